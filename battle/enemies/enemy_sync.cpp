@@ -298,10 +298,14 @@ void EnemySync::PullState() {
 
 void EnemySync::OnStartClient() {
   if (!ClientCopy()) return;
+  // A client's copy pushes nothing: its late pass has nothing to do.
+  SetInPass(Pass::LateUpdate, false);
   PullState();
   // The copy shows while the server's enemy is in play.
   gameObject().SetActive(isEnemyActive.Get());
 }
+
+void EnemySync::OnStopClient() { SetInPass(Pass::LateUpdate, true); }
 
 void EnemySync::Send(const Enemy& e, EnemyRpc call, const std::vector<float>& args) {
   if (!isServer()) return;

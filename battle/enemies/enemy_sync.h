@@ -78,6 +78,7 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   void OnDisable() override;
   void OnStartServer() override;
   void OnStartClient() override;
+  void OnStopClient() override;
 
  private:
   // Client: every synchronised value into the enemy's fields.

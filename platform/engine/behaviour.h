@@ -32,6 +32,19 @@ class Behaviour : public Component {
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const { return alive() && enabled_ && gameObject().activeInHierarchy(); }
 
+  // The frame passes with a callback of their own.
+  enum class Pass : uint8_t { Update = 1, LateUpdate = 2, FixedUpdate = 4 };
+  // Takes the behaviour out of one pass's calls (false) or puts it back
+  // (true, as every behaviour starts): one whose callback has nothing to do
+  // until something happens to it stops costing that pass a visit, and the
+  // code that makes that something happen puts it back. Those called keep
+  // registration order. From inside a running pass, one taken out before its
+  // turn is not called in it, one put back ahead of the pass's place is and
+  // one behind it waits for the next pass, as for enabling and disabling,
+  // which leave this choice as it is.
+  void SetInPass(Pass pass, bool called);
+  bool inPass(Pass pass) const { return (leftPasses_ & static_cast<uint8_t>(pass)) == 0; }
+
   // Named invokes, in scaled seconds. They run in the frame's invoke pass once
   // due (due ones in due-time order, then scheduling order). Scheduling a name
   // again adds another call; it does not replace the pending one.
@@ -81,6 +94,7 @@ class Behaviour : public Component {
   size_t behaviourIndex_ = 0;
   uint8_t ownPasses_ = 0;  // set by the Runtime when registered
   uint8_t listed_ = 0;     // the Runtime's pass lists that hold it
+  uint8_t leftPasses_ = 0; // passes it was taken out of (SetInPass)
 };
 
 inline Behaviour* Component::AsBehaviour() { return isBehaviour_ ? static_cast<Behaviour*>(this) : nullptr; }

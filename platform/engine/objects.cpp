@@ -177,7 +177,7 @@ void Runtime::Impl::MarkBehaviour(size_t i) {
 }
 
 void Runtime::Impl::Enlist(Behaviour& b) {
-  const uint8_t missing = b.ownPasses_ & static_cast<uint8_t>(~b.listed_);
+  const uint8_t missing = b.ownPasses_ & static_cast<uint8_t>(~(b.listed_ | b.leftPasses_));
   if (missing == 0) return;
   for (PassList* list : {&updateList, &lateUpdateList, &fixedUpdateList})
     if (missing & list->bit) Insert(*list, b);
@@ -203,19 +203,39 @@ void Runtime::Impl::Insert(PassList& list, Behaviour& b) {
   if (list.running && place < list.next) ++list.next;
 }
 
-void Runtime::Impl::Delist(Behaviour& b) {
-  for (PassList* list : {&updateList, &lateUpdateList, &fixedUpdateList}) {
-    if (!(b.listed_ & list->bit)) continue;
-    auto& entries = list->entries;
-    auto at = PlaceOf(entries, b.behaviourIndex_);
-    if (at == entries.end() || at->behaviour != &b) continue;
+void Runtime::Impl::DelistFrom(PassList& list, Behaviour& b) {
+  auto& entries = list.entries;
+  auto at = PlaceOf(entries, b.behaviourIndex_);
+  if (at != entries.end() && at->behaviour == &b) {
     const size_t place = static_cast<size_t>(at - entries.begin());
-    if (list->running) list->HoldPlace();
+    if (list.running) list.HoldPlace();
     entries.erase(at);
     // The running pass goes on with the entry it was to call next.
-    if (list->running && place < list->next) --list->next;
+    if (list.running && place < list.next) --list.next;
   }
+  b.listed_ &= static_cast<uint8_t>(~list.bit);
+}
+
+void Runtime::Impl::Delist(Behaviour& b) {
+  for (PassList* list : {&updateList, &lateUpdateList, &fixedUpdateList})
+    if (b.listed_ & list->bit) DelistFrom(*list, b);
   b.listed_ = 0;
+}
+
+void Behaviour::SetInPass(Pass pass, bool called) {
+  const uint8_t bit = static_cast<uint8_t>(pass);
+  if (inPass(pass) == called) return;
+  leftPasses_ = called ? static_cast<uint8_t>(leftPasses_ & ~bit) : static_cast<uint8_t>(leftPasses_ | bit);
+  if (!runtime_) return;
+  Runtime::Impl& impl = *runtime().impl_;
+  if (!called) {
+    if (listed_ & bit) impl.DelistFrom(impl.ListOf(bit), *this);
+  } else if (started_ && enableDelivered_ && behaviourIndex_ < impl.behaviours.size() &&
+             impl.behaviours[behaviourIndex_] == this) {
+    // Back in the lists it would be in had it never left (a forgotten one
+    // is in none).
+    impl.Enlist(*this);
+  }
 }
 
 void Runtime::Impl::Sweep(PassList& list) {

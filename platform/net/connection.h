@@ -53,7 +53,7 @@ class NetworkConnection {
 
   template <NetworkMessage M>
   bool Send(const M& message, Channel channel = Channel::Reliable) {
-    NetworkWriter w;
+    ScratchWriter w;
     WriteMessage(w, message);
     return SendBytes(w.span(), channel);
   }

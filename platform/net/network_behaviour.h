@@ -134,6 +134,11 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   void SetSyncDirty(int index) final;
   bool SyncWritesTravel() const final { return isServer(); }
   bool SyncHooksAtWrite() const final { return isServer() && isClient(); }
+  bool SyncValueWritten(int index) final {
+    if (!isServer()) return false;
+    SetSyncDirty(index);
+    return isClient();
+  }
 
  protected:
   NetworkBehaviour() = default;
@@ -235,7 +240,7 @@ class Command : private detail::RemoteCall<Args...> {
   // On a client: sends the call. False (and a warning) without a client role
   // or when the object is not spawned on it.
   bool operator()(const Args&... args) const {
-    NetworkWriter w;
+    ScratchWriter w;
     return this->Write(w, args...) && this->owner_->SendCommand(this->slot_, w);
   }
 };
@@ -253,7 +258,7 @@ class Rpc : private detail::RemoteCall<Args...> {
   // On the server: sends the call. False (and a warning) without a server role
   // or when the object is not spawned.
   bool operator()(const Args&... args) const {
-    NetworkWriter w;
+    ScratchWriter w;
     return this->Write(w, args...) && this->owner_->SendRpc(this->slot_, w);
   }
 };
@@ -269,7 +274,7 @@ class TargetRpc : private detail::RemoteCall<Args...> {
 
   // On the server: sends the call to `target`, which must be ready.
   bool operator()(NetworkConnection& target, const Args&... args) const {
-    NetworkWriter w;
+    ScratchWriter w;
     return this->Write(w, args...) && this->owner_->SendTargetRpc(this->slot_, target, w);
   }
 };

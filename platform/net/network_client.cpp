@@ -67,7 +67,7 @@ void NetworkClient::Cleanup() {
 
 bool NetworkClient::Ready() {
   if (!isConnected() || connection_->isReady_) return false;
-  NetworkWriter w;
+  ScratchWriter w;
   w.WriteUInt16(MessageIdOf(protocol::READY));
   if (!connection_->SendBytes(w.span(), Channel::Reliable)) return false;
   connection_->isReady_ = true;
@@ -76,7 +76,7 @@ bool NetworkClient::Ready() {
 
 bool NetworkClient::AddPlayer() {
   if (!isConnected()) return false;
-  NetworkWriter w;
+  ScratchWriter w;
   w.WriteUInt16(MessageIdOf(protocol::ADD_PLAYER));
   return connection_->SendBytes(w.span(), Channel::Reliable);
 }
@@ -151,7 +151,7 @@ void NetworkClient::SendPings() {
   double now = network_.runtime().time().unscaledTime();
   if (now < nextPingAt_) return;
   nextPingAt_ = now + network_.options().pingInterval;
-  NetworkWriter w;
+  ScratchWriter w;
   w.WriteUInt16(MessageIdOf(protocol::PING));
   w.WriteDouble(now);
   connection_->SendBytes(w.span(), Channel::Reliable);

@@ -214,7 +214,7 @@ void NetworkServer::RegisterInternalHandlers() {
   handlers_.Register(protocol::PING, [this](NetworkConnection& c, NetworkReader& r) {
     double clientTime = r.ReadDouble();
     if (!r.AtEnd()) return false;
-    NetworkWriter w;
+    ScratchWriter w;
     w.WriteUInt16(MessageIdOf(protocol::PONG));
     w.WriteDouble(clientTime);
     w.WriteDouble(network_.runtime().time().unscaledTime());
@@ -313,17 +313,20 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& to) 
   to.SendBytes(w.span(), Channel::Reliable);
 }
 
+bool NetworkServer::RemoteReaderReady() const {
+  for (const auto& [id, c] : connections_)
+    if (c->isReady() && !c->isLocal()) return true;
+  return false;
+}
+
 void NetworkServer::SendState(NetworkIdentity& identity) {
   // The host's own client shows the server's objects themselves, so with no
   // other client ready (a match played on the server alone) nobody would
   // read the message: it is not written.
-  bool heard = false;
-  for (const auto& [id, c] : connections_)
-    if (c->isReady() && !c->isLocal()) {
-      heard = true;
-      break;
-    }
-  if (!heard) return;
+  if (RemoteReaderReady()) WriteState(identity);
+}
+
+void NetworkServer::WriteState(NetworkIdentity& identity) {
   NetworkWriter& w = writer_;
   w.Clear();
   w.WriteUInt16(MessageIdOf(protocol::STATE));
@@ -334,7 +337,7 @@ void NetworkServer::SendState(NetworkIdentity& identity) {
 }
 
 void NetworkServer::SendDespawn(uint32_t netId) {
-  NetworkWriter w;
+  ScratchWriter w;
   w.WriteUInt16(MessageIdOf(protocol::DESPAWN));
   w.WriteVarUInt(netId);
   SendToReadyClients(w.span(), Channel::Reliable);
@@ -376,10 +379,13 @@ void NetworkServer::Broadcast() {
   // Swapped, not moved: both lists keep their room from frame to frame.
   broadcasting_.swap(dirty_);
   dirty_.clear();
+  // Asked once: no client becomes ready while the states go out (a newcomer
+  // is made ready in the receive, after the queue is sent to the others).
+  const bool heard = RemoteReaderReady();
   for (const DirtyEntry& entry : broadcasting_) {
     NetworkIdentity* identity = StillQueued(entry);
     if (!identity) continue;
-    SendState(*identity);
+    if (heard) WriteState(*identity);
     identity->ClearDirty();
   }
   broadcasting_.clear();

@@ -69,7 +69,7 @@ class NetworkServer {
   // Sends to every ready connection; returns how many were sent.
   template <NetworkMessage M>
   int SendToReadyClients(const M& message, Channel channel = Channel::Reliable) {
-    NetworkWriter w;
+    ScratchWriter w;
     WriteMessage(w, message);
     return SendToReadyClients(w.span(), channel);
   }
@@ -113,6 +113,10 @@ class NetworkServer {
   void SetReady(NetworkConnection& connection);
   void SendSpawn(NetworkIdentity& identity, NetworkConnection& to);
   void SendState(NetworkIdentity& identity);
+  // SendState's message, written and sent without asking for a reader.
+  void WriteState(NetworkIdentity& identity);
+  // Whether a ready client other than the host's own would read a state.
+  bool RemoteReaderReady() const;
   void SendDespawn(uint32_t netId);
   void Despawn(NetworkIdentity& identity, bool destroy);
   void IdentityDestroyed(NetworkIdentity& identity);

@@ -2,6 +2,30 @@
 
 namespace platform::net {
 
+namespace {
+// Buffers kept for the scratch writers of this thread: enough for the
+// messages one send writes inside another; a buffer grown past the largest
+// size kept is let go rather than held.
+constexpr size_t kStashedBuffers = 4;
+constexpr size_t kStashedCapacity = 4096;
+thread_local std::vector<std::vector<uint8_t>> tStash;
+
+std::vector<uint8_t> Borrow() {
+  if (tStash.empty()) return {};
+  std::vector<uint8_t> b = std::move(tStash.back());
+  tStash.pop_back();
+  return b;
+}
+}  // namespace
+
+ScratchWriter::ScratchWriter() : NetworkWriter(Borrow()) {}
+
+ScratchWriter::~ScratchWriter() {
+  std::vector<uint8_t> b = Take();
+  if (b.capacity() == 0 || b.capacity() > kStashedCapacity || tStash.size() >= kStashedBuffers) return;
+  tStash.push_back(std::move(b));
+}
+
 void NetworkWriter::WriteLongVarUInt(uint64_t v) {
   while (v >= 0x80) {
     w_.WriteByte(static_cast<uint8_t>(v | 0x80));

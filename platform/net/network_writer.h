@@ -36,6 +36,8 @@ inline constexpr size_t MAX_ARRAY_COUNT = 1 << 16;
 class NetworkWriter {
  public:
   NetworkWriter() = default;
+  // Writes into `reuse`'s memory (its bytes are dropped, its room kept).
+  explicit NetworkWriter(std::vector<uint8_t> reuse) : w_(std::move(reuse)) {}
 
   void WriteByte(uint8_t v) { w_.WriteByte(v); }
   void WriteSByte(int8_t v) { w_.WriteByte(static_cast<uint8_t>(v)); }
@@ -89,6 +91,19 @@ class NetworkWriter {
   void WriteLongVarUInt(uint64_t v);
 
   BinaryWriter w_;
+};
+
+// A writer for one message that is written and handed on at once (a remote
+// call, a command, a despawn): it borrows its buffer from a small per-thread
+// stash and gives it back, room and all, when it goes, so such a message
+// allocates nothing once the stash holds a buffer. Each writer has a buffer
+// of its own, so a send that writes another message meanwhile is safe.
+class ScratchWriter : public NetworkWriter {
+ public:
+  ScratchWriter();
+  ~ScratchWriter();
+  ScratchWriter(const ScratchWriter&) = delete;
+  ScratchWriter& operator=(const ScratchWriter&) = delete;
 };
 
 class NetworkReader {

@@ -29,6 +29,13 @@ class SyncOwner {
   // shows the object (the host's client shares the server's object, so it
   // never receives these values from the wire).
   virtual bool SyncHooksAtWrite() const = 0;
+  // A write changed member `index`'s value: marks it dirty where writes
+  // travel, then says whether its hook runs at the write; the two questions
+  // of a changing write in one call.
+  virtual bool SyncValueWritten(int index) {
+    if (SyncWritesTravel()) SetSyncDirty(index);
+    return SyncHooksAtWrite();
+  }
 };
 
 class SyncMember {
@@ -59,6 +66,8 @@ class SyncMember {
   }
   bool Travels() const { return owner_ && owner_->SyncWritesTravel(); }
   bool HooksAtWrite() const { return owner_ && owner_->SyncHooksAtWrite(); }
+  // After a write that changed the value: MarkDirty, then HooksAtWrite.
+  bool ValueWritten() { return owner_ && owner_->SyncValueWritten(index_); }
 
  private:
   SyncOwner* owner_;

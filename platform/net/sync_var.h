@@ -69,8 +69,7 @@ class SyncVar final : public SyncMember {
   };
   [[gnu::noinline]] void Change(const T& value) {
     T old = std::exchange(value_, value);
-    MarkDirty();
-    if (hook_ && HooksAtWrite()) hook_(old, value_);
+    if (ValueWritten() && hook_) hook_(old, value_);
   }
   bool Stage(NetworkReader& r) {
     T v = r.Read<T>();

@@ -174,6 +174,11 @@ struct Runtime::Impl {
   static std::vector<PassEntry>::iterator PlaceOf(std::vector<PassEntry>& entries, size_t index);
   // Takes a forgotten behaviour out of every pass list.
   void Delist(Behaviour& b);
+  // Takes the behaviour out of one pass list that holds it.
+  void DelistFrom(PassList& list, Behaviour& b);
+  PassList& ListOf(uint8_t bit) {
+    return bit == updateList.bit ? updateList : bit == lateUpdateList.bit ? lateUpdateList : fixedUpdateList;
+  }
   // Drops the entries of disabled behaviours.
   void Sweep(PassList& list);
   // Calls every entry whose behaviour is enabled when the pass reaches it,

@@ -360,6 +360,98 @@ TEST_F(LifecycleTest, PassGoesOnAfterACallbackThatRejoinsOthersAndThrows) {
   }
 }
 
+// Behaviours taken out of a pass and put back, between frames or from a
+// callback ahead of or behind the pass's place: the pass calls those in it
+// in registration order, the others passes are untouched, and the choice
+// outlives a disable and an enable.
+TEST_F(LifecycleTest, BehavioursTakenOutOfAPassAndPutBackKeepTheirOrder) {
+  struct Case {
+    const char* name;
+    std::vector<size_t> outBefore;  // taken out of Update between frames
+    size_t actor;                   // whose Update takes out and puts back
+    std::vector<std::pair<size_t, bool>> calls;  // in order: (who, called)
+    std::string first, second;                   // the Update order of the two frames
+  };
+  const std::vector<Case> cases = {
+      {"between frames", {1, 3}, 5, {}, "ACE", "ACE"},
+      {"out ahead of the pass", {}, 0, {{2, false}}, "ABDE", "ABDE"},
+      {"out behind the pass", {}, 2, {{0, false}}, "ABCDE", "BCDE"},
+      {"itself", {}, 1, {{1, false}}, "ABCDE", "ACDE"},
+      {"back ahead of the pass", {3}, 0, {{3, true}}, "ABCDE", "ABCDE"},
+      {"back behind the pass", {1}, 2, {{1, true}}, "ACDE", "ABCDE"},
+      {"out twice and back ahead", {}, 0, {{4, false}, {4, false}, {4, true}}, "ABCDE", "ABCDE"},
+      {"back and out again ahead", {4}, 0, {{4, true}, {4, false}}, "ABCD", "ABCD"},
+      {"two out around the pass", {}, 2, {{1, false}, {3, false}}, "ABCE", "ACE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log got;
+    RuntimeOptions options = SteppedOptions();
+    options.fixedDeltaTime = 10;  // no fixed steps
+    Runtime rt(options);
+    Runtime::Scope bind(rt);
+    const std::string ids = "ABCDE";
+    std::vector<Recorder*> r;
+    for (char id : ids) {
+      const std::string name(1, id);
+      r.push_back(GameObject::Create(name)->AddComponent<Recorder>(got, name));
+    }
+    rt.Step(0.01f);
+    for (size_t i : c.outBefore) r[i]->SetInPass(Behaviour::Pass::Update, false);
+    if (c.actor < r.size())
+      r[c.actor]->onUpdate = [&] {
+        for (const auto& [i, called] : c.calls) r[i]->SetInPass(Behaviour::Pass::Update, called);
+        r[c.actor]->onUpdate = nullptr;
+      };
+    const auto frame = [&] {
+      got.clear();
+      rt.Step(0.01f);
+      std::string updates, lates;
+      for (const std::string& e : got) {
+        if (e.ends_with(":Update")) updates += e[0];
+        if (e.ends_with(":LateUpdate")) lates += e[0];
+      }
+      EXPECT_EQ(lates, ids);
+      return updates;
+    };
+    EXPECT_EQ(frame(), c.first);
+    EXPECT_EQ(frame(), c.second);
+    // Disabled and enabled again, each keeps its choice.
+    for (Recorder* b : r) {
+      b->SetEnabled(false);
+      b->SetEnabled(true);
+    }
+    EXPECT_EQ(frame(), c.second);
+    for (size_t i = 0; i < r.size(); ++i)
+      EXPECT_EQ(r[i]->inPass(Behaviour::Pass::Update), c.second.find(ids[i]) != std::string::npos) << ids[i];
+  }
+}
+
+// A behaviour taken out of a pass before it is started still starts (before
+// the Update it would have had) and joins only the passes it is in; put back
+// while disabled, it is called once enabled again.
+TEST_F(LifecycleTest, BehaviourTakenOutBeforeItStartsStartsAndJoinsTheOtherPasses) {
+  auto* a = GameObject::Create("a")->AddComponent<Recorder>(log, "A");
+  a->SetInPass(Behaviour::Pass::LateUpdate, false);
+  a->SetInPass(Behaviour::Pass::FixedUpdate, false);
+  runtime.Step(0.03f);  // one fixed step
+  EXPECT_THAT(log, ElementsAre("A:Awake", "A:OnEnable", "A:Start", "A:Update"));
+  log.clear();
+  a->SetInPass(Behaviour::Pass::LateUpdate, true);
+  a->SetInPass(Behaviour::Pass::Update, false);
+  runtime.Step(0.01f);
+  EXPECT_THAT(log, ElementsAre("A:LateUpdate"));
+  log.clear();
+  a->SetEnabled(false);
+  a->SetInPass(Behaviour::Pass::Update, true);
+  runtime.Step(0.01f);
+  EXPECT_THAT(log, ElementsAre("A:OnDisable"));
+  log.clear();
+  a->SetEnabled(true);
+  runtime.Step(0.01f);
+  EXPECT_THAT(log, ElementsAre("A:OnEnable", "A:Update", "A:LateUpdate"));
+}
+
 // A scene loaded from inside the update pass destroys behaviours the pass has
 // not reached; the pass goes on with those that stay, and the new scene's
 // behaviours start in the next frame.

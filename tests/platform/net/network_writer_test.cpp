@@ -84,6 +84,35 @@ TEST(NetworkWriterTest, PrimitivesRoundTripLittleEndian) {
   EXPECT_TRUE(r.AtEnd());
 }
 
+// Scratch writers lend buffers from a per-thread stash: one written inside
+// another keeps its own bytes, and a lent buffer starts empty with its room
+// kept, so a later message carries nothing of an earlier one.
+TEST(NetworkWriterTest, ScratchWritersNestAndStartEmpty) {
+  std::vector<uint8_t> outer, inner;
+  const uint8_t* lent = nullptr;
+  {
+    ScratchWriter a;
+    a.WriteUInt16(0x0102);
+    {
+      ScratchWriter b;
+      EXPECT_EQ(b.size(), 0u);
+      b.WriteUInt32(0xAABBCCDD);
+      a.WriteByte(7);
+      inner = b.data();
+    }
+    a.WriteByte(8);
+    outer = a.data();
+    lent = a.data().data();
+  }
+  EXPECT_EQ(outer, (std::vector<uint8_t>{0x02, 0x01, 7, 8}));
+  EXPECT_EQ(inner, (std::vector<uint8_t>{0xDD, 0xCC, 0xBB, 0xAA}));
+  ScratchWriter again;
+  EXPECT_EQ(again.size(), 0u);
+  again.WriteByte(9);
+  EXPECT_EQ(again.data(), std::vector<uint8_t>{9});
+  EXPECT_EQ(again.data().data(), lent);  // the last buffer given back, reused
+}
+
 TEST(NetworkWriterTest, EnumsTravelAsTheirUnderlyingWidth) {
   NetworkWriter w;
   w.Write(Action::Summon);
