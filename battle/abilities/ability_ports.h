@@ -16,6 +16,7 @@ namespace battle::units {
 class FactionSkillHelper;
 }
 namespace battle::enemies {
+class ActiveTargets;
 class Enemy;
 class Spawner;
 }  // namespace battle::enemies
@@ -48,6 +49,13 @@ class EnemyTarget {
   virtual int16_t EnemyID() const = 0;
   virtual bool IsAlive() const = 0;
   virtual platform::Vector3 Position() const = 0;
+  // Position() into `out` while IsAlive(), else false and `out` untouched:
+  // a flying bullet's two questions in every frame, in one call.
+  virtual bool AlivePosition(platform::Vector3& out) const {
+    if (!IsAlive()) return false;
+    out = Position();
+    return true;
+  }
   // The point bullets aim at and stick to (world space).
   virtual platform::Vector3 HitPoint() const { return Position(); }
   // Applies the hit; returns the health actually taken.
@@ -143,6 +151,14 @@ class TargetLists {
                                                   float radius, int max) {
     return {};
   }
+
+  // The enemies' own lists when every existence question above is theirs
+  // as they are (null otherwise): the attack loop then asks them inline,
+  // without a call, in every frame of every unit.
+  const enemies::ActiveTargets* ActiveLists() const { return activeLists_; }
+
+ protected:
+  const enemies::ActiveTargets* activeLists_ = nullptr;
 };
 
 // Seeded per-player chance streams: each call is one draw, true when the

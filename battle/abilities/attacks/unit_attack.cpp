@@ -10,6 +10,7 @@
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/abilities/projectiles/traps.h"
+#include "battle/abilities/targets/enemy_adapters.h"
 #include "battle/units/board.h"
 #include "battle/units/faction_skills.h"
 #include "battle/units/unit.h"
@@ -134,31 +135,42 @@ bool UnitAttack::Reload() {
 // Every slot's loop runs in every frame, empty ones included: an empty slot
 // whose emptying was already taken (no kind read, no attack held) has
 // nothing to follow or run, and leaves before the body and its saved
-// registers. Any other unit runs the whole body.
+// registers. Any other unit runs the whole body: AttackControl's checks in
+// its order, with what they read taken once (the unit, its attack and the
+// context stay as they are unless a call that may change them runs).
 void UnitAttack::Update() {
-  const units::Unit* u = unit_;
+  units::Unit* const u = unit_;
   if (!u || (u->Index() == -1 && loaded_.kind == -1 && !attack_)) [[unlikely]]
     return;
   FollowUnit();
   const bool loops =
       (unit_->model.animationType != core::AnimationType::Idle && attack_) || IdleLoopAttacker(Kind());
-  if (loops) {
-    if (context().Match().Playing() && unit_->IsActive() && unit_->CanAttack() &&
-        !unit_->IsAnimatorPaused) {
-      // The pass runs inside this unit's own frame: its Runtime is the current one.
-      Control(false, 0, 0, 0, runtime().time().deltaTime());
-    } else {
-      StopAttack();
-    }
-  } else if (attack_ && attackStateHook_) {
+  if (!loops) {
     // The idle checks only set the attack state, which only the hooked
     // kinds hear.
-    IdleLoopAttackChecks();
+    if (attack_ && attackStateHook_) IdleLoopAttackChecks();
+    return;
   }
+  const AbilityContext& c = context();
+  if (!(c.Match().Playing() && unit_->IsActive() && unit_->CanAttack() && !unit_->IsAnimatorPaused)) {
+    StopAttack();
+    return;
+  }
+  // The pass runs inside this unit's own frame: its Runtime is the current one.
+  Control(false, 0, 0, 0, runtime().time().deltaTime());
 }
 
+// The targeter's HasAnyTarget, with the enemies' own lists asked inline
+// when the context's target lists are theirs (every match): no call in the
+// loop's frame, so what it read before stays in registers after.
 [[gnu::always_inline]] inline bool UnitAttack::HasEnemy() const {
-  return targeter_ && targeter_->HasAnyTarget();
+  const UnitTargeter* t = targeter_;
+  if (!t) return false;
+  if (t->model.targeting == core::Targeting::None) return true;
+  const TargetLists& lists = t->context().Targets();
+  if (const enemies::ActiveTargets* own = lists.ActiveLists()) [[likely]]
+    return ActiveTargetsAdapter::AnyTargetIn(*own, t->UserIndex());
+  return lists.AnyTargetExists(t->UserIndex());
 }
 
 bool UnitAttack::AttackAvailable() { return Available(); }

@@ -44,7 +44,8 @@ void Bullet::Update() {
     return;
   }
   if (!isAlive) return;
-  if (!targetEnemy || !targetEnemy->IsAlive()) {
+  Vector3 enemy;
+  if (!targetEnemy || !targetEnemy->AlivePosition(enemy)) {
     DestroyBulletWithoutDamage();
     return;
   }
@@ -52,7 +53,7 @@ void Bullet::Update() {
   elapsed_ += runtime().time().deltaTime();
   const float t = duration_ <= 0 ? 1.0f : std::min(elapsed_ / duration_, 1.0f);
   const Vector3 end{0, Y_POSITION_OFFSET, 0};
-  transform().SetPosition(targetEnemy->Position() + startOffset_ + (end - startOffset_) * t);
+  transform().SetPosition(enemy + startOffset_ + (end - startOffset_) * t);
   if (t >= 1) Arrive();
 }
 
