@@ -16,7 +16,8 @@ void Bullet::BulletSingleFire(EnemyTarget* target, std::shared_ptr<BaseAttack> a
                               int kind, bool isCritical, int damageDealerTowerIndex, float,
                               int variant, bool isSpecialShot) {
   isAlive = false;
-  if (!target || !target->IsAlive()) {
+  Vector3 enemy;
+  if (!target || !target->AlivePosition(enemy)) {
     RecycleOnFailedAttack();
     RecycleBullet();
     return;
@@ -31,7 +32,6 @@ void Bullet::BulletSingleFire(EnemyTarget* target, std::shared_ptr<BaseAttack> a
   towerIndex_ = damageDealerTowerIndex;
   isSpecialShot_ = isSpecialShot;
   // The flight time is fixed now; the end point then moves with the enemy.
-  const Vector3 enemy = target->Position();
   startOffset_ = transform().position() - enemy;
   duration_ = Vector3::Distance(worldPosition, enemy) / speed;
   elapsed_ = 0;
