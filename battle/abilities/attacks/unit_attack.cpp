@@ -135,29 +135,27 @@ bool UnitAttack::Reload() {
 // Every slot's loop runs in every frame, empty ones included: an empty slot
 // whose emptying was already taken (no kind read, no attack held) has
 // nothing to follow or run, and leaves before the body and its saved
-// registers. Any other unit runs the whole body: AttackControl's checks in
-// its order, with what they read taken once (the unit, its attack and the
-// context stay as they are unless a call that may change them runs).
+// registers. Any other unit runs the whole body.
 void UnitAttack::Update() {
-  units::Unit* const u = unit_;
+  const units::Unit* u = unit_;
   if (!u || (u->Index() == -1 && loaded_.kind == -1 && !attack_)) [[unlikely]]
     return;
   FollowUnit();
   const bool loops =
       (unit_->model.animationType != core::AnimationType::Idle && attack_) || IdleLoopAttacker(Kind());
-  if (!loops) {
+  if (loops) {
+    if (context().Match().Playing() && unit_->IsActive() && unit_->CanAttack() &&
+        !unit_->IsAnimatorPaused) {
+      // The pass runs inside this unit's own frame: its Runtime is the current one.
+      Control(false, 0, 0, 0, runtime().time().deltaTime());
+    } else {
+      StopAttack();
+    }
+  } else if (attack_ && attackStateHook_) {
     // The idle checks only set the attack state, which only the hooked
     // kinds hear.
-    if (attack_ && attackStateHook_) IdleLoopAttackChecks();
-    return;
+    IdleLoopAttackChecks();
   }
-  const AbilityContext& c = context();
-  if (!(c.Match().Playing() && unit_->IsActive() && unit_->CanAttack() && !unit_->IsAnimatorPaused)) {
-    StopAttack();
-    return;
-  }
-  // The pass runs inside this unit's own frame: its Runtime is the current one.
-  Control(false, 0, 0, 0, runtime().time().deltaTime());
 }
 
 // The targeter's HasAnyTarget, with the enemies' own lists asked inline
