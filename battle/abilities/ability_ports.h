@@ -49,13 +49,6 @@ class EnemyTarget {
   virtual int16_t EnemyID() const = 0;
   virtual bool IsAlive() const = 0;
   virtual platform::Vector3 Position() const = 0;
-  // Position() into `out` while IsAlive(), else false and `out` untouched:
-  // a flying bullet's two questions in every frame, in one call.
-  virtual bool AlivePosition(platform::Vector3& out) const {
-    if (!IsAlive()) return false;
-    out = Position();
-    return true;
-  }
   // The point bullets aim at and stick to (world space).
   virtual platform::Vector3 HitPoint() const { return Position(); }
   // Applies the hit; returns the health actually taken.

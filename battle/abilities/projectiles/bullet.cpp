@@ -16,8 +16,7 @@ void Bullet::BulletSingleFire(EnemyTarget* target, std::shared_ptr<BaseAttack> a
                               int kind, bool isCritical, int damageDealerTowerIndex, float,
                               int variant, bool isSpecialShot) {
   isAlive = false;
-  Vector3 enemy;
-  if (!target || !target->AlivePosition(enemy)) {
+  if (!target || !target->IsAlive()) {
     RecycleOnFailedAttack();
     RecycleBullet();
     return;
@@ -32,6 +31,7 @@ void Bullet::BulletSingleFire(EnemyTarget* target, std::shared_ptr<BaseAttack> a
   towerIndex_ = damageDealerTowerIndex;
   isSpecialShot_ = isSpecialShot;
   // The flight time is fixed now; the end point then moves with the enemy.
+  const Vector3 enemy = target->Position();
   startOffset_ = transform().position() - enemy;
   duration_ = Vector3::Distance(worldPosition, enemy) / speed;
   elapsed_ = 0;
@@ -44,8 +44,7 @@ void Bullet::Update() {
     return;
   }
   if (!isAlive) return;
-  Vector3 enemy;
-  if (!targetEnemy || !targetEnemy->AlivePosition(enemy)) {
+  if (!targetEnemy || !targetEnemy->IsAlive()) {
     DestroyBulletWithoutDamage();
     return;
   }
@@ -53,7 +52,7 @@ void Bullet::Update() {
   elapsed_ += runtime().time().deltaTime();
   const float t = duration_ <= 0 ? 1.0f : std::min(elapsed_ / duration_, 1.0f);
   const Vector3 end{0, Y_POSITION_OFFSET, 0};
-  transform().SetPosition(enemy + startOffset_ + (end - startOffset_) * t);
+  transform().SetPosition(targetEnemy->Position() + startOffset_ + (end - startOffset_) * t);
   if (t >= 1) Arrive();
 }
 

@@ -21,13 +21,6 @@ platform::Vector3 EnemyAdapter::Position() const {
   return e ? e->transform().position() : platform::Vector3{};
 }
 
-bool EnemyAdapter::AlivePosition(platform::Vector3& out) const {
-  enemies::Enemy* e = enemy();
-  if (!e) return false;
-  out = e->transform().position();
-  return true;
-}
-
 int EnemyAdapter::UpdateHealth(const HitInfo& h) {
   enemies::Enemy* e = enemy();
   if (!e) return 0;

@@ -28,7 +28,6 @@ class EnemyAdapter final : public EnemyTarget {
   int16_t EnemyID() const override { return id_; }
   bool IsAlive() const override { return enemy() != nullptr; }
   platform::Vector3 Position() const override;
-  bool AlivePosition(platform::Vector3& out) const override;
   int UpdateHealth(const HitInfo& hit) override;
   void FearEffect(float duration) override;
   void SpeedupEffect(float duration, float speedUp) override;

@@ -87,13 +87,6 @@ TEST(EnemyAdapters, AnAdapterFollowsOneLifeOfAPooledEnemy) {
   EXPECT_NE(second, first);
   EXPECT_TRUE(second->IsAlive());
   EXPECT_FALSE(first->IsAlive());
-  // A bullet's one question per frame answers as its two: the ended life
-  // gives no point (and leaves the caller's alone), the new one its enemy's.
-  platform::Vector3 at{-1, -2, -3};
-  EXPECT_FALSE(first->AlivePosition(at));
-  EXPECT_EQ(at, (platform::Vector3{-1, -2, -3}));
-  ASSERT_TRUE(second->AlivePosition(at));
-  EXPECT_EQ(at, again->transform().position());
 }
 
 TEST(EnemyAdapters, TargetingModesQueryTheRealLists) {
