@@ -16,6 +16,7 @@ namespace battle::units {
 class FactionSkillHelper;
 }
 namespace battle::enemies {
+class ActiveTargets;
 class Enemy;
 class Spawner;
 }  // namespace battle::enemies
@@ -143,6 +144,14 @@ class TargetLists {
                                                   float radius, int max) {
     return {};
   }
+
+  // The enemies' own lists when every existence question above is theirs
+  // as they are (null otherwise): the attack loop then asks them inline,
+  // without a call, in every frame of every unit.
+  const enemies::ActiveTargets* ActiveLists() const { return activeLists_; }
+
+ protected:
+  const enemies::ActiveTargets* activeLists_ = nullptr;
 };
 
 // Seeded per-player chance streams: each call is one draw, true when the

@@ -10,6 +10,7 @@
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/abilities/projectiles/traps.h"
+#include "battle/abilities/targets/enemy_adapters.h"
 #include "battle/units/board.h"
 #include "battle/units/faction_skills.h"
 #include "battle/units/unit.h"
@@ -157,8 +158,17 @@ void UnitAttack::Update() {
   }
 }
 
+// The targeter's HasAnyTarget, with the enemies' own lists asked inline
+// when the context's target lists are theirs (every match): no call in the
+// loop's frame, so what it read before stays in registers after.
 [[gnu::always_inline]] inline bool UnitAttack::HasEnemy() const {
-  return targeter_ && targeter_->HasAnyTarget();
+  const UnitTargeter* t = targeter_;
+  if (!t) return false;
+  if (t->model.targeting == core::Targeting::None) return true;
+  const TargetLists& lists = t->context().Targets();
+  if (const enemies::ActiveTargets* own = lists.ActiveLists()) [[likely]]
+    return ActiveTargetsAdapter::AnyTargetIn(*own, t->UserIndex());
+  return lists.AnyTargetExists(t->UserIndex());
 }
 
 bool UnitAttack::AttackAvailable() { return Available(); }

@@ -67,7 +67,15 @@ class ActiveTargetsAdapter final : public TargetLists {
  public:
   // `spawner` gives the throw points (none without it).
   explicit ActiveTargetsAdapter(enemies::ActiveTargets& targets, enemies::Spawner* spawner = nullptr)
-      : targets_(targets), spawner_(spawner) {}
+      : targets_(targets), spawner_(spawner) {
+    activeLists_ = &targets;
+  }
+  // AnyTargetExists of the lists themselves, in the base's order: what the
+  // adapter answers, and what the attack loop asks inline of ActiveLists().
+  static bool AnyTargetIn(const enemies::ActiveTargets& t, int u) {
+    return t.TargetExist(u) || t.SlowableTargetExists(u) || t.ManaStealTargetExists(u) ||
+           t.UnpoisonedTargetExists(u) || t.UnInfectedTargetExists(u);
+  }
 
   // The adapter of the enemy's current life (null for null). Adapters of
   // ended lives stay valid, and dead, until Reset.
@@ -90,10 +98,7 @@ class ActiveTargetsAdapter final : public TargetLists {
   bool SlowableExists(int userIndex) const override {
     return targets_.SlowableTargetExists(userIndex);
   }
-  bool AnyTargetExists(int u) const override {
-    return targets_.TargetExist(u) || targets_.SlowableTargetExists(u) || targets_.ManaStealTargetExists(u) ||
-           targets_.UnpoisonedTargetExists(u) || targets_.UnInfectedTargetExists(u);
-  }
+  bool AnyTargetExists(int u) const override { return AnyTargetIn(targets_, u); }
   EnemyTarget* FirstTarget(int u) override { return Wrap(targets_.FirstTarget(u)); }
   EnemyTarget* StrongestTarget(int u) override { return Wrap(targets_.StrongestTarget(u)); }
   EnemyTarget* RandomTarget(int u) override { return Wrap(targets_.RandomTarget(u)); }

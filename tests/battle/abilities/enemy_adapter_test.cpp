@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/abilities/attacks/base_attack.h"
+#include "battle/abilities/attacks/unit_attack.h"
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/hit_effects.h"
 #include "tests/support/abilities/match_world.h"
@@ -123,6 +124,32 @@ TEST(EnemyAdapters, AnyTargetAnswersAsTheFiveListQuestions) {
   e->Destroy("x", 0, {});
   agrees("destroyed");
   EXPECT_FALSE(w.targets.AnyTargetExists(0));
+}
+
+// The attack loop asks the enemies' own lists inline in every frame: its
+// counter runs in exactly the frames in which its own side's lists hold an
+// enemy, and holds from the frame after the last one leaves.
+TEST(EnemyAdapters, TheAttackLoopCountsOnlyWhileItsOwnSideHasAnEnemy) {
+  MatchWorld w(1);
+  ASSERT_NE(w.targets.ActiveLists(), nullptr);
+  units::Unit& archer = w.Place(0, 0, 0, K(UnitName::ARCHER));
+  auto* loop = archer.GetComponent<UnitAttack>();
+  ASSERT_GT(loop->attack()->attackInterval, 0.5f);
+  loop->attackCounter = 0;
+  w.Spawn(1, 500, 0.2f);  // the other player's side only
+  w.Run(0.2f);
+  EXPECT_EQ(loop->attackCounter, 0);
+  enemies::Enemy* e = w.Spawn(0, 500, 0.2f);
+  const float dt = 1.0f / 30;
+  float expected = 0;
+  for (int frame = 0; frame < 6; ++frame) {
+    w.Run(dt);
+    expected += dt;
+    EXPECT_FLOAT_EQ(loop->attackCounter, expected) << frame;
+  }
+  e->Destroy("x", 0, {});
+  w.Run(0.2f);
+  EXPECT_FLOAT_EQ(loop->attackCounter, expected);
 }
 
 TEST(EnemyAdapters, ABulletWhoseEnemyFinishesItsPathGivesTheShotBack) {
