@@ -10,6 +10,26 @@ using ::testing::IsEmpty;
 
 class LifecycleTest : public EngineTest {};
 
+// A runtime of its own, with no fixed steps, and a row of recorders named by
+// the letters of `ids`, stepped once so that all have started.
+struct RecorderRow {
+  static RuntimeOptions NoFixedSteps() {
+    RuntimeOptions options = SteppedOptions();
+    options.fixedDeltaTime = 10;
+    return options;
+  }
+  RecorderRow(Log& log, const std::string& ids) : rt(NoFixedSteps()), bind(rt) {
+    for (char id : ids) {
+      const std::string name(1, id);
+      r.push_back(GameObject::Create(name)->AddComponent<Recorder>(log, name));
+    }
+    rt.Step(0.01f);
+  }
+  Runtime rt;
+  Runtime::Scope bind;
+  std::vector<Recorder*> r;
+};
+
 TEST_F(LifecycleTest, CallsRunInEngineOrderAndRegistrationOrder) {
   GameObject* go = GameObject::Create("a");
   go->AddComponent<Recorder>(log, "A");
@@ -288,13 +308,9 @@ TEST_F(LifecycleTest, EachPassMeetsABehaviourOnceThroughDisablesAndThrows) {
     SCOPED_TRACE(thrower);
     Log got;
     {
-      RuntimeOptions options = SteppedOptions();
-      options.fixedDeltaTime = 10;  // no fixed steps
-      Runtime rt(options);
-      Runtime::Scope bind(rt);
-      std::vector<Recorder*> r;
-      for (const char* id : {"A", "B", "C", "D"}) r.push_back(GameObject::Create(id)->AddComponent<Recorder>(got, id));
-      rt.Step(0.01f);
+      RecorderRow row(got, "ABCD");
+      Runtime& rt = row.rt;
+      std::vector<Recorder*>& r = row.r;
       r[0]->onUpdate = [&] {
         r[1]->SetEnabled(false);
         r[1]->SetEnabled(true);
@@ -335,14 +351,10 @@ TEST_F(LifecycleTest, PassGoesOnAfterACallbackThatRejoinsOthersAndThrows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.thrower);
     Log got;
-    RuntimeOptions options = SteppedOptions();
-    options.fixedDeltaTime = 10;  // no fixed steps
-    Runtime rt(options);
-    Runtime::Scope bind(rt);
     const std::vector<std::string> ids = {"A", "B", "C", "D", "E"};
-    std::vector<Recorder*> r;
-    for (const std::string& id : ids) r.push_back(GameObject::Create(id)->AddComponent<Recorder>(got, id));
-    rt.Step(0.01f);
+    RecorderRow row(got, "ABCDE");
+    Runtime& rt = row.rt;
+    std::vector<Recorder*>& r = row.r;
     r[1]->SetEnabled(false);
     r[3]->SetEnabled(false);
     rt.Step(0.01f);  // two of five disabled: both are swept out of the passes
@@ -386,17 +398,10 @@ TEST_F(LifecycleTest, BehavioursTakenOutOfAPassAndPutBackKeepTheirOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Log got;
-    RuntimeOptions options = SteppedOptions();
-    options.fixedDeltaTime = 10;  // no fixed steps
-    Runtime rt(options);
-    Runtime::Scope bind(rt);
     const std::string ids = "ABCDE";
-    std::vector<Recorder*> r;
-    for (char id : ids) {
-      const std::string name(1, id);
-      r.push_back(GameObject::Create(name)->AddComponent<Recorder>(got, name));
-    }
-    rt.Step(0.01f);
+    RecorderRow row(got, ids);
+    Runtime& rt = row.rt;
+    std::vector<Recorder*>& r = row.r;
     for (size_t i : c.outBefore) r[i]->SetInPass(Behaviour::Pass::Update, false);
     if (c.actor < r.size())
       r[c.actor]->onUpdate = [&] {
