@@ -42,6 +42,7 @@ void Node::Bump() {
 void Node::EnsureCaptured() {
   if (captured) return;
   captured = true;
+  onlyCycleEnd = static_cast<unsigned>(loops) <= 1u && FiniteDuration() ? duration : 0.0;
   Capture();
 }
 
@@ -206,7 +207,7 @@ void Node::Advance(double dt) {
     if (to <= 0 && Still(g)) playing = false;  // rewound: stays at the start
   } else {
     const double target = Position() + dt;
-    if (drawsNothing && !cb && !complete && duration > 0 && (loops < 0 || target < TotalDuration())) {
+    if (bareCall && !complete && duration > 0 && (loops < 0 || target < TotalDuration())) {
       // What MoveTo would do when the step stays in the current cycle: the
       // render and the update callback it would run are empty.
       if (loops >= 0 && loops <= 1 && cycle == 0 && target >= 0 && FiniteDuration()) {

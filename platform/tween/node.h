@@ -24,14 +24,19 @@ struct Callbacks {
   std::vector<std::function<void(bool)>> listeners;
 };
 
-// The states a runner's pass tests, in one word: a started tween playing
-// forward (the common case) is told apart with one comparison.
+// Which pass steps a tween, in its step word: none for a sequence's child
+// (its sequence drives it), else one lane per update kind.
+enum class Lane : uint8_t { Nested, Frame, Fixed };
+
+// The states a runner's pass tests, in one word: a started tween of the
+// pass's own kind playing forward (the common case) is told apart with one
+// comparison.
 struct StepFlags {
   bool alive = true;
   bool playing = true;
   bool delayDone = false;
   bool captured = false;
-  bool playFired = false;
+  Lane lane = Lane::Frame;
   bool startFired = false;
   bool backwards = false;
   bool complete = false;
@@ -60,7 +65,10 @@ class Node : public StepFlags {
   virtual void EnterPreviousCycle() {}
   virtual void SetRelative(bool relative) {}
   // Drops user functions once the tween is dead, so captures are freed.
-  virtual void Release() { cb.reset(); }
+  virtual void Release() {
+    cb.reset();
+    bareCall = drawsNothing;
+  }
   virtual void KillChildren() {}
   // Drops the tween without running anything (the runner is going away).
   void Abandon();
@@ -88,15 +96,15 @@ class Node : public StepFlags {
   // cycle runs its call and finishes here, as MoveTo would (its render and
   // OnUpdate are empty).
   bool SteadyInsideCycle(double dt) {
-    // In the only cycle the playhead's position is cyclePos itself.
-    if (cycle != 0 || static_cast<unsigned>(loops) > 1u) return false;
+    // In the only cycle the playhead's position is cyclePos itself, and
+    // dt >= 0 keeps the target at or past it.
     const double target = cyclePos + dt;
-    if (!(target >= 0 && target < duration && FiniteDuration())) {
-      if (!(drawsNothing && !cb && duration > 0 && FiniteDuration() && target >= duration)) return false;
+    if (!InsideOnlyCycleFromStart(target)) {
+      if (!(bareCall && onlyCycleEnd > 0 && target >= duration)) return false;
       EndSteadyCall();
       return true;
     }
-    if (drawsNothing && !cb) {
+    if (bareCall) {
       cyclePos = target;
     } else {
       DrawInside(target, true);
@@ -121,8 +129,7 @@ class Node : public StepFlags {
   [[gnu::always_inline]] bool DriveForward(double local, bool fire) {
     if ((StepWord() & kChildMask) == kChildStarted) {
       const double t = local - delay;
-      if (t >= 0 && cycle == 0 && static_cast<unsigned>(loops) <= 1u && t < duration && FiniteDuration())
-        return DrawInside(t, fire);
+      if (InsideOnlyCycleFromStart(t)) return DrawInside(t, fire);
     }
     return DriveAcross(local, +1, fire);
   }
@@ -138,16 +145,29 @@ class Node : public StepFlags {
 
   double Position() const { return cycle * duration + cyclePos; }
   uint64_t StepWord() const { return std::bit_cast<uint64_t>(static_cast<const StepFlags&>(*this)); }
-  static constexpr uint64_t kSteadyWord =
-      std::bit_cast<uint64_t>(StepFlags{true, true, true, true, true, true, false, false});
+  static constexpr Lane LaneOf(UpdateKind kind) { return kind == UpdateKind::Fixed ? Lane::Fixed : Lane::Frame; }
+  // The lane follows the parent and the update kind.
+  void SetLane() { lane = parent ? Lane::Nested : LaneOf(updateKind); }
+  // A tween on its own in `kind`'s pass, alive, playing, past its delay,
+  // captured, OnStart run (so OnPlay too: on its own, a tween runs OnPlay
+  // before OnStart), forward and not complete.
+  static constexpr uint64_t SteadyWord(UpdateKind kind) {
+    return std::bit_cast<uint64_t>(StepFlags{true, true, true, true, LaneOf(kind), true, false, false});
+  }
   // A sequence's child drawn by DriveForward: alive, captured and OnStart
   // run, not complete, whatever the rest.
   static constexpr uint64_t kChildMask =
-      std::bit_cast<uint64_t>(StepFlags{true, false, false, true, false, true, false, true});
+      std::bit_cast<uint64_t>(StepFlags{true, false, false, true, Lane::Nested, true, false, true});
   static constexpr uint64_t kChildStarted =
-      std::bit_cast<uint64_t>(StepFlags{true, false, false, true, false, true, false, false});
+      std::bit_cast<uint64_t>(StepFlags{true, false, false, true, Lane::Nested, true, false, false});
   // Alive and playing, whatever the rest.
-  static constexpr uint64_t kRunMask = std::bit_cast<uint64_t>(StepFlags{true, true, false, false, false, false, false, false});
+  static constexpr uint64_t kRunMask =
+      std::bit_cast<uint64_t>(StepFlags{true, true, false, false, Lane::Nested, false, false, false});
+  // A forward move from the only cycle's start to `target` stays inside
+  // that cycle (see onlyCycleEnd).
+  bool InsideOnlyCycleFromStart(double target) const {
+    return std::bit_cast<uint64_t>(target) < std::bit_cast<uint64_t>(onlyCycleEnd);
+  }
   double TotalDuration() const;
   double PlacedLength() const;
   bool Still(uint32_t g) const { return alive && gen == g; }
@@ -165,30 +185,41 @@ class Node : public StepFlags {
   }
 
   // What every pass reads comes first, so a step touches as few cache
-  // lines of the tween as it can.
+  // lines of the tween as it can: a waiting delayed call's step reads the
+  // step word and the five fields after it.
+  double cyclePos = 0;
+  // Where the only cycle of a tween that has one ends: the duration of a
+  // captured tween of one cycle and a finite duration, else 0 (set at
+  // capture, after which neither changes; a tween of one cycle never leaves
+  // cycle 0). Any double but -0 lies in [0, onlyCycleEnd) exactly when its
+  // bits, read as an unsigned number, are below this one's (a -0 takes the
+  // full step, which comes to the same).
+  double onlyCycleEnd = 0;
+  float timeScale = 1;
+  bool unscaled = false;
+  // Render does nothing (a delayed call) and there are no callbacks: a step
+  // inside the current cycle only moves the playhead.
+  bool bareCall = false;
+  // Render does nothing (a delayed call).
+  bool drawsNothing = false;
+  bool playFired = false;
+  double duration = 0;
   Node* parent = nullptr;
   std::unique_ptr<Callbacks> cb;
-  double duration = 0;
-  double cyclePos = 0;
-  float timeScale = 1;
-  int loops = 1;
-  int cycle = 0;
-  UpdateKind updateKind = UpdateKind::Frame;
-  bool unscaled = false;
-  // Render does nothing (a delayed call): a step inside the current cycle
-  // without callbacks only moves the playhead.
-  bool drawsNothing = false;
-  bool autoKill = true;
-  bool notified = false;
-  // Set while Complete() runs, so a callback asking for it again is a no-op.
-  bool completing = false;
   // A draw reads these too (the child of a sequence its delay): kept with
   // the fields above, a sequence's child is drawn from the tween's first
   // cache lines without the later ones.
   uint32_t gen = 0;
   Ease ease = Ease::OutQuad;
   float delay = 0;
+  int loops = 1;
   std::shared_ptr<const EaseCurve> curve;
+  int cycle = 0;
+  UpdateKind updateKind = UpdateKind::Frame;
+  bool autoKill = true;
+  bool notified = false;
+  // Set while Complete() runs, so a callback asking for it again is a no-op.
+  bool completing = false;
   TweenRunner* runner = nullptr;
   // Rank in the order the runner took its tweens in.
   uint64_t order = 0;
@@ -269,7 +300,7 @@ class SequenceNode final : public Node {
 // Delayed call, or a callback placed in a sequence.
 class CallNode final : public Node {
  public:
-  CallNode() { drawsNothing = true; }
+  CallNode() { drawsNothing = bareCall = true; }
   void RewindBody() override {}
   void CycleEnd() override {
     if (fn) fn();

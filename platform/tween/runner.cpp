@@ -450,24 +450,33 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   // its place in memory.
   const size_t count = list.size();
   Node* const* const at = list.data();
-  const double scaled = scaledDelta, unscaled = unscaledDelta;
+  // Indexed by a tween's unscaled flag.
+  const double deltas[2] = {scaledDelta, unscaledDelta};
+  const uint64_t steadyWord = Node::SteadyWord(kind);
+  const detail::Lane lane = Node::LaneOf(kind);
+  auto delta = [&](const Node* n) {
+    const double dt = deltas[n->unscaled] * n->timeScale;
+    return dt > 0 ? dt : 0.0;
+  };
   auto step = [&](Node* n) {
-    // The step word is read once: a steady tween (the common case) goes
-    // straight to the short step, any other that runs to the full one.
+    // The step word is read once: a steady tween of this pass (the common
+    // case) goes straight to the short step, any other that runs to the
+    // full one.
     const uint64_t word = n->StepWord();
-    const bool steady = word == Node::kSteadyWord;
-    if (!steady && (word & Node::kRunMask) != Node::kRunMask) return;
-    if (n->parent || n->updateKind != kind) return;
-    double dt = (n->unscaled ? unscaled : scaled) * n->timeScale;
-    if (!(dt > 0)) dt = 0.0;
-    if (!steady || !n->SteadyInsideCycle(dt)) n->Advance(dt);
+    if (word == steadyWord) {
+      const double dt = delta(n);
+      if (!n->SteadyInsideCycle(dt)) n->Advance(dt);
+      return;
+    }
+    if ((word & Node::kRunMask) != Node::kRunMask || n->lane != lane) return;
+    n->Advance(delta(n));
   };
   size_t i = 0;
   for (; i + kLookAhead < count; ++i) {
     // The tweens lie apart in memory: ask for a later one's fields ahead.
     const Node* later = at[i + kLookAhead];
-    __builtin_prefetch(&later->parent);
-    __builtin_prefetch(&later->curve);
+    __builtin_prefetch(&later->alive);
+    __builtin_prefetch(&later->gen);
     step(at[i]);
   }
   for (; i < count; ++i) step(at[i]);

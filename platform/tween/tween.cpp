@@ -27,7 +27,10 @@ Node* Own(const std::shared_ptr<Node>& n) {
 }
 
 detail::Callbacks& CallbacksOf(Node& n) {
-  if (!n.cb) n.cb = std::make_unique<detail::Callbacks>();
+  if (!n.cb) {
+    n.cb = std::make_unique<detail::Callbacks>();
+    n.bareCall = false;
+  }
   return *n.cb;
 }
 
@@ -188,6 +191,7 @@ void TweenRef::SetUpdateImpl(UpdateKind kind) {
   if (!node_ || node_->updateKind == kind) return;
   const UpdateKind from = node_->updateKind;
   node_->updateKind = kind;
+  node_->SetLane();
   if (node_->runner) node_->runner->KindChanged(node_.get(), from);
 }
 void TweenRef::SetUnscaledImpl(bool unscaled) {
@@ -237,6 +241,7 @@ void Sequence::Place(double at, const TweenRef& t, bool updatesJoinPoint) {
     if (p == child.get()) return;  // would contain itself
   }
   child->parent = seq;
+  child->SetLane();
   if (child->runner) child->runner->Changed(child->updateKind, child->order);
   if (child->loops < 0) child->loops = 1;
   seq->Add(std::max(at, 0.0), child);
@@ -280,6 +285,7 @@ Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
   auto call = std::make_shared<detail::CallNode>();
   call->runner = seq->runner;
   call->parent = seq;
+  call->SetLane();
   call->fn = std::move(fn);
   call->ease = Ease::Linear;
   call->delayDone = true;
