@@ -95,7 +95,7 @@ class Node : public StepFlags {
   // A delayed call without callbacks whose step reaches the end of its only
   // cycle runs its call and finishes here, as MoveTo would (its render and
   // OnUpdate are empty).
-  bool SteadyInsideCycle(double dt) {
+  [[gnu::always_inline]] bool SteadyInsideCycle(double dt) {
     // In the only cycle the playhead's position is cyclePos itself, and
     // dt >= 0 keeps the target at or past it.
     const double target = cyclePos + dt;
@@ -195,7 +195,8 @@ class Node : public StepFlags {
   // bits, read as an unsigned number, are below this one's (a -0 takes the
   // full step, which comes to the same).
   double onlyCycleEnd = 0;
-  float timeScale = 1;
+  // A float's value, at least +0 (never -0).
+  double timeScale = 1;
   bool unscaled = false;
   // Render does nothing (a delayed call) and there are no callbacks: a step
   // inside the current cycle only moves the playhead.
@@ -203,17 +204,17 @@ class Node : public StepFlags {
   // Render does nothing (a delayed call).
   bool drawsNothing = false;
   bool playFired = false;
-  double duration = 0;
-  Node* parent = nullptr;
-  std::unique_ptr<Callbacks> cb;
   // A draw reads these too (the child of a sequence its delay): kept with
   // the fields above, a sequence's child is drawn from the tween's first
   // cache lines without the later ones.
   uint32_t gen = 0;
+  double duration = 0;
+  std::unique_ptr<Callbacks> cb;
   Ease ease = Ease::OutQuad;
   float delay = 0;
-  int loops = 1;
   std::shared_ptr<const EaseCurve> curve;
+  Node* parent = nullptr;
+  int loops = 1;
   int cycle = 0;
   UpdateKind updateKind = UpdateKind::Frame;
   bool autoKill = true;

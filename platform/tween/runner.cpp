@@ -450,36 +450,48 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   // its place in memory.
   const size_t count = list.size();
   Node* const* const at = list.data();
-  // Indexed by a tween's unscaled flag.
-  const double deltas[2] = {scaledDelta, unscaledDelta};
+  // A tween's delta is its clock's times its time scale, or 0 unless that
+  // is above 0. With each clock's delta taken to 0 unless above 0 and
+  // both finite, the product is never below 0, -0 or NaN (the scale is a
+  // finite +0 or more), so needs no such test; an infinite delta times a
+  // zero scale would be NaN. Indexed by a tween's unscaled flag.
+  const double deltas[2] = {scaledDelta > 0 ? scaledDelta : 0.0, unscaledDelta > 0 ? unscaledDelta : 0.0};
   const uint64_t steadyWord = Node::SteadyWord(kind);
   const detail::Lane lane = Node::LaneOf(kind);
-  auto delta = [&](const Node* n) {
-    const double dt = deltas[n->unscaled] * n->timeScale;
-    return dt > 0 ? dt : 0.0;
-  };
-  auto step = [&](Node* n) {
-    // The step word is read once: a steady tween of this pass (the common
-    // case) goes straight to the short step, any other that runs to the
-    // full one.
-    const uint64_t word = n->StepWord();
-    if (word == steadyWord) {
-      const double dt = delta(n);
-      if (!n->SteadyInsideCycle(dt)) n->Advance(dt);
-      return;
+  auto pass = [&](auto anyProduct) {
+    auto delta = [&](const Node* n) {
+      const double dt = deltas[n->unscaled] * n->timeScale;
+      if constexpr (decltype(anyProduct)::value) return dt > 0 ? dt : 0.0;
+      return dt;
+    };
+    auto step = [&](Node* n) {
+      // The step word is read once: a steady tween of this pass (the common
+      // case) goes straight to the short step, any other that runs to the
+      // full one.
+      const uint64_t word = n->StepWord();
+      if (word == steadyWord) {
+        const double dt = delta(n);
+        if (!n->SteadyInsideCycle(dt)) n->Advance(dt);
+        return;
+      }
+      if ((word & Node::kRunMask) != Node::kRunMask || n->lane != lane) return;
+      n->Advance(delta(n));
+    };
+    size_t i = 0;
+    for (; i + kLookAhead < count; ++i) {
+      // The tweens lie apart in memory: ask for a later one's fields ahead.
+      const Node* later = at[i + kLookAhead];
+      __builtin_prefetch(&later->alive);
+      __builtin_prefetch(&later->curve);
+      step(at[i]);
     }
-    if ((word & Node::kRunMask) != Node::kRunMask || n->lane != lane) return;
-    n->Advance(delta(n));
+    for (; i < count; ++i) step(at[i]);
   };
-  size_t i = 0;
-  for (; i + kLookAhead < count; ++i) {
-    // The tweens lie apart in memory: ask for a later one's fields ahead.
-    const Node* later = at[i + kLookAhead];
-    __builtin_prefetch(&later->alive);
-    __builtin_prefetch(&later->gen);
-    step(at[i]);
+  if (std::isinf(deltas[0]) || std::isinf(deltas[1])) {
+    pass(std::true_type{});
+  } else {
+    pass(std::false_type{});
   }
-  for (; i < count; ++i) step(at[i]);
   updating_ = false;
   if (changed_ || !pending_.empty()) Sweep();
   --depth_;

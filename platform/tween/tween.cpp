@@ -198,7 +198,8 @@ void TweenRef::SetUnscaledImpl(bool unscaled) {
   if (node_) node_->unscaled = unscaled;
 }
 void TweenRef::SetTimeScaleImpl(float scale) {
-  if (node_ && std::isfinite(scale)) node_->timeScale = std::max(scale, 0.0f);
+  // A -0 scale holds the tween as +0 does.
+  if (node_ && std::isfinite(scale)) node_->timeScale = scale > 0 ? scale : 0.0f;
 }
 void TweenRef::SetAutoKillImpl(bool autoKill) {
   if (node_) node_->autoKill = autoKill;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -368,6 +369,32 @@ TEST_F(TweenTest, FixedAndUnscaledTweensTakeTheirOwnDelta) {
   runner.Update(UpdateKind::Fixed, 0.2f, 0.2f);
   EXPECT_FLOAT_EQ(fixed, 2);
   EXPECT_FLOAT_EQ(unscaled, 3.5f);
+}
+
+// A held tween (time scale 0 or -0) takes no time even from an endless
+// delta, whose product with its scale is no number; the others end at once.
+TEST_F(TweenTest, AnEndlessDeltaEndsTheRunningAndLeavesTheHeld) {
+  float held = 0, negZero = 0, running = 0;
+  bool heldCalled = false, called = false;
+  auto make = [&](float& v) {
+    return runner.To<float>([&v] { return v; }, [&v](float x) { v = x; }, 10, 1).SetEase(Ease::Linear);
+  };
+  Tween heldTween = make(held).SetTimeScale(0);
+  Tween negZeroTween = make(negZero).SetTimeScale(-0.0f);
+  make(running);
+  runner.DelayedCall(1, [&] { heldCalled = true; }).SetTimeScale(0);
+  runner.DelayedCall(1, [&] { called = true; });
+  Step(0.25f);  // all started
+  const float endless = std::numeric_limits<float>::infinity();
+  runner.Update(UpdateKind::Frame, endless, endless);
+  EXPECT_FLOAT_EQ(held, 0);
+  EXPECT_FLOAT_EQ(negZero, 0);
+  EXPECT_FLOAT_EQ(running, 10);
+  EXPECT_FALSE(heldCalled);
+  EXPECT_TRUE(called);
+  EXPECT_TRUE(heldTween.IsPlaying());
+  EXPECT_TRUE(negZeroTween.IsPlaying());
+  EXPECT_EQ(heldTween.Elapsed(), 0.0f);
 }
 
 // ---- value kinds -----------------------------------------------------------
