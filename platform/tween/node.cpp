@@ -328,6 +328,7 @@ void SequenceNode::Add(double at, std::shared_ptr<Node> child) {
                               [](double a, const Child& c) { return a < c.at; });
   children.insert(pos, Child{at, at + length, std::move(child)});
   passed = 0;
+  spanOf = SIZE_MAX;
   duration = std::max(duration, at + length);
 }
 
@@ -338,10 +339,17 @@ void SequenceNode::Render(float e, int dir, bool fire) {
     // Forward with one child running from `from` past `local` and the next
     // not reached yet (a path walk's straight stretch): the loop below
     // would draw that child alone and leave `passed` as it is.
-    const size_t i = passed, count = children.size();
-    if (i < count) {
+    const size_t i = passed;
+    bool known = i == spanOf;
+    if (!known && i < children.size()) {
       const Child& c = children[i];
-      if (c.at <= local && c.end > local && (i + 1 == count || children[i + 1].at > local)) {
+      spanOf = i;
+      spanEnd = i + 1 < children.size() ? std::min(c.end, children[i + 1].at) : c.end;
+      known = true;
+    }
+    if (known) {
+      const Child& c = children[i];
+      if (c.at <= local && local < spanEnd) {
         prevLocal = local;
         c.node->DriveForward(local - c.at, fire);
         return;

@@ -296,6 +296,11 @@ class SequenceNode final : public Node {
   double prevLocal = -1;
   // The children before this one all end by prevLocal (forward renders only).
   size_t passed = 0;
+  // The child at spanOf runs alone from its place to spanEnd: where it ends
+  // or the next child starts, whichever comes first (worked out when a
+  // forward render first finds `passed` there).
+  size_t spanOf = SIZE_MAX;
+  double spanEnd = 0;
 };
 
 // Delayed call, or a callback placed in a sequence.
