@@ -173,9 +173,11 @@ class Node : public StepFlags {
   bool Still(uint32_t g) const { return alive && gen == g; }
   bool FiniteDuration() const { return duration <= std::numeric_limits<double>::max(); }
   float EaseAt(double t) const {
-    if (!curve && ease == Ease::Linear) return static_cast<float>(t);
+    if (linearEase) return static_cast<float>(t);
     return EaseShaped(t);
   }
+  // After the ease or the curve changed.
+  void EaseChanged() { linearEase = !curve && ease == Ease::Linear; }
   // A forward move to `target` stays inside the tween's only cycle: MoveTo
   // then only moves the playhead, draws and runs OnUpdate.
   bool InsideOnlyCycle(double target) const {
@@ -201,8 +203,9 @@ class Node : public StepFlags {
   // Render does nothing (a delayed call) and there are no callbacks: a step
   // inside the current cycle only moves the playhead.
   bool bareCall = false;
-  // Render does nothing (a delayed call).
-  bool drawsNothing = false;
+  // No curve and a linear ease: the progress is the eased value
+  // (EaseChanged keeps it).
+  bool linearEase = false;
   bool playFired = false;
   // A draw reads these too (the child of a sequence its delay): kept with
   // the fields above, a sequence's child is drawn from the tween's first
@@ -217,6 +220,8 @@ class Node : public StepFlags {
   int loops = 1;
   int cycle = 0;
   UpdateKind updateKind = UpdateKind::Frame;
+  // Render does nothing (a delayed call).
+  bool drawsNothing = false;
   bool autoKill = true;
   bool notified = false;
   // Set while Complete() runs, so a callback asking for it again is a no-op.

@@ -339,6 +339,7 @@ class PathNode final : public Vector3Node {
 void Setup(Node& n, float duration, Ease ease) {
   n.duration = std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f;
   n.ease = ease;
+  n.EaseChanged();
   n.delayDone = true;
 }
 

@@ -161,12 +161,14 @@ void TweenRef::SetEaseImpl(Ease ease, float param, float period) {
   node_->easeParam = param;
   node_->easePeriod = period;
   if (ease != Ease::Curve) node_->curve.reset();
+  node_->EaseChanged();
 }
 
 void TweenRef::SetEaseCurveImpl(EaseCurve curve) {
   if (!node_) return;
   node_->ease = Ease::Curve;
   node_->curve = std::make_shared<const EaseCurve>(std::move(curve));
+  node_->EaseChanged();
 }
 
 void TweenRef::SetLoopsImpl(int loops, LoopType type) {
@@ -289,6 +291,7 @@ Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
   call->SetLane();
   call->fn = std::move(fn);
   call->ease = Ease::Linear;
+  call->EaseChanged();
   call->delayDone = true;
   seq->Add(std::max<double>(atSeconds, 0.0), std::move(call));
   seq->lastAt = std::max<double>(atSeconds, 0.0);

@@ -785,7 +785,17 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"Restart", [](Tween& t) { t.Restart(); }, 2.5f},
                       StepCase{"Held", [](Tween& t) { t.SetTimeScale(0); }, 5},
                       StepCase{"PastTheEnd", [](Tween& t) { t.SetTimeScale(3); }, 10},
-                      StepCase{"FixedStep", [](Tween& t) { t.SetUpdate(UpdateKind::Fixed); }, 5}),
+                      StepCase{"FixedStep", [](Tween& t) { t.SetUpdate(UpdateKind::Fixed); }, 5},
+                      StepCase{"FixedAndBack",
+                               [](Tween& t) { t.SetUpdate(UpdateKind::Fixed).SetUpdate(UpdateKind::Frame); }, 7.5f},
+                      StepCase{"EasedOnTheWay", [](Tween& t) { t.SetEase(Ease::InQuad); }, 5.625f},
+                      StepCase{"CurveOnTheWay",
+                               [](Tween& t) { t.SetEase(EaseCurve([](float x) { return x * x * x; })); }, 4.21875f},
+                      StepCase{"CurveAndLinearAgain",
+                               [](Tween& t) {
+                                 t.SetEase(EaseCurve([](float x) { return x * x * x; })).SetEase(Ease::Linear);
+                               },
+                               7.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
