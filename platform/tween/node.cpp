@@ -72,10 +72,26 @@ bool Node::FinishCycle(bool fire, uint32_t g) {
 
 void Node::EndSteadyCall() {
   // MoveAcross's finishing step forward in the only cycle, less the empty
-  // render and the missing OnUpdate.
+  // render and the missing OnUpdate. Only a plain delayed call comes here.
   const uint32_t g = gen;
   cyclePos = duration;
-  if (FinishCycle(true, g)) Finish(true, g);
+  auto& call = static_cast<CallNode&>(*this);
+  if (call.fn) call.fn();
+  if (!Still(g)) return;
+  if (cb) {
+    // The call gave itself callbacks: they run as the full step runs them.
+    if (Fire(&Callbacks::onStepComplete, g)) Finish(true, g);
+    return;
+  }
+  // Finish and, with auto-kill, KillNow, with no callbacks, listeners or
+  // children to run (a tween on its own, never notified while alive).
+  complete = true;
+  playing = false;
+  notified = true;
+  if (!autoKill) return;
+  alive = false;
+  if (runner) runner->Changed(updateKind, order);
+  ++gen;
 }
 
 bool Node::Finish(bool fire, uint32_t g) {
