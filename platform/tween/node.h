@@ -86,9 +86,10 @@ class Node : public StepFlags {
   }
   // Top-level advance by an already scaled delta.
   void Advance(double dt);
-  // Advance's own result for a tween whose step word is kSteadyWord (alive,
-  // playing, past its delay, captured, OnPlay and OnStart run, forward and
-  // not complete) and whose forward step ends inside its only cycle: the
+  // Advance's own result for a tween whose step word is a SteadyWord (on
+  // its own, alive, playing, past its delay, captured, OnPlay and OnStart
+  // run, forward and not complete) and whose forward step by dt >= 0 ends
+  // inside its only cycle: the
   // playhead moves there, the value is drawn and OnUpdate runs (a delayed
   // call without callbacks only moves its playhead). False, changing
   // nothing, when the full Advance is needed.
