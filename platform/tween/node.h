@@ -74,8 +74,9 @@ class Node : public StepFlags {
   void Abandon();
   virtual void AbandonChildren() {}
   virtual void BumpChildren() {}
-  virtual bool IsSequence() const { return false; }
-  virtual bool IsCall() const { return false; }
+  // Told from a field, not a virtual call: a kill pass asks every tween.
+  bool IsSequence() const { return kind == Kind::Sequence; }
+  bool IsCall() const { return kind == Kind::Call; }
 
   // Moves to `target` on the timeline in direction `dir` (+1 / -1), or to
   // the end of the current cycle / of the last loop with `toEnd`. Returns
@@ -227,6 +228,8 @@ class Node : public StepFlags {
   bool notified = false;
   // Set while Complete() runs, so a callback asking for it again is a no-op.
   bool completing = false;
+  enum class Kind : uint8_t { Tween, Sequence, Call };
+  Kind kind = Kind::Tween;
   TweenRunner* runner = nullptr;
   // Rank in the order the runner took its tweens in.
   uint64_t order = 0;
@@ -275,6 +278,7 @@ class SequenceNode final : public Node {
     std::shared_ptr<Node> node;
   };
 
+  SequenceNode() { kind = Kind::Sequence; }
   void Capture() override {}
   void Render(float e, int dir, bool fire) override;
   void RewindBody() override;
@@ -285,7 +289,6 @@ class SequenceNode final : public Node {
   void KillChildren() override;
   void AbandonChildren() override;
   void BumpChildren() override;
-  bool IsSequence() const override { return true; }
 
   void Add(double at, std::shared_ptr<Node> child);
   int KillNestedTarget(const void* target);
@@ -312,13 +315,15 @@ class SequenceNode final : public Node {
 // Delayed call, or a callback placed in a sequence.
 class CallNode final : public Node {
  public:
-  CallNode() { drawsNothing = bareCall = true; }
+  CallNode() {
+    kind = Kind::Call;
+    drawsNothing = bareCall = true;
+  }
   void RewindBody() override {}
   void CycleEnd() override {
     if (fn) fn();
   }
   bool HasCycleWork() const override { return true; }
-  bool IsCall() const override { return true; }
   void Release() override {
     fn = nullptr;
     Node::Release();
