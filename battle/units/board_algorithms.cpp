@@ -40,8 +40,8 @@ int GroupFrom(std::span<const int> kinds, int start) {
 }
 }  // namespace
 
-std::vector<int> OrthogonalSlotNeighbours(int s) {
-  std::vector<int> out;
+NeighbourSlots OrthogonalSlotNeighbours(int s) {
+  NeighbourSlots out;
   if (s < 0 || s >= 15) return out;
   const int x = s / 3, y = s % 3;
   if (x < 4) out.push_back(s + 3);
