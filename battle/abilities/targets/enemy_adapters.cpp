@@ -125,9 +125,8 @@ void EnemyAdapter::IncreasedDamageTakenPercentage(int userIndex, const std::stri
 void EnemyAdapter::RpcSpawnManaEffect(int amount, bool isSteal, int userIndex) {
   enemies::Enemy* e = enemy_.get();
   if (!e || !e->context().role.serverActive) return;
-  e->context().Network().Send(*e, enemies::EnemyRpc::SpawnManaEffect,
-                              {static_cast<float>(amount), isSteal ? 1.0f : 0.0f,
-                               static_cast<float>(userIndex)});
+  const float args[] = {static_cast<float>(amount), isSteal ? 1.0f : 0.0f, static_cast<float>(userIndex)};
+  e->context().Network().Send(*e, enemies::EnemyRpc::SpawnManaEffect, args);
 }
 
 int EnemyAdapter::GetCurrentStunStack() const {
