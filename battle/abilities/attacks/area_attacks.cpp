@@ -144,10 +144,11 @@ bool ChainAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
   // targets this loop still walks.
   std::vector<EnemyTarget*> targets;
   if (targeting) {
-    for (EnemyTarget* t : targeting->GetTargetsAfterAttackAnimation(TruncToInt(chainData.numberOfChainTargets)))
-      if (t && t->IsAlive()) targets.push_back(t);
+    targets = targeting->GetTargetsAfterAttackAnimation(TruncToInt(chainData.numberOfChainTargets));
+    std::erase_if(targets, [](EnemyTarget* t) { return !t || !t->IsAlive(); });
   }
   std::vector<platform::Vector3> points;
+  points.reserve(targets.size());
   const size_t shares = chainData.chainDamagePercentages.size();
   auto shareOf = [&](size_t i) {
     return i < shares ? Share(chainData.chainDamagePercentages[i], currentDamage) : 0;
@@ -162,7 +163,7 @@ bool ChainAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
       return false;
     }
   }
-  targetList = points;
+  targetList.assign(points.begin(), points.end());
   context().Effects().SpawnBoltLightning(points);
   if (oneShot)
     for (size_t i = 0; i < targets.size(); ++i)

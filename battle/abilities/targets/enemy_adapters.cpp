@@ -163,7 +163,9 @@ std::vector<EnemyTarget*> ActiveTargetsAdapter::EnemiesWithin(int userIndex,
                                                               float radius, int max) {
   std::vector<EnemyTarget*> out;
   const float r2 = radius * radius;
-  for (const auto& entry : targets_.EnemyList(userIndex)) {
+  const auto& list = targets_.EnemyList(userIndex);
+  out.reserve(std::min(list.size(), static_cast<size_t>(std::max(0, max))));
+  for (const auto& entry : list) {
     if (static_cast<int>(out.size()) >= max) break;
     enemies::Enemy* e = entry.enemy;
     if (!e || !e->IsAlive) continue;
