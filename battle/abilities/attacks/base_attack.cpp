@@ -116,7 +116,7 @@ HitInfo BaseAttack::MakeHit(int damage, bool isCritical, int towerIndex) const {
   hit.isCritical = isCritical;
   hit.isUnit = true;
   hit.damageDealerTowerIndex = towerIndex;
-  hit.unitName = UnitName;
+  hit.unitName = &UnitName;
   hit.isHeal = isHacked;
   hit.partialHackValue = partialHackValue;
   hit.hackHitChance = hackHitChance;

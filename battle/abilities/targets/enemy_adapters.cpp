@@ -25,7 +25,7 @@ int EnemyAdapter::UpdateHealth(const HitInfo& h) {
   enemies::Enemy* e = enemy();
   if (!e) return 0;
   return e->UpdateHealth(h.damage, h.userIndex, h.isCritical, h.isUnit, h.damageDealerTowerIndex,
-                         h.unitName, h.isHeal, h.sendDamageToClient, h.partialHackValue,
+                         h.UnitName(), h.isHeal, h.sendDamageToClient, h.partialHackValue,
                          h.hackHitChance, h.isSpecialPartialHacked,
                          h.ignoreMergeRankModifierCalculation);
 }
@@ -82,14 +82,14 @@ bool EnemyAdapter::IsBossOrMiniBoss() const {
 int EnemyAdapter::BoxerAttack(const HitInfo& h) {
   enemies::Enemy* e = enemy();
   if (!e) return 0;
-  return e->BoxerAttack(h.damage, h.userIndex, h.unitName, h.isHeal, h.partialHackValue, h.hackHitChance,
+  return e->BoxerAttack(h.damage, h.userIndex, h.UnitName(), h.isHeal, h.partialHackValue, h.hackHitChance,
                         h.isCritical, h.damageDealerTowerIndex);
 }
 
 int EnemyAdapter::ScaryCrowAttack(const HitInfo& h) {
   enemies::Enemy* e = enemy();
   if (!e) return 0;
-  return e->ScaryCrowAttack(h.damage, h.userIndex, h.unitName, h.isHeal, h.partialHackValue, h.hackHitChance,
+  return e->ScaryCrowAttack(h.damage, h.userIndex, h.UnitName(), h.isHeal, h.partialHackValue, h.hackHitChance,
                             h.isCritical, h.damageDealerTowerIndex);
 }
 
