@@ -93,8 +93,15 @@ void AreaHit::HitSecondaries(BaseAttack& a, const std::vector<EnemyTarget*>& aro
 }
 
 void AreaHit::LatestFirst(std::vector<EnemyTarget*>& enemies) {
-  std::stable_sort(enemies.begin(), enemies.end(),
-                   [](EnemyTarget* l, EnemyTarget* r) { return std::abs(l->EnemyID()) > std::abs(r->EnemyID()); });
+  // A stable insertion sort: the lists are short, and the library's stable
+  // sort would take a buffer from the heap for each.
+  for (size_t i = 1; i < enemies.size(); ++i) {
+    EnemyTarget* e = enemies[i];
+    const int key = std::abs(e->EnemyID());
+    size_t j = i;
+    for (; j > 0 && std::abs(enemies[j - 1]->EnemyID()) < key; --j) enemies[j] = enemies[j - 1];
+    enemies[j] = e;
+  }
 }
 
 bool AreaHit::SecondaryCritical(const BaseAttack& a, int tower, size_t i) {
