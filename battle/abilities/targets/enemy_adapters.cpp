@@ -187,10 +187,21 @@ EnemyAdapter* ActiveTargetsAdapter::Wrap(enemies::Enemy* enemy) {
   return made;
 }
 
-std::vector<EnemyTarget*> ActiveTargetsAdapter::WrapAll(const std::vector<enemies::Enemy*>& list) {
+std::vector<EnemyTarget*> ActiveTargetsAdapter::FirstTargets(int u, int amount) {
+  const auto& list = targets_.EnemyList(u);
+  const size_t n = std::min(list.size(), static_cast<size_t>(std::max(0, amount)));
   std::vector<EnemyTarget*> out;
-  out.reserve(list.size());
-  for (enemies::Enemy* e : list) out.push_back(Wrap(e));
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) out.push_back(Wrap(list[i].enemy));
+  return out;
+}
+
+std::vector<EnemyTarget*> ActiveTargetsAdapter::FirstChainTargets(int u, int amount) {
+  std::vector<EnemyTarget*> out = FirstTargets(u, amount);
+  if (out.empty()) return out;
+  // The last enemy again for the chain's missing links (one adapter per life).
+  out.reserve(static_cast<size_t>(amount));
+  while (static_cast<int>(out.size()) < amount) out.push_back(out.back());
   return out;
 }
 
