@@ -30,13 +30,20 @@ struct HitInfo {
   bool isCritical = false;
   bool isUnit = true;
   int damageDealerTowerIndex = -1;  // -1: no board unit deals it
-  std::string unitName;
+  // The dealing kind's name, held by the attack that makes the hit (read
+  // during the hit only); null for none.
+  const std::string* unitName = nullptr;
   bool isHeal = false;  // a hacked unit's hits heal
   bool sendDamageToClient = false;
   float partialHackValue = 0;
   float hackHitChance = 0;
   int isSpecialPartialHacked = 0;
   bool ignoreMergeRankModifierCalculation = false;
+
+  const std::string& UnitName() const {
+    static const std::string none;
+    return unitName ? *unitName : none;
+  }
 };
 
 class Effect;

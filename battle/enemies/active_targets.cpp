@@ -206,6 +206,7 @@ std::vector<Enemy*> ActiveTargets::FirstTargets(int userIndex, int targetAmount)
   const auto& list = enemyList[Side(userIndex)];
   std::vector<Enemy*> out;
   const size_t n = std::min(list.size(), static_cast<size_t>(std::max(0, targetAmount)));
+  out.reserve(n);
   for (size_t i = 0; i < n; ++i) out.push_back(list[i].enemy);
   return out;
 }

@@ -115,8 +115,8 @@ void Enemy::Announce(EnemyNotice notice) {
   if (listedIn_) listedIn_->Hear(notice, playerIndex, *this);
 }
 
-void Enemy::Send(EnemyRpc call, std::vector<float> args) const {
-  ctx_->Network().Send(*this, call, std::move(args));
+void Enemy::Send(EnemyRpc call, std::initializer_list<float> args) const {
+  ctx_->Network().Send(*this, call, std::span<const float>(args.begin(), args.size()));
 }
 
 platform::engine::Transform& Enemy::ModelTransform() const {

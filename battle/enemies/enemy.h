@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <utility>
@@ -389,7 +390,7 @@ class Enemy : public platform::engine::Behaviour {
   bool ServerOnly(const char* operation) const;
   // Tells the target lists that list this enemy, if any.
   void Announce(EnemyNotice notice);
-  void Send(EnemyRpc call, std::vector<float> args = {}) const;
+  void Send(EnemyRpc call, std::initializer_list<float> args = {}) const;
   void InitializeValues();
   void SetStartRotation();
   void TweenInitialize();

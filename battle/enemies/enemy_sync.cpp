@@ -307,7 +307,7 @@ void EnemySync::OnStartClient() {
 
 void EnemySync::OnStopClient() { SetInPass(Pass::LateUpdate, true); }
 
-void EnemySync::Send(const Enemy& e, EnemyRpc call, const std::vector<float>& args) {
+void EnemySync::Send(const Enemy& e, EnemyRpc call, std::span<const float> args) {
   if (!isServer()) return;
   // Values changed by the same step travel in this frame's update, after the call.
   PushState();
@@ -328,7 +328,10 @@ void EnemySync::Send(const Enemy& e, EnemyRpc call, const std::vector<float>& ar
       return;
     default: {
       const int i = static_cast<int>(call);
-      if (i >= 0 && i < kCallCount && calls_[static_cast<size_t>(i)]) (*calls_[static_cast<size_t>(i)])(args);
+      if (i >= 0 && i < kCallCount && calls_[static_cast<size_t>(i)]) {
+        callArgs_.assign(args.begin(), args.end());
+        (*calls_[static_cast<size_t>(i)])(callArgs_);
+      }
     }
   }
 }
@@ -359,7 +362,7 @@ void NetEnemyNetwork::RequestBossActivation(const Enemy& enemy, int playerIndex)
   if (auto* sync = SyncOf(enemy)) sync->RequestBossActivation(playerIndex);
 }
 
-void NetEnemyNetwork::Send(const Enemy& enemy, EnemyRpc call, std::vector<float> args) {
+void NetEnemyNetwork::Send(const Enemy& enemy, EnemyRpc call, std::span<const float> args) {
   if (auto* sync = SyncOf(enemy)) sync->Send(enemy, call, args);
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "battle/enemies/services.h"
@@ -33,7 +34,7 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   // Server: the enemy's values into the synchronised variables.
   void PushState();
   // Server: sends one of the enemy's calls to every client.
-  void Send(const Enemy& enemy, EnemyRpc call, const std::vector<float>& args);
+  void Send(const Enemy& enemy, EnemyRpc call, std::span<const float> args);
   // Client: the reconnection requests. The server answers the connection the
   // command came from, whatever player index it names, so no client can
   // have another player's copies rebuilt.
@@ -99,13 +100,15 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   // The other calls, one per EnemyRpc kind, carrying their numbers (empty
   // for the typed ones); held in place, not one allocation each.
   std::array<std::optional<platform::net::Rpc<std::vector<float>>>, kEnemyRpcCount> calls_;
+  // The numbers of the call being sent, in the list those calls travel as.
+  std::vector<float> callArgs_;
 };
 
 // Routes every enemy call through the EnemySync of the enemy's object; an
 // enemy without one (a local tool or test object) sends nothing.
 class NetEnemyNetwork final : public EnemyNetwork {
  public:
-  void Send(const Enemy& enemy, EnemyRpc call, std::vector<float> args) override;
+  void Send(const Enemy& enemy, EnemyRpc call, std::span<const float> args) override;
   void RequestReconnectionData(const Enemy& enemy, int playerIndex) override;
   void RequestBossActivation(const Enemy& enemy, int playerIndex) override;
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,7 +170,8 @@ struct EnemyReconnectionData {
 class EnemyNetwork {
  public:
   virtual ~EnemyNetwork() = default;
-  virtual void Send(const Enemy& enemy, EnemyRpc call, std::vector<float> args) {}
+  // `args` is read during the call only.
+  virtual void Send(const Enemy& enemy, EnemyRpc call, std::span<const float> args) {}
   // Client: asks the server for the enemy's reconnection data (and, for a
   // boss, its model); the answer comes to this client only.
   virtual void RequestReconnectionData(const Enemy& enemy, int playerIndex) {}

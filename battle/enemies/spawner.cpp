@@ -358,6 +358,11 @@ void Spawner::SpawnSentEnemies() {
     if (e.puppeteer) PuppeteerSpawnMobOnOneSide(e.playerIndex, e.healthFactorPercentage, e.manaGainFactor);
     else SpawnExtraMobOnOneSide(e.playerIndex);
   }
+  // The emptied list takes the next frame's sends, unless a spawn sent again.
+  if (sentEnemies_.empty()) {
+    sent.clear();
+    sentEnemies_.swap(sent);
+  }
 }
 
 void Spawner::PuppeteerSpawnMobOnOneSide(int p, float percentage, float manaGainFactor_) {

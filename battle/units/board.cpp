@@ -111,9 +111,9 @@ const std::vector<Unit*>& Board::GetAllUnits() {
   return allUnits;
 }
 
-std::vector<int> Board::GetAllUnitIndexes() const {
-  std::vector<int> out;
-  for (const GridSlot* slot : allSlots) out.push_back(slot->unit->Index());
+std::array<int, Board::SLOT_COUNT> Board::GetAllUnitIndexes() const {
+  std::array<int, SLOT_COUNT> out{};
+  for (size_t i = 0; i < out.size(); ++i) out[i] = allSlots[i]->unit->Index();
   return out;
 }
 
@@ -156,7 +156,7 @@ bool Board::ActiveNotMaxedUnitsExist() const {
 
 // ---- neighbourhood ----
 
-std::vector<int> Board::NeighbourSlotIndexes(int x, int y) {
+NeighbourSlots Board::NeighbourSlotIndexes(int x, int y) {
   auto at = [](int cx, int cy) { return cx * 3 + cy; };
   if (x == 0 && y == 0) return {at(1, 0), at(0, 1)};
   if (x == 0 && y == 2) return {at(1, 2), at(0, 1)};
@@ -164,7 +164,7 @@ std::vector<int> Board::NeighbourSlotIndexes(int x, int y) {
   if (x == 4 && y == 2) return {at(3, 2), at(4, 1)};
   if (x == 0) return {at(1, y), at(0, y + 1), at(0, y - 1)};
   if (x == 4) return {at(3, y), at(4, y + 1), at(4, y - 1)};
-  std::vector<int> out{at(x - 1, y), at(x + 1, y)};
+  NeighbourSlots out{at(x - 1, y), at(x + 1, y)};
   if (y == 1) {
     out.push_back(at(x, 0));
     out.push_back(at(x, 2));
@@ -175,7 +175,9 @@ std::vector<int> Board::NeighbourSlotIndexes(int x, int y) {
 }
 
 void Board::GetUnitNeighbours(const GridSlot& gridSlot, std::vector<Unit*>& list) const {
-  for (int index : NeighbourSlotIndexes(gridSlot.x, gridSlot.y))
+  const NeighbourSlots slots = NeighbourSlotIndexes(gridSlot.x, gridSlot.y);
+  list.reserve(list.size() + slots.size());
+  for (int index : slots)
     list.push_back(boardGrid[index / 3][index % 3].unit);
 }
 

@@ -9,6 +9,7 @@
 // return it; the next call of the same query overwrites it.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include "battle/units/battle_services.h"
 #include "battle/units/random_manager.h"
+#include "battle/units/neighbour_slots.h"
 #include "platform/base/math.h"
 
 namespace platform::engine {
@@ -97,7 +99,8 @@ class Board {
   const GridSlot& GetGridSlot(const Unit& u) const;
   GridSlot& GetGridSlotByTowerIndex(int towerIndex);
   const std::vector<Unit*>& GetAllUnits();
-  std::vector<int> GetAllUnitIndexes() const;
+  // Each slot's unit kind, in slot order.
+  std::array<int, SLOT_COUNT> GetAllUnitIndexes() const;
   std::vector<Unit*> GetActiveUnits() const;
   std::vector<Unit*> GetNotMaxedActiveUnits() const;
   std::vector<Unit*> GetNotMaxedAndNotProtectedActiveUnits() const;
@@ -118,7 +121,7 @@ class Board {
   const std::vector<Unit*>& GetRowNeighbours(const GridSlot& gridSlot);
   const std::vector<Unit*>& GetColumnNeighbours(const GridSlot& gridSlot);
   // Neighbour slot indexes in the query order above.
-  static std::vector<int> NeighbourSlotIndexes(int x, int y);
+  static NeighbourSlots NeighbourSlotIndexes(int x, int y);
 
   // Edges: column 0, row 2 and (not in co-op) column 4.
   static bool IsUnitOnEdge(const GridSlot& gridSlot, bool isCoop);

@@ -1,6 +1,6 @@
 #include "battle/units/board_algorithms.h"
 
-#include <stack>
+#include <array>
 
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
@@ -13,12 +13,14 @@ constexpr int kGnomies = 5;
 
 int GroupFrom(std::span<const int> kinds, int start) {
   std::array<bool, 15> visited{};
-  std::stack<int> trackStack;
-  trackStack.push(start);
+  // The walk's path back to the start; each slot enters it once at most.
+  std::array<int, 15> trackStack{};
+  size_t depth = 0;
+  trackStack[depth++] = start;
   visited[static_cast<size_t>(start)] = true;
   int count = 1;
   int current = start;
-  while (!trackStack.empty()) {
+  while (depth > 0) {
     int next = -1;
     for (int n : OrthogonalSlotNeighbours(current)) {
       if (kinds[static_cast<size_t>(n)] == kGnomies && !visited[static_cast<size_t>(n)]) {
@@ -28,20 +30,20 @@ int GroupFrom(std::span<const int> kinds, int start) {
     }
     if (next >= 0) {
       visited[static_cast<size_t>(next)] = true;
-      trackStack.push(next);
+      trackStack[depth++] = next;
       ++count;
       current = next;
     } else {
-      trackStack.pop();
-      if (!trackStack.empty()) current = trackStack.top();
+      --depth;
+      if (depth > 0) current = trackStack[depth - 1];
     }
   }
   return count;
 }
 }  // namespace
 
-std::vector<int> OrthogonalSlotNeighbours(int s) {
-  std::vector<int> out;
+NeighbourSlots OrthogonalSlotNeighbours(int s) {
+  NeighbourSlots out;
   if (s < 0 || s >= 15) return out;
   const int x = s / 3, y = s % 3;
   if (x < 4) out.push_back(s + 3);

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "battle/units/neighbour_slots.h"
 #include "platform/tween/tween.h"
 
 namespace battle::units {
@@ -20,7 +21,7 @@ class Unit;
 class UnitManager;
 
 // The orthogonal neighbours of slot s, in the order s + 3, s - 3, s + 1, s - 1.
-std::vector<int> OrthogonalSlotNeighbours(int s);
+NeighbourSlots OrthogonalSlotNeighbours(int s);
 
 struct BandOfBrothersAlgorithm {
   static constexpr int SIZE = 15;

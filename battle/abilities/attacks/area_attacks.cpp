@@ -93,8 +93,15 @@ void AreaHit::HitSecondaries(BaseAttack& a, const std::vector<EnemyTarget*>& aro
 }
 
 void AreaHit::LatestFirst(std::vector<EnemyTarget*>& enemies) {
-  std::stable_sort(enemies.begin(), enemies.end(),
-                   [](EnemyTarget* l, EnemyTarget* r) { return std::abs(l->EnemyID()) > std::abs(r->EnemyID()); });
+  // A stable insertion sort: the lists are short, and the library's stable
+  // sort would take a buffer from the heap for each.
+  for (size_t i = 1; i < enemies.size(); ++i) {
+    EnemyTarget* e = enemies[i];
+    const int key = std::abs(e->EnemyID());
+    size_t j = i;
+    for (; j > 0 && std::abs(enemies[j - 1]->EnemyID()) < key; --j) enemies[j] = enemies[j - 1];
+    enemies[j] = e;
+  }
 }
 
 bool AreaHit::SecondaryCritical(const BaseAttack& a, int tower, size_t i) {
@@ -144,10 +151,11 @@ bool ChainAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
   // targets this loop still walks.
   std::vector<EnemyTarget*> targets;
   if (targeting) {
-    for (EnemyTarget* t : targeting->GetTargetsAfterAttackAnimation(TruncToInt(chainData.numberOfChainTargets)))
-      if (t && t->IsAlive()) targets.push_back(t);
+    targets = targeting->GetTargetsAfterAttackAnimation(TruncToInt(chainData.numberOfChainTargets));
+    std::erase_if(targets, [](EnemyTarget* t) { return !t || !t->IsAlive(); });
   }
   std::vector<platform::Vector3> points;
+  points.reserve(targets.size());
   const size_t shares = chainData.chainDamagePercentages.size();
   auto shareOf = [&](size_t i) {
     return i < shares ? Share(chainData.chainDamagePercentages[i], currentDamage) : 0;
@@ -162,7 +170,7 @@ bool ChainAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
       return false;
     }
   }
-  targetList = points;
+  targetList.assign(points.begin(), points.end());
   context().Effects().SpawnBoltLightning(points);
   if (oneShot)
     for (size_t i = 0; i < targets.size(); ++i)

@@ -61,6 +61,16 @@ EnemyTarget* BaseAttack::TargetEnemyAndReturnTransform(int enemyID) {
   return targeting ? targeting->GetTargetedEnemyOnSync(enemyID) : nullptr;
 }
 
+std::shared_ptr<BaseAttack> BaseAttack::FlightCopy() {
+  for (auto& copy : keptCopies_.list) {
+    if (copy.use_count() == 1) {
+      AssignTo(*copy);
+      return copy;
+    }
+  }
+  return keptCopies_.list.emplace_back(Clone());
+}
+
 EnemyTarget* BaseAttack::Attack(platform::Vector3 spawnPosition, int modelIndex,
                                 units::Unit* attackingUnit, bool isCritical, int towerIndex,
                                 int subState) {
@@ -79,7 +89,7 @@ EnemyTarget* BaseAttack::Attack(platform::Vector3 spawnPosition, int modelIndex,
   OnTargetChosen(target, attackingUnit, tower);
   const bool special = SpecialShot(tower);
   bullet->myUnit = attackingUnit;
-  bullet->BulletSingleFire(target, Clone(), modelIndex, isCritical, towerIndex, 0, subState, special);
+  bullet->BulletSingleFire(target, FlightCopy(), modelIndex, isCritical, towerIndex, 0, subState, special);
   return target && target->IsAlive() ? target : nullptr;
 }
 
@@ -106,7 +116,7 @@ HitInfo BaseAttack::MakeHit(int damage, bool isCritical, int towerIndex) const {
   hit.isCritical = isCritical;
   hit.isUnit = true;
   hit.damageDealerTowerIndex = towerIndex;
-  hit.unitName = UnitName;
+  hit.unitName = &UnitName;
   hit.isHeal = isHacked;
   hit.partialHackValue = partialHackValue;
   hit.hackHitChance = hackHitChance;

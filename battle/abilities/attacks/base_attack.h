@@ -91,6 +91,10 @@ class BaseAttack : public units::BaseAttack {
 
   // A member-by-member copy a bullet keeps for its flight.
   virtual std::shared_ptr<BaseAttack> Clone() const { return std::make_shared<BaseAttack>(*this); }
+  // The same copy in one this attack made before and no one holds any more
+  // (assigned afresh), or else a new one it keeps for later shots: a unit
+  // fires many bullets but has few in flight at once.
+  std::shared_ptr<BaseAttack> FlightCopy();
 
   void SirenDamageDataCalculation(int damageGiven);
 
@@ -124,9 +128,21 @@ class BaseAttack : public units::BaseAttack {
   void ApplyEffects(EnemyTarget& enemy, float damage) { ApplyEffects(enemy, damage, isHacked); }
   HitInfo MakeHit(int damage, bool isCritical, int damageDealerTowerIndex) const;
   float DamagePercentage() const;
+  // Assigns this attack, member by member, to `copy`, one of its own Clones.
+  virtual void AssignTo(BaseAttack& copy) const { copy = *this; }
 
  private:
+  // The copies FlightCopy handed out. A copy of the attack starts without
+  // any: they belong to the attack that made them.
+  struct KeptCopies {
+    KeptCopies() = default;
+    KeptCopies(const KeptCopies&) {}
+    KeptCopies& operator=(const KeptCopies&) { return *this; }
+    std::vector<std::shared_ptr<BaseAttack>> list;
+  };
+
   const AbilityContext* context_ = nullptr;
+  KeptCopies keptCopies_;
 };
 
 // The base of an attack kind: gives it the member-by-member Clone of its
@@ -137,6 +153,11 @@ class AttackKind : public BaseAttack {
   using BaseAttack::BaseAttack;
   std::shared_ptr<BaseAttack> Clone() const override {
     return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+  }
+
+ protected:
+  void AssignTo(BaseAttack& copy) const override {
+    static_cast<Derived&>(copy) = static_cast<const Derived&>(*this);
   }
 };
 

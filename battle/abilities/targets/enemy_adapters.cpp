@@ -25,7 +25,7 @@ int EnemyAdapter::UpdateHealth(const HitInfo& h) {
   enemies::Enemy* e = enemy();
   if (!e) return 0;
   return e->UpdateHealth(h.damage, h.userIndex, h.isCritical, h.isUnit, h.damageDealerTowerIndex,
-                         h.unitName, h.isHeal, h.sendDamageToClient, h.partialHackValue,
+                         h.UnitName(), h.isHeal, h.sendDamageToClient, h.partialHackValue,
                          h.hackHitChance, h.isSpecialPartialHacked,
                          h.ignoreMergeRankModifierCalculation);
 }
@@ -82,14 +82,14 @@ bool EnemyAdapter::IsBossOrMiniBoss() const {
 int EnemyAdapter::BoxerAttack(const HitInfo& h) {
   enemies::Enemy* e = enemy();
   if (!e) return 0;
-  return e->BoxerAttack(h.damage, h.userIndex, h.unitName, h.isHeal, h.partialHackValue, h.hackHitChance,
+  return e->BoxerAttack(h.damage, h.userIndex, h.UnitName(), h.isHeal, h.partialHackValue, h.hackHitChance,
                         h.isCritical, h.damageDealerTowerIndex);
 }
 
 int EnemyAdapter::ScaryCrowAttack(const HitInfo& h) {
   enemies::Enemy* e = enemy();
   if (!e) return 0;
-  return e->ScaryCrowAttack(h.damage, h.userIndex, h.unitName, h.isHeal, h.partialHackValue, h.hackHitChance,
+  return e->ScaryCrowAttack(h.damage, h.userIndex, h.UnitName(), h.isHeal, h.partialHackValue, h.hackHitChance,
                             h.isCritical, h.damageDealerTowerIndex);
 }
 
@@ -125,9 +125,8 @@ void EnemyAdapter::IncreasedDamageTakenPercentage(int userIndex, const std::stri
 void EnemyAdapter::RpcSpawnManaEffect(int amount, bool isSteal, int userIndex) {
   enemies::Enemy* e = enemy_.get();
   if (!e || !e->context().role.serverActive) return;
-  e->context().Network().Send(*e, enemies::EnemyRpc::SpawnManaEffect,
-                              {static_cast<float>(amount), isSteal ? 1.0f : 0.0f,
-                               static_cast<float>(userIndex)});
+  const float args[] = {static_cast<float>(amount), isSteal ? 1.0f : 0.0f, static_cast<float>(userIndex)};
+  e->context().Network().Send(*e, enemies::EnemyRpc::SpawnManaEffect, args);
 }
 
 int EnemyAdapter::GetCurrentStunStack() const {
@@ -164,7 +163,9 @@ std::vector<EnemyTarget*> ActiveTargetsAdapter::EnemiesWithin(int userIndex,
                                                               float radius, int max) {
   std::vector<EnemyTarget*> out;
   const float r2 = radius * radius;
-  for (const auto& entry : targets_.EnemyList(userIndex)) {
+  const auto& list = targets_.EnemyList(userIndex);
+  out.reserve(std::min(list.size(), static_cast<size_t>(std::max(0, max))));
+  for (const auto& entry : list) {
     if (static_cast<int>(out.size()) >= max) break;
     enemies::Enemy* e = entry.enemy;
     if (!e || !e->IsAlive) continue;
@@ -186,10 +187,21 @@ EnemyAdapter* ActiveTargetsAdapter::Wrap(enemies::Enemy* enemy) {
   return made;
 }
 
-std::vector<EnemyTarget*> ActiveTargetsAdapter::WrapAll(const std::vector<enemies::Enemy*>& list) {
+std::vector<EnemyTarget*> ActiveTargetsAdapter::FirstTargets(int u, int amount) {
+  const auto& list = targets_.EnemyList(u);
+  const size_t n = std::min(list.size(), static_cast<size_t>(std::max(0, amount)));
   std::vector<EnemyTarget*> out;
-  out.reserve(list.size());
-  for (enemies::Enemy* e : list) out.push_back(Wrap(e));
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) out.push_back(Wrap(list[i].enemy));
+  return out;
+}
+
+std::vector<EnemyTarget*> ActiveTargetsAdapter::FirstChainTargets(int u, int amount) {
+  std::vector<EnemyTarget*> out = FirstTargets(u, amount);
+  if (out.empty()) return out;
+  // The last enemy again for the chain's missing links (one adapter per life).
+  out.reserve(static_cast<size_t>(amount));
+  while (static_cast<int>(out.size()) < amount) out.push_back(out.back());
   return out;
 }
 

@@ -129,12 +129,9 @@ class ActiveTargetsAdapter final : public TargetLists {
   EnemyTarget* GetTargetWithSpecificID(int u, int id) override {
     return Wrap(targets_.GetTargetWithSpecificID(u, id));
   }
-  std::vector<EnemyTarget*> FirstTargets(int u, int amount) override {
-    return WrapAll(targets_.FirstTargets(u, amount));
-  }
-  std::vector<EnemyTarget*> FirstChainTargets(int u, int amount) override {
-    return WrapAll(targets_.FirstChainTargets(u, amount));
-  }
+  // As the enemy lists' own answers, wrapped as they are taken.
+  std::vector<EnemyTarget*> FirstTargets(int u, int amount) override;
+  std::vector<EnemyTarget*> FirstChainTargets(int u, int amount) override;
   int EnemyNumber(int u) const override { return targets_.EnemyNumber(u); }
   float ThrowableTargetPositionInterpolation(int userIndex) override {
     return spawner_ ? spawner_->GetThrowableTargetPositionInterpolation(userIndex) : 0;
@@ -149,8 +146,6 @@ class ActiveTargetsAdapter final : public TargetLists {
                                           int max) override;
 
  private:
-  std::vector<EnemyTarget*> WrapAll(const std::vector<enemies::Enemy*>& list);
-
   enemies::ActiveTargets& targets_;
   enemies::Spawner* spawner_;
   std::unordered_map<const enemies::Enemy*, EnemyAdapter*> current_;

@@ -557,5 +557,35 @@ TEST(Bullets, FlightTimeIsFixedAtLaunchWhileTheEnemyWalks) {
   EXPECT_EQ(enemy.health, 90);
 }
 
+TEST(Bullets, AFlightCopyIsTakenAgainOnlyOnceNoOneHoldsIt) {
+  AbilityWorld w;
+  ArcherAttack a(PlainAttackData(1, 10), {}, &w.context);
+  testing::Ready(a);
+  a.speedBuffValue = 3;
+  auto first = a.FlightCopy();
+  ASSERT_NE(first.get(), &a);
+  a.currentDamage = 20;
+  a.speedBuffValue = 4;
+  auto second = a.FlightCopy();  // the first is still in flight
+  ASSERT_NE(second.get(), first.get());
+  auto* held = dynamic_cast<ArcherAttack*>(first.get());
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->currentDamage, 10);
+  EXPECT_FLOAT_EQ(held->speedBuffValue, 3);
+
+  BaseAttack* landed = first.get();
+  first.reset();
+  a.currentDamage = 30;
+  a.speedBuffValue = 5;
+  auto third = a.FlightCopy();
+  ASSERT_EQ(third.get(), landed);
+  auto* again = dynamic_cast<ArcherAttack*>(third.get());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->currentDamage, 30);
+  EXPECT_FLOAT_EQ(again->speedBuffValue, 5);  // the kind's own members too
+  EXPECT_EQ(again->UnitName, "Kind");
+  EXPECT_EQ(second->currentDamage, 20);  // the one in flight is left alone
+}
+
 }  // namespace
 }  // namespace battle::abilities

@@ -86,6 +86,24 @@ TEST(AreaAttacks, SplashGivesTheEightCriticalFlagsByDescendingEnemyId) {
   EXPECT_EQ(w.effects.blasts, std::vector<std::string>{"FireBlastFX"});
 }
 
+TEST(AreaAttacks, LatestFirstOrdersBySizeOfIdAndKeepsTiesInTheirOrder) {
+  // One side counts its ids up, the other down: 5 and -5 tie and keep their order.
+  const std::vector<int16_t> ids = {2, -5, 5, 1, -3, 7, 3, -5};
+  std::vector<std::unique_ptr<FakeEnemy>> made;
+  std::vector<EnemyTarget*> list;
+  for (int16_t id : ids) {
+    made.push_back(std::make_unique<FakeEnemy>(id, 100));
+    list.push_back(made.back().get());
+  }
+  AreaHit::LatestFirst(list);
+  const std::vector<size_t> expected = {5, 1, 2, 7, 4, 6, 0, 3};  // positions in `ids`
+  ASSERT_EQ(list.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list[i], made[expected[i]].get()) << i;
+  std::vector<EnemyTarget*> none;
+  AreaHit::LatestFirst(none);
+  EXPECT_TRUE(none.empty());
+}
+
 TEST(AreaAttacks, RankedOfficerPartsFollowTheMergeLevel) {
   struct Case {
     int merge;

@@ -103,7 +103,9 @@ struct ScriptedRandom : EnemyRandom {
 
 struct RecordingNetwork : EnemyNetwork {
   std::vector<std::pair<EnemyRpc, std::vector<float>>> calls;
-  void Send(const Enemy&, EnemyRpc call, std::vector<float> args) override { calls.emplace_back(call, std::move(args)); }
+  void Send(const Enemy&, EnemyRpc call, std::span<const float> args) override {
+    calls.emplace_back(call, std::vector<float>(args.begin(), args.end()));
+  }
   int Count(EnemyRpc c) const {
     int n = 0;
     for (auto& [k, a] : calls) n += k == c ? 1 : 0;
