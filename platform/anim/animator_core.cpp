@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace platform::anim {
 namespace {
@@ -326,10 +327,17 @@ void AnimatorCore::Replay(const double* seconds, size_t count) {
         const double rate = l.rate, below = l.plainBelow;
         double t = l.time;
         const size_t from = i;
-        for (; i < count; ++i) {
-          const double q = t + seconds[i] * rate;
-          if (!(q < below)) break;
-          t = q;
+        if (below == std::numeric_limits<double>::infinity()) {
+          // Nothing can leave the state: a full step would only move the
+          // playhead too, to infinity as this does should it overflow (the
+          // rate is finite and the seconds are, so no step makes a NaN).
+          for (; i < count; ++i) t = t + seconds[i] * rate;
+        } else {
+          for (; i < count; ++i) {
+            const double q = t + seconds[i] * rate;
+            if (!(q < below)) break;
+            t = q;
+          }
         }
         if (i != from) {
           l.time = t;
