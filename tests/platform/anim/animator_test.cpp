@@ -101,16 +101,20 @@ TEST(Animator, DisablePausesDeactivationRebinds) {
 // asked; one with a listener is stepped by every frame. Twins given the same
 // calls at the same points of each frame (from a behaviour before them in
 // the pass, one after them, and the late pass) must agree bit for bit.
-std::shared_ptr<const AnimatorController> TwinController(bool twoLayers) {
-  std::string face = twoLayers ? R"(, { "name": "Face", "defaultState": "Blink",
+// Without the any-state hit, a lone layer's steps mostly only move the
+// playhead (the runs a replay takes in one go); with it none do.
+enum class Shape { Plain, Hit, TwoLayers };
+std::shared_ptr<const AnimatorController> TwinController(Shape shape) {
+  const std::string face = shape == Shape::TwoLayers ? R"(, { "name": "Face", "defaultState": "Blink",
       "states": [ {"name": "Blink", "length": 0.3, "loop": true} ] })" : "";
+  const std::string hit = shape == Shape::Plain ? "" : R"({"from": "*", "to": "Hurt", "conditions": [ {"parameter": "Hit", "mode": "if"} ]},)";
   auto r = AnimatorController::FromJsonText(R"({
     "parameters": [ {"name": "Hit", "type": "trigger"} ],
     "layers": [ { "name": "Base Layer", "defaultState": "Idle",
       "states": [ {"name": "Idle", "length": 1, "loop": true},
                   {"name": "Attack", "length": 0.7},
                   {"name": "Hurt", "length": 0.4, "loop": true} ],
-      "transitions": [ {"from": "*", "to": "Hurt", "conditions": [ {"parameter": "Hit", "mode": "if"} ]},
+      "transitions": [ )" + hit + R"(
                        {"from": "Attack", "to": "Idle", "exitTime": 1},
                        {"from": "Hurt", "to": "Idle", "exitTime": 0.5} ] })" + face + "] }");
   EXPECT_TRUE(r.ok()) << r.error().message;
@@ -143,10 +147,10 @@ struct Twins {
     }
   };
 
-  explicit Twins(bool twoLayers, std::vector<Cue> script) : cues(std::move(script)) {
+  explicit Twins(Shape shape, std::vector<Cue> script) : cues(std::move(script)) {
     AddCaller(At::Before);
-    lazy = runtime.CreateGameObject("lazy")->AddComponent<Animator>(TwinController(twoLayers));
-    kept = runtime.CreateGameObject("kept")->AddComponent<Animator>(TwinController(twoLayers));
+    lazy = runtime.CreateGameObject("lazy")->AddComponent<Animator>(TwinController(shape));
+    kept = runtime.CreateGameObject("kept")->AddComponent<Animator>(TwinController(shape));
     kept->AddEventListener("none", [](const AnimationEvent&) {});
     AddCaller(At::After);
     AddCaller(At::Late);
@@ -204,12 +208,17 @@ TEST(Animator, WithoutListenersStepsAsIfEveryFrame) {
       {70, At::Before, Act::Hit},      {71, At::After, Act::Hit},        {90, At::Before, Act::Off},
       {95, At::After, Act::On},        {96, At::Before, Act::Attack, 0}, {140, At::After, Act::Off},
       {140, At::Late, Act::On},        {300, At::Before, Act::Read},     {301, At::Before, Act::Unscaled},
-      {302, At::Late, Act::Speed, 0.8f}, {620, At::Before, Act::Read},   {621, At::After, Act::Attack, 0.9f},
+      {302, At::Late, Act::Speed, 0.8f},
+      // Attacks that end while owed, from starting points that land the end
+      // on different steps of a replayed run.
+      {400, At::Before, Act::Attack, 0},    {450, At::After, Act::Read},      {451, At::Before, Act::Attack, 0.1f},
+      {500, At::Late, Act::Read},           {501, At::After, Act::Attack, 0.2f}, {550, At::Before, Act::Read},
+      {551, At::Late, Act::Attack, 0.35f},  {620, At::Before, Act::Read},   {621, At::After, Act::Attack, 0.9f},
       {700, At::Late, Act::Read},
   };
-  for (bool twoLayers : {false, true}) {
-    SCOPED_TRACE(twoLayers ? "two layers" : "one layer");
-    Twins t(twoLayers, script);
+  for (Shape shape : {Shape::Plain, Shape::Hit, Shape::TwoLayers}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    Twins t(shape, script);
     t.Frames(710);
     t.Compare();
     EXPECT_EQ(t.mismatches, 0);
