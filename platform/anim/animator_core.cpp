@@ -333,6 +333,18 @@ void AnimatorCore::Replay(const double* seconds, size_t count) {
           // rate is finite and the seconds are, so no step makes a NaN).
           for (; i < count; ++i) t = t + seconds[i] * rate;
         } else {
+          // Two steps a turn: half the loop's own work per step.
+          for (; i + 1 < count; i += 2) {
+            const double q = t + seconds[i] * rate;
+            if (!(q < below)) break;
+            const double r = q + seconds[i + 1] * rate;
+            t = q;
+            if (!(r < below)) {
+              ++i;
+              break;
+            }
+            t = r;
+          }
           for (; i < count; ++i) {
             const double q = t + seconds[i] * rate;
             if (!(q < below)) break;
