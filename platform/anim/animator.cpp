@@ -4,14 +4,102 @@
 
 namespace platform::anim {
 
+namespace {
+// Deltas kept before the animators behind are settled and the list begun
+// again, so a long run keeps little.
+constexpr size_t kKeptFrames = 256;
+}  // namespace
+
+void AnimatorClock::Attach(engine::Runtime& runtime) {
+  if (attached_) return;
+  attached_ = true;
+  // Attached from an Update: the hook runs from the next frame on.
+  firstFrame_ = runtime.time().frameCount() + 1;
+  runtime.AddFrameHook(engine::FramePhase::EarlyFrame, [this, &runtime] { Record(runtime); });
+}
+
+void AnimatorClock::Record(engine::Runtime& runtime) {
+  if (scaled_.size() >= kKeptFrames || behind_.empty()) {
+    // Before this frame's passes, every animator behind owes the frames kept.
+    for (Animator* a : behind_) a->CatchUp(false);
+    scaled_.clear();
+    unscaled_.clear();
+    firstFrame_ = runtime.time().frameCount();
+  }
+  const engine::Time& t = runtime.time();
+  scaled_.push_back(AnimatorCore::StepSeconds(t.deltaTime()));
+  unscaled_.push_back(AnimatorCore::StepSeconds(t.unscaledDeltaTime()));
+}
+
+void AnimatorClock::Add(Animator& animator) {
+  animator.clockIndex_ = behind_.size();
+  behind_.push_back(&animator);
+}
+
+void AnimatorClock::Remove(Animator& animator) {
+  Animator* moved = behind_.back();
+  behind_[animator.clockIndex_] = moved;
+  moved->clockIndex_ = animator.clockIndex_;
+  behind_.pop_back();
+}
+
+const double* AnimatorClock::Deltas(AnimatorUpdateMode mode, int64_t first) const {
+  const auto& d = mode == AnimatorUpdateMode::Unscaled ? unscaled_ : scaled_;
+  return d.data() + (first - firstFrame_);
+}
+
+Animator::~Animator() {
+  if (behind_) clock_->Remove(*this);
+}
+
+void Animator::SetUpdateMode(AnimatorUpdateMode mode) {
+  // The frames owed were stepped in the old mode.
+  Settle();
+  updateMode_ = mode;
+}
+
 void Animator::Update() {
   const engine::Time& t = runtime().time();
-  Advance(updateMode == AnimatorUpdateMode::Unscaled ? t.unscaledDeltaTime() : t.deltaTime());
+  Advance(updateMode_ == AnimatorUpdateMode::Unscaled ? t.unscaledDeltaTime() : t.deltaTime());
+  if (HasListeners() || !HasController()) return;
+  // Nothing to hear: owe the frames from here on.
+  if (!clock_) {
+    clock_ = &runtime().OwnedSlot<AnimatorClock>();
+    clock_->Attach(runtime());
+  }
+  settledFrame_ = t.frameCount();
+  behind_ = true;
+  clock_->Add(*this);
+  SetInPass(Pass::Update, false);
+}
+
+void Animator::CatchUp(bool keepUp) {
+  const int64_t upTo = updatePassFrame();
+  if (upTo > settledFrame_) {
+    Replay(clock_->Deltas(updateMode_, settledFrame_ + 1), static_cast<size_t>(upTo - settledFrame_));
+    settledFrame_ = upTo;
+  }
+  if (keepUp) KeepUp();
+}
+
+void Animator::KeepUp() {
+  behind_ = false;
+  clock_->Remove(*this);
+  SetInPass(Pass::Update, true);
 }
 
 void Animator::OnDisable() {
   // Still enabled here means the object went inactive (or is being destroyed).
-  if (!keepStateOnDisable && enabled()) Rebind();
+  const bool rebind = !keepStateOnDisable && enabled();
+  // Frames from here on are not owed: the pass would skip it. Those owed
+  // are not needed when a rebind sets every state and parameter anew.
+  if (behind_) {
+    if (rebind)
+      KeepUp();
+    else
+      CatchUp(true);
+  }
+  if (rebind) Rebind();
 }
 
 }  // namespace platform::anim

@@ -7,9 +7,20 @@
 // one). Disabling the component pauses it where it is. Deactivating its
 // object stops it too and, unless keepStateOnDisable is set, rebinds it, so it
 // starts from its default states when the object is shown again.
+//
+// An animator with no event listener has nothing to show for its steps until
+// it is asked: after its first Update it leaves the update pass and owes its
+// frames, which its Runtime's AnimatorClock keeps the deltas of. Any call
+// that reads or changes what steps move first replays them, the same steps
+// the pass would have made, so its states and times stay bit for bit those
+// of an animator stepped every frame. Disabling it, or adding a listener,
+// settles it and puts it back in the pass.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/anim/animator_core.h"
 #include "platform/engine/behaviour.h"
@@ -18,17 +29,52 @@ namespace platform::anim {
 
 enum class AnimatorUpdateMode { Scaled, Unscaled };
 
+class Animator;
+
+// Per Runtime: each frame's deltas, as an animator's Update would step by
+// them, kept while an animator owes frames.
+class AnimatorClock {
+ public:
+  void Attach(engine::Runtime& runtime);
+  void Add(Animator& animator);
+  void Remove(Animator& animator);
+  // The deltas of frames `first` on, as many as asked.
+  const double* Deltas(AnimatorUpdateMode mode, int64_t first) const;
+
+ private:
+  // Records the frame's deltas; drops those no animator owes.
+  void Record(engine::Runtime& runtime);
+
+  bool attached_ = false;
+  int64_t firstFrame_ = 0;  // the frame of the first deltas kept
+  std::vector<double> scaled_, unscaled_;
+  std::vector<Animator*> behind_;
+};
+
 class Animator : public engine::Behaviour, public AnimatorCore {
  public:
   Animator() = default;
   explicit Animator(std::shared_ptr<const AnimatorController> controller) : AnimatorCore(std::move(controller)) {}
+  ~Animator() override;
 
-  AnimatorUpdateMode updateMode = AnimatorUpdateMode::Scaled;
+  AnimatorUpdateMode updateMode() const { return updateMode_; }
+  void SetUpdateMode(AnimatorUpdateMode mode);
   bool keepStateOnDisable = false;
 
  protected:
   void Update() override;
   void OnDisable() override;
+
+ private:
+  friend class AnimatorClock;
+  void CatchUp(bool keepUp) override;
+  // Back in the update pass, owing nothing.
+  void KeepUp();
+
+  AnimatorUpdateMode updateMode_ = AnimatorUpdateMode::Scaled;
+  AnimatorClock* clock_ = nullptr;
+  size_t clockIndex_ = 0;    // place in the clock's list while behind
+  int64_t settledFrame_ = 0; // last frame stepped while behind
 };
 
 }  // namespace platform::anim

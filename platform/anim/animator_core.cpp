@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace platform::anim {
 namespace {
@@ -27,6 +28,7 @@ void AnimatorCore::SetController(std::shared_ptr<const AnimatorController> contr
 }
 
 void AnimatorCore::Rebind() {
+  Settle();
   values_.clear();
   layers_.clear();
   if (!controller_) return;
@@ -52,6 +54,7 @@ bool AnimatorCore::Play(std::string_view stateName, int layer, float normalizedT
 
 bool AnimatorCore::Play(int32_t stateHash, int layer, float normalizedTime) {
   if (!controller_) return false;
+  Settle();
   int found = -1, state = -1;
   if (layer < 0) {
     for (int i = 0; i < static_cast<int>(controller_->layers.size()) && found < 0; ++i) {
@@ -73,11 +76,13 @@ bool AnimatorCore::Play(int32_t stateHash, int layer, float normalizedTime) {
 }
 
 void AnimatorCore::SetSpeed(float speed) {
+  Settle();
   if (!(speed >= 0)) speed = 0;  // negative and NaN
   speed_ = std::min(speed, speedCap_);
 }
 
 void AnimatorCore::SetSpeedCap(float cap) {
+  Settle();
   speedCap_ = cap >= 0 ? cap : 0;
   speed_ = std::min(speed_, speedCap_);
 }
@@ -93,6 +98,7 @@ int AnimatorCore::GetLayerIndex(std::string_view layerName) const {
 
 AnimatorStateInfo AnimatorCore::GetCurrentStateInfo(int layer) const {
   if (!controller_ || layer < 0 || layer >= layerCount()) return {};
+  Settle();
   const auto& l = layers_[layer];
   const StateDef& s = controller_->layers[layer].states[l.state];
   return {s.shortNameHash, s.fullPathHash, static_cast<float>(l.time), s.length, s.speed, s.loop};
@@ -111,16 +117,21 @@ int AnimatorCore::Param(int32_t hash, ParameterType type) const {
 }
 
 void AnimatorCore::SetTrigger(int32_t hash) {
+  Settle();
   if (int i = Param(hash, ParameterType::Trigger); i >= 0) values_[i].b = true;
 }
 void AnimatorCore::ResetTrigger(int32_t hash) {
+  Settle();
   if (int i = Param(hash, ParameterType::Trigger); i >= 0) values_[i].b = false;
 }
 bool AnimatorCore::IsTriggerSet(int32_t hash) const {
+  // Steps reset the triggers of the transitions they take.
+  Settle();
   int i = Param(hash, ParameterType::Trigger);
   return i >= 0 && values_[i].b;
 }
 void AnimatorCore::SetInteger(int32_t hash, int value) {
+  Settle();
   if (int i = Param(hash, ParameterType::Int); i >= 0) values_[i].i = value;
 }
 int AnimatorCore::GetInteger(int32_t hash) const {
@@ -128,6 +139,7 @@ int AnimatorCore::GetInteger(int32_t hash) const {
   return i >= 0 ? values_[i].i : 0;
 }
 void AnimatorCore::SetBool(int32_t hash, bool value) {
+  Settle();
   if (int i = Param(hash, ParameterType::Bool); i >= 0) values_[i].b = value;
 }
 bool AnimatorCore::GetBool(int32_t hash) const {
@@ -135,6 +147,7 @@ bool AnimatorCore::GetBool(int32_t hash) const {
   return i >= 0 && values_[i].b;
 }
 void AnimatorCore::SetFloat(int32_t hash, float value) {
+  Settle();
   if (int i = Param(hash, ParameterType::Float); i >= 0) values_[i].f = value;
 }
 float AnimatorCore::GetFloat(int32_t hash) const {
@@ -145,6 +158,8 @@ float AnimatorCore::GetFloat(int32_t hash) const {
 // ---- listeners ----
 
 int AnimatorCore::AddEventListener(std::string_view eventName, EventListener listener) {
+  // A listener hears events when they happen: no more steps owed.
+  if (behind_) CatchUp(true);
   int id = nextListenerId_++;
   listeners_.push_back(std::make_shared<Listener>(Listener{id, StringToHash(eventName), std::move(listener)}));
   return id;
@@ -299,6 +314,51 @@ void AnimatorCore::AdvanceLayer(int layer, double seconds) {
     seconds = (q - exitAt) / rate;
     Take(layer, *exit, exit->offset);
     --budget;
+  }
+}
+
+void AnimatorCore::Replay(const double* seconds, size_t count) {
+  size_t i = 0;
+  while (i < count) {
+    if (layers_.size() == 1) {
+      // Step's first case over a run of steps, the layer's fields read once.
+      LayerState& l = layers_[0];
+      if (l.rateState == l.state && l.rateSpeedBits == std::bit_cast<uint32_t>(speed_)) {
+        const double rate = l.rate, below = l.plainBelow;
+        double t = l.time;
+        const size_t from = i;
+        if (below == std::numeric_limits<double>::infinity()) {
+          // Nothing can leave the state: a full step would only move the
+          // playhead too, to infinity as this does should it overflow (the
+          // rate is finite and the seconds are, so no step makes a NaN).
+          for (; i < count; ++i) t = t + seconds[i] * rate;
+        } else {
+          // Two steps a turn: half the loop's own work per step.
+          for (; i + 1 < count; i += 2) {
+            const double q = t + seconds[i] * rate;
+            if (!(q < below)) break;
+            const double r = q + seconds[i + 1] * rate;
+            t = q;
+            if (!(r < below)) {
+              ++i;
+              break;
+            }
+            t = r;
+          }
+          for (; i < count; ++i) {
+            const double q = t + seconds[i] * rate;
+            if (!(q < below)) break;
+            t = q;
+          }
+        }
+        if (i != from) {
+          l.time = t;
+          l.startInclusive = false;
+        }
+        if (i == count) return;
+      }
+    }
+    Step(seconds[i++]);
   }
 }
 

@@ -86,33 +86,8 @@ class AnimatorCore {
   // Moves time forward by `seconds` (>= 0; negative and non-finite values count
   // as 0), scaled by the speed. Fires events and takes transitions.
   void Advance(float seconds) {
-    // Most steps of most animators only move each layer's playhead at the
-    // rate it kept: done here, inline, so such a step costs no call; the
-    // first layer that may fire an event or leave its state hands the rest
-    // of the step to the full one. Nothing a listener does can happen here.
-    // Layers exist only with a controller (Rebind makes them from it). One
-    // unsigned comparison of the bits tells a positive finite value (the
-    // bits 1 to those of the largest float) from zero, negatives, infinity
-    // and NaN.
-    const double dt =
-        std::bit_cast<uint32_t>(seconds) - 1u < std::bit_cast<uint32_t>(std::numeric_limits<float>::max())
-            ? seconds
-            : 0.0;
-    const uint32_t speedBits = std::bit_cast<uint32_t>(speed_);
-    LayerState* const first = layers_.data();
-    LayerState* const last = first + layers_.size();
-    for (LayerState* l = first; l != last; ++l) {
-      if (l->rateState == l->state && l->rateSpeedBits == speedBits) {
-        const double q = l->time + dt * l->rate;
-        if (q < l->plainBelow) {
-          l->time = q;
-          l->startInclusive = false;
-          continue;
-        }
-      }
-      AdvanceFrom(static_cast<int>(l - first), dt);
-      return;
-    }
+    Settle();
+    Step(StepSeconds(seconds));
   }
 
   // Starts a state by short or full name hash. layer -1: the first layer that
@@ -161,6 +136,60 @@ class AnimatorCore {
   using EventListener = std::function<void(const AnimationEvent&)>;
   int AddEventListener(std::string_view eventName, EventListener listener);
   void RemoveEventListener(int id);
+
+ protected:
+  // What Advance makes of its seconds: positive finite values as they are,
+  // anything else 0. One unsigned comparison of the bits tells a positive
+  // finite value (the bits 1 to those of the largest float) from zero,
+  // negatives, infinity and NaN.
+  static double StepSeconds(float seconds) {
+    return std::bit_cast<uint32_t>(seconds) - 1u < std::bit_cast<uint32_t>(std::numeric_limits<float>::max())
+               ? seconds
+               : 0.0;
+  }
+
+  // Advance's step, of seconds made by StepSeconds.
+  void Step(double dt) {
+    // Most steps of most animators only move each layer's playhead at the
+    // rate it kept: done here, inline, so such a step costs no call; the
+    // first layer that may fire an event or leave its state hands the rest
+    // of the step to the full one. Nothing a listener does can happen here.
+    // Layers exist only with a controller (Rebind makes them from it).
+    const uint32_t speedBits = std::bit_cast<uint32_t>(speed_);
+    LayerState* const first = layers_.data();
+    LayerState* const last = first + layers_.size();
+    for (LayerState* l = first; l != last; ++l) {
+      if (l->rateState == l->state && l->rateSpeedBits == speedBits) {
+        const double q = l->time + dt * l->rate;
+        if (q < l->plainBelow) {
+          l->time = q;
+          l->startInclusive = false;
+          continue;
+        }
+      }
+      AdvanceFrom(static_cast<int>(l - first), dt);
+      return;
+    }
+  }
+
+  // The steps of `count` seconds (made by StepSeconds) in turn, as that
+  // many Steps, bit for bit; a lone layer's run of plain steps costs a
+  // multiply and an add each.
+  void Replay(const double* seconds, size_t count);
+
+  // An owner that steps the core on its own schedule may let it fall behind
+  // that schedule while nothing can be seen of the steps it owes: no
+  // listener to hear an event. While `behind_` is set, every call that
+  // reads or changes what steps move first calls CatchUp, which owes the
+  // core's steps up to now; with keepUp the owner steps it on time from then
+  // on (a listener was added).
+  bool behind_ = false;
+  virtual void CatchUp(bool keepUp) { (void)keepUp; }
+  void Settle() const {
+    // The steps are owed, not a change a caller could see.
+    if (behind_) const_cast<AnimatorCore*>(this)->CatchUp(false);
+  }
+  bool HasListeners() const { return !listeners_.empty(); }
 
  private:
   struct Value {

@@ -44,6 +44,12 @@ class Behaviour : public Component {
   // which leave this choice as it is.
   void SetInPass(Pass pass, bool called);
   bool inPass(Pass pass) const { return (leftPasses_ & static_cast<uint8_t>(pass)) == 0; }
+  // The last frame whose update pass has reached this behaviour's place in
+  // registration order, whether it was called or not: the current frame
+  // from the moment the pass calls this behaviour or a later one, the one
+  // before until then. One that left the update pass can tell by it which
+  // frames' Updates it went without.
+  int64_t updatePassFrame() const;
 
   // Named invokes, in scaled seconds. They run in the frame's invoke pass once
   // due (due ones in due-time order, then scheduling order). Scheduling a name

@@ -329,6 +329,17 @@ void Runtime::Impl::UpdatePass() {
     });
   }
   RunPass(updateList, "Update");
+  updatePassDone = rt.time_.frameCount_;
+}
+
+int64_t Behaviour::updatePassFrame() const {
+  if (!runtime_) return 0;
+  const Runtime::Impl& impl = *runtime_->impl_;
+  const int64_t frame = runtime_->time_.frameCount();
+  // A running pass calls in registration order: it is past this one once it
+  // calls this one or a later one.
+  if (impl.updateList.running) return impl.updateList.Calling() >= behaviourIndex_ ? frame : frame - 1;
+  return impl.updatePassDone == frame ? frame : frame - 1;
 }
 
 void Runtime::Impl::LateUpdatePass() { RunPass(lateUpdateList, "LateUpdate"); }

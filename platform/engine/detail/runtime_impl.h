@@ -70,15 +70,23 @@ struct Runtime::Impl {
     // Disables of listed behaviours since the last sweep.
     size_t stale = 0;
     uint8_t bit = 0;  // the pass's bit in Behaviour::ownPasses_ and listed_
+    // The behaviourIndex_ of the entry being called, once the cursor has
+    // been let go (see Calling).
+    size_t held = 0;
     // The running pass's place as an index, before the entries change.
     void HoldPlace() {
       if (!cursor) return;
+      held = cursor[-1].behaviour->behaviourIndex_;
       next = static_cast<size_t>(cursor - entries.data());
       cursor = nullptr;
     }
+    // While the pass runs: the behaviourIndex_ of the entry it is calling.
+    size_t Calling() const { return cursor ? cursor[-1].behaviour->behaviourIndex_ : held; }
   };
   PassList updateList{{}, nullptr, 0, false, 0, 1}, lateUpdateList{{}, nullptr, 0, false, 0, 2},
       fixedUpdateList{{}, nullptr, 0, false, 0, 4};
+  // The last frame whose update pass has finished.
+  int64_t updatePassDone = 0;
   // Bit i is set until behaviours[i] has been started.
   std::vector<uint64_t> unstartedBits;
   size_t deadSlots = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <string>
 #include <vector>
 
 #include "platform/engine/runtime.h"
@@ -64,7 +66,7 @@ TEST(Animator, FollowsTimeScaleUnlessUnscaled) {
 
   World unscaled;
   unscaled.runtime.time().SetTimeScale(0.5f);
-  unscaled.animator->updateMode = AnimatorUpdateMode::Unscaled;
+  unscaled.animator->SetUpdateMode(AnimatorUpdateMode::Unscaled);
   unscaled.animator->Play("Spell", 0, 0.0f);
   unscaled.Frames(1, 0.0f);
   unscaled.Frames(2, 0.25f);
@@ -93,6 +95,150 @@ TEST(Animator, DisablePausesDeactivationRebinds) {
   w.animator->gameObject().SetActive(false);
   w.animator->gameObject().SetActive(true);
   EXPECT_TRUE(w.animator->GetCurrentStateInfo(0).IsName("Spell"));
+}
+
+// Animators without listeners leave the update pass and are stepped when
+// asked; one with a listener is stepped by every frame. Twins given the same
+// calls at the same points of each frame (from a behaviour before them in
+// the pass, one after them, and the late pass) must agree bit for bit.
+// Without the any-state hit, a lone layer's steps mostly only move the
+// playhead (the runs a replay takes in one go); with it none do.
+enum class Shape { Plain, Hit, TwoLayers };
+std::shared_ptr<const AnimatorController> TwinController(Shape shape) {
+  const std::string face = shape == Shape::TwoLayers ? R"(, { "name": "Face", "defaultState": "Blink",
+      "states": [ {"name": "Blink", "length": 0.3, "loop": true} ] })" : "";
+  const std::string hit = shape == Shape::Plain ? "" : R"({"from": "*", "to": "Hurt", "conditions": [ {"parameter": "Hit", "mode": "if"} ]},)";
+  auto r = AnimatorController::FromJsonText(R"({
+    "parameters": [ {"name": "Hit", "type": "trigger"} ],
+    "layers": [ { "name": "Base Layer", "defaultState": "Idle",
+      "states": [ {"name": "Idle", "length": 1, "loop": true},
+                  {"name": "Attack", "length": 0.7},
+                  {"name": "Hurt", "length": 0.4, "loop": true} ],
+      "transitions": [ )" + hit + R"(
+                       {"from": "Attack", "to": "Idle", "exitTime": 1},
+                       {"from": "Hurt", "to": "Idle", "exitTime": 0.5} ] })" + face + "] }");
+  EXPECT_TRUE(r.ok()) << r.error().message;
+  return r.value();
+}
+
+enum class At { Before, After, Late };
+enum class Act { Speed, Attack, Hit, Read, Unscaled, Off, On };
+struct Cue {
+  int frame;
+  At at;
+  Act act;
+  float value = 0;
+};
+
+struct Twins {
+  Runtime runtime;
+  Runtime::Scope scope{runtime};
+  Animator* lazy = nullptr;
+  Animator* kept = nullptr;
+  std::vector<Cue> cues;
+  int mismatches = 0;
+
+  struct Caller : engine::Behaviour {
+    Twins* twins = nullptr;
+    At at = At::Before;
+    void Update() override { twins->Run(at == At::Late ? At::After : at, false); }
+    void LateUpdate() override {
+      if (at == At::Late) twins->Run(At::Late, true);
+    }
+  };
+
+  explicit Twins(Shape shape, std::vector<Cue> script) : cues(std::move(script)) {
+    AddCaller(At::Before);
+    lazy = runtime.CreateGameObject("lazy")->AddComponent<Animator>(TwinController(shape));
+    kept = runtime.CreateGameObject("kept")->AddComponent<Animator>(TwinController(shape));
+    kept->AddEventListener("none", [](const AnimationEvent&) {});
+    AddCaller(At::After);
+    AddCaller(At::Late);
+  }
+  void AddCaller(At at) {
+    auto* c = runtime.CreateGameObject("caller")->AddComponent<Caller>();
+    c->twins = this;
+    c->at = at;
+  }
+  void Run(At at, bool late) {
+    const int frame = static_cast<int>(runtime.time().frameCount());
+    for (const Cue& c : cues) {
+      if (c.frame != frame || c.at != at || (at == At::Late) != late) continue;
+      for (Animator* a : {lazy, kept}) Apply(*a, c);
+      Compare();
+    }
+  }
+  static void Apply(Animator& a, const Cue& c) {
+    switch (c.act) {
+      case Act::Speed: a.SetSpeed(c.value); break;
+      case Act::Attack: a.Play("Attack", 0, c.value); break;
+      case Act::Hit: a.SetTrigger("Hit"); break;
+      case Act::Read: break;
+      case Act::Unscaled: a.SetUpdateMode(AnimatorUpdateMode::Unscaled); break;
+      case Act::Off: a.gameObject().SetActive(false); break;
+      case Act::On: a.gameObject().SetActive(true); break;
+    }
+  }
+  void Compare() {
+    for (int layer = 0; layer < kept->layerCount(); ++layer) {
+      const AnimatorStateInfo k = kept->GetCurrentStateInfo(layer), l = lazy->GetCurrentStateInfo(layer);
+      if (k.shortNameHash != l.shortNameHash || std::bit_cast<uint32_t>(k.normalizedTime) != std::bit_cast<uint32_t>(l.normalizedTime)) {
+        ++mismatches;
+        ADD_FAILURE() << "frame " << runtime.time().frameCount() << " layer " << layer << ": kept "
+                      << k.normalizedTime << ", lazy " << l.normalizedTime;
+      }
+    }
+    if (kept->IsTriggerSet(StringToHash("Hit")) != lazy->IsTriggerSet(StringToHash("Hit"))) ++mismatches;
+  }
+  void Frames(int n) {
+    // Uneven frames and a time scale that changes, so the sums are not round.
+    for (int i = 0; i < n; ++i) {
+      const int f = static_cast<int>(runtime.time().frameCount());
+      if (f % 97 == 0) runtime.time().SetTimeScale(f % 2 ? 0.5f : 1.25f);
+      runtime.Step(1.0f / 30 + static_cast<float>(f % 7) * 1e-3f);
+    }
+  }
+};
+
+TEST(Animator, WithoutListenersStepsAsIfEveryFrame) {
+  const std::vector<Cue> script = {
+      {3, At::Before, Act::Read},      {5, At::Before, Act::Attack, 0},  {5, At::After, Act::Read},
+      {20, At::After, Act::Read},      {21, At::Before, Act::Speed, 2.5f}, {22, At::Late, Act::Attack, 0.3f},
+      {40, At::Late, Act::Hit},        {41, At::Before, Act::Read},      {60, At::After, Act::Speed, 1},
+      {70, At::Before, Act::Hit},      {71, At::After, Act::Hit},        {90, At::Before, Act::Off},
+      {95, At::After, Act::On},        {96, At::Before, Act::Attack, 0}, {140, At::After, Act::Off},
+      {140, At::Late, Act::On},        {300, At::Before, Act::Read},     {301, At::Before, Act::Unscaled},
+      {302, At::Late, Act::Speed, 0.8f},
+      // Attacks that end while owed, from starting points that land the end
+      // on different steps of a replayed run.
+      {400, At::Before, Act::Attack, 0},    {450, At::After, Act::Read},      {451, At::Before, Act::Attack, 0.1f},
+      {500, At::Late, Act::Read},           {501, At::After, Act::Attack, 0.2f}, {550, At::Before, Act::Read},
+      {551, At::Late, Act::Attack, 0.35f},  {620, At::Before, Act::Read},   {621, At::After, Act::Attack, 0.9f},
+      {700, At::Late, Act::Read},
+  };
+  for (Shape shape : {Shape::Plain, Shape::Hit, Shape::TwoLayers}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    Twins t(shape, script);
+    t.Frames(710);
+    t.Compare();
+    EXPECT_EQ(t.mismatches, 0);
+    EXPECT_TRUE(t.lazy->inPass(engine::Behaviour::Pass::Update) == false);
+    EXPECT_TRUE(t.kept->inPass(engine::Behaviour::Pass::Update));
+  }
+}
+
+TEST(Animator, ListenerAddedLaterBringsItBackOnTime) {
+  World w;  // its listener keeps the animator in the pass
+  Animator* quiet = w.runtime.CreateGameObject("quiet")->AddComponent<Animator>(BossController());
+  w.Frames(3, 0.1f);
+  quiet->Play("Spell", 0, 0.0f);
+  w.Frames(2, 0.1f);
+  std::vector<double> heard;
+  quiet->AddEventListener("BossSpell", [&](const AnimationEvent&) { heard.push_back(w.runtime.time().time()); });
+  EXPECT_TRUE(quiet->inPass(engine::Behaviour::Pass::Update));
+  w.Frames(3, 0.1f);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_NEAR(heard[0], 0.8, 1e-6);  // the clip starts with frame 4, 0.1 s a frame
 }
 
 }  // namespace

@@ -432,6 +432,31 @@ TEST_F(LifecycleTest, BehavioursTakenOutOfAPassAndPutBackKeepTheirOrder) {
   }
 }
 
+// Out of the update pass, B can still tell which frames' update passes have
+// gone past its place: those before the one running until the pass calls a
+// behaviour after it, even when the call before it edits the list.
+TEST_F(LifecycleTest, UpdatePassFrameFollowsThePassPlace) {
+  Log got;
+  RecorderRow row(got, "ABC");
+  Runtime& rt = row.rt;
+  std::vector<Recorder*>& r = row.r;
+  Recorder* b = r[1];
+  b->SetInPass(Behaviour::Pass::Update, false);
+  std::vector<int64_t> seen;
+  const auto note = [&] { seen.push_back(b->updatePassFrame() - rt.time().frameCount()); };
+  r[0]->onUpdate = [&] {
+    note();
+    r[2]->SetInPass(Behaviour::Pass::Update, false);  // the list changes under the call
+    note();
+    r[2]->SetInPass(Behaviour::Pass::Update, true);
+  };
+  r[2]->onUpdate = note;
+  r[2]->onLateUpdate = note;
+  rt.Step(0.01f);
+  EXPECT_THAT(seen, ElementsAre(-1, -1, 0, 0));
+  EXPECT_EQ(b->updatePassFrame(), rt.time().frameCount());
+}
+
 // A behaviour taken out of a pass before it is started still starts (before
 // the Update it would have had) and joins only the passes it is in; put back
 // while disabled, it is called once enabled again.
