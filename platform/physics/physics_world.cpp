@@ -53,13 +53,13 @@ void Collider::SetTrigger(bool trigger) {
 
 void Collider::SetCentre(Vector3 centre) {
   centre_ = centre;
-  plain_ = false;
+  offsetKept_ = false;
   MarkChanged();
 }
 
 void SphereCollider::SetRadius(float radius) {
   radius_ = radius;
-  plain_ = false;
+  offsetKept_ = false;
   MarkChanged();
 }
 
@@ -85,56 +85,30 @@ const Sphere& SphereCollider::WorldSphere() const {
   return RecomputeWorldSphere();
 }
 
-namespace {
-// Whether a root object's point at `offset` (its collider's centre) lies at
-// its position itself, bit for bit: position + rotation * (scale * offset)
-// with no offset (+0 on each axis) and a finite rotation, scale and position
-// rotates +0 or -0 on each axis, and adding +0 or -0 leaves a coordinate as
-// it is, but for a -0 that meets a +0. A NaN or an infinity among the ten
-// values (or a sum too large for a float) makes their sum less itself NaN.
-[[gnu::always_inline]] inline bool AtPosition(Vector3 offset, Vector3 p, Quaternion q, Vector3 s) {
-  constexpr uint32_t kNegativeZero = 0x80000000u;
-  const uint32_t offsetBits =
-      std::bit_cast<uint32_t>(offset.x) | std::bit_cast<uint32_t>(offset.y) | std::bit_cast<uint32_t>(offset.z);
-  const float sum = p.x + p.y + p.z + q.x + q.y + q.z + q.w + s.x + s.y + s.z;
-  return offsetBits == 0 && sum - sum == 0 && std::bit_cast<uint32_t>(p.x) != kNegativeZero &&
-         std::bit_cast<uint32_t>(p.y) != kNegativeZero && std::bit_cast<uint32_t>(p.z) != kNegativeZero;
-}
-}  // namespace
-
 [[gnu::always_inline]] inline const Sphere& SphereCollider::ComputeWorldSphere() const {
   const engine::Transform& t = transform();
   const uint64_t version = t.WorldVersion();
   // A root object (most moving colliders) is its own world placement: the
-  // same operations as lossyScale and TransformPoint, without the calls;
-  // without a centre (no game collider has one) and with finite values, the
-  // rotation of the centre changes no bit, so it is left out.
+  // same operations as lossyScale and TransformPoint, without the calls.
   Vector3 centre;
   Vector3 s;
   if (t.parent() == nullptr) {
     const Vector3 p = t.localPosition();
-    // Only moved since such a shape was taken (its rotation and scale
-    // finite and as they were, no centre, the same radius): the rotated
-    // zero offset is still +0 or -0 on each axis, so the centre is the
-    // position once it is finite and has no -0, and the radius stays.
-    if (plain_ && t.BasisVersion() == plainBasis_) [[likely]] {
-      const float sum = p.x + p.y + p.z;
-      constexpr uint32_t kNegativeZero = 0x80000000u;
-      if (sum - sum == 0 && std::bit_cast<uint32_t>(p.x) != kNegativeZero &&
-          std::bit_cast<uint32_t>(p.y) != kNegativeZero && std::bit_cast<uint32_t>(p.z) != kNegativeZero) [[likely]] {
-        world_.centre = p;
-        worldVersion_ = version;
-        return world_;
-      }
+    // Only moved since the offset was taken (its rotation and scale as they
+    // were, the same centre and radius): the centre is the position plus
+    // the same offset, by the same addition, and the radius stays.
+    if (offsetKept_ && t.BasisVersion() == offsetBasis_) [[likely]] {
+      world_.centre = p + offset_;
+      worldVersion_ = version;
+      return world_;
     }
     s = t.localScale();
-    const Quaternion q = t.localRotation();
-    const bool plain = AtPosition(centre_, p, q, s);
-    plain_ = plain;
-    plainBasis_ = t.BasisVersion();
-    centre = plain ? p : p + q * Vector3::Scale(s, centre_);
+    offset_ = t.localRotation() * Vector3::Scale(s, centre_);
+    offsetKept_ = true;
+    offsetBasis_ = t.BasisVersion();
+    centre = p + offset_;
   } else {
-    plain_ = false;
+    offsetKept_ = false;
     s = t.lossyScale();
     centre = t.TransformPoint(centre_);
   }
