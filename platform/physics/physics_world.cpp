@@ -605,13 +605,17 @@ void PhysicsWorld::BuildBands() {
 }
 
 void PhysicsWorld::SweepBands() {
+  // Without a listening body only the listening triggers' pairs are told.
+  // The bands wait for a sweep with a trigger to look at them (they are
+  // built from the slots as they are then).
+  const std::vector<uint32_t>& looking = heardBodies_ != 0 ? triggerOrder_ : heardOrder_;
+  if (looking.empty()) return;
   if (bodiesChanged_) BuildBands();
   if (bodies_.empty()) return;
   const Slot* entries = slots_.data();
   const Slot* bodies = bodies_.data();
   const uint32_t* start = bandStart_.data();
-  // Without a listening body only the listening triggers' pairs are told.
-  for (uint32_t at : heardBodies_ != 0 ? triggerOrder_ : heardOrder_) {
+  for (uint32_t at : looking) {
     const Slot& t = entries[at];
     const float reach = t.reach + bodyReach_;
     uint32_t low = 0;

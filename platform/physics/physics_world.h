@@ -219,7 +219,8 @@ class PhysicsWorld {
   // move), copied into bands along z by the centres: a trigger looks only at
   // the bands within its reach and the largest body reach of its centre, so
   // bodies far off in z are never compared.
-  // Built again only when one of them changed, came or went.
+  // Built again only when one of them changed, came or went, and a sweep
+  // has a trigger to look at them.
   std::vector<Slot> bodies_;
   std::vector<uint32_t> bandStart_;  // bandStart_[b]..bandStart_[b + 1] in bodies_
   std::vector<uint32_t> bandOf_;     // scratch for building: each body's band,
