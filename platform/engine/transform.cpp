@@ -52,6 +52,7 @@ void Transform::SetSceneHandle(int handle) {
 // The list's growth, out of the way of the additions that only write.
 [[gnu::noinline]] void WatcherList::Grow(TransformWatcher& watcher) {
   items_.resize(std::max<size_t>(16, items_.size() * 2));
+  room_ = items_.size();
   items_[count_++] = &watcher;
 }
 

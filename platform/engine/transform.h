@@ -39,9 +39,11 @@ class WatcherList {
  private:
   void Grow(TransformWatcher& watcher);
   // The first count_ are on the list (it keeps its room, so an addition
-  // mostly writes one entry).
+  // mostly writes one entry); room_ is items_.size(), kept apart so that
+  // an addition reads one number for it.
   std::vector<TransformWatcher*> items_;
   size_t count_ = 0;
+  size_t room_ = 0;
 };
 
 // Told when the world placement of the transform it watches may have changed
@@ -84,7 +86,7 @@ class TransformWatcher {
 
 inline void WatcherList::Add(TransformWatcher& watcher) {
   watcher.listed_ = true;
-  if (count_ < items_.size()) [[likely]]
+  if (count_ < room_) [[likely]]
     items_[count_++] = &watcher;
   else
     Grow(watcher);
