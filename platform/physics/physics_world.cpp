@@ -712,6 +712,14 @@ void PhysicsWorld::Sweep() {
   }
 }
 
+// Components come and go with a change of the hierarchy's version; a
+// collider enabled again may come without one. Most steps see neither, so
+// the check is written where it is asked.
+[[gnu::always_inline]] inline bool PhysicsWorld::ListenersChanged() {
+  if (runtime_.hierarchyVersion() == hierarchySeen_ && !slotsAdded_) return false;
+  return LookAtListeners();
+}
+
 void PhysicsWorld::FixedStep() {
   exitsNow_.clear();
   exitsNow_.swap(pendingExits_);
@@ -817,12 +825,8 @@ void PhysicsWorld::TellAllPairs() {
   pairsComplete_ = true;
 }
 
-bool PhysicsWorld::ListenersChanged() {
-  // Components come and go with a change of the hierarchy's version; a
-  // collider enabled again may come without one.
-  const uint64_t hierarchy = runtime_.hierarchyVersion();
-  if (hierarchy == hierarchySeen_ && !slotsAdded_) return false;
-  hierarchySeen_ = hierarchy;
+bool PhysicsWorld::LookAtListeners() {
+  hierarchySeen_ = runtime_.hierarchyVersion();
   slotsAdded_ = false;
   bool gained = false;
   for (Slot& e : slots_) {

@@ -148,7 +148,9 @@ class PhysicsWorld {
   void TakeShape(Slot& slot);
   // Looks again at the listeners of the objects whose components changed;
   // whether one that was swept without any now has some.
-  bool ListenersChanged();
+  inline bool ListenersChanged();
+  // The walk of the slots, when the version moved or a slot was added.
+  bool LookAtListeners();
   // Every pair among the entries that are not fresh, by the same tests the
   // sweeps make: into all, and those of two entries not dead also into live.
   static void AllPairs(std::span<const Slot> entries, std::vector<Pair>& all, std::vector<Pair>* live);
