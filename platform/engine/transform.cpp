@@ -46,6 +46,9 @@ void Transform::SetSceneHandle(int handle) {
       w->WorldMoved();
     }
   }
+  // Cleared first: a watcher called below may read a child again.
+  if (!seenBelow_) return;
+  seenBelow_ = false;
   for (Transform* c : children_) c->WorldChanged();
 }
 

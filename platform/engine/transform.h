@@ -189,7 +189,13 @@ class Transform final : public Component {
   // collider's world shape) keeps the number with them and recomputes when it
   // differs, instead of walking the parent chain on every use.
   uint64_t WorldVersion() const {
-    for (const Transform* t = this; t && !t->worldSeen_; t = t->parent_) t->worldSeen_ = true;
+    for (const Transform* t = this; !t->worldSeen_;) {
+      t->worldSeen_ = true;
+      const Transform* p = t->parent_;
+      if (p == nullptr) break;
+      p->seenBelow_ = true;
+      t = p;
+    }
     return worldVersion_;
   }
 
@@ -231,6 +237,10 @@ class Transform final : public Component {
   // only seen ancestors, so a change stops going down at the first unseen
   // descendant: its subtree was already told.
   mutable bool worldSeen_ = false;
+  // Whether a child was marked seen since the last change went down from
+  // here: only then may one of them be seen, so a change of an object whose
+  // children nobody read (an enemy's model) walks none of them.
+  mutable bool seenBelow_ = false;
   uint32_t basisVersion_ = 0;
   uint64_t worldVersion_ = 0;
   TransformWatcher* watchers_ = nullptr;  // a list through nextWatcher_
