@@ -329,22 +329,26 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
   return c.listeners_;
 }
 
-bool PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
-  engine::GameObject& go = self.gameObject();
+[[gnu::always_inline]] inline bool PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   if (inStep_ && self.sweptIn_ == liveNumber_) {
     // Most objects have no listener (the enemies crowding each other): they
-    // are told of nothing, and what the lookup below would note for the step
-    // is noted at once. An object that is gone or on its way out would hear
-    // nothing either.
+    // are told of nothing, and what the lookup in Tell would note for the
+    // step is noted at once, without a call. An object that is gone or on
+    // its way out would hear nothing either.
     if (self.listenersStep_ == stepNumber_) {
       if (self.listenerCount_ == 0) return false;
-    } else if (self.listeners_.empty() && self.listenersVersion_ == go.componentsVersion()) {
+    } else if (self.listeners_.empty() && self.listenersVersion_ == self.gameObject().componentsVersion()) {
       self.firstListener_ = static_cast<int>(listeners_.size());
       self.listenerCount_ = 0;
       self.listenersStep_ = stepNumber_;
       return false;
     }
   }
+  return Tell(self, other, kind);
+}
+
+bool PhysicsWorld::Tell(Collider& self, Collider& other, EventKind kind) {
+  engine::GameObject& go = self.gameObject();
   if (!go.alive() || go.destroyPending()) return false;
   if (!inStep_ || self.sweptIn_ != liveNumber_) {
     // Not live when this step began (or no step is running).

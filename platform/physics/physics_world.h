@@ -128,7 +128,9 @@ class PhysicsWorld {
   bool Deliver(EventKind kind, const Pair& pair, bool requireLive);
   static bool Unheard(const Collider& c);
   // Whether a listener was called.
-  bool Notify(Collider& self, Collider& other, EventKind kind);
+  inline bool Notify(Collider& self, Collider& other, EventKind kind);
+  // The same past the case of an object without listeners.
+  bool Tell(Collider& self, Collider& other, EventKind kind);
   static const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
   static void Call(ITriggerListener& listener, engine::Behaviour* behaviour, Collider& other, EventKind kind);
 
