@@ -237,7 +237,7 @@ void PhysicsWorld::Remove(Collider& collider) {
   // are taken out of the lists first.
   if (collider.slot_ >= 0) Disabled(collider);
   for (Slot& slot : slots_)
-    if (slot.collider == &collider) slot.gone = true;
+    if (slot.collider == &collider) slot.gone = goneSlots_ = true;
   std::vector<Pair> exits;
   auto involves = [&](const Pair& p) { return p.a == &collider || p.b == &collider; };
   for (const Pair& p : pendingExits_)
@@ -669,6 +669,7 @@ void PhysicsWorld::Sweep() {
       ++kept;
     }
     slots_.resize(kept);
+    goneSlots_ = false;  // (a gone slot is dead)
   }
   // Only the colliders that said they changed are read again.
   changed_.Take([this](engine::TransformWatcher& w) {
@@ -833,14 +834,10 @@ bool PhysicsWorld::LookAtListeners() {
   hierarchySeen_ = runtime_.hierarchyVersion();
   slotsAdded_ = false;
   bool gained = false;
-  for (Slot& e : slots_) {
-    if (e.gone) continue;
-    const uint64_t version = e.object->componentsVersion();
-    if (version == e.heardVersion) [[likely]]
-      continue;
+  auto look = [&](Slot& e, uint64_t version) {
     e.heardVersion = version;
     const bool heard = !ListenersOf(*e.collider).empty();
-    if (heard == e.heard) continue;
+    if (heard == e.heard) return;
     e.heard = heard;
     gained = gained || (heard && !e.fresh);
     if (e.trigger) {
@@ -848,6 +845,21 @@ bool PhysicsWorld::LookAtListeners() {
     } else {
       heard ? ++heardBodies_ : --heardBodies_;
       bodiesChanged_ = true;
+    }
+  };
+  // A gone collider's object may be gone too; mostly no slot is.
+  if (goneSlots_) {
+    for (Slot& e : slots_) {
+      if (e.gone) continue;
+      const uint64_t version = e.object->componentsVersion();
+      if (version != e.heardVersion) [[unlikely]]
+        look(e, version);
+    }
+  } else {
+    for (Slot& e : slots_) {
+      const uint64_t version = e.object->componentsVersion();
+      if (version != e.heardVersion) [[unlikely]]
+        look(e, version);
     }
   }
   return gained;

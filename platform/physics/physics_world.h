@@ -200,6 +200,7 @@ class PhysicsWorld {
   uint64_t sweepNumber_ = 0;
   uint64_t hierarchySeen_ = 0;  // the Runtime's hierarchy version at the last look at listeners
   bool slotsAdded_ = false;     // since that look
+  bool goneSlots_ = false;      // a slot is marked gone (until the next sweep drops it)
   std::vector<Slot> prevSlots_;  // scratch: the slots as the last sweep took them
   std::vector<Pair> allLast_;
   std::vector<Pair> allNow_;
