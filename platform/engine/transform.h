@@ -29,6 +29,8 @@ class WatcherList {
   TransformWatcher* operator[](size_t i) const { return items_[i]; }
   // Puts it on the list, once until taken off (Take or Remove).
   inline void Add(TransformWatcher& watcher);
+  // The same when the list has room for it without growing; whether it did.
+  inline bool AddWithinRoom(TransformWatcher& watcher);
   // Calls f with each one on the list, in the order they came, and empties
   // it; each may be put on it again from then on (f must not do so).
   template <class F>
@@ -90,6 +92,13 @@ inline void WatcherList::Add(TransformWatcher& watcher) {
     items_[count_++] = &watcher;
   else
     Grow(watcher);
+}
+
+inline bool WatcherList::AddWithinRoom(TransformWatcher& watcher) {
+  if (count_ == room_) return false;
+  watcher.listed_ = true;
+  items_[count_++] = &watcher;
+  return true;
 }
 
 template <class F>
@@ -227,6 +236,9 @@ class Transform final : public Component {
     if (worldSeen_) WorldChangedBelow();
   }
   void WorldChangedBelow();
+  // The rest of it, from the watcher `from` on: those to be called or whose
+  // list has to grow, then the children.
+  void TellOthers(TransformWatcher* from);
 
   Vector3 localPosition_;
   Quaternion localRotation_;
