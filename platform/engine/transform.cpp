@@ -34,24 +34,42 @@ void Transform::SetSceneHandle(int handle) {
 // Not written into itself: a call per seen child (few are) keeps the common
 // walk (an object with one watcher and unseen children) short. The watchers
 // are told here, without a call of their own: a seen transform mostly has
-// one (a collider reading its version), which mostly has a list to be put
-// on, so the common move calls nothing.
+// one (a collider reading its version), which mostly has a list with room
+// to be put on, so the common move calls nothing and saves no register;
+// the rest, in the same order, is TellOthers.
 [[gnu::noinline]] void Transform::WorldChangedBelow() {
   worldSeen_ = false;
   ++worldVersion_;
-  for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) {
-    if (WatcherList* list = w->list_) [[likely]] {
+  TransformWatcher* w = watchers_;
+  for (; w; w = w->nextWatcher_) {
+    WatcherList* list = w->list_;
+    if (list == nullptr) [[unlikely]]
+      break;
+    if (!w->listed_ && !list->AddWithinRoom(*w)) [[unlikely]]
+      break;
+  }
+  if (w != nullptr || seenBelow_) [[unlikely]]
+    TellOthers(w);
+}
+
+[[gnu::noinline]] void Transform::TellOthers(TransformWatcher* from) {
+  for (TransformWatcher* w = from; w; w = w->nextWatcher_) {
+    if (WatcherList* list = w->list_) {
       if (!w->listed_) list->Add(*w);
     } else {
       w->WorldMoved();
     }
   }
+  // Cleared first: a watcher called below may read a child again.
+  if (!seenBelow_) return;
+  seenBelow_ = false;
   for (Transform* c : children_) c->WorldChanged();
 }
 
 // The list's growth, out of the way of the additions that only write.
 [[gnu::noinline]] void WatcherList::Grow(TransformWatcher& watcher) {
   items_.resize(std::max<size_t>(16, items_.size() * 2));
+  room_ = items_.size();
   items_[count_++] = &watcher;
 }
 

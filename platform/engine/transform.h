@@ -29,6 +29,8 @@ class WatcherList {
   TransformWatcher* operator[](size_t i) const { return items_[i]; }
   // Puts it on the list, once until taken off (Take or Remove).
   inline void Add(TransformWatcher& watcher);
+  // The same when the list has room for it without growing; whether it did.
+  inline bool AddWithinRoom(TransformWatcher& watcher);
   // Calls f with each one on the list, in the order they came, and empties
   // it; each may be put on it again from then on (f must not do so).
   template <class F>
@@ -39,9 +41,11 @@ class WatcherList {
  private:
   void Grow(TransformWatcher& watcher);
   // The first count_ are on the list (it keeps its room, so an addition
-  // mostly writes one entry).
+  // mostly writes one entry); room_ is items_.size(), kept apart so that
+  // an addition reads one number for it.
   std::vector<TransformWatcher*> items_;
   size_t count_ = 0;
+  size_t room_ = 0;
 };
 
 // Told when the world placement of the transform it watches may have changed
@@ -84,10 +88,17 @@ class TransformWatcher {
 
 inline void WatcherList::Add(TransformWatcher& watcher) {
   watcher.listed_ = true;
-  if (count_ < items_.size()) [[likely]]
+  if (count_ < room_) [[likely]]
     items_[count_++] = &watcher;
   else
     Grow(watcher);
+}
+
+inline bool WatcherList::AddWithinRoom(TransformWatcher& watcher) {
+  if (count_ == room_) return false;
+  watcher.listed_ = true;
+  items_[count_++] = &watcher;
+  return true;
 }
 
 template <class F>
@@ -187,7 +198,13 @@ class Transform final : public Component {
   // collider's world shape) keeps the number with them and recomputes when it
   // differs, instead of walking the parent chain on every use.
   uint64_t WorldVersion() const {
-    for (const Transform* t = this; t && !t->worldSeen_; t = t->parent_) t->worldSeen_ = true;
+    for (const Transform* t = this; !t->worldSeen_;) {
+      t->worldSeen_ = true;
+      const Transform* p = t->parent_;
+      if (p == nullptr) break;
+      p->seenBelow_ = true;
+      t = p;
+    }
     return worldVersion_;
   }
 
@@ -219,6 +236,9 @@ class Transform final : public Component {
     if (worldSeen_) WorldChangedBelow();
   }
   void WorldChangedBelow();
+  // The rest of it, from the watcher `from` on: those to be called or whose
+  // list has to grow, then the children.
+  void TellOthers(TransformWatcher* from);
 
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -229,6 +249,10 @@ class Transform final : public Component {
   // only seen ancestors, so a change stops going down at the first unseen
   // descendant: its subtree was already told.
   mutable bool worldSeen_ = false;
+  // Whether a child was marked seen since the last change went down from
+  // here: only then may one of them be seen, so a change of an object whose
+  // children nobody read (an enemy's model) walks none of them.
+  mutable bool seenBelow_ = false;
   uint32_t basisVersion_ = 0;
   uint64_t worldVersion_ = 0;
   TransformWatcher* watchers_ = nullptr;  // a list through nextWatcher_

@@ -72,12 +72,12 @@ class Collider : public engine::Behaviour, private engine::TransformWatcher {
   void MarkChanged();
 
   Vector3 centre_;
-  // A sphere's kept shape was taken on a root object with no centre and a
-  // finite rotation and scale, whose BasisVersion was then plainBasis_ (see
+  // A sphere's kept shape was taken on a root object whose BasisVersion was
+  // then offsetBasis_, with its rotated and scaled centre kept (see
   // SphereCollider::ComputeWorldSphere); cleared when the centre or radius
   // is set.
-  mutable bool plain_ = false;
-  mutable uint32_t plainBasis_ = 0;
+  mutable bool offsetKept_ = false;
+  mutable uint32_t offsetBasis_ = 0;
 
  private:
   friend class PhysicsWorld;
@@ -133,6 +133,9 @@ class SphereCollider final : public Collider {
   const Sphere& ComputeWorldSphere() const;
 
   float radius_ = 0.5f;
+  // The centre turned by the object's rotation and scaled by its scale: on
+  // a root object, the world centre less its position (see offsetKept_).
+  mutable Vector3 offset_;
   mutable Sphere world_;
   mutable uint64_t worldVersion_ = ~uint64_t{0};
   mutable Vector3 worldCentre_;

@@ -53,13 +53,13 @@ void Collider::SetTrigger(bool trigger) {
 
 void Collider::SetCentre(Vector3 centre) {
   centre_ = centre;
-  plain_ = false;
+  offsetKept_ = false;
   MarkChanged();
 }
 
 void SphereCollider::SetRadius(float radius) {
   radius_ = radius;
-  plain_ = false;
+  offsetKept_ = false;
   MarkChanged();
 }
 
@@ -85,56 +85,30 @@ const Sphere& SphereCollider::WorldSphere() const {
   return RecomputeWorldSphere();
 }
 
-namespace {
-// Whether a root object's point at `offset` (its collider's centre) lies at
-// its position itself, bit for bit: position + rotation * (scale * offset)
-// with no offset (+0 on each axis) and a finite rotation, scale and position
-// rotates +0 or -0 on each axis, and adding +0 or -0 leaves a coordinate as
-// it is, but for a -0 that meets a +0. A NaN or an infinity among the ten
-// values (or a sum too large for a float) makes their sum less itself NaN.
-[[gnu::always_inline]] inline bool AtPosition(Vector3 offset, Vector3 p, Quaternion q, Vector3 s) {
-  constexpr uint32_t kNegativeZero = 0x80000000u;
-  const uint32_t offsetBits =
-      std::bit_cast<uint32_t>(offset.x) | std::bit_cast<uint32_t>(offset.y) | std::bit_cast<uint32_t>(offset.z);
-  const float sum = p.x + p.y + p.z + q.x + q.y + q.z + q.w + s.x + s.y + s.z;
-  return offsetBits == 0 && sum - sum == 0 && std::bit_cast<uint32_t>(p.x) != kNegativeZero &&
-         std::bit_cast<uint32_t>(p.y) != kNegativeZero && std::bit_cast<uint32_t>(p.z) != kNegativeZero;
-}
-}  // namespace
-
 [[gnu::always_inline]] inline const Sphere& SphereCollider::ComputeWorldSphere() const {
   const engine::Transform& t = transform();
   const uint64_t version = t.WorldVersion();
   // A root object (most moving colliders) is its own world placement: the
-  // same operations as lossyScale and TransformPoint, without the calls;
-  // without a centre (no game collider has one) and with finite values, the
-  // rotation of the centre changes no bit, so it is left out.
+  // same operations as lossyScale and TransformPoint, without the calls.
   Vector3 centre;
   Vector3 s;
   if (t.parent() == nullptr) {
     const Vector3 p = t.localPosition();
-    // Only moved since such a shape was taken (its rotation and scale
-    // finite and as they were, no centre, the same radius): the rotated
-    // zero offset is still +0 or -0 on each axis, so the centre is the
-    // position once it is finite and has no -0, and the radius stays.
-    if (plain_ && t.BasisVersion() == plainBasis_) [[likely]] {
-      const float sum = p.x + p.y + p.z;
-      constexpr uint32_t kNegativeZero = 0x80000000u;
-      if (sum - sum == 0 && std::bit_cast<uint32_t>(p.x) != kNegativeZero &&
-          std::bit_cast<uint32_t>(p.y) != kNegativeZero && std::bit_cast<uint32_t>(p.z) != kNegativeZero) [[likely]] {
-        world_.centre = p;
-        worldVersion_ = version;
-        return world_;
-      }
+    // Only moved since the offset was taken (its rotation and scale as they
+    // were, the same centre and radius): the centre is the position plus
+    // the same offset, by the same addition, and the radius stays.
+    if (offsetKept_ && t.BasisVersion() == offsetBasis_) [[likely]] {
+      world_.centre = p + offset_;
+      worldVersion_ = version;
+      return world_;
     }
     s = t.localScale();
-    const Quaternion q = t.localRotation();
-    const bool plain = AtPosition(centre_, p, q, s);
-    plain_ = plain;
-    plainBasis_ = t.BasisVersion();
-    centre = plain ? p : p + q * Vector3::Scale(s, centre_);
+    offset_ = t.localRotation() * Vector3::Scale(s, centre_);
+    offsetKept_ = true;
+    offsetBasis_ = t.BasisVersion();
+    centre = p + offset_;
   } else {
-    plain_ = false;
+    offsetKept_ = false;
     s = t.lossyScale();
     centre = t.TransformPoint(centre_);
   }
@@ -263,7 +237,7 @@ void PhysicsWorld::Remove(Collider& collider) {
   // are taken out of the lists first.
   if (collider.slot_ >= 0) Disabled(collider);
   for (Slot& slot : slots_)
-    if (slot.collider == &collider) slot.gone = true;
+    if (slot.collider == &collider) slot.gone = goneSlots_ = true;
   std::vector<Pair> exits;
   auto involves = [&](const Pair& p) { return p.a == &collider || p.b == &collider; };
   for (const Pair& p : pendingExits_)
@@ -355,22 +329,26 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
   return c.listeners_;
 }
 
-bool PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
-  engine::GameObject& go = self.gameObject();
+[[gnu::always_inline]] inline bool PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   if (inStep_ && self.sweptIn_ == liveNumber_) {
     // Most objects have no listener (the enemies crowding each other): they
-    // are told of nothing, and what the lookup below would note for the step
-    // is noted at once. An object that is gone or on its way out would hear
-    // nothing either.
+    // are told of nothing, and what the lookup in Tell would note for the
+    // step is noted at once, without a call. An object that is gone or on
+    // its way out would hear nothing either.
     if (self.listenersStep_ == stepNumber_) {
       if (self.listenerCount_ == 0) return false;
-    } else if (self.listeners_.empty() && self.listenersVersion_ == go.componentsVersion()) {
+    } else if (self.listeners_.empty() && self.listenersVersion_ == self.gameObject().componentsVersion()) {
       self.firstListener_ = static_cast<int>(listeners_.size());
       self.listenerCount_ = 0;
       self.listenersStep_ = stepNumber_;
       return false;
     }
   }
+  return Tell(self, other, kind);
+}
+
+bool PhysicsWorld::Tell(Collider& self, Collider& other, EventKind kind) {
+  engine::GameObject& go = self.gameObject();
   if (!go.alive() || go.destroyPending()) return false;
   if (!inStep_ || self.sweptIn_ != liveNumber_) {
     // Not live when this step began (or no step is running).
@@ -631,13 +609,17 @@ void PhysicsWorld::BuildBands() {
 }
 
 void PhysicsWorld::SweepBands() {
+  // Without a listening body only the listening triggers' pairs are told.
+  // The bands wait for a sweep with a trigger to look at them (they are
+  // built from the slots as they are then).
+  const std::vector<uint32_t>& looking = heardBodies_ != 0 ? triggerOrder_ : heardOrder_;
+  if (looking.empty()) return;
   if (bodiesChanged_) BuildBands();
   if (bodies_.empty()) return;
   const Slot* entries = slots_.data();
   const Slot* bodies = bodies_.data();
   const uint32_t* start = bandStart_.data();
-  // Without a listening body only the listening triggers' pairs are told.
-  for (uint32_t at : heardBodies_ != 0 ? triggerOrder_ : heardOrder_) {
+  for (uint32_t at : looking) {
     const Slot& t = entries[at];
     const float reach = t.reach + bodyReach_;
     uint32_t low = 0;
@@ -687,6 +669,7 @@ void PhysicsWorld::Sweep() {
       ++kept;
     }
     slots_.resize(kept);
+    goneSlots_ = false;  // (a gone slot is dead)
   }
   // Only the colliders that said they changed are read again.
   changed_.Take([this](engine::TransformWatcher& w) {
@@ -732,6 +715,14 @@ void PhysicsWorld::Sweep() {
     } while (j > 0 && moving < f[j - 1]);
     f[j] = moving;
   }
+}
+
+// Components come and go with a change of the hierarchy's version; a
+// collider enabled again may come without one. Most steps see neither, so
+// the check is written where it is asked.
+[[gnu::always_inline]] inline bool PhysicsWorld::ListenersChanged() {
+  if (runtime_.hierarchyVersion() == hierarchySeen_ && !slotsAdded_) return false;
+  return LookAtListeners();
 }
 
 void PhysicsWorld::FixedStep() {
@@ -839,22 +830,14 @@ void PhysicsWorld::TellAllPairs() {
   pairsComplete_ = true;
 }
 
-bool PhysicsWorld::ListenersChanged() {
-  // Components come and go with a change of the hierarchy's version; a
-  // collider enabled again may come without one.
-  const uint64_t hierarchy = runtime_.hierarchyVersion();
-  if (hierarchy == hierarchySeen_ && !slotsAdded_) return false;
-  hierarchySeen_ = hierarchy;
+bool PhysicsWorld::LookAtListeners() {
+  hierarchySeen_ = runtime_.hierarchyVersion();
   slotsAdded_ = false;
   bool gained = false;
-  for (Slot& e : slots_) {
-    if (e.gone) continue;
-    const uint64_t version = e.object->componentsVersion();
-    if (version == e.heardVersion) [[likely]]
-      continue;
+  auto look = [&](Slot& e, uint64_t version) {
     e.heardVersion = version;
     const bool heard = !ListenersOf(*e.collider).empty();
-    if (heard == e.heard) continue;
+    if (heard == e.heard) return;
     e.heard = heard;
     gained = gained || (heard && !e.fresh);
     if (e.trigger) {
@@ -862,6 +845,21 @@ bool PhysicsWorld::ListenersChanged() {
     } else {
       heard ? ++heardBodies_ : --heardBodies_;
       bodiesChanged_ = true;
+    }
+  };
+  // A gone collider's object may be gone too; mostly no slot is.
+  if (goneSlots_) {
+    for (Slot& e : slots_) {
+      if (e.gone) continue;
+      const uint64_t version = e.object->componentsVersion();
+      if (version != e.heardVersion) [[unlikely]]
+        look(e, version);
+    }
+  } else {
+    for (Slot& e : slots_) {
+      const uint64_t version = e.object->componentsVersion();
+      if (version != e.heardVersion) [[unlikely]]
+        look(e, version);
     }
   }
   return gained;

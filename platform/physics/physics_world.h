@@ -128,7 +128,9 @@ class PhysicsWorld {
   bool Deliver(EventKind kind, const Pair& pair, bool requireLive);
   static bool Unheard(const Collider& c);
   // Whether a listener was called.
-  bool Notify(Collider& self, Collider& other, EventKind kind);
+  inline bool Notify(Collider& self, Collider& other, EventKind kind);
+  // The same past the case of an object without listeners.
+  bool Tell(Collider& self, Collider& other, EventKind kind);
   static const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
   static void Call(ITriggerListener& listener, engine::Behaviour* behaviour, Collider& other, EventKind kind);
 
@@ -148,7 +150,9 @@ class PhysicsWorld {
   void TakeShape(Slot& slot);
   // Looks again at the listeners of the objects whose components changed;
   // whether one that was swept without any now has some.
-  bool ListenersChanged();
+  inline bool ListenersChanged();
+  // The walk of the slots, when the version moved or a slot was added.
+  bool LookAtListeners();
   // Every pair among the entries that are not fresh, by the same tests the
   // sweeps make: into all, and those of two entries not dead also into live.
   static void AllPairs(std::span<const Slot> entries, std::vector<Pair>& all, std::vector<Pair>* live);
@@ -196,6 +200,7 @@ class PhysicsWorld {
   uint64_t sweepNumber_ = 0;
   uint64_t hierarchySeen_ = 0;  // the Runtime's hierarchy version at the last look at listeners
   bool slotsAdded_ = false;     // since that look
+  bool goneSlots_ = false;      // a slot is marked gone (until the next sweep drops it)
   std::vector<Slot> prevSlots_;  // scratch: the slots as the last sweep took them
   std::vector<Pair> allLast_;
   std::vector<Pair> allNow_;
@@ -219,7 +224,8 @@ class PhysicsWorld {
   // move), copied into bands along z by the centres: a trigger looks only at
   // the bands within its reach and the largest body reach of its centre, so
   // bodies far off in z are never compared.
-  // Built again only when one of them changed, came or went.
+  // Built again only when one of them changed, came or went, and a sweep
+  // has a trigger to look at them.
   std::vector<Slot> bodies_;
   std::vector<uint32_t> bandStart_;  // bandStart_[b]..bandStart_[b + 1] in bodies_
   std::vector<uint32_t> bandOf_;     // scratch for building: each body's band,
