@@ -27,8 +27,8 @@ void AnimatorClock::Record(engine::Runtime& runtime) {
     firstFrame_ = runtime.time().frameCount();
   }
   const engine::Time& t = runtime.time();
-  scaled_.push_back(AnimatorCore::StepSeconds(t.deltaTime()));
-  unscaled_.push_back(AnimatorCore::StepSeconds(t.unscaledDeltaTime()));
+  scaled_.push_back(Animator::StepSeconds(t.deltaTime()));
+  unscaled_.push_back(Animator::StepSeconds(t.unscaledDeltaTime()));
 }
 
 void AnimatorClock::Add(Animator& animator) {
