@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <initializer_list>
 
@@ -17,7 +18,10 @@ class NeighbourSlots {
   NeighbourSlots(std::initializer_list<int> slots) {
     for (int s : slots) push_back(s);
   }
-  void push_back(int slot) { slots_[size_++] = slot; }
+  void push_back(int slot) {
+    assert(size_ < kCapacity && "a slot has at most four orthogonal neighbours");
+    slots_[size_++] = slot;
+  }
 
   const int* begin() const { return slots_.data(); }
   const int* end() const { return slots_.data() + size_; }
