@@ -278,11 +278,7 @@ void AnimatorCore::AdvanceLayer(int layer, double seconds) {
   while (true) {
     LayerState& l = layers_[layer];
     const StateDef& s = def.states[l.state];
-    if (l.rateState != l.state || l.rateSpeedBits != std::bit_cast<uint32_t>(speed_)) {
-      l.rate = static_cast<double>(speed_) * s.speed / s.length;  // normalized per second
-      l.rateState = l.state;
-      l.rateSpeedBits = std::bit_cast<uint32_t>(speed_);
-    }
+    KeepRate(l, s);
     const double rate = l.rate;
     const double p = l.time;
     const double q = p + seconds * rate;
@@ -317,47 +313,67 @@ void AnimatorCore::AdvanceLayer(int layer, double seconds) {
   }
 }
 
+void AnimatorCore::KeepRates() {
+  for (size_t i = 0; i < layers_.size(); ++i) KeepRate(layers_[i], controller_->layers[i].states[layers_[i].state]);
+}
+
 void AnimatorCore::Replay(const double* seconds, size_t count) {
+  // A state just entered, or a speed just changed, has no rate kept yet and
+  // would send its next step the full way only to work it out: worked out
+  // here instead (the same value that step would make), so that step may
+  // only move the playhead too. A full step that takes a transition at its
+  // start works out the destination's rate itself.
   size_t i = 0;
-  while (i < count) {
-    if (layers_.size() == 1) {
-      // Step's first case over a run of steps, the layer's fields read once.
-      LayerState& l = layers_[0];
-      if (l.rateState == l.state && l.rateSpeedBits == std::bit_cast<uint32_t>(speed_)) {
-        const double rate = l.rate, below = l.plainBelow;
-        double t = l.time;
-        const size_t from = i;
-        if (below == std::numeric_limits<double>::infinity()) {
-          // Nothing can leave the state: a full step would only move the
-          // playhead too, to infinity as this does should it overflow (the
-          // rate is finite and the seconds are, so no step makes a NaN).
-          for (; i < count; ++i) t = t + seconds[i] * rate;
-        } else {
-          // Two steps a turn: half the loop's own work per step.
-          for (; i + 1 < count; i += 2) {
-            const double q = t + seconds[i] * rate;
-            if (!(q < below)) break;
-            const double r = q + seconds[i + 1] * rate;
-            t = q;
-            if (!(r < below)) {
-              ++i;
-              break;
-            }
-            t = r;
-          }
-          for (; i < count; ++i) {
-            const double q = t + seconds[i] * rate;
-            if (!(q < below)) break;
-            t = q;
-          }
-        }
-        if (i != from) {
-          l.time = t;
-          l.startInclusive = false;
-        }
-        if (i == count) return;
+  if (layers_.size() != 1) {
+    while (i < count) {
+      KeepRates();
+      while (i < count && Step(seconds[i++])) {
       }
     }
+    return;
+  }
+  while (i < count) {
+    // Step's first case over a run of steps, the layer's fields read once.
+    LayerState& l = layers_[0];
+    KeepRate(l, controller_->layers[0].states[l.state]);
+    const double rate = l.rate, below = l.plainBelow;
+    double t = l.time;
+    const size_t from = i;
+    if (below == std::numeric_limits<double>::infinity()) {
+      // Nothing can leave the state: a full step would only move the
+      // playhead too, to infinity as this does should it overflow (the
+      // rate is finite and the seconds are, so no step makes a NaN).
+      for (; i + 4 <= count; i += 4) {
+        t = t + seconds[i] * rate;
+        t = t + seconds[i + 1] * rate;
+        t = t + seconds[i + 2] * rate;
+        t = t + seconds[i + 3] * rate;
+      }
+      for (; i < count; ++i) t = t + seconds[i] * rate;
+    } else {
+      // Four steps a turn, tested by the last: no step moves the playhead
+      // back (the seconds and the rate are not negative), so the last of
+      // four below the bound means all four are, and a NaN stays one. The
+      // turn that reaches the bound is taken again a step at a time.
+      for (; i + 4 <= count; i += 4) {
+        const double a = t + seconds[i] * rate;
+        const double b = a + seconds[i + 1] * rate;
+        const double c = b + seconds[i + 2] * rate;
+        const double d = c + seconds[i + 3] * rate;
+        if (!(d < below)) break;
+        t = d;
+      }
+      for (; i < count; ++i) {
+        const double q = t + seconds[i] * rate;
+        if (!(q < below)) break;
+        t = q;
+      }
+    }
+    if (i != from) {
+      l.time = t;
+      l.startInclusive = false;
+    }
+    if (i == count) return;
     Step(seconds[i++]);
   }
 }

@@ -148,8 +148,9 @@ class AnimatorCore {
                : 0.0;
   }
 
-  // Advance's step, of seconds made by StepSeconds.
-  void Step(double dt) {
+  // Advance's step, of seconds made by StepSeconds; true when every layer
+  // only moved its playhead.
+  bool Step(double dt) {
     // Most steps of most animators only move each layer's playhead at the
     // rate it kept: done here, inline, so such a step costs no call; the
     // first layer that may fire an event or leave its state hands the rest
@@ -168,8 +169,9 @@ class AnimatorCore {
         }
       }
       AdvanceFrom(static_cast<int>(l - first), dt);
-      return;
+      return false;
     }
+    return true;
   }
 
   // The steps of `count` seconds (made by StepSeconds) in turn, as that
@@ -220,6 +222,16 @@ class AnimatorCore {
   };
 
   int Param(int32_t hash, ParameterType type) const;
+  // Works out the layer's rate for its state at the animator's speed, unless
+  // kept for them already.
+  void KeepRate(LayerState& l, const StateDef& s) const {
+    if (l.rateState == l.state && l.rateSpeedBits == std::bit_cast<uint32_t>(speed_)) return;
+    l.rate = static_cast<double>(speed_) * s.speed / s.length;  // normalized per second
+    l.rateState = l.state;
+    l.rateSpeedBits = std::bit_cast<uint32_t>(speed_);
+  }
+  // KeepRate for every layer's current state.
+  void KeepRates();
   void Enter(int layer, int state, double time);
   void AdvanceLayer(int layer, double seconds);
   // Advance's full step, from that layer on (the ones before it have moved).

@@ -214,6 +214,11 @@ TEST(Animator, WithoutListenersStepsAsIfEveryFrame) {
       {400, At::Before, Act::Attack, 0},    {450, At::After, Act::Read},      {451, At::Before, Act::Attack, 0.1f},
       {500, At::Late, Act::Read},           {501, At::After, Act::Attack, 0.2f}, {550, At::Before, Act::Read},
       {551, At::Late, Act::Attack, 0.35f},  {620, At::Before, Act::Read},   {621, At::After, Act::Attack, 0.9f},
+      // Replays take four steps a turn: attacks whose ends land on each step
+      // of a turn.
+      {640, At::Before, Act::Attack, 0.45f}, {656, At::After, Act::Read},    {657, At::Before, Act::Attack, 0.5f},
+      {672, At::Late, Act::Read},           {673, At::After, Act::Attack, 0.55f}, {686, At::Before, Act::Read},
+      {687, At::Before, Act::Attack, 0.6f},
       {700, At::Late, Act::Read},
   };
   for (Shape shape : {Shape::Plain, Shape::Hit, Shape::TwoLayers}) {
