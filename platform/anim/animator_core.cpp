@@ -76,9 +76,13 @@ bool AnimatorCore::Play(int32_t stateHash, int layer, float normalizedTime) {
 }
 
 void AnimatorCore::SetSpeed(float speed) {
-  Settle();
   if (!(speed >= 0)) speed = 0;  // negative and NaN
-  speed_ = std::min(speed, speedCap_);
+  speed = std::min(speed, speedCap_);
+  // The steps owed are made at the speed they find: the same one changes
+  // nothing of them, so they may stay owed.
+  if (std::bit_cast<uint32_t>(speed) == std::bit_cast<uint32_t>(speed_)) return;
+  Settle();
+  speed_ = speed;
 }
 
 void AnimatorCore::SetSpeedCap(float cap) {
