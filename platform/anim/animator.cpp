@@ -75,15 +75,37 @@ void Animator::Update() {
 
 void Animator::CatchUp(bool keepUp) {
   const int64_t upTo = updatePassFrame();
+  for (int k = 0; k < speedMarkCount_; ++k) {
+    const SpeedMark& m = speedMarks_[k];
+    Replay(m.speed, clock_->Deltas(updateMode_, settledFrame_ + 1), static_cast<size_t>(m.frame - settledFrame_));
+    settledFrame_ = m.frame;
+  }
+  speedMarkCount_ = 0;
   if (upTo > settledFrame_) {
-    Replay(clock_->Deltas(updateMode_, settledFrame_ + 1), static_cast<size_t>(upTo - settledFrame_));
+    Replay(GetSpeed(), clock_->Deltas(updateMode_, settledFrame_ + 1), static_cast<size_t>(upTo - settledFrame_));
     settledFrame_ = upTo;
   }
   if (keepUp) KeepUp();
 }
 
+bool Animator::OweAtSpeed(float oldSpeed) {
+  const int64_t upTo = updatePassFrame();
+  // No frame owed at the old speed: nothing to mark.
+  if (upTo <= (speedMarkCount_ > 0 ? speedMarks_[speedMarkCount_ - 1].frame : settledFrame_)) return true;
+  if (speedMarkCount_ == kSpeedMarks) return false;
+  speedMarks_[speedMarkCount_++] = {upTo, oldSpeed};
+  return true;
+}
+
+void Animator::DropOwed() {
+  speedMarkCount_ = 0;
+  const int64_t upTo = updatePassFrame();
+  if (upTo > settledFrame_) settledFrame_ = upTo;
+}
+
 void Animator::KeepUp() {
   behind_ = false;
+  speedMarkCount_ = 0;
   clock_->Remove(*this);
   SetInPass(Pass::Update, true);
 }

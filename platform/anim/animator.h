@@ -13,8 +13,10 @@
 // frames, which its Runtime's AnimatorClock keeps the deltas of. Any call
 // that reads or changes what steps move first replays them, the same steps
 // the pass would have made, so its states and times stay bit for bit those
-// of an animator stepped every frame. Disabling it, or adding a listener,
-// settles it and puts it back in the pass.
+// of an animator stepped every frame. A speed change only marks the frame
+// (the frames before it are stepped at the old speed), and a Play at a given
+// time of a lone layer whose steps reset no trigger drops the frames owed.
+// Disabling it, or adding a listener, settles it and puts it back in the pass.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +70,8 @@ class Animator : public engine::Behaviour, public AnimatorCore {
  private:
   friend class AnimatorClock;
   void CatchUp(bool keepUp) override;
+  bool OweAtSpeed(float oldSpeed) override;
+  void DropOwed() override;
   // Back in the update pass, owing nothing.
   void KeepUp();
 
@@ -75,6 +79,16 @@ class Animator : public engine::Behaviour, public AnimatorCore {
   AnimatorClock* clock_ = nullptr;
   size_t clockIndex_ = 0;    // place in the clock's list while behind
   int64_t settledFrame_ = 0; // last frame stepped while behind
+  // Speeds changed while behind: the frames owed up to `frame` (from the
+  // mark before) are stepped at `speed`, those after the last at the
+  // current speed. A change past the last room settles.
+  struct SpeedMark {
+    int64_t frame;
+    float speed;
+  };
+  static constexpr int kSpeedMarks = 4;
+  SpeedMark speedMarks_[kSpeedMarks] = {};
+  int speedMarkCount_ = 0;
 };
 
 }  // namespace platform::anim

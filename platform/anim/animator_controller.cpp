@@ -96,6 +96,8 @@ platform::Result<std::shared_ptr<const AnimatorController>> AnimatorController::
       if (c.parameters[j].hash == p.hash) return Bad("parameters[" + std::to_string(i) + "]", "duplicate name " + p.name);
   }
   if (c.layers.empty()) return Bad("layers", "no layer");
+  for (auto& p : c.parameters) p.inConditions = false;
+  c.stepsResetTriggers = false;
   for (size_t li = 0; li < c.layers.size(); ++li) {
     auto& layer = c.layers[li];
     std::string where = "layers[" + std::to_string(li) + "]";
@@ -134,6 +136,9 @@ platform::Result<std::shared_ptr<const AnimatorController>> AnimatorController::
           return Bad(tw, "condition parameter out of range");
         if (!ModeFits(cond.mode, c.parameters[cond.parameter].type))
           return Bad(tw, "condition mode does not fit parameter " + c.parameters[cond.parameter].name);
+        ParameterDef& named = c.parameters[cond.parameter];
+        named.inConditions = true;
+        if (named.type == ParameterType::Trigger) c.stepsResetTriggers = true;
       }
     }
     // Any-state transitions are tried before the current state's own.

@@ -47,6 +47,9 @@ struct ParameterDef {
   float defaultFloat = 0;
   int defaultInt = 0;
   bool defaultBool = false;
+  // Filled by Finish: some transition's condition names it, so steps read it
+  // (and reset it, a trigger, when they take that transition).
+  bool inConditions = false;
 };
 
 enum class ConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
@@ -105,6 +108,8 @@ class AnimatorController {
  public:
   std::vector<ParameterDef> parameters;
   std::vector<LayerDef> layers;
+  // Filled by Finish: some trigger is in a condition, so steps may reset it.
+  bool stepsResetTriggers = false;
 
   // Reads the JSON form above; names are checked (unknown state or parameter,
   // duplicate names, length <= 0, a transition with neither conditions nor

@@ -54,7 +54,6 @@ bool AnimatorCore::Play(std::string_view stateName, int layer, float normalizedT
 
 bool AnimatorCore::Play(int32_t stateHash, int layer, float normalizedTime) {
   if (!controller_) return false;
-  Settle();
   int found = -1, state = -1;
   if (layer < 0) {
     for (int i = 0; i < static_cast<int>(controller_->layers.size()) && found < 0; ++i) {
@@ -67,9 +66,16 @@ bool AnimatorCore::Play(int32_t stateHash, int layer, float normalizedTime) {
   }
   if (found < 0) return false;
   if (normalizedTime == kKeepTime) {
+    Settle();
     if (layers_[found].state != state) Enter(found, state, 0);
     return true;
   }
+  // The layer starts anew. When it is the only one and steps reset no
+  // trigger, nothing the owed steps would do is left to be seen.
+  if (behind_ && layers_.size() == 1 && !controller_->stepsResetTriggers)
+    DropOwed();
+  else
+    Settle();
   double t = std::isfinite(normalizedTime) ? std::max(0.0f, normalizedTime) : 0.0;
   Enter(found, state, t);
   return true;
@@ -81,7 +87,7 @@ void AnimatorCore::SetSpeed(float speed) {
   // The steps owed are made at the speed they find: the same one changes
   // nothing of them, so they may stay owed.
   if (std::bit_cast<uint32_t>(speed) == std::bit_cast<uint32_t>(speed_)) return;
-  Settle();
+  if (behind_ && !OweAtSpeed(speed_)) CatchUp(false);
   speed_ = speed;
 }
 
@@ -120,39 +126,54 @@ int AnimatorCore::Param(int32_t hash, ParameterType type) const {
   return idx >= 0 && controller_->parameters[idx].type == type ? idx : -1;
 }
 
+// Steps read only the parameters that conditions name, and change only the
+// triggers among them: a write to any other, or one that changes nothing,
+// leaves the owed steps owed.
+
 void AnimatorCore::SetTrigger(int32_t hash) {
-  Settle();
-  if (int i = Param(hash, ParameterType::Trigger); i >= 0) values_[i].b = true;
+  const int i = Param(hash, ParameterType::Trigger);
+  if (i < 0) return;
+  if (controller_->parameters[i].inConditions) Settle();
+  values_[i].b = true;
 }
 void AnimatorCore::ResetTrigger(int32_t hash) {
-  Settle();
-  if (int i = Param(hash, ParameterType::Trigger); i >= 0) values_[i].b = false;
+  const int i = Param(hash, ParameterType::Trigger);
+  if (i < 0 || !values_[i].b) return;
+  if (controller_->parameters[i].inConditions) Settle();
+  values_[i].b = false;
 }
 bool AnimatorCore::IsTriggerSet(int32_t hash) const {
+  const int i = Param(hash, ParameterType::Trigger);
+  if (i < 0) return false;
   // Steps reset the triggers of the transitions they take.
-  Settle();
-  int i = Param(hash, ParameterType::Trigger);
-  return i >= 0 && values_[i].b;
+  if (controller_->parameters[i].inConditions) Settle();
+  return values_[i].b;
 }
 void AnimatorCore::SetInteger(int32_t hash, int value) {
-  Settle();
-  if (int i = Param(hash, ParameterType::Int); i >= 0) values_[i].i = value;
+  const int i = Param(hash, ParameterType::Int);
+  if (i < 0 || values_[i].i == value) return;
+  if (controller_->parameters[i].inConditions) Settle();
+  values_[i].i = value;
 }
 int AnimatorCore::GetInteger(int32_t hash) const {
   int i = Param(hash, ParameterType::Int);
   return i >= 0 ? values_[i].i : 0;
 }
 void AnimatorCore::SetBool(int32_t hash, bool value) {
-  Settle();
-  if (int i = Param(hash, ParameterType::Bool); i >= 0) values_[i].b = value;
+  const int i = Param(hash, ParameterType::Bool);
+  if (i < 0 || values_[i].b == value) return;
+  if (controller_->parameters[i].inConditions) Settle();
+  values_[i].b = value;
 }
 bool AnimatorCore::GetBool(int32_t hash) const {
   int i = Param(hash, ParameterType::Bool);
   return i >= 0 && values_[i].b;
 }
 void AnimatorCore::SetFloat(int32_t hash, float value) {
-  Settle();
-  if (int i = Param(hash, ParameterType::Float); i >= 0) values_[i].f = value;
+  const int i = Param(hash, ParameterType::Float);
+  if (i < 0 || std::bit_cast<uint32_t>(values_[i].f) == std::bit_cast<uint32_t>(value)) return;
+  if (controller_->parameters[i].inConditions) Settle();
+  values_[i].f = value;
 }
 float AnimatorCore::GetFloat(int32_t hash) const {
   int i = Param(hash, ParameterType::Float);
@@ -321,7 +342,14 @@ void AnimatorCore::KeepRates() {
   for (size_t i = 0; i < layers_.size(); ++i) KeepRate(layers_[i], controller_->layers[i].states[layers_[i].state]);
 }
 
-void AnimatorCore::Replay(const double* seconds, size_t count) {
+void AnimatorCore::Replay(float speed, const double* seconds, size_t count) {
+  const float now = speed_;
+  speed_ = speed;
+  ReplayAtSpeed(seconds, count);
+  speed_ = now;
+}
+
+void AnimatorCore::ReplayAtSpeed(const double* seconds, size_t count) {
   // A state just entered, or a speed just changed, has no rate kept yet and
   // would send its next step the full way only to work it out: worked out
   // here instead (the same value that step would make), so that step may

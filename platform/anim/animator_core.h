@@ -174,10 +174,11 @@ class AnimatorCore {
     return true;
   }
 
-  // The steps of `count` seconds (made by StepSeconds) in turn, as that
-  // many Steps, bit for bit; a lone layer's run of plain steps costs a
-  // multiply and an add each.
-  void Replay(const double* seconds, size_t count);
+  // The steps of `count` seconds (made by StepSeconds) in turn, made at
+  // `speed` (the speed in force when they were owed), as that many Steps,
+  // bit for bit; a lone layer's run of plain steps costs a multiply and an
+  // add each. For a core with no listener: nothing hears the steps.
+  void Replay(float speed, const double* seconds, size_t count);
 
   // An owner that steps the core on its own schedule may let it fall behind
   // that schedule while nothing can be seen of the steps it owes: no
@@ -187,6 +188,15 @@ class AnimatorCore {
   // on (a listener was added).
   bool behind_ = false;
   virtual void CatchUp(bool keepUp) { (void)keepUp; }
+  // While behind, a speed change: true when the owner keeps the steps owed
+  // so far to be made at the old speed, false when they are to be made now.
+  virtual bool OweAtSpeed(float oldSpeed) {
+    (void)oldSpeed;
+    return false;
+  }
+  // While behind, a change that leaves nothing of the owed steps to be seen:
+  // they are dropped.
+  virtual void DropOwed() {}
   void Settle() const {
     // The steps are owed, not a change a caller could see.
     if (behind_) const_cast<AnimatorCore*>(this)->CatchUp(false);
@@ -232,6 +242,7 @@ class AnimatorCore {
   }
   // KeepRate for every layer's current state.
   void KeepRates();
+  void ReplayAtSpeed(const double* seconds, size_t count);
   void Enter(int layer, int state, double time);
   void AdvanceLayer(int layer, double seconds);
   // Advance's full step, from that layer on (the ones before it have moved).

@@ -102,14 +102,17 @@ TEST(Animator, DisablePausesDeactivationRebinds) {
 // calls at the same points of each frame (from a behaviour before them in
 // the pass, one after them, and the late pass) must agree bit for bit.
 // Without the any-state hit, a lone layer's steps mostly only move the
-// playhead (the runs a replay takes in one go); with it none do.
-enum class Shape { Plain, Hit, TwoLayers };
+// playhead (the runs a replay takes in one go) and reset no trigger (a Play
+// at a given time drops the frames owed); with it none do.
+enum class Shape { Plain, Hit, TwoLayers, PlainTwoLayers };
 std::shared_ptr<const AnimatorController> TwinController(Shape shape) {
-  const std::string face = shape == Shape::TwoLayers ? R"(, { "name": "Face", "defaultState": "Blink",
+  const bool plain = shape == Shape::Plain || shape == Shape::PlainTwoLayers;
+  const std::string face = shape == Shape::TwoLayers || shape == Shape::PlainTwoLayers ? R"(, { "name": "Face", "defaultState": "Blink",
       "states": [ {"name": "Blink", "length": 0.3, "loop": true} ] })" : "";
-  const std::string hit = shape == Shape::Plain ? "" : R"({"from": "*", "to": "Hurt", "conditions": [ {"parameter": "Hit", "mode": "if"} ]},)";
+  const std::string hit = plain ? "" : R"({"from": "*", "to": "Hurt", "conditions": [ {"parameter": "Hit", "mode": "if"} ]},
+      {"from": "Idle", "to": "Attack", "conditions": [ {"parameter": "Kind", "mode": "equals", "threshold": 2} ]},)";
   auto r = AnimatorController::FromJsonText(R"({
-    "parameters": [ {"name": "Hit", "type": "trigger"} ],
+    "parameters": [ {"name": "Hit", "type": "trigger"}, {"name": "Kind", "type": "int"} ],
     "layers": [ { "name": "Base Layer", "defaultState": "Idle",
       "states": [ {"name": "Idle", "length": 1, "loop": true},
                   {"name": "Attack", "length": 0.7},
@@ -122,12 +125,13 @@ std::shared_ptr<const AnimatorController> TwinController(Shape shape) {
 }
 
 enum class At { Before, After, Late };
-enum class Act { Speed, Attack, Hit, Read, Unscaled, Off, On };
+enum class Act { Speed, Attack, Hit, Unhit, Kind, Read, Unscaled, Off, On };
 struct Cue {
   int frame;
   At at;
   Act act;
   float value = 0;
+  bool compare = true;  // false: no read after it, so what it owes stays owed
 };
 
 struct Twins {
@@ -165,7 +169,7 @@ struct Twins {
     for (const Cue& c : cues) {
       if (c.frame != frame || c.at != at || (at == At::Late) != late) continue;
       for (Animator* a : {lazy, kept}) Apply(*a, c);
-      Compare();
+      if (c.compare) Compare();
     }
   }
   static void Apply(Animator& a, const Cue& c) {
@@ -173,6 +177,8 @@ struct Twins {
       case Act::Speed: a.SetSpeed(c.value); break;
       case Act::Attack: a.Play("Attack", 0, c.value); break;
       case Act::Hit: a.SetTrigger("Hit"); break;
+      case Act::Unhit: a.ResetTrigger("Hit"); break;
+      case Act::Kind: a.SetInteger("Kind", static_cast<int>(c.value)); break;
       case Act::Read: break;
       case Act::Unscaled: a.SetUpdateMode(AnimatorUpdateMode::Unscaled); break;
       case Act::Off: a.gameObject().SetActive(false); break;
@@ -207,7 +213,26 @@ TEST(Animator, WithoutListenersStepsAsIfEveryFrame) {
       {40, At::Late, Act::Hit},        {41, At::Before, Act::Read},      {60, At::After, Act::Speed, 1},
       {70, At::Before, Act::Hit},      {71, At::After, Act::Hit},        {90, At::Before, Act::Off},
       {95, At::After, Act::On},        {96, At::Before, Act::Attack, 0}, {140, At::After, Act::Off},
-      {140, At::Late, Act::On},        {300, At::Before, Act::Read},     {301, At::Before, Act::Unscaled},
+      {140, At::Late, Act::On},
+      // A trigger reset after the step that may take it, and one already
+      // reset; an integer a transition reads (Idle to Attack at 2), set to
+      // what it holds too.
+      {150, At::Before, Act::Hit},     {150, At::After, Act::Unhit},     {160, At::Before, Act::Unhit},
+      {180, At::Before, Act::Kind, 2}, {181, At::After, Act::Kind, 2},   {200, At::Late, Act::Kind, 0},
+      {201, At::Before, Act::Kind, 0, false},
+      // A Play at a given time while the step that takes a trigger is owed.
+      {230, At::Late, Act::Hit},       {231, At::After, Act::Attack, 0.3f},
+      // Speeds changed with no read between: more than the marks an owing
+      // animator keeps, two at one point, across the clock's settling of
+      // every animator behind (frame 257), and one before a Play.
+      {245, At::Before, Act::Speed, 1.5f, false}, {247, At::After, Act::Speed, 0.5f, false},
+      {250, At::Late, Act::Speed, 2, false},      {252, At::Before, Act::Speed, 0, false},
+      {254, At::After, Act::Speed, 1.25f, false}, {255, At::Before, Act::Speed, 3, false},
+      {255, At::Before, Act::Speed, 0.8f, false}, {258, At::After, Act::Speed, 1.75f, false},
+      {262, At::Before, Act::Read},               {264, At::Before, Act::Speed, 2.5f, false},
+      {266, At::Late, Act::Attack, 0.2f, false},  {268, At::After, Act::Speed, 1.1f, false},
+      {270, At::After, Act::Read},                {275, At::Late, Act::Speed, 1, false},
+      {300, At::Before, Act::Read},     {301, At::Before, Act::Unscaled},
       {302, At::Late, Act::Speed, 0.8f},
       // Attacks that end while owed, from starting points that land the end
       // on different steps of a replayed run.
@@ -221,7 +246,7 @@ TEST(Animator, WithoutListenersStepsAsIfEveryFrame) {
       {687, At::Before, Act::Attack, 0.6f},
       {700, At::Late, Act::Read},
   };
-  for (Shape shape : {Shape::Plain, Shape::Hit, Shape::TwoLayers}) {
+  for (Shape shape : {Shape::Plain, Shape::Hit, Shape::TwoLayers, Shape::PlainTwoLayers}) {
     SCOPED_TRACE(static_cast<int>(shape));
     Twins t(shape, script);
     t.Frames(710);
