@@ -4,12 +4,6 @@
 
 namespace platform::anim {
 
-namespace {
-// Deltas kept before the animators behind are settled and the list begun
-// again, so a long run keeps little.
-constexpr size_t kKeptFrames = 256;
-}  // namespace
-
 void AnimatorClock::Attach(engine::Runtime& runtime) {
   if (attached_) return;
   attached_ = true;
@@ -19,16 +13,16 @@ void AnimatorClock::Attach(engine::Runtime& runtime) {
 }
 
 void AnimatorClock::Record(engine::Runtime& runtime) {
-  if (scaled_.size() >= kKeptFrames || behind_.empty()) {
+  if (kept_ == kKeptFrames || behind_.empty()) {
     // Before this frame's passes, every animator behind owes the frames kept.
     for (Animator* a : behind_) a->CatchUp(false);
-    scaled_.clear();
-    unscaled_.clear();
+    kept_ = 0;
     firstFrame_ = runtime.time().frameCount();
   }
   const engine::Time& t = runtime.time();
-  scaled_.push_back(Animator::StepSeconds(t.deltaTime()));
-  unscaled_.push_back(Animator::StepSeconds(t.unscaledDeltaTime()));
+  scaled_[kept_] = Animator::StepSeconds(t.deltaTime());
+  unscaled_[kept_] = Animator::StepSeconds(t.unscaledDeltaTime());
+  ++kept_;
 }
 
 void AnimatorClock::Add(Animator& animator) {
@@ -44,8 +38,8 @@ void AnimatorClock::Remove(Animator& animator) {
 }
 
 const double* AnimatorClock::Deltas(AnimatorUpdateMode mode, int64_t first) const {
-  const auto& d = mode == AnimatorUpdateMode::Unscaled ? unscaled_ : scaled_;
-  return d.data() + (first - firstFrame_);
+  const double* d = mode == AnimatorUpdateMode::Unscaled ? unscaled_ : scaled_;
+  return d + (first - firstFrame_);
 }
 
 Animator::~Animator() {

@@ -47,9 +47,14 @@ class AnimatorClock {
   // Records the frame's deltas; drops those no animator owes.
   void Record(engine::Runtime& runtime);
 
+  // Deltas kept before the animators behind are settled and the list begun
+  // again, so a long run keeps little.
+  static constexpr size_t kKeptFrames = 256;
+
   bool attached_ = false;
   int64_t firstFrame_ = 0;  // the frame of the first deltas kept
-  std::vector<double> scaled_, unscaled_;
+  size_t kept_ = 0;
+  double scaled_[kKeptFrames] = {}, unscaled_[kKeptFrames] = {};
   std::vector<Animator*> behind_;
 };
 
