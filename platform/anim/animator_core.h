@@ -177,7 +177,7 @@ class AnimatorCore {
   // The steps of `count` seconds (made by StepSeconds) in turn, made at
   // `speed` (the speed in force when they were owed), as that many Steps,
   // bit for bit; a lone layer's run of plain steps costs a multiply and an
-  // add each. For a core with no listener: nothing hears the steps.
+  // add each.
   void Replay(float speed, const double* seconds, size_t count);
 
   // An owner that steps the core on its own schedule may let it fall behind
