@@ -42,7 +42,7 @@ void Node::Bump() {
 void Node::EnsureCaptured() {
   if (captured) return;
   captured = true;
-  onlyCycleEnd = static_cast<unsigned>(loops) <= 1u && FiniteDuration() ? duration : 0.0;
+  onlyCycleEnd = OnlyCycleEnd();
   Capture();
 }
 

@@ -113,6 +113,18 @@ class Node : public StepFlags {
     }
     return true;
   }
+  // Advance for a plain delayed call (no callbacks) whose step word is a
+  // FreshWord: its first step, past its delay. Capturing a call reads
+  // nothing and it has no OnPlay or OnStart to run, so what Advance does
+  // before it moves the playhead comes to setting their flags; the step
+  // then is the steady one.
+  [[gnu::noinline]] void FirstPlainStep(double dt) {
+    captured = true;
+    onlyCycleEnd = OnlyCycleEnd();
+    playFired = true;
+    startFired = true;
+    if (!SteadyInsideCycle(dt)) Advance(dt);
+  }
   // Driven by a parent sequence: `local` is the time since the child's place
   // (its delay included).
   bool DriveLocal(double local, int dir, bool fire) {
@@ -156,6 +168,13 @@ class Node : public StepFlags {
   static constexpr uint64_t SteadyWord(UpdateKind kind) {
     return std::bit_cast<uint64_t>(StepFlags{true, true, true, true, LaneOf(kind), true, false, false});
   }
+  // A tween on its own in `kind`'s pass, alive, playing and past its delay
+  // that has not yet taken a step: not captured, OnStart not run, forward.
+  static constexpr uint64_t FreshWord(UpdateKind kind) {
+    return std::bit_cast<uint64_t>(StepFlags{true, true, true, false, LaneOf(kind), false, false, false});
+  }
+  // What onlyCycleEnd is set to at capture.
+  double OnlyCycleEnd() const { return static_cast<unsigned>(loops) <= 1u && FiniteDuration() ? duration : 0.0; }
   // A sequence's child drawn by DriveForward: alive, captured and OnStart
   // run, not complete, whatever the rest.
   static constexpr uint64_t kChildMask =

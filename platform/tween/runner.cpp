@@ -458,6 +458,7 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   // zero scale would be NaN. Indexed by a tween's unscaled flag.
   const double deltas[2] = {scaledDelta > 0 ? scaledDelta : 0.0, unscaledDelta > 0 ? unscaledDelta : 0.0};
   const uint64_t steadyWord = Node::SteadyWord(kind);
+  const uint64_t freshWord = Node::FreshWord(kind);
   const detail::Lane lane = Node::LaneOf(kind);
   auto pass = [&](auto anyProduct) {
     auto delta = [&](const Node* n) {
@@ -465,7 +466,7 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
       if constexpr (decltype(anyProduct)::value) return dt > 0 ? dt : 0.0;
       return dt;
     };
-    auto step = [&](Node* n) {
+    auto step = [&](Node* n) __attribute__((always_inline)) {
       // The step word is read once: a steady tween of this pass (the common
       // case) goes straight to the short step, any other that runs to the
       // full one.
@@ -476,6 +477,11 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
         return;
       }
       if ((word & Node::kRunMask) != Node::kRunMask || n->lane != lane) return;
+      // A plain delayed call's first step (most often a timer armed again).
+      if (word == freshWord && n->bareCall) {
+        n->FirstPlainStep(delta(n));
+        return;
+      }
       n->Advance(delta(n));
     };
     size_t i = 0;
