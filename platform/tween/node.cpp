@@ -90,7 +90,10 @@ void Node::EndSteadyCall() {
   notified = true;
   if (!autoKill) return;
   alive = false;
-  if (runner) runner->Changed(updateKind, order);
+  if (runner) {
+    runner->Changed(updateKind, order);
+    runner->TargetLeft(target);
+  }
   ++gen;
 }
 
@@ -271,8 +274,11 @@ void Node::CompleteNow() {
 void Node::KillNow() {
   if (!alive) return;
   alive = false;
-  // A tween in a sequence left the lists when it joined (or is marked to).
-  if (runner && !parent) runner->Changed(updateKind, order);
+  if (runner) {
+    runner->TargetLeft(target);
+    // A tween in a sequence left the lists when it joined (or is marked to).
+    if (!parent) runner->Changed(updateKind, order);
+  }
   playing = false;
   Bump();
   KillChildren();
@@ -281,6 +287,7 @@ void Node::KillNow() {
 }
 
 void Node::Abandon() {
+  if (alive && runner) runner->TargetLeft(target);
   alive = false;
   playing = false;
   runner = nullptr;

@@ -754,7 +754,7 @@ int TweenRunner::KillWhere(Fn&& match, bool complete) {
 }
 
 int TweenRunner::KillTarget(const void* target, bool complete) {
-  if (!target) return 0;
+  if (!target || targetCount_[TargetBucket(target)] == 0) return 0;
   int nested = 0;
   const int top = KillWhere(
       [&](Node& n) {
