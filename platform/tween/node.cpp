@@ -369,8 +369,7 @@ void SequenceNode::Render(float e, int dir, bool fire) {
     if (inside) {
       prevLocal = local;
       if (spanCount == 1) {
-        const Child& c = children[i];
-        c.node->DriveForward(local - c.at, fire);
+        spanNode->DriveForward(local - spanStart, fire);
       } else if (spanCount > 1) {
         RenderBand(local, fire);
       }
@@ -391,6 +390,7 @@ bool SequenceNode::FindSpan(size_t i, double local) {
   spanOf = i;
   spanCount = j - i;
   spanStart = j > i ? children[j - 1].at : -1.0;
+  spanNode = j > i ? children[i].node.get() : nullptr;
   spanGrows = j < count && children[j].at < end;
   spanEnd = spanGrows ? children[j].at : end;
   return local < spanEnd;

@@ -342,6 +342,8 @@ class SequenceNode final : public Node {
   size_t spanOf = SIZE_MAX;
   size_t spanCount = 0;
   double spanStart = 0;
+  // The span's first child (its only one, the common case).
+  Node* spanNode = nullptr;
   double spanEnd = 0;
   bool spanGrows = false;
 };
