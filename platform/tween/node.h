@@ -351,7 +351,9 @@ class SequenceNode final : public Node {
 // Delayed call, or a callback placed in a sequence.
 class CallNode final : public Node {
  public:
-  CallNode() {
+  CallNode() : CallNode(nullptr) {}
+  // Takes `call` in as it is built, without an empty function first.
+  explicit CallNode(std::function<void()> call) : fn(std::move(call)) {
     kind = Kind::Call;
     drawsNothing = bareCall = true;
   }

@@ -345,11 +345,10 @@ void Setup(Node& n, float duration, Ease ease) {
 
 // A delayed call of `seconds` running `fn`, built afresh in the memory of
 // `n`, a call that nothing else holds (so nobody can tell it from a new one).
-void RebuildCall(detail::CallNode& n, float seconds, std::function<void()> fn) {
+[[gnu::always_inline]] inline void RebuildCall(detail::CallNode& n, float seconds, std::function<void()>&& fn) {
   std::destroy_at(&n);
-  std::construct_at(&n);
+  std::construct_at(&n, std::move(fn));
   Setup(n, seconds, Ease::Linear);
-  n.fn = std::move(fn);
 }
 
 }  // namespace
@@ -683,9 +682,8 @@ Tween TweenRunner::Path(Getter<Vector3> getter, Setter<Vector3> setter, std::vec
 
 std::shared_ptr<Node> TweenRunner::MakeCall(float seconds, std::function<void()> fn) {
   if (spareCalls_.empty()) {
-    auto n = std::make_shared<detail::CallNode>();
+    auto n = std::make_shared<detail::CallNode>(std::move(fn));
     Setup(*n, seconds, Ease::Linear);
-    n->fn = std::move(fn);
     return n;
   }
   std::shared_ptr<Node> n = std::move(spareCalls_.back());
