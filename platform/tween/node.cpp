@@ -42,7 +42,7 @@ void Node::Bump() {
 void Node::EnsureCaptured() {
   if (captured) return;
   captured = true;
-  onlyCycleEnd = static_cast<unsigned>(loops) <= 1u && FiniteDuration() ? duration : 0.0;
+  onlyCycleEnd = OnlyCycleEnd();
   Capture();
 }
 
@@ -90,7 +90,10 @@ void Node::EndSteadyCall() {
   notified = true;
   if (!autoKill) return;
   alive = false;
-  if (runner) runner->Changed(updateKind, order);
+  if (runner) {
+    runner->Changed(updateKind, order);
+    runner->TargetLeft(target);
+  }
   ++gen;
 }
 
@@ -271,8 +274,11 @@ void Node::CompleteNow() {
 void Node::KillNow() {
   if (!alive) return;
   alive = false;
-  // A tween in a sequence left the lists when it joined (or is marked to).
-  if (runner && !parent) runner->Changed(updateKind, order);
+  if (runner) {
+    runner->TargetLeft(target);
+    // A tween in a sequence left the lists when it joined (or is marked to).
+    if (!parent) runner->Changed(updateKind, order);
+  }
   playing = false;
   Bump();
   KillChildren();
@@ -281,6 +287,7 @@ void Node::KillNow() {
 }
 
 void Node::Abandon() {
+  if (alive && runner) runner->TargetLeft(target);
   alive = false;
   playing = false;
   runner = nullptr;
@@ -352,27 +359,52 @@ void SequenceNode::Render(float e, int dir, bool fire) {
   const double local = static_cast<double>(e) * duration;
   const double from = prevLocal;
   if (from >= 0 && local > from) {
-    // Forward with one child running from `from` past `local` and the next
-    // not reached yet (a path walk's straight stretch): the loop below
-    // would draw that child alone and leave `passed` as it is.
+    // Forward with the same children running from `from` past `local` and
+    // the next not reached yet (a path walk's straight stretch, its corner's
+    // move, turn and dip together, or a gap): RenderSpan would draw those
+    // children in their order and leave `passed` as it is.
     const size_t i = passed;
-    bool known = i == spanOf;
-    if (!known && i < children.size()) {
-      const Child& c = children[i];
-      spanOf = i;
-      spanEnd = i + 1 < children.size() ? std::min(c.end, children[i + 1].at) : c.end;
-      known = true;
-    }
-    if (known) {
-      const Child& c = children[i];
-      if (c.at <= local && local < spanEnd) {
-        prevLocal = local;
-        c.node->DriveForward(local - c.at, fire);
-        return;
+    bool inside = i == spanOf && spanStart <= local && local < spanEnd;
+    if (!inside && (i != spanOf || local < spanStart || spanGrows)) inside = FindSpan(i, local);
+    if (inside) {
+      prevLocal = local;
+      if (spanCount == 1) {
+        spanNode->DriveForward(local - spanStart, fire);
+      } else if (spanCount > 1) {
+        RenderBand(local, fire);
       }
+      return;
     }
   }
   RenderSpan(local, from, dir, fire);
+}
+
+bool SequenceNode::FindSpan(size_t i, double local) {
+  const size_t count = children.size();
+  size_t j = i;
+  double end = std::numeric_limits<double>::infinity();
+  while (j < count && children[j].at <= local) {
+    end = std::min(end, children[j].end);
+    ++j;
+  }
+  spanOf = i;
+  spanCount = j - i;
+  spanStart = j > i ? children[j - 1].at : -1.0;
+  spanNode = j > i ? children[i].node.get() : nullptr;
+  spanGrows = j < count && children[j].at < end;
+  spanEnd = spanGrows ? children[j].at : end;
+  return local < spanEnd;
+}
+
+void SequenceNode::RenderBand(double local, bool fire) {
+  const uint32_t g = gen;
+  const Child* c = children.data() + passed;
+  const Child* const last = c + (spanCount - 1);
+  for (; c != last; ++c) {
+    c->node->DriveForward(local - c->at, fire);
+    if (!Still(g)) return;
+  }
+  last->node->DriveForward(local - last->at, fire);
 }
 
 void SequenceNode::RenderSpan(double local, double from, int dir, bool fire) {

@@ -113,6 +113,18 @@ class Node : public StepFlags {
     }
     return true;
   }
+  // Advance for a plain delayed call (no callbacks) whose step word is a
+  // FreshWord: its first step, past its delay. Capturing a call reads
+  // nothing and it has no OnPlay or OnStart to run, so what Advance does
+  // before it moves the playhead comes to setting their flags; the step
+  // then is the steady one.
+  [[gnu::noinline]] void FirstPlainStep(double dt) {
+    captured = true;
+    onlyCycleEnd = OnlyCycleEnd();
+    playFired = true;
+    startFired = true;
+    if (!SteadyInsideCycle(dt)) Advance(dt);
+  }
   // Driven by a parent sequence: `local` is the time since the child's place
   // (its delay included).
   bool DriveLocal(double local, int dir, bool fire) {
@@ -156,6 +168,13 @@ class Node : public StepFlags {
   static constexpr uint64_t SteadyWord(UpdateKind kind) {
     return std::bit_cast<uint64_t>(StepFlags{true, true, true, true, LaneOf(kind), true, false, false});
   }
+  // A tween on its own in `kind`'s pass, alive, playing and past its delay
+  // that has not yet taken a step: not captured, OnStart not run, forward.
+  static constexpr uint64_t FreshWord(UpdateKind kind) {
+    return std::bit_cast<uint64_t>(StepFlags{true, true, true, false, LaneOf(kind), false, false, false});
+  }
+  // What onlyCycleEnd is set to at capture.
+  double OnlyCycleEnd() const { return static_cast<unsigned>(loops) <= 1u && FiniteDuration() ? duration : 0.0; }
   // A sequence's child drawn by DriveForward: alive, captured and OnStart
   // run, not complete, whatever the rest.
   static constexpr uint64_t kChildMask =
@@ -293,9 +312,14 @@ class SequenceNode final : public Node {
   void Add(double at, std::shared_ptr<Node> child);
   int KillNestedTarget(const void* target);
 
-  // Render's every case but one child running forward, kept out of line so
-  // that one stays small.
+  // Render's every case but a forward one inside the span, kept out of line
+  // so that one stays small.
   [[gnu::noinline]] void RenderSpan(double local, double from, int dir, bool fire);
+  // Works out the span from child `i` for a forward render at `local`;
+  // true when `local` lies inside it.
+  [[gnu::noinline]] bool FindSpan(size_t i, double local);
+  // Draws the span's children, more than one, forward at `local`.
+  [[gnu::noinline]] void RenderBand(double local, bool fire);
 
   // Fixed once the sequence has captured (adding and reserving stop then),
   // so a render may hold on to its storage while callbacks run.
@@ -305,17 +329,31 @@ class SequenceNode final : public Node {
   double prevLocal = -1;
   // The children before this one all end by prevLocal (forward renders only).
   size_t passed = 0;
-  // The child at spanOf runs alone from its place to spanEnd: where it ends
-  // or the next child starts, whichever comes first (worked out when a
-  // forward render first finds `passed` there).
+  // With `passed` at spanOf, the spanCount children from there (none, one
+  // or more: all that have started by then, none of them ended) are all a
+  // forward render to a playhead in [spanStart, spanEnd) draws: spanStart is
+  // the last one's place (-1 with none), spanEnd where the first of them
+  // ends or the next child starts (infinity past the last child). A pure
+  // function of spanOf and the places, which stay fixed once the sequence
+  // has captured, so it holds in every cycle. Worked out again when a
+  // forward render finds `passed` elsewhere or its playhead outside, unless
+  // one of the span's children has ended there (spanGrows is false: no span
+  // from spanOf holds again until `passed` moves).
   size_t spanOf = SIZE_MAX;
+  size_t spanCount = 0;
+  double spanStart = 0;
+  // The span's first child (its only one, the common case).
+  Node* spanNode = nullptr;
   double spanEnd = 0;
+  bool spanGrows = false;
 };
 
 // Delayed call, or a callback placed in a sequence.
 class CallNode final : public Node {
  public:
-  CallNode() {
+  CallNode() : CallNode(nullptr) {}
+  // Takes `call` in as it is built, without an empty function first.
+  explicit CallNode(std::function<void()> call) : fn(std::move(call)) {
     kind = Kind::Call;
     drawsNothing = bareCall = true;
   }

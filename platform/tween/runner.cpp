@@ -345,11 +345,10 @@ void Setup(Node& n, float duration, Ease ease) {
 
 // A delayed call of `seconds` running `fn`, built afresh in the memory of
 // `n`, a call that nothing else holds (so nobody can tell it from a new one).
-void RebuildCall(detail::CallNode& n, float seconds, std::function<void()> fn) {
+[[gnu::always_inline]] inline void RebuildCall(detail::CallNode& n, float seconds, std::function<void()>&& fn) {
   std::destroy_at(&n);
-  std::construct_at(&n);
+  std::construct_at(&n, std::move(fn));
   Setup(n, seconds, Ease::Linear);
-  n.fn = std::move(fn);
 }
 
 }  // namespace
@@ -458,6 +457,7 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   // zero scale would be NaN. Indexed by a tween's unscaled flag.
   const double deltas[2] = {scaledDelta > 0 ? scaledDelta : 0.0, unscaledDelta > 0 ? unscaledDelta : 0.0};
   const uint64_t steadyWord = Node::SteadyWord(kind);
+  const uint64_t freshWord = Node::FreshWord(kind);
   const detail::Lane lane = Node::LaneOf(kind);
   auto pass = [&](auto anyProduct) {
     auto delta = [&](const Node* n) {
@@ -465,7 +465,7 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
       if constexpr (decltype(anyProduct)::value) return dt > 0 ? dt : 0.0;
       return dt;
     };
-    auto step = [&](Node* n) {
+    auto step = [&](Node* n) __attribute__((always_inline)) {
       // The step word is read once: a steady tween of this pass (the common
       // case) goes straight to the short step, any other that runs to the
       // full one.
@@ -476,6 +476,11 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
         return;
       }
       if ((word & Node::kRunMask) != Node::kRunMask || n->lane != lane) return;
+      // A plain delayed call's first step (most often a timer armed again).
+      if (word == freshWord && n->bareCall) {
+        n->FirstPlainStep(delta(n));
+        return;
+      }
       n->Advance(delta(n));
     };
     size_t i = 0;
@@ -677,9 +682,8 @@ Tween TweenRunner::Path(Getter<Vector3> getter, Setter<Vector3> setter, std::vec
 
 std::shared_ptr<Node> TweenRunner::MakeCall(float seconds, std::function<void()> fn) {
   if (spareCalls_.empty()) {
-    auto n = std::make_shared<detail::CallNode>();
+    auto n = std::make_shared<detail::CallNode>(std::move(fn));
     Setup(*n, seconds, Ease::Linear);
-    n->fn = std::move(fn);
     return n;
   }
   std::shared_ptr<Node> n = std::move(spareCalls_.back());
@@ -748,7 +752,7 @@ int TweenRunner::KillWhere(Fn&& match, bool complete) {
 }
 
 int TweenRunner::KillTarget(const void* target, bool complete) {
-  if (!target) return 0;
+  if (!target || targetCount_[TargetBucket(target)] == 0) return 0;
   int nested = 0;
   const int top = KillWhere(
       [&](Node& n) {

@@ -215,6 +215,20 @@ class TweenRunner {
   // them. Unknown once a tween changed its kind.
   size_t leaving_[2] = {0, 0};
   bool leavingKnown_ = true;
+  // How many live tweens of this runner, nested ones too, have a target in
+  // each bucket: a kill by a target whose bucket is empty would find
+  // nothing, so it does not walk the tweens (a destroyed object without
+  // tweens, the common case).
+  static size_t TargetBucket(const void* t) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(t) * 0x9E3779B97F4A7C15ull) >> 56);
+  }
+  void TargetTaken(const void* t) {
+    if (t) ++targetCount_[TargetBucket(t)];
+  }
+  void TargetLeft(const void* t) {
+    if (t) --targetCount_[TargetBucket(t)];
+  }
+  uint32_t targetCount_[256] = {};
   // Above 0 while user code runs on the stack (an Update, a kill pass, a
   // control call); a nested Update is then ignored.
   int depth_ = 0;

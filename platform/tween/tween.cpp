@@ -187,7 +187,13 @@ void TweenRef::SetIdImpl(const TweenId& id) {
   if (node_) node_->id = id;
 }
 void TweenRef::SetTargetImpl(const void* target) {
-  if (node_) node_->target = target;
+  Node* n = node_.get();
+  if (!n) return;
+  if (n->alive && n->runner) {
+    n->runner->TargetLeft(n->target);
+    n->runner->TargetTaken(target);
+  }
+  n->target = target;
 }
 void TweenRef::SetUpdateImpl(UpdateKind kind) {
   if (!node_ || node_->updateKind == kind) return;

@@ -295,6 +295,23 @@ TEST_F(SequenceTest, CallbackKillingItsSequenceStopsTheRest) {
   EXPECT_FLOAT_EQ(slots[0], 10);
   EXPECT_FLOAT_EQ(slots[1], 0);
   EXPECT_FALSE(s.IsActive());
+
+  // Two children running side by side, past their first step: the first
+  // one's update sends the sequence back to its start, and the second is
+  // not drawn after that.
+  Sequence t = runner.NewSequence();
+  bool rewind = false;
+  t.Append(Slot(2, 1).OnUpdate([&] {
+     if (rewind) t.Goto(0);
+   })).Join(Slot(3, 1));
+  StepN(2, 0.25f);
+  EXPECT_FLOAT_EQ(slots[3], 5);
+  rewind = true;
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(slots[2], 0);
+  EXPECT_FLOAT_EQ(slots[3], 0);
+  EXPECT_TRUE(t.IsActive());
+  EXPECT_FALSE(t.IsPlaying());
 }
 
 TEST_F(SequenceTest, OnlyFreshTweensCanBeAdded) {

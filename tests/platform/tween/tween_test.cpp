@@ -210,6 +210,26 @@ TEST_F(TweenTest, KillByIdAndTarget) {
   EXPECT_TRUE(tb.IsActive());
   EXPECT_FALSE(runner.IsTweening(&a));
   EXPECT_EQ(runner.KillById(TweenId()), 0);
+
+  // A live tween given another target is killed by the new one only; one
+  // that died, in place or by a kill, is found by neither, and a target
+  // given to it afterwards counts for nothing.
+  int c = 0;
+  tb.SetTarget(&c);
+  EXPECT_EQ(runner.KillTarget(&b), 0);
+  EXPECT_TRUE(tb.IsActive());
+  Tween done = runner.DelayedCall(0.5f, [] {}).SetTarget(&b);
+  Step(0.5f);
+  EXPECT_FALSE(done.IsActive());
+  ta.SetTarget(&b);
+  EXPECT_EQ(runner.KillTarget(&b), 0);
+  EXPECT_EQ(runner.KillTarget(&c), 1);
+  EXPECT_FALSE(tb.IsActive());
+  EXPECT_EQ(runner.KillTarget(&c), 0);
+  // The same target on two live tweens: the first kill takes both.
+  Tween t1 = Float(1, 1).SetTarget(&a), t2 = Float(1, 1).SetTarget(&a);
+  t1.SetTarget(&a);
+  EXPECT_EQ(runner.KillTarget(&a), 2);
 }
 
 // ---- loops -----------------------------------------------------------------
