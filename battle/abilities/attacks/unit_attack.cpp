@@ -82,6 +82,7 @@ uint8_t UnitAttack::KindFlags(int kind, core::AnimationType type) {
   if (IdleLoopAttacker(kind)) f |= kIdleLoop;
   if (TargetsBoardPos(kind)) f |= kBoardPos;
   if (AttacksWithoutEnemy(kind)) f |= kNoEnemy;
+  if (kind == K(UnitName::CYBORC)) f |= kStopShown;
   return f;
 }
 
@@ -156,13 +157,16 @@ void UnitAttack::SetLoaded(const Source& source, const SourceBytes& bytes, uint8
   return FollowChangedUnit();
 }
 
+// Field by field, as Source's comparison, without building the record.
+bool UnitAttack::SameFields(const units::Unit& u) const {
+  return u.Index() == loaded_.kind && u.RankLevel() == loaded_.rankLevel &&
+         u.MergeLevel() == loaded_.mergeLevel && u.PowerUpLevel() == loaded_.powerUpLevel &&
+         u.model.attack.get() == loaded_.attack && u.IsHacked == loaded_.hacked &&
+         u.partialHackValue == loaded_.partialHackValue && u.hackHitChance == loaded_.hackHitChance;
+}
+
 bool UnitAttack::FollowChangedUnit() {
-  // Field by field, as Source's comparison, without building the record.
-  const units::Unit& u = *unit_;
-  if (u.Index() == loaded_.kind && u.RankLevel() == loaded_.rankLevel &&
-      u.MergeLevel() == loaded_.mergeLevel && u.PowerUpLevel() == loaded_.powerUpLevel &&
-      u.model.attack.get() == loaded_.attack && u.IsHacked == loaded_.hacked &&
-      u.partialHackValue == loaded_.partialHackValue && u.hackHitChance == loaded_.hackHitChance) {
+  if (SameFields(*unit_)) {
     // Only bytes outside the fields (or a zero's sign) moved: the fields
     // still equal loaded_, and these bytes will keep meaning that.
     loadedBytes_ = BytesOfUnit();
@@ -195,13 +199,15 @@ void UnitAttack::Update() {
 }
 
 // Most frames of a placed unit only add the frame's delta to its counter,
-// and most of the rest do nothing: those two, read here with no call and
-// nothing written before the counter. Each test is one Frame would make on
-// the way there, reading the same values (Frame writes nothing before
-// either); any other outcome, or a test Frame would answer through a call
-// (an unbound context, an unbound playing flag, a hooked attack state, a
-// client's timer, a corner modifier, a modifier not yet cached, the other
-// target lists), is left to Frame, which decides the frame anew.
+// and most of the rest do nothing (an empty slot, an idle kind, a unit
+// stopped, out of play or without an enemy, whose StopAttack does nothing
+// for any kind but the Cyborc): those, read here with no call and nothing
+// written but the counter. Each test is one Frame would make on the way
+// there, reading the same values (Frame writes nothing before either); any
+// other outcome, or a test Frame would answer through a call (an unbound
+// context, an unbound playing flag, a hooked attack state, a client's
+// timer, a corner modifier, a modifier not yet cached), is left to Frame,
+// which decides the frame anew.
 [[gnu::always_inline]] inline bool UnitAttack::CountOnly() {
   const units::Unit* const u = unit_;
   if (!u || !SameBytes(*u)) return false;
@@ -214,16 +220,24 @@ void UnitAttack::Update() {
   const AbilityContext* ctx = context_;
   if (!ctx || !ctx->match) return false;
   const bool* playing = ctx->match->PlayingFlag();
-  if (!playing || !*playing || !u->IsActive() || !u->CanAttack() || u->IsAnimatorPaused) return false;
+  if (!playing) return false;
+  // Out of play or stopped: StopAttack.
+  if (!*playing || !u->IsActive() || !u->CanAttack() || u->IsAnimatorPaused) return !(f & kStopShown);
   if (ctx->role.clientActive) return false;
-  // HasEnemy, through the enemies' first list.
+  // HasEnemy, through the enemies' own lists.
   const UnitTargeter* t = targeter_;
   if (!t) return false;
   if (t->model.targeting != core::Targeting::None) {
     const AbilityContext* tc = t->BoundContext();
     if (!tc || !tc->targets) return false;
     const enemies::ActiveTargets* own = tc->targets->ActiveLists();
-    if (!own || !own->TargetExist(t->UserIndex())) return false;
+    if (!own) return false;
+    // No enemy for a kind that needs one: StopAttack.
+    const int side = t->UserIndex();
+    if (!own->TargetExist(side) && !own->SlowableTargetExists(side) &&
+        !own->ManaStealTargetExists(side) && !own->UnpoisonedTargetExists(side) &&
+        !own->UnInfectedTargetExists(side) && !(f & kNoEnemy))
+      return !(f & kStopShown);
   }
   // OnAttackBlockingTile, with the match's modifier already cached.
   if (u->board()) {
@@ -232,7 +246,8 @@ void UnitAttack::Update() {
   }
   float interval = a->attackInterval;
   if (u->isMinibossSlowed) interval *= 1.2f;
-  if (AnimationLength(interval, f) < 0 || !(attackCounter < interval)) return false;
+  // The animation length is below 0 only for a negative interval.
+  if (interval < 0 || !(attackCounter < interval)) return false;
   attackCounter += runtime().time().deltaTime();
   return true;
 }
@@ -248,7 +263,15 @@ void UnitAttack::Frame() {
     return;
   uint8_t flags = kindFlags_;
   if (!SameBytes(*u)) [[unlikely]] {
-    if (u->Index() == -1 && loaded_.kind == -1 && !attack_) return;
+    if (u->Index() == -1 && loaded_.kind == -1 && !attack_) {
+      // When the fields still equal loaded_ (a slot never loaded), the
+      // bytes say so from now on, and CountOnly finds nothing to do.
+      if (SameFields(*u)) {
+        loadedBytes_ = BytesOfUnit();
+        kindFlags_ = KindFlagsOfUnit();
+      }
+      return;
+    }
     FollowChangedUnit();
     flags = KindFlags(u->Index(), u->model.animationType);
   }

@@ -103,6 +103,7 @@ class UnitAttack : public platform::engine::Behaviour {
     kBothAnimation = 4,  // the Both animation type
     kBoardPos = 8,       // aims at a board position (TargetsBoardPos)
     kNoEnemy = 16,       // attacks without an enemy (AttacksWithoutEnemy)
+    kStopShown = 32,     // StopAttack acts on the model (the Cyborc's)
   };
   static uint8_t KindFlags(int kind, core::AnimationType type);
   uint8_t KindFlagsOfUnit() const;
@@ -137,6 +138,8 @@ class UnitAttack : public platform::engine::Behaviour {
   // True when the unit's bytes and attack object are those last recorded:
   // the unit then compares equal with loaded_, field by field.
   bool SameBytes(const units::Unit& u) const;
+  // The field comparison with loaded_.
+  bool SameFields(const units::Unit& u) const;
   // Re-reads the attack values when the unit changed; an emptied unit's
   // attack recycles with no kind and is dropped. True when anything was read.
   bool FollowUnit();
