@@ -193,9 +193,17 @@ bool UnitAttack::Reload() {
 
 // Every slot's loop runs in every frame, empty ones included: the frames
 // that only count (or have nothing to do) are CountOnly's, inline and
-// without a call; the others go to Frame.
+// without a call, and so is the way to a plain shot; the others go to Frame.
 void UnitAttack::Update() {
-  if (!CountOnly()) Frame();
+  float interval = 0, length = 0;
+  switch (CountOnly(interval, length)) {
+    case Inline::kDone:
+      return;
+    case Inline::kFire:
+      return Shoot(false, 0, 0, 0, interval, length);
+    case Inline::kWhole:
+      return Frame();
+  }
 }
 
 // Most frames of a placed unit only add the frame's delta to its counter,
@@ -207,49 +215,57 @@ void UnitAttack::Update() {
 // other outcome, or a test Frame would answer through a call (an unbound
 // context, an unbound playing flag, a hooked attack state, a client's
 // timer, a corner modifier, a modifier not yet cached), is left to Frame,
-// which decides the frame anew.
-[[gnu::always_inline]] inline bool UnitAttack::CountOnly() {
+// which decides the frame anew. A frame whose interval is counted ends in
+// the shot Frame would fire, with the same interval and length.
+[[gnu::always_inline]] inline UnitAttack::Inline UnitAttack::CountOnly(float& interval, float& length) {
+  constexpr Inline kDone = Inline::kDone, kWhole = Inline::kWhole;
   const units::Unit* const u = unit_;
-  if (!u || !SameBytes(*u)) return false;
+  if (!u || !SameBytes(*u)) return kWhole;
   const uint8_t f = kindFlags_;
   const BaseAttack* const a = attack_.get();
   // Not looping: nothing to do, but for a hooked attack's idle checks.
-  if (!a) return !(f & kIdleLoop);
-  if (!(f & (kAnimated | kIdleLoop))) return !attackStateHook_;
-  if (attackStateHook_) return false;
+  if (!a) return f & kIdleLoop ? kWhole : kDone;
+  if (!(f & (kAnimated | kIdleLoop))) return attackStateHook_ ? kWhole : kDone;
+  if (attackStateHook_) return kWhole;
   const AbilityContext* ctx = context_;
-  if (!ctx || !ctx->match) return false;
+  if (!ctx || !ctx->match) return kWhole;
   const bool* playing = ctx->match->PlayingFlag();
-  if (!playing) return false;
+  if (!playing) return kWhole;
   // Out of play or stopped: StopAttack.
-  if (!*playing || !u->IsActive() || !u->CanAttack() || u->IsAnimatorPaused) return !(f & kStopShown);
-  if (ctx->role.clientActive) return false;
+  if (!*playing || !u->IsActive() || !u->CanAttack() || u->IsAnimatorPaused)
+    return f & kStopShown ? kWhole : kDone;
+  if (ctx->role.clientActive) return kWhole;
   // HasEnemy, through the enemies' own lists.
   const UnitTargeter* t = targeter_;
-  if (!t) return false;
+  if (!t) return kWhole;
   if (t->model.targeting != core::Targeting::None) {
     const AbilityContext* tc = t->BoundContext();
-    if (!tc || !tc->targets) return false;
+    if (!tc || !tc->targets) return kWhole;
     const enemies::ActiveTargets* own = tc->targets->ActiveLists();
-    if (!own) return false;
+    if (!own) return kWhole;
     // No enemy for a kind that needs one: StopAttack.
     const int side = t->UserIndex();
     if (!own->TargetExist(side) && !own->SlowableTargetExists(side) &&
         !own->ManaStealTargetExists(side) && !own->UnpoisonedTargetExists(side) &&
         !own->UnInfectedTargetExists(side) && !(f & kNoEnemy))
-      return !(f & kStopShown);
+      return f & kStopShown ? kWhole : kDone;
   }
   // OnAttackBlockingTile, with the match's modifier already cached.
   if (u->board()) {
     const units::BoardContext* bc = u->BoundContext();
-    if (!bc || !bc->match || bc->match != modifierOf_ || modifier_->Is(CORNER_UNIT_DAMAGES)) return false;
+    if (!bc || !bc->match || bc->match != modifierOf_ || modifier_->Is(CORNER_UNIT_DAMAGES)) return kWhole;
   }
-  float interval = a->attackInterval;
-  if (u->isMinibossSlowed) interval *= 1.2f;
+  float i = a->attackInterval;
+  if (u->isMinibossSlowed) i *= 1.2f;
   // The animation length is below 0 only for a negative interval.
-  if (interval < 0 || !(attackCounter < interval)) return false;
-  attackCounter += runtime().time().deltaTime();
-  return true;
+  if (i < 0) return kWhole;
+  if (attackCounter < i) {
+    attackCounter += runtime().time().deltaTime();
+    return kDone;
+  }
+  interval = i;
+  length = AnimationLength(i, f);
+  return Inline::kFire;
 }
 
 // An empty slot whose emptying was already taken (no kind read, no attack

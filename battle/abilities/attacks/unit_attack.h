@@ -91,8 +91,11 @@ class UnitAttack : public platform::engine::Behaviour {
 
  private:
   // The frame of a unit that only counts towards its interval, read
-  // without a call; false leaves the frame to Frame.
-  bool CountOnly();
+  // without a call: kDone when that was all, kFire when the frame is the
+  // shot's (`interval` and `length` are then Shoot's), kWhole to leave the
+  // frame to Frame.
+  enum class Inline : uint8_t { kDone, kFire, kWhole };
+  Inline CountOnly(float& interval, float& length);
   // The whole frame.
   [[gnu::noinline]] void Frame();
   int Kind() const;
