@@ -190,6 +190,8 @@ class AbilityMatch {
   // a match object binds when its IsPlaying() is that flag's value, else the
   // call.
   bool Playing() const { return playingFlag_ ? *playingFlag_ : IsPlaying(); }
+  // The bound flag itself (null: none is bound).
+  const bool* PlayingFlag() const { return playingFlag_; }
   virtual int CriticalRate() const { return 0; }
   virtual int CriticalChanceAddition(int unitIndex, int userIndex) const { return 0; }
   virtual bool IsCoop() const { return false; }

@@ -1,6 +1,7 @@
 #include "battle/units/unit.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "battle/units/board.h"
 #include "core/constants.h"
@@ -50,6 +51,17 @@ UnitModel MakeEmptyUnitModel() {
 
 Unit::Unit(int towerIndex_, bool userTower_)
     : towerIndex(towerIndex_), userTower(userTower_), userIndex(userTower_ ? 0 : 1) {
+  // The attack loop's compared bytes: the levels, the hack state, then the
+  // model's index and animation type, with no gap.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  constexpr size_t from = offsetof(Unit, rankLevel);
+  static_assert(offsetof(Unit, mergeLevel) == from + 4 && offsetof(Unit, powerUpLevel) == from + 8 &&
+                offsetof(Unit, IsHacked) == from + 12 && offsetof(Unit, partialHackValue) == from + 16 &&
+                offsetof(Unit, hackHitChance) == from + 20 && offsetof(Unit, model) == from + 24);
+  static_assert(offsetof(UnitModel, index) == 0 && offsetof(UnitModel, animationType) == 4 &&
+                sizeof(model.animationType) == 4 && kAttackSourceBytes == 32);
+#pragma GCC diagnostic pop
   emptyModel = MakeEmptyUnitModel();
   model = emptyModel;
 }

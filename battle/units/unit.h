@@ -82,6 +82,8 @@ class Unit : public platform::engine::Behaviour {
   // peers. The context must outlive the unit's use.
   void SetContext(const BoardContext* context) { context_ = context; }
   const BoardContext& context() const { return context_ ? *context_ : BoardContext::Default(); }
+  // The context as set (null: none was).
+  const BoardContext* BoundContext() const { return context_; }
   void SetBoard(Board* board) { board_ = board; }
   Board* board() const { return board_; }
 
@@ -220,22 +222,36 @@ class Unit : public platform::engine::Behaviour {
   int SpecialValue = 0;
 
  private:
-  // The unit's attack loop reads these, the flags below and the model's
+  // The unit's attack loop reads these, the fields below and the model's
   // front in every frame: they lie together, a cache line or two.
-  const BoardContext* context_ = nullptr;
-  Board* board_ = nullptr;
   bool isActive = false;
   bool canAttack = true;
-  int mergeLevel = 0;
-  int rankLevel = 0;
-  int powerUpLevel = 0;
 
  public:
   bool IsAnimatorPaused = false;
+  bool isMinibossSlowed = false;
+
+  // The 32 bytes from the levels to the model's animation type, with no
+  // gap: every field the attack values are read from but the attack object
+  // (the three levels, the hack state, the kind), and the animation type.
+  // The attack loop compares them with its copy in every frame, two
+  // 16-byte halves at a time.
+  static constexpr int kAttackSourceBytes = 32;
+  const unsigned char* AttackSourceBytes() const {
+    return reinterpret_cast<const unsigned char*>(&rankLevel);
+  }
+
+ private:
+  const BoardContext* context_ = nullptr;
+  Board* board_ = nullptr;
+  int rankLevel = 0;
+  int mergeLevel = 0;
+  int powerUpLevel = 0;
+
+ public:
   bool IsHacked = false;
   float partialHackValue = 0;
   float hackHitChance = 0;
-  bool isMinibossSlowed = false;
   UnitModel model;
   BoardKindState kindState;
   // Speed percentage added by on-summon buffs (the Joker's), in percent.

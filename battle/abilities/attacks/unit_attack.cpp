@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "battle/abilities/attacks/base_attack.h"
@@ -59,6 +60,7 @@ void UnitAttack::Awake() {
 
 void UnitAttack::Bind(units::Unit* unit, UnitTargeter* targeter, BuffsAndEffectsManager* buffs) {
   unit_ = unit;
+  loadedBytes_ = NoBytes();
   targeter_ = targeter;
   buffs_ = buffs;
 }
@@ -73,9 +75,25 @@ float UnitAttack::GetBulletInterpolation(int kind) {
   return kind == K(UnitName::MANA_POOL) ? 0.85f : 0.5f;
 }
 
-float UnitAttack::AnimationLength(float interval) const {
-  if (IdleLoopAttacker(Kind())) return 0;
-  if (unit_ && unit_->model.animationType == core::AnimationType::Both && interval > 1) return 1;
+uint8_t UnitAttack::KindFlags(int kind, core::AnimationType type) {
+  uint8_t f = 0;
+  if (type != core::AnimationType::Idle) f |= kAnimated;
+  if (type == core::AnimationType::Both) f |= kBothAnimation;
+  if (IdleLoopAttacker(kind)) f |= kIdleLoop;
+  if (TargetsBoardPos(kind)) f |= kBoardPos;
+  if (AttacksWithoutEnemy(kind)) f |= kNoEnemy;
+  if (kind == K(UnitName::CYBORC)) f |= kStopShown;
+  return f;
+}
+
+uint8_t UnitAttack::KindFlagsOfUnit() const {
+  return unit_ ? KindFlags(unit_->Index(), unit_->model.animationType)
+               : KindFlags(-1, core::AnimationType::Idle);
+}
+
+float UnitAttack::AnimationLength(float interval, uint8_t kindFlags) {
+  if (kindFlags & kIdleLoop) return 0;
+  if ((kindFlags & kBothAnimation) && interval > 1) return 1;
   return interval;
 }
 
@@ -105,49 +123,179 @@ UnitAttack::Source UnitAttack::SourceOfUnit() const {
                 unit_->model.attack.get(), unit_->IsHacked,  unit_->partialHackValue, unit_->hackHitChance};
 }
 
-// Asked in every frame of every unit: the comparison is inline in its
-// callers and only a change leaves for the re-read.
+UnitAttack::SourceBytes UnitAttack::BytesOfUnit() const {
+  static_assert(sizeof(SourceBytes) == units::Unit::kAttackSourceBytes);
+  SourceBytes b;
+  std::memcpy(b.w, unit_->AttackSourceBytes(), sizeof b);
+  return b;
+}
+
+void UnitAttack::SetLoaded(const Source& source, const SourceBytes& bytes, uint8_t kindFlags) {
+  loaded_ = source;
+  loadedBytes_ = bytes;
+  kindFlags_ = kindFlags;
+  if (source.partialHackValue != source.partialHackValue || source.hackHitChance != source.hackHitChance)
+    loadedBytes_ = NoBytes();
+}
+
+// Asked in every frame of every unit: two 16-byte halves and a pointer,
+// inline. Equal bytes hold equal fields (NaN aside, which never gets here),
+// so the answer is the field comparison's whenever the bytes agree.
+[[gnu::always_inline]] inline bool UnitAttack::SameBytes(const units::Unit& u) const {
+  const unsigned char* p = u.AttackSourceBytes();
+  uint64_t diff = 0;
+  for (int i = 0; i < 4; ++i) {
+    uint64_t w;
+    std::memcpy(&w, p + 8 * i, sizeof w);
+    diff |= w ^ loadedBytes_.w[i];
+  }
+  return diff == 0 && u.model.attack.get() == loaded_.attack;
+}
+
 [[gnu::always_inline]] inline bool UnitAttack::FollowUnit() {
-  if (!unit_) return false;
-  // Field by field, as Source's comparison, without building the record.
-  const units::Unit& u = *unit_;
-  if (u.Index() == loaded_.kind && u.RankLevel() == loaded_.rankLevel &&
-      u.MergeLevel() == loaded_.mergeLevel && u.PowerUpLevel() == loaded_.powerUpLevel &&
-      u.model.attack.get() == loaded_.attack && u.IsHacked == loaded_.hacked &&
-      u.partialHackValue == loaded_.partialHackValue && u.hackHitChance == loaded_.hackHitChance)
+  if (!unit_ || SameBytes(*unit_)) return false;
+  return FollowChangedUnit();
+}
+
+// Field by field, as Source's comparison, without building the record.
+bool UnitAttack::SameFields(const units::Unit& u) const {
+  return u.Index() == loaded_.kind && u.RankLevel() == loaded_.rankLevel &&
+         u.MergeLevel() == loaded_.mergeLevel && u.PowerUpLevel() == loaded_.powerUpLevel &&
+         u.model.attack.get() == loaded_.attack && u.IsHacked == loaded_.hacked &&
+         u.partialHackValue == loaded_.partialHackValue && u.hackHitChance == loaded_.hackHitChance;
+}
+
+bool UnitAttack::FollowChangedUnit() {
+  if (SameFields(*unit_)) {
+    // Only bytes outside the fields (or a zero's sign) moved: the fields
+    // still equal loaded_, and these bytes will keep meaning that.
+    loadedBytes_ = BytesOfUnit();
+    kindFlags_ = KindFlagsOfUnit();
     return false;
+  }
   return Reload();
 }
 
 bool UnitAttack::Reload() {
   const Source now = SourceOfUnit();
+  const SourceBytes bytes = BytesOfUnit();
+  const uint8_t flags = KindFlagsOfUnit();
   if (unit_->IsEmptyUnit()) {
     if (attack_) attack_->Recycle(-1);
     attack_.reset();
     attackStateHook_ = false;
-    loaded_ = now;
+    SetLoaded(now, bytes, flags);
     return true;
   }
   UpdateAttackValues();
   return true;
 }
 
-// Every slot's loop runs in every frame, empty ones included: an empty slot
-// whose emptying was already taken (no kind read, no attack held) has
-// nothing to follow or run, and leaves before the body and its saved
-// registers. Any other unit runs the whole body.
+// Every slot's loop runs in every frame, empty ones included: the frames
+// that only count (or have nothing to do) are CountOnly's, inline and
+// without a call, and so is the way to a plain shot; the others go to Frame.
 void UnitAttack::Update() {
-  const units::Unit* u = unit_;
-  if (!u || (u->Index() == -1 && loaded_.kind == -1 && !attack_)) [[unlikely]]
+  float interval = 0, length = 0;
+  switch (CountOnly(interval, length)) {
+    case Inline::kDone:
+      return;
+    case Inline::kFire:
+      return Shoot(false, 0, 0, 0, interval, length);
+    case Inline::kWhole:
+      return Frame();
+  }
+}
+
+// Most frames of a placed unit only add the frame's delta to its counter,
+// and most of the rest do nothing (an empty slot, an idle kind, a unit
+// stopped, out of play or without an enemy, whose StopAttack does nothing
+// for any kind but the Cyborc): those, read here with no call and nothing
+// written but the counter. Each test is one Frame would make on the way
+// there, reading the same values (Frame writes nothing before either); any
+// other outcome, or a test Frame would answer through a call (an unbound
+// context, an unbound playing flag, a hooked attack state, a client's
+// timer, a corner modifier, a modifier not yet cached), is left to Frame,
+// which decides the frame anew. A frame whose interval is counted ends in
+// the shot Frame would fire, with the same interval and length.
+[[gnu::always_inline]] inline UnitAttack::Inline UnitAttack::CountOnly(float& interval, float& length) {
+  constexpr Inline kDone = Inline::kDone, kWhole = Inline::kWhole;
+  const units::Unit* const u = unit_;
+  if (!u || !SameBytes(*u)) return kWhole;
+  const uint8_t f = kindFlags_;
+  const BaseAttack* const a = attack_.get();
+  // Not looping: nothing to do, but for a hooked attack's idle checks.
+  if (!a) return f & kIdleLoop ? kWhole : kDone;
+  if (!(f & (kAnimated | kIdleLoop))) return attackStateHook_ ? kWhole : kDone;
+  if (attackStateHook_) return kWhole;
+  const AbilityContext* ctx = context_;
+  if (!ctx || !ctx->match) return kWhole;
+  const bool* playing = ctx->match->PlayingFlag();
+  if (!playing) return kWhole;
+  // Out of play or stopped: StopAttack.
+  if (!*playing || !u->IsActive() || !u->CanAttack() || u->IsAnimatorPaused)
+    return f & kStopShown ? kWhole : kDone;
+  if (ctx->role.clientActive) return kWhole;
+  // HasEnemy, through the enemies' own lists.
+  const UnitTargeter* t = targeter_;
+  if (!t) return kWhole;
+  if (t->model.targeting != core::Targeting::None) {
+    const AbilityContext* tc = t->BoundContext();
+    if (!tc || !tc->targets) return kWhole;
+    const enemies::ActiveTargets* own = tc->targets->ActiveLists();
+    if (!own) return kWhole;
+    // No enemy for a kind that needs one: StopAttack.
+    const int side = t->UserIndex();
+    if (!own->TargetExist(side) && !own->SlowableTargetExists(side) &&
+        !own->ManaStealTargetExists(side) && !own->UnpoisonedTargetExists(side) &&
+        !own->UnInfectedTargetExists(side) && !(f & kNoEnemy))
+      return f & kStopShown ? kWhole : kDone;
+  }
+  // OnAttackBlockingTile, with the match's modifier already cached.
+  if (u->board()) {
+    const units::BoardContext* bc = u->BoundContext();
+    if (!bc || !bc->match || bc->match != modifierOf_ || modifier_->Is(CORNER_UNIT_DAMAGES)) return kWhole;
+  }
+  float i = a->attackInterval;
+  if (u->isMinibossSlowed) i *= 1.2f;
+  // The animation length is below 0 only for a negative interval.
+  if (i < 0) return kWhole;
+  if (attackCounter < i) {
+    attackCounter += runtime().time().deltaTime();
+    return kDone;
+  }
+  interval = i;
+  length = AnimationLength(i, f);
+  return Inline::kFire;
+}
+
+// An empty slot whose emptying was already taken (no kind read, no attack
+// held) has nothing to follow or run. A unit whose bytes are those last
+// recorded takes the kind flags recorded with them; an empty slot that
+// matches runs the body, which does nothing for it (no attack held, and the
+// empty kind does not loop).
+void UnitAttack::Frame() {
+  units::Unit* const u = unit_;
+  if (!u) [[unlikely]]
     return;
-  FollowUnit();
-  const bool loops =
-      (unit_->model.animationType != core::AnimationType::Idle && attack_) || IdleLoopAttacker(Kind());
+  uint8_t flags = kindFlags_;
+  if (!SameBytes(*u)) [[unlikely]] {
+    if (u->Index() == -1 && loaded_.kind == -1 && !attack_) {
+      // When the fields still equal loaded_ (a slot never loaded), the
+      // bytes say so from now on, and CountOnly finds nothing to do.
+      if (SameFields(*u)) {
+        loadedBytes_ = BytesOfUnit();
+        kindFlags_ = KindFlagsOfUnit();
+      }
+      return;
+    }
+    FollowChangedUnit();
+    flags = KindFlags(u->Index(), u->model.animationType);
+  }
+  const bool loops = ((flags & kAnimated) && attack_) || (flags & kIdleLoop);
   if (loops) {
-    if (context().Match().Playing() && unit_->IsActive() && unit_->CanAttack() &&
-        !unit_->IsAnimatorPaused) {
+    if (context().Match().Playing() && u->IsActive() && u->CanAttack() && !u->IsAnimatorPaused) {
       // The pass runs inside this unit's own frame: its Runtime is the current one.
-      Control(false, 0, 0, 0, runtime().time().deltaTime());
+      Control(false, 0, 0, 0, runtime().time().deltaTime(), flags);
     } else {
       StopAttack();
     }
@@ -171,11 +319,11 @@ void UnitAttack::Update() {
   return lists.AnyTargetExists(t->UserIndex());
 }
 
-bool UnitAttack::AttackAvailable() { return Available(); }
+bool UnitAttack::AttackAvailable() { return Available(KindFlagsOfUnit()); }
 
 // AttackAvailable's body, which the frame's control runs in place.
-[[gnu::always_inline]] inline bool UnitAttack::Available() {
-  if (!HasEnemy() && !AttacksWithoutEnemy(Kind())) {
+[[gnu::always_inline]] inline bool UnitAttack::Available(uint8_t kindFlags) {
+  if (!HasEnemy() && !(kindFlags & kNoEnemy)) {
     StopAttack();
     return false;
   }
@@ -196,21 +344,24 @@ void UnitAttack::StopAttack() {
 
 void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specialAttackType,
                                int enemyID) {
-  Control(syncAttack, animationTimer, specialAttackType, enemyID, FrameTime());
+  Control(syncAttack, animationTimer, specialAttackType, enemyID, FrameTime(), KindFlagsOfUnit());
 }
 
 // Runs for every attacking unit in every frame, inside Update; the shot
 // itself is Shoot.
 [[gnu::always_inline]] inline void UnitAttack::Control(bool syncAttack, float animationTimer,
                                                        int specialAttackType, int enemyID,
-                                                       float frameTime) {
-  if (!unit_ || !attack_) return;
+                                                       float frameTime, uint8_t kindFlags) {
+  // Neither the unit nor the attack object changes in the pass.
+  const units::Unit* const u = unit_;
+  const BaseAttack* const a = attack_.get();
+  if (!u || !a) return;
   const auto& role = context().role;
-  if (role.clientActive && TargetsBoardPos(Kind())) return;
-  float interval = attack_->attackInterval;
-  if (!Available()) return;
-  if (unit_->isMinibossSlowed) interval *= 1.2f;
-  const float L = AnimationLength(interval);
+  if (role.clientActive && (kindFlags & kBoardPos)) return;
+  float interval = a->attackInterval;
+  if (!Available(kindFlags)) return;
+  if (u->isMinibossSlowed) interval *= 1.2f;
+  const float L = AnimationLength(interval, kindFlags);
   if (L < 0) return;
   if (role.clientActive) ClientAttackSyncToServer(interval);
   if (!syncAttack && attackCounter < interval) {
@@ -367,7 +518,7 @@ float UnitAttack::GetAttackAnimationTimer() const {
 
 void UnitAttack::UpdateAttackValues() {
   if (!unit_ || unit_->IsEmptyUnit()) return;
-  loaded_ = SourceOfUnit();
+  SetLoaded(SourceOfUnit(), BytesOfUnit(), KindFlagsOfUnit());
   auto& model = unit_->model;
   if (targeter_) {
     targeter_->SetModel(model);

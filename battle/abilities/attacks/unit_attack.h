@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "battle/abilities/ability_ports.h"
@@ -89,17 +90,36 @@ class UnitAttack : public platform::engine::Behaviour {
   void Update() override;
 
  private:
+  // The frame of a unit that only counts towards its interval, read
+  // without a call: kDone when that was all, kFire when the frame is the
+  // shot's (`interval` and `length` are then Shoot's), kWhole to leave the
+  // frame to Frame.
+  enum class Inline : uint8_t { kDone, kFire, kWhole };
+  Inline CountOnly(float& interval, float& length);
+  // The whole frame.
+  [[gnu::noinline]] void Frame();
   int Kind() const;
+  // What the frame asks of the unit's kind and animation type, as bits.
+  enum KindFlag : uint8_t {
+    kAnimated = 1,       // the animation type is not Idle
+    kIdleLoop = 2,       // an idle kind that still runs the loop (IdleLoopAttacker)
+    kBothAnimation = 4,  // the Both animation type
+    kBoardPos = 8,       // aims at a board position (TargetsBoardPos)
+    kNoEnemy = 16,       // attacks without an enemy (AttacksWithoutEnemy)
+    kStopShown = 32,     // StopAttack acts on the model (the Cyborc's)
+  };
+  static uint8_t KindFlags(int kind, core::AnimationType type);
+  uint8_t KindFlagsOfUnit() const;
   bool OnAttackBlockingTile() const;
-  bool Available();
+  bool Available(uint8_t kindFlags);
   // AttackControl's body, which Update runs in place; `frameTime` is the
-  // frame's scaled delta.
+  // frame's scaled delta, `kindFlags` the unit's KindFlags.
   void Control(bool syncAttack, float animationTimer, int specialAttackType, int enemyID,
-               float frameTime);
+               float frameTime, uint8_t kindFlags);
   // The firing half of AttackControl, once the interval is counted.
   void Shoot(bool syncAttack, float animationTimer, int specialAttackType, int enemyID,
              float interval, float animationLength);
-  float AnimationLength(float interval) const;
+  static float AnimationLength(float interval, uint8_t kindFlags);
 
   // What the attack values were last read from.
   struct Source {
@@ -110,10 +130,26 @@ class UnitAttack : public platform::engine::Behaviour {
     bool operator==(const Source&) const = default;
   };
   Source SourceOfUnit() const;
+  // The unit's compared bytes (units::Unit::AttackSourceBytes) as words.
+  struct alignas(16) SourceBytes {
+    uint64_t w[4];
+  };
+  SourceBytes BytesOfUnit() const;
+  // Records what the attack values were read from, with the unit's bytes
+  // and kind flags of that same moment.
+  void SetLoaded(const Source& source, const SourceBytes& bytes, uint8_t kindFlags);
+  // True when the unit's bytes and attack object are those last recorded:
+  // the unit then compares equal with loaded_, field by field.
+  bool SameBytes(const units::Unit& u) const;
+  // The field comparison with loaded_.
+  bool SameFields(const units::Unit& u) const;
   // Re-reads the attack values when the unit changed; an emptied unit's
   // attack recycles with no kind and is dropped. True when anything was read.
   bool FollowUnit();
-  [[gnu::noinline]] bool Reload();
+  // FollowUnit once the bytes differ: the fields decide, and when they
+  // are equal the bytes are recorded anew.
+  [[gnu::noinline]] bool FollowChangedUnit();
+  bool Reload();
 
   // The attack state reaches only the kinds that act on it (the orbiting
   // blades); the others' is the base's empty one, asked of every unit in
@@ -132,6 +168,15 @@ class UnitAttack : public platform::engine::Behaviour {
   mutable const units::MatchServices* modifierOf_ = nullptr;
   mutable const units::ArenaModifierState* modifier_ = nullptr;
   Source loaded_;
+  // The unit's bytes when loaded_ was last read or found equal, and the kind
+  // flags read with them. All ones match no unit (a unit's IsHacked byte is 0
+  // or 1): the state before the first reading, after Bind, and while a loaded
+  // hack value is NaN (which compares unequal to itself).
+  SourceBytes loadedBytes_ = NoBytes();
+  uint8_t kindFlags_ = 0;
+  static constexpr SourceBytes NoBytes() {
+    return {{~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}}};
+  }
   const AbilityContext* context_ = nullptr;
 
  public:

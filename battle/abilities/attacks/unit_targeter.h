@@ -17,6 +17,8 @@ class UnitTargeter : public platform::engine::Behaviour {
 
   void SetContext(const AbilityContext* c) { context_ = c; }
   const AbilityContext& context() const { return context_ ? *context_ : AbilityContext::Default(); }
+  // The context as set (null: none was).
+  const AbilityContext* BoundContext() const { return context_; }
   void SetModel(const units::UnitModel& unitModel) { model = unitModel; }
   void SetSlot(int user, int tower) {
     userIndex = user;

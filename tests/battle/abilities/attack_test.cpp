@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,128 @@ TEST(AttackLoop, CornerModifierBlocksTheAttacksOfItsBlockingSlots) {
   EXPECT_TRUE(RunAndWatchStarts(w, *s.loop, 2).at.empty());
   w.board->GetGridSlot(0, 0)->isAttackBlockingTile = false;
   EXPECT_FALSE(RunAndWatchStarts(w, *s.loop, 1).at.empty());
+}
+
+// The match's playing flag, bound (the loop then decides its counting and
+// idle frames inline) or not (every frame is the whole frame); IsPlaying
+// answers as the flag.
+struct PlayingMatch : testing::FakeMatch {
+  explicit PlayingMatch(bool bound) {
+    if (bound) playingFlag_ = &playing;
+  }
+  bool IsPlaying() const override { return playing; }
+  bool playing = true;
+};
+
+// Two runs of the same frames, one with every frame whole: the counter, the
+// shots, the attack's hack values and the Cyborc's shown attack type agree
+// bit for bit, through stops, changes of the read values and changes the
+// loop takes without reading anything.
+TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
+  using core::AnimationType;
+  using core::UnitName;
+  using Change = std::function<void(units::Unit&, PlayingMatch&)>;
+  struct Case {
+    const char* name;
+    UnitName kind;
+    AnimationType type;
+    float interval;
+    Change change, undo;  // on frames 15 and 30
+  };
+  const Case cases[] = {
+      {"count and fire", UnitName::ARCHER, AnimationType::Attack, 0.5f, nullptr, nullptr},
+      {"both animation", UnitName::ARCHER, AnimationType::Both, 1.5f, nullptr, nullptr},
+      {"idle loop kind", UnitName::CHEF, AnimationType::Idle, 0.4f, nullptr, nullptr},
+      {"animator paused", UnitName::ARCHER, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.IsAnimatorPaused = true; },
+       [](units::Unit& u, PlayingMatch&) { u.IsAnimatorPaused = false; }},
+      {"inactive", UnitName::ARCHER, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.SetUnitActive(false); },
+       [](units::Unit& u, PlayingMatch&) { u.SetUnitActive(true); }},
+      {"out of play, a Cyborc", UnitName::CYBORC, AnimationType::Attack, 0.5f,
+       [](units::Unit&, PlayingMatch& m) { m.playing = false; },
+       [](units::Unit&, PlayingMatch& m) { m.playing = true; }},
+      {"cannot attack, a Cyborc", UnitName::CYBORC, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.SetUnitCanAttack(false); },
+       [](units::Unit& u, PlayingMatch&) { u.SetUnitCanAttack(true); }},
+      {"mini-boss slow", UnitName::ARCHER, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.isMinibossSlowed = true; },
+       [](units::Unit& u, PlayingMatch&) { u.isMinibossSlowed = false; }},
+      {"idle animation", UnitName::ARCHER, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.model.animationType = AnimationType::Idle; },
+       [](units::Unit& u, PlayingMatch&) { u.model.animationType = AnimationType::Attack; }},
+      {"merge level", UnitName::ARCHER, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.SetMergeLevelTo(3, {}, {}, false); },
+       [](units::Unit& u, PlayingMatch&) { u.SetMergeLevelTo(2, {}, {}, false); }},
+      {"hacked alone", UnitName::ARCHER, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.IsHacked = true; },
+       [](units::Unit& u, PlayingMatch&) { u.IsHacked = false; }},
+      {"hack value alone", UnitName::ARCHER, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.partialHackValue = 0.25f; },
+       [](units::Unit& u, PlayingMatch&) { u.partialHackValue = -0.0f; }},
+      {"hack chance alone", UnitName::ARCHER, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.hackHitChance = 30; },
+       [](units::Unit& u, PlayingMatch&) { u.hackHitChance = 0; }},
+      {"emptied", UnitName::ARCHER, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.DeactivateUnit(false); }, nullptr},
+  };
+  struct Seen {
+    float counter;
+    size_t shots;
+    bool hacked;
+    float hackValue, hackChance;
+    int shownType;
+    bool operator==(const Seen&) const = default;
+  };
+  for (const Case& c : cases) {
+    std::vector<Seen> runs[2];
+    for (const bool bound : {true, false}) {
+      AbilityWorld w;
+      PlayingMatch match(bound);
+      w.context.match = &match;
+      ModifierMatch services;
+      units::BoardContext board;
+      board.match = &services;
+      Shooter s(w, c.interval, 1, c.type, c.kind, core::Targeting::None);
+      s.unit.SetContext(&board);
+      for (int f = 0; f < 50; ++f) {
+        if (f == 15 && c.change) c.change(s.unit, match);
+        if (f == 30 && c.undo) c.undo(s.unit, match);
+        w.Step(1.0 / 30);
+        const BaseAttack* a = s.loop->attack();
+        if (a) {
+          // What the unit's hack state is, its attack holds by the frame's end.
+          EXPECT_EQ(a->isHacked, s.unit.IsHacked) << c.name << " frame " << f;
+          EXPECT_EQ(a->partialHackValue, s.unit.partialHackValue) << c.name << " frame " << f;
+          EXPECT_EQ(a->hackHitChance, s.unit.hackHitChance) << c.name << " frame " << f;
+        }
+        runs[bound].push_back({s.loop->attackCounter, w.network.attackTimers.size(), a && a->isHacked,
+                               a ? a->partialHackValue : -1, a ? a->hackHitChance : -1,
+                               s.model.animator->GetInteger("AttackType")});
+      }
+      EXPECT_GE(w.network.attackTimers.size(), 1u) << c.name;
+    }
+    EXPECT_EQ(runs[true], runs[false]) << c.name;
+  }
+}
+
+// A hack value that is NaN never equals itself: the loop reads the values
+// again in every frame while it stays, and only then.
+TEST(AttackLoop, ANaNHackValueIsReadAgainInEveryFrame) {
+  for (const float value : {0.25f, std::nanf("")}) {
+    AbilityWorld w;
+    Shooter s(w, 0.5f, 1, core::AnimationType::Attack, core::UnitName::ARCHER, core::Targeting::None);
+    s.unit.partialHackValue = value;
+    s.unit.hackHitChance = 30;
+    w.Step(1.0 / 30);
+    int reads = 0;
+    for (int f = 0; f < 5; ++f) {
+      s.loop->attack()->hackHitChance = -1;  // marks the attack as not read since
+      w.Step(1.0 / 30);
+      reads += s.loop->attack()->hackHitChance == 30;
+    }
+    EXPECT_EQ(reads, std::isnan(value) ? 5 : 0) << value;
+  }
 }
 
 TEST(AttackLoop, AttackValuesGiveTheAuraItsBuffAndEffect) {
