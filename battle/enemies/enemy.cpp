@@ -438,7 +438,17 @@ void Enemy::OnDestroy() {
 // ---- Per frame -------------------------------------------------------------
 
 void Enemy::Update() {
-  if (ctx_->role.serverActive) UpdateServer();
+  if (ctx_->role.serverActive) {
+    // A server's enemy has per-frame work only while a periodic status is
+    // on: without one it leaves the update pass, and the status's start
+    // (PoisonEffect, CactivistEffect, BurnEffect) puts it back, at the place
+    // in the pass it always had.
+    if (!HasPeriodicStatus()) {
+      SetInPass(Pass::Update, false);
+      return;
+    }
+    UpdateServer();
+  }
   if (ctx_->role.clientActive && !ctx_->role.serverActive && IsAlive) UpdateClient();
 }
 
@@ -500,7 +510,7 @@ void Enemy::TickPeriodicDamageClient(float dt) {
 
 void Enemy::UpdateServer() {
   // Only the periodic statuses act here; most enemies carry none.
-  if (!isPoisoned && !isCactivisted && !isBurning) return;
+  if (!HasPeriodicStatus()) return;
   const bool puppeteerOutsideCoop = isPuppeteerEnemy && !isCoop;
   if (!puppeteerOutsideCoop && !(ctx_->Match().IsPlaying() && pathTween.IsActive())) return;
   TickPeriodicDamage(runtime().time().deltaTime());
@@ -817,6 +827,7 @@ void Enemy::PoisonEffect(int damage, int userIndex, bool isHacked, int towerInde
   poisonUnitName = unitName;
   poisonDamageInterval = interval;
   isPoisoned = true;
+  SetInPass(Pass::Update, true);
   poisonerTowerIndex = towerIndex;
   isNextPoisonAttackCritical = ctx_->Random().CriticalChanceRandomNext(poisonPlayerIndex, ctx_->Match().CriticalRate());
   isNextPoisonAttackPartialHacked =
@@ -836,6 +847,7 @@ void Enemy::CactivistEffect(int damage, int userIndex, bool isHacked, int towerI
   cactivistDamageTimer = interval;  // first tick on the next frame
   cactivistTowerIndex = towerIndex;
   isCactivisted = true;
+  SetInPass(Pass::Update, true);
   isNextCactivistAttackCritical = ctx_->Random().CriticalChanceRandomNext(userIndex, ctx_->Match().CriticalRate());
   isNextCactivistAttackPartialHacked =
       partialHackValue != 0 && ctx_->Random().PartialHackRandomNext(userIndex, hackHitChance);
@@ -890,6 +902,7 @@ int Enemy::PlagueEffectDamage(int damage, int userIndex, const std::string& plag
 
 void Enemy::BurnEffect(float value, float interval, int playerIndex_, const std::string& name) {
   isBurning = true;
+  SetInPass(Pass::Update, true);
   burningName = name;
   burnPlayerIndex = playerIndex_;
   if (value > currentBurnPercentage) {
