@@ -115,6 +115,13 @@ void Enemy::Announce(EnemyNotice notice) {
   if (listedIn_) listedIn_->Hear(notice, playerIndex, *this);
 }
 
+void Enemy::RaiseHealthChange(int shownHealth) {
+  // A server's enemy usually has no listener (the health bars are the
+  // clients'): a raise with none would only walk the empty list.
+  if (OnHealthChange.subscriberCount() == 0) return;
+  OnHealthChange.Raise(shownHealth, static_cast<float>(maxHealth));
+}
+
 void Enemy::Send(EnemyRpc call, std::initializer_list<float> args) const {
   ctx_->Network().Send(*this, call, std::span<const float>(args.begin(), args.size()));
 }
@@ -150,7 +157,7 @@ void Enemy::OnEnemySpawn(int playerIndex_, int enemyID_, float tweenStartPositio
   speed = ClampedSpeed(speed_);
   isPuppeteerEnemy = isPuppeteerMob;
   InitializeValues();
-  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  RaiseHealthChange(health);
   timescaleCalculator = TimescaleCalculator(5, 1);
   Send(EnemyRpc::SetEnemyValuesOnClient,
        {playerIndex == 0 ? 1.0f : 0.0f, tweenStartPosition, speed, isCoop ? 1.0f : 0.0f,
@@ -577,7 +584,7 @@ int Enemy::UpdateHealth(int damage, int userIndex, bool isCritical, bool isUnit,
     if (server) Send(EnemyRpc::ShowOneShotEffect);
     damage = health;
     health = 0;
-    OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+    RaiseHealthChange(health);
     if (server) {
       match.AddDamageValue(name, damage, userIndex, false);
       Destroy(name, userIndex, {});
@@ -672,7 +679,7 @@ int Enemy::ServerUpdateHealth(int damage, int userIndex, bool isUnit, int towerI
   if (sendDamageToClient)
     Send(EnemyRpc::ShowDamageValue,
          {static_cast<float>(d.expectedDamage), isHeal ? 1.0f : 0.0f, isCritical ? 1.0f : 0.0f});
-  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  RaiseHealthChange(health);
   if (health < 1) Destroy(name, userIndex, {});
   return d.enemyHealthChange;
 }
@@ -734,7 +741,7 @@ void Enemy::OneShotEffect(const std::string& name, int userIndex, const InstaKil
   Send(EnemyRpc::ShowOneShotEffect);
   const int v = health;
   health = 0;
-  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  RaiseHealthChange(health);
   match.AddDamageValue(name, v, userIndex, false);
   match.AddExpectedDamageValue(name, v, userIndex, false);
   match.AddUnitHeroExtraValue(name, userIndex, core::UnitHeroExtraValue::FirstValue, 1);
@@ -797,7 +804,7 @@ bool Enemy::ExecutionOneShotEffect(const std::string& name, int userIndex) {
   Send(EnemyRpc::ExecutionEffect);
   const int v = health;
   health = 0;
-  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  RaiseHealthChange(health);
   ctx_->Match().AddDamageValue(name, v, userIndex, false);
   ctx_->Match().AddExpectedDamageValue(name, v, userIndex, false);
   Destroy(name, userIndex, {});
@@ -1195,7 +1202,7 @@ void Enemy::RecycleOnClient() {
 
 void Enemy::HandleEnemyHealthChanged(int, int now) {
   if (!ClientBodyRuns("Enemy::HandleEnemyHealthChanged")) return;
-  OnHealthChange.Raise(now, static_cast<float>(maxHealth));
+  RaiseHealthChange(now);
   if (now < 1 && IsAlive) RaiseDeathOnClient();
 }
 

@@ -392,6 +392,8 @@ class Enemy : public platform::engine::Behaviour {
   // Tells the target lists that list this enemy, if any.
   void Announce(EnemyNotice notice);
   void Send(EnemyRpc call, std::initializer_list<float> args = {}) const;
+  // OnHealthChange with this health shown against maxHealth.
+  void RaiseHealthChange(int shownHealth);
   void InitializeValues();
   void SetStartRotation();
   void TweenInitialize();
