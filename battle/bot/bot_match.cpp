@@ -96,7 +96,13 @@ class BotMatch {
 
   ~BotMatch() {
     Runtime::Scope scope(runtime_);
-    runtime_.tweens().KillAll();
+    auto& tweens = runtime_.tweens();
+    tweens.KillAll();
+    // A pass with every tween dead runs nothing and drops them from the
+    // runner's lists, so each object's destruction below, which kills the
+    // tweens aimed at it, walks short lists instead of every tween the match
+    // made (what the kills made stays, in its order, for those kills).
+    tweens.Update(platform::tween::UpdateKind::Fixed, 0, 0);
     ports_ = {};
     scene_.reset();
     network_.reset();

@@ -115,6 +115,13 @@ void Enemy::Announce(EnemyNotice notice) {
   if (listedIn_) listedIn_->Hear(notice, playerIndex, *this);
 }
 
+void Enemy::RaiseHealthChange(int shownHealth) {
+  // A server's enemy usually has no listener (the health bars are the
+  // clients'): a raise with none would only walk the empty list.
+  if (OnHealthChange.subscriberCount() == 0) return;
+  OnHealthChange.Raise(shownHealth, static_cast<float>(maxHealth));
+}
+
 void Enemy::Send(EnemyRpc call, std::initializer_list<float> args) const {
   ctx_->Network().Send(*this, call, std::span<const float>(args.begin(), args.size()));
 }
@@ -150,7 +157,7 @@ void Enemy::OnEnemySpawn(int playerIndex_, int enemyID_, float tweenStartPositio
   speed = ClampedSpeed(speed_);
   isPuppeteerEnemy = isPuppeteerMob;
   InitializeValues();
-  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  RaiseHealthChange(health);
   timescaleCalculator = TimescaleCalculator(5, 1);
   Send(EnemyRpc::SetEnemyValuesOnClient,
        {playerIndex == 0 ? 1.0f : 0.0f, tweenStartPosition, speed, isCoop ? 1.0f : 0.0f,
@@ -438,7 +445,17 @@ void Enemy::OnDestroy() {
 // ---- Per frame -------------------------------------------------------------
 
 void Enemy::Update() {
-  if (ctx_->role.serverActive) UpdateServer();
+  if (ctx_->role.serverActive) {
+    // A server's enemy has per-frame work only while a periodic status is
+    // on: without one it leaves the update pass, and the status's start
+    // (PoisonEffect, CactivistEffect, BurnEffect) puts it back, at the place
+    // in the pass it always had.
+    if (!HasPeriodicStatus()) {
+      SetInPass(Pass::Update, false);
+      return;
+    }
+    UpdateServer();
+  }
   if (ctx_->role.clientActive && !ctx_->role.serverActive && IsAlive) UpdateClient();
 }
 
@@ -500,7 +517,7 @@ void Enemy::TickPeriodicDamageClient(float dt) {
 
 void Enemy::UpdateServer() {
   // Only the periodic statuses act here; most enemies carry none.
-  if (!isPoisoned && !isCactivisted && !isBurning) return;
+  if (!HasPeriodicStatus()) return;
   const bool puppeteerOutsideCoop = isPuppeteerEnemy && !isCoop;
   if (!puppeteerOutsideCoop && !(ctx_->Match().IsPlaying() && pathTween.IsActive())) return;
   TickPeriodicDamage(runtime().time().deltaTime());
@@ -567,7 +584,7 @@ int Enemy::UpdateHealth(int damage, int userIndex, bool isCritical, bool isUnit,
     if (server) Send(EnemyRpc::ShowOneShotEffect);
     damage = health;
     health = 0;
-    OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+    RaiseHealthChange(health);
     if (server) {
       match.AddDamageValue(name, damage, userIndex, false);
       Destroy(name, userIndex, {});
@@ -662,7 +679,7 @@ int Enemy::ServerUpdateHealth(int damage, int userIndex, bool isUnit, int towerI
   if (sendDamageToClient)
     Send(EnemyRpc::ShowDamageValue,
          {static_cast<float>(d.expectedDamage), isHeal ? 1.0f : 0.0f, isCritical ? 1.0f : 0.0f});
-  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  RaiseHealthChange(health);
   if (health < 1) Destroy(name, userIndex, {});
   return d.enemyHealthChange;
 }
@@ -724,7 +741,7 @@ void Enemy::OneShotEffect(const std::string& name, int userIndex, const InstaKil
   Send(EnemyRpc::ShowOneShotEffect);
   const int v = health;
   health = 0;
-  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  RaiseHealthChange(health);
   match.AddDamageValue(name, v, userIndex, false);
   match.AddExpectedDamageValue(name, v, userIndex, false);
   match.AddUnitHeroExtraValue(name, userIndex, core::UnitHeroExtraValue::FirstValue, 1);
@@ -787,7 +804,7 @@ bool Enemy::ExecutionOneShotEffect(const std::string& name, int userIndex) {
   Send(EnemyRpc::ExecutionEffect);
   const int v = health;
   health = 0;
-  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  RaiseHealthChange(health);
   ctx_->Match().AddDamageValue(name, v, userIndex, false);
   ctx_->Match().AddExpectedDamageValue(name, v, userIndex, false);
   Destroy(name, userIndex, {});
@@ -817,6 +834,7 @@ void Enemy::PoisonEffect(int damage, int userIndex, bool isHacked, int towerInde
   poisonUnitName = unitName;
   poisonDamageInterval = interval;
   isPoisoned = true;
+  SetInPass(Pass::Update, true);
   poisonerTowerIndex = towerIndex;
   isNextPoisonAttackCritical = ctx_->Random().CriticalChanceRandomNext(poisonPlayerIndex, ctx_->Match().CriticalRate());
   isNextPoisonAttackPartialHacked =
@@ -836,6 +854,7 @@ void Enemy::CactivistEffect(int damage, int userIndex, bool isHacked, int towerI
   cactivistDamageTimer = interval;  // first tick on the next frame
   cactivistTowerIndex = towerIndex;
   isCactivisted = true;
+  SetInPass(Pass::Update, true);
   isNextCactivistAttackCritical = ctx_->Random().CriticalChanceRandomNext(userIndex, ctx_->Match().CriticalRate());
   isNextCactivistAttackPartialHacked =
       partialHackValue != 0 && ctx_->Random().PartialHackRandomNext(userIndex, hackHitChance);
@@ -890,6 +909,7 @@ int Enemy::PlagueEffectDamage(int damage, int userIndex, const std::string& plag
 
 void Enemy::BurnEffect(float value, float interval, int playerIndex_, const std::string& name) {
   isBurning = true;
+  SetInPass(Pass::Update, true);
   burningName = name;
   burnPlayerIndex = playerIndex_;
   if (value > currentBurnPercentage) {
@@ -1182,7 +1202,7 @@ void Enemy::RecycleOnClient() {
 
 void Enemy::HandleEnemyHealthChanged(int, int now) {
   if (!ClientBodyRuns("Enemy::HandleEnemyHealthChanged")) return;
-  OnHealthChange.Raise(now, static_cast<float>(maxHealth));
+  RaiseHealthChange(now);
   if (now < 1 && IsAlive) RaiseDeathOnClient();
 }
 

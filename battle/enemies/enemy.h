@@ -384,6 +384,7 @@ class Enemy : public platform::engine::Behaviour {
 
   // The per-frame work: periodic status damage on the server.
   void UpdateServer();
+  bool HasPeriodicStatus() const { return isPoisoned || isCactivisted || isBurning; }
   // Runs the body of a kind's finish; an exception is reported and contained
   // so that a tween completion never takes the match down.
   bool GuardedFinish(const char* location, const std::function<bool()>& body);
@@ -391,6 +392,8 @@ class Enemy : public platform::engine::Behaviour {
   // Tells the target lists that list this enemy, if any.
   void Announce(EnemyNotice notice);
   void Send(EnemyRpc call, std::initializer_list<float> args = {}) const;
+  // OnHealthChange with this health shown against maxHealth.
+  void RaiseHealthChange(int shownHealth);
   void InitializeValues();
   void SetStartRotation();
   void TweenInitialize();

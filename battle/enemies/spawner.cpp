@@ -343,10 +343,22 @@ void Spawner::SpawnExtraMobOnOneSide(int p) {
   if (ctx_->Match().IsPlaying() && IsSpawnerActive) QueueMob(p);
 }
 
-void Spawner::SendExtraMob(int p) { sentEnemies_.push_back({p, false, 0, 0}); }
+void Spawner::SendExtraMob(int p) {
+  sentEnemies_.push_back({p, false, 0, 0});
+  SetInPass(Pass::LateUpdate, true);
+}
 
 void Spawner::SendPuppeteerMob(int p, float healthFactorPercentage, float manaGainFactor_) {
   sentEnemies_.push_back({p, true, healthFactorPercentage, manaGainFactor_});
+  SetInPass(Pass::LateUpdate, true);
+}
+
+void Spawner::LateUpdate() {
+  if (sentEnemies_.empty()) {
+    SetInPass(Pass::LateUpdate, false);
+    return;
+  }
+  SpawnSentEnemies();
 }
 
 void Spawner::SpawnSentEnemies() {

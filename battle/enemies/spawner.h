@@ -305,7 +305,9 @@ class Spawner : public platform::engine::Behaviour {
  protected:
   void Start() override { SetWaveFactor(); }
   void FixedUpdate() override;
-  void LateUpdate() override { SpawnSentEnemies(); }
+  // Spawns the enemies sent this frame. With none sent it leaves the late
+  // pass; the next send puts it back at its place there.
+  void LateUpdate() override;
 
  private:
   struct SentEnemy {

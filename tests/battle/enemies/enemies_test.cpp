@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "battle/units/faction_skills.h"
@@ -473,6 +474,58 @@ TEST(Statuses, PoisonAndCactivistTickOnTheirOwnIntervals) {
   EXPECT_EQ(e->health, 9999);  // cactivist ticks at once, poison one interval later
   w.Run(1.0f);
   EXPECT_EQ(e->health, 9999 - 10 - 2);
+}
+
+// A server's enemy without a status leaves the update pass after its first
+// frame; a status started later must tick exactly as on an enemy that had it
+// from its spawn, in this life and after one that ended.
+TEST(Statuses, AStatusStartedOnAnIdleEnemyTicksAsOnAFreshOne) {
+  struct Case {
+    const char* name;
+    std::function<void(Enemy&)> start;
+    float seconds;
+  };
+  const Case cases[] = {
+      {"poison", [](Enemy& e) { e.PoisonEffect(10, 0, false, -1, "p", 1.0f, 0, 0); }, 2.5f},
+      {"cactivist", [](Enemy& e) { e.CactivistEffect(1, 0, false, -1, "c", 0.5f, 0, 0); }, 1.2f},
+      {"burn", [](Enemy& e) { e.BurnEffect(5, 0.5f, 0, "b"); }, 1.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleWorld w;
+    Enemy* idle = w.Spawn("Monster", 0, 10000);
+    ASSERT_TRUE(idle);
+    w.Run(0.5f);
+    Enemy* fresh = w.Spawn("Monster", 0, 10000);
+    ASSERT_TRUE(fresh);
+    c.start(*idle);
+    c.start(*fresh);
+    w.Run(c.seconds);
+    EXPECT_LT(idle->health, 10000);
+    EXPECT_EQ(idle->health, fresh->health);
+  }
+  // A burn that stopped leaves the enemy idle again; the next one ticks.
+  BattleWorld w(1);
+  Enemy* e = w.Spawn("Monster", 0, 10000);
+  ASSERT_TRUE(e);
+  e->BurnEffect(5, 0.5f, 0, "b");
+  w.Run(0.6f);
+  EXPECT_EQ(e->health, 10000 - 5);
+  e->StopBurnEffect();
+  w.Run(0.6f);
+  EXPECT_EQ(e->health, 10000 - 5);
+  e->BurnEffect(5, 0.5f, 0, "b");
+  w.Run(0.6f);
+  EXPECT_EQ(e->health, 10000 - 10);
+  // Poisoned in its next life, after idle frames, the pooled enemy ticks.
+  EXPECT_TRUE(e->Destroy("x", 1, {}));
+  w.Run(0.2f);
+  Enemy* again = w.Spawn("Monster", 0, 10000);
+  ASSERT_EQ(again, e);
+  w.Run(0.5f);
+  again->CactivistEffect(1, 0, false, -1, "c", 0.5f, 0, 0);
+  w.runtime.Step(0.02f);
+  EXPECT_EQ(again->health, 10000 - 1);
 }
 
 TEST(Kinds, GraveyardMiniBossIgnoresStatusesAndTargetingPassesOver) {
