@@ -135,11 +135,13 @@ void Enemy::OnEnemySpawn(int playerIndex_, int enemyID_, float tweenStartPositio
   EndLifeTimers();
   playerIndex = playerIndex_;
   enemyID = enemyID_;
+  SyncedValuesChanged();
   path = path_;
   rotationRightPath = rotationRightPath_;
   rotationDownPath = rotationDownPath_;
   isCoop = isCoop_;
   health = health_;
+  SyncedValuesChanged();
   if (ctx_->Match().GameModeEventModifier() == 3) speed_ *= 1.5f;  // monster rush
   speed_ = NewSpeedByFaction(playerIndex, speed_);
   manaGainFactor = manaGainFactor_;
@@ -182,6 +184,7 @@ void Enemy::InitializeValues() {
   isManaStolen = false;
   isFeared = false;
   tweenTimeScale = 1;
+  SyncedValuesChanged();
   isFirstShotTakenByList.clear();
 }
 
@@ -206,6 +209,7 @@ void Enemy::SetStartRotation() {
 void Enemy::SetEnemyIsActive(bool active) {
   if (!ServerOnly("Enemy::SetEnemyIsActive")) return;
   isEnemyActive = active;
+  SyncedValuesChanged();
 }
 
 void Enemy::StopMovement() {
@@ -366,6 +370,7 @@ bool Enemy::Destroy(const std::string& damageDealerName, int userIndex, const Ki
   if (!ServerOnly("Enemy::Destroy")) return false;
   if (!IsAlive) return false;
   IsAlive = false;
+  SyncedValuesChanged();
   timescaleCalculator.ResetAll();
   CheckIfInstantiatePlagueCloudOnDestroy();
   Announce(EnemyNotice::Destroyed);
@@ -381,6 +386,7 @@ bool Enemy::Finish() {
   if (!ServerOnly("Enemy::Finish")) return false;
   if (!IsAlive) return false;
   IsAlive = false;
+  SyncedValuesChanged();
   timescaleCalculator.ResetAll();
   Announce(EnemyNotice::Finish);
   OnFinish.Raise(playerIndex, this);
@@ -409,6 +415,7 @@ bool Enemy::GuardedFinish(const char* location, const std::function<bool()>& bod
 void Enemy::Clear() {
   if (!IsAlive) return;
   IsAlive = false;
+  SyncedValuesChanged();
   Announce(EnemyNotice::Clear);
   OnClear.Raise(playerIndex, this);
   OnBulletShouldBeDestroyed.Raise(playerIndex, this);
@@ -519,6 +526,7 @@ void Enemy::TickPeriodicDamage(float dt) {
       isNextPoisonAttackCritical = random.CriticalChanceRandomNext(poisonPlayerIndex, match.CriticalRate());
       isNextPoisonAttackPartialHacked =
           poisonPartialHackValue != 0 && random.PartialHackRandomNext(poisonPlayerIndex, poisonPartialHackChance);
+      SyncedValuesChanged();
       if (!isPoisonedHacked)
         match.AddUnitHeroExtraValue(poisonUnitName, playerIndex, core::UnitHeroExtraValue::FirstValue,
                                     static_cast<float>(r));
@@ -535,6 +543,7 @@ void Enemy::TickPeriodicDamage(float dt) {
       isNextCactivistAttackPartialHacked = cactivistPartialHackValue != 0 &&
                                            random.PartialHackRandomNext(cactivistPlayerIndex,
                                                                         cactivistPartialHackChance);
+      SyncedValuesChanged();
     }
   }
   if (isBurning) {
@@ -567,6 +576,7 @@ int Enemy::UpdateHealth(int damage, int userIndex, bool isCritical, bool isUnit,
     if (server) Send(EnemyRpc::ShowOneShotEffect);
     damage = health;
     health = 0;
+    SyncedValuesChanged();
     OnHealthChange.Raise(health, static_cast<float>(maxHealth));
     if (server) {
       match.AddDamageValue(name, damage, userIndex, false);
@@ -695,9 +705,11 @@ Enemy::DamageData Enemy::HealthUpdateAndDamageTaken(int damage, bool isHeal, int
   if (isHeal) {
     c = (static_cast<int64_t>(health) + e < maxHealth) ? e : static_cast<int64_t>(maxHealth) - health;
     health = SaturatingTruncate(static_cast<double>(health + c));
+    SyncedValuesChanged();
   } else {
     c = health > e ? e : health;
     health = SaturatingTruncate(static_cast<double>(health - c));
+    SyncedValuesChanged();
   }
   return {SaturatingTruncate(static_cast<double>(c)), SaturatingTruncate(static_cast<double>(e))};
 }
@@ -724,6 +736,7 @@ void Enemy::OneShotEffect(const std::string& name, int userIndex, const InstaKil
   Send(EnemyRpc::ShowOneShotEffect);
   const int v = health;
   health = 0;
+  SyncedValuesChanged();
   OnHealthChange.Raise(health, static_cast<float>(maxHealth));
   match.AddDamageValue(name, v, userIndex, false);
   match.AddExpectedDamageValue(name, v, userIndex, false);
@@ -787,6 +800,7 @@ bool Enemy::ExecutionOneShotEffect(const std::string& name, int userIndex) {
   Send(EnemyRpc::ExecutionEffect);
   const int v = health;
   health = 0;
+  SyncedValuesChanged();
   OnHealthChange.Raise(health, static_cast<float>(maxHealth));
   ctx_->Match().AddDamageValue(name, v, userIndex, false);
   ctx_->Match().AddExpectedDamageValue(name, v, userIndex, false);
@@ -803,6 +817,7 @@ void Enemy::PoisonEffect(int damage, int userIndex, bool isHacked, int towerInde
   Announce(EnemyNotice::Poisoned);
   OnPoisoned.Raise(playerIndex, this);
   currentPoisonDamage = damage;
+  SyncedValuesChanged();
   if (ctx_->arenaModifier && !ctx_->Match().IsTutorial()) {
     if (ctx_->arenaModifier->Is(ModifierType::MergeRankDamageModifier))
       currentPoisonDamage = ApplyMergeRankDamageModifier(damage, userIndex, towerIndex);
@@ -821,6 +836,7 @@ void Enemy::PoisonEffect(int damage, int userIndex, bool isHacked, int towerInde
   isNextPoisonAttackCritical = ctx_->Random().CriticalChanceRandomNext(poisonPlayerIndex, ctx_->Match().CriticalRate());
   isNextPoisonAttackPartialHacked =
       partialHackValue != 0 && ctx_->Random().PartialHackRandomNext(userIndex, hackHitChance);
+  SyncedValuesChanged();
 }
 
 void Enemy::CactivistEffect(int damage, int userIndex, bool isHacked, int towerIndex, const std::string& unitName,
@@ -839,6 +855,7 @@ void Enemy::CactivistEffect(int damage, int userIndex, bool isHacked, int towerI
   isNextCactivistAttackCritical = ctx_->Random().CriticalChanceRandomNext(userIndex, ctx_->Match().CriticalRate());
   isNextCactivistAttackPartialHacked =
       partialHackValue != 0 && ctx_->Random().PartialHackRandomNext(userIndex, hackHitChance);
+  SyncedValuesChanged();
 }
 
 bool Enemy::GetInfected(int damage, float duration, float damageInterval, int userIndex, const std::string& unitName,
@@ -856,6 +873,7 @@ bool Enemy::GetInfected(int damage, float duration, float damageInterval, int us
   infectedPartialHackValue = partialHackValue;
   infectedPartialHackChance = hackHitChance;
   isInfected = true;
+  SyncedValuesChanged();
   infectedCloudTowerIndex = towerIndex;
   return true;
 }
@@ -908,6 +926,7 @@ void Enemy::SetTimeScale() {
   if (!ctx_->role.serverActive || ctx_->role.clientActive) return;
   if (!pathTween.IsActive() || !pathTween.IsPlaying()) return;
   tweenTimeScale = timescaleCalculator.CalculateTimescale();
+  SyncedValuesChanged();
   pathTween.SetTimeScale(tweenTimeScale);
 }
 
@@ -975,7 +994,10 @@ void Enemy::SlowdownEffect(float duration, float p) {
 
 void Enemy::GetStunnedForDuration(int userIndex, float d, bool isPirateStun, const std::string& blockerName) {
   if (d <= 0) return;
-  if (isPirateStun && ctx_->role.serverActive) ++currentStunStack;
+  if (isPirateStun && ctx_->role.serverActive) {
+    ++currentStunStack;
+    SyncedValuesChanged();
+  }
   if (!stunEffect && ctx_->spawner) stunEffect = ctx_->spawner->SpawnStunnedCirclingStars(transform().position());
   GetBlockedForDuration(userIndex, d, blockerName, true, core::BlockSource::NOT_DEFINED);
 }
@@ -1045,6 +1067,7 @@ void Enemy::IncreasedDamageTakenPercentage(int userIndex, const std::string& uni
   increasedDamageTakenUnitName = unitName;
   increasedDamageTakenPlayerIndex = userIndex;
   increasedDamageTakenPercentage = p;
+  SyncedValuesChanged();
 }
 
 bool Enemy::VampirismEffect(float delay) {
