@@ -33,6 +33,7 @@ void Bullet::BulletSingleFire(EnemyTarget* target, std::shared_ptr<BaseAttack> a
   // The flight time is fixed now; the end point then moves with the enemy.
   const Vector3 enemy = target->Position();
   startOffset_ = transform().position() - enemy;
+  toEnd_ = Vector3{0, Y_POSITION_OFFSET, 0} - startOffset_;
   duration_ = Vector3::Distance(worldPosition, enemy) / speed;
   elapsed_ = 0;
 }
@@ -51,8 +52,7 @@ void Bullet::Update() {
   // A bullet's Update runs in its own Runtime's frame.
   elapsed_ += runtime().time().deltaTime();
   const float t = duration_ <= 0 ? 1.0f : std::min(elapsed_ / duration_, 1.0f);
-  const Vector3 end{0, Y_POSITION_OFFSET, 0};
-  transform().SetPosition(targetEnemy->Position() + startOffset_ + (end - startOffset_) * t);
+  transform().SetPosition(targetEnemy->Position() + startOffset_ + toEnd_ * t);
   if (t >= 1) Arrive();
 }
 

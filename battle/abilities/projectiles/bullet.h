@@ -63,6 +63,8 @@ class Bullet : public platform::engine::Behaviour {
   float duration_ = 0;
   float elapsed_ = 0;
   platform::Vector3 startOffset_;
+  // From the start offset to the end point (the enemy's hit height), fixed at launch.
+  platform::Vector3 toEnd_;
   class BulletPool* pool_ = nullptr;
 };
 
