@@ -226,6 +226,7 @@ void Boss::SpellPauseTween(float castTime) {
   pathTween.SetTimeScale(0);
   spellPauseTween = runtime().tweens().DelayedCall(castTime, [this] {
     tweenTimeScale = timescaleCalculator.CalculateTimescale();
+    SyncedValuesChanged();
     pathTween.SetTimeScale(tweenTimeScale);
     if (animator_ && animator_->HasController()) animator_->Play("Move", 0, 0);
   });

@@ -142,11 +142,13 @@ void Enemy::OnEnemySpawn(int playerIndex_, int enemyID_, float tweenStartPositio
   EndLifeTimers();
   playerIndex = playerIndex_;
   enemyID = enemyID_;
+  SyncedValuesChanged();
   path = path_;
   rotationRightPath = rotationRightPath_;
   rotationDownPath = rotationDownPath_;
   isCoop = isCoop_;
   health = health_;
+  SyncedValuesChanged();
   if (ctx_->Match().GameModeEventModifier() == 3) speed_ *= 1.5f;  // monster rush
   speed_ = NewSpeedByFaction(playerIndex, speed_);
   manaGainFactor = manaGainFactor_;
@@ -189,6 +191,7 @@ void Enemy::InitializeValues() {
   isManaStolen = false;
   isFeared = false;
   tweenTimeScale = 1;
+  SyncedValuesChanged();
   isFirstShotTakenByList.clear();
 }
 
@@ -213,6 +216,7 @@ void Enemy::SetStartRotation() {
 void Enemy::SetEnemyIsActive(bool active) {
   if (!ServerOnly("Enemy::SetEnemyIsActive")) return;
   isEnemyActive = active;
+  SyncedValuesChanged();
 }
 
 void Enemy::StopMovement() {
@@ -373,6 +377,7 @@ bool Enemy::Destroy(const std::string& damageDealerName, int userIndex, const Ki
   if (!ServerOnly("Enemy::Destroy")) return false;
   if (!IsAlive) return false;
   IsAlive = false;
+  SyncedValuesChanged();
   timescaleCalculator.ResetAll();
   CheckIfInstantiatePlagueCloudOnDestroy();
   Announce(EnemyNotice::Destroyed);
@@ -388,6 +393,7 @@ bool Enemy::Finish() {
   if (!ServerOnly("Enemy::Finish")) return false;
   if (!IsAlive) return false;
   IsAlive = false;
+  SyncedValuesChanged();
   timescaleCalculator.ResetAll();
   Announce(EnemyNotice::Finish);
   OnFinish.Raise(playerIndex, this);
@@ -416,6 +422,7 @@ bool Enemy::GuardedFinish(const char* location, const std::function<bool()>& bod
 void Enemy::Clear() {
   if (!IsAlive) return;
   IsAlive = false;
+  SyncedValuesChanged();
   Announce(EnemyNotice::Clear);
   OnClear.Raise(playerIndex, this);
   OnBulletShouldBeDestroyed.Raise(playerIndex, this);
@@ -536,6 +543,7 @@ void Enemy::TickPeriodicDamage(float dt) {
       isNextPoisonAttackCritical = random.CriticalChanceRandomNext(poisonPlayerIndex, match.CriticalRate());
       isNextPoisonAttackPartialHacked =
           poisonPartialHackValue != 0 && random.PartialHackRandomNext(poisonPlayerIndex, poisonPartialHackChance);
+      SyncedValuesChanged();
       if (!isPoisonedHacked)
         match.AddUnitHeroExtraValue(poisonUnitName, playerIndex, core::UnitHeroExtraValue::FirstValue,
                                     static_cast<float>(r));
@@ -552,6 +560,7 @@ void Enemy::TickPeriodicDamage(float dt) {
       isNextCactivistAttackPartialHacked = cactivistPartialHackValue != 0 &&
                                            random.PartialHackRandomNext(cactivistPlayerIndex,
                                                                         cactivistPartialHackChance);
+      SyncedValuesChanged();
     }
   }
   if (isBurning) {
@@ -584,6 +593,7 @@ int Enemy::UpdateHealth(int damage, int userIndex, bool isCritical, bool isUnit,
     if (server) Send(EnemyRpc::ShowOneShotEffect);
     damage = health;
     health = 0;
+    SyncedValuesChanged();
     RaiseHealthChange(health);
     if (server) {
       match.AddDamageValue(name, damage, userIndex, false);
@@ -712,9 +722,11 @@ Enemy::DamageData Enemy::HealthUpdateAndDamageTaken(int damage, bool isHeal, int
   if (isHeal) {
     c = (static_cast<int64_t>(health) + e < maxHealth) ? e : static_cast<int64_t>(maxHealth) - health;
     health = SaturatingTruncate(static_cast<double>(health + c));
+    SyncedValuesChanged();
   } else {
     c = health > e ? e : health;
     health = SaturatingTruncate(static_cast<double>(health - c));
+    SyncedValuesChanged();
   }
   return {SaturatingTruncate(static_cast<double>(c)), SaturatingTruncate(static_cast<double>(e))};
 }
@@ -741,6 +753,7 @@ void Enemy::OneShotEffect(const std::string& name, int userIndex, const InstaKil
   Send(EnemyRpc::ShowOneShotEffect);
   const int v = health;
   health = 0;
+  SyncedValuesChanged();
   RaiseHealthChange(health);
   match.AddDamageValue(name, v, userIndex, false);
   match.AddExpectedDamageValue(name, v, userIndex, false);
@@ -804,6 +817,7 @@ bool Enemy::ExecutionOneShotEffect(const std::string& name, int userIndex) {
   Send(EnemyRpc::ExecutionEffect);
   const int v = health;
   health = 0;
+  SyncedValuesChanged();
   RaiseHealthChange(health);
   ctx_->Match().AddDamageValue(name, v, userIndex, false);
   ctx_->Match().AddExpectedDamageValue(name, v, userIndex, false);
@@ -820,6 +834,7 @@ void Enemy::PoisonEffect(int damage, int userIndex, bool isHacked, int towerInde
   Announce(EnemyNotice::Poisoned);
   OnPoisoned.Raise(playerIndex, this);
   currentPoisonDamage = damage;
+  SyncedValuesChanged();
   if (ctx_->arenaModifier && !ctx_->Match().IsTutorial()) {
     if (ctx_->arenaModifier->Is(ModifierType::MergeRankDamageModifier))
       currentPoisonDamage = ApplyMergeRankDamageModifier(damage, userIndex, towerIndex);
@@ -839,6 +854,7 @@ void Enemy::PoisonEffect(int damage, int userIndex, bool isHacked, int towerInde
   isNextPoisonAttackCritical = ctx_->Random().CriticalChanceRandomNext(poisonPlayerIndex, ctx_->Match().CriticalRate());
   isNextPoisonAttackPartialHacked =
       partialHackValue != 0 && ctx_->Random().PartialHackRandomNext(userIndex, hackHitChance);
+  SyncedValuesChanged();
 }
 
 void Enemy::CactivistEffect(int damage, int userIndex, bool isHacked, int towerIndex, const std::string& unitName,
@@ -858,6 +874,7 @@ void Enemy::CactivistEffect(int damage, int userIndex, bool isHacked, int towerI
   isNextCactivistAttackCritical = ctx_->Random().CriticalChanceRandomNext(userIndex, ctx_->Match().CriticalRate());
   isNextCactivistAttackPartialHacked =
       partialHackValue != 0 && ctx_->Random().PartialHackRandomNext(userIndex, hackHitChance);
+  SyncedValuesChanged();
 }
 
 bool Enemy::GetInfected(int damage, float duration, float damageInterval, int userIndex, const std::string& unitName,
@@ -875,6 +892,7 @@ bool Enemy::GetInfected(int damage, float duration, float damageInterval, int us
   infectedPartialHackValue = partialHackValue;
   infectedPartialHackChance = hackHitChance;
   isInfected = true;
+  SyncedValuesChanged();
   infectedCloudTowerIndex = towerIndex;
   return true;
 }
@@ -928,6 +946,7 @@ void Enemy::SetTimeScale() {
   if (!ctx_->role.serverActive || ctx_->role.clientActive) return;
   if (!pathTween.IsActive() || !pathTween.IsPlaying()) return;
   tweenTimeScale = timescaleCalculator.CalculateTimescale();
+  SyncedValuesChanged();
   pathTween.SetTimeScale(tweenTimeScale);
 }
 
@@ -995,7 +1014,10 @@ void Enemy::SlowdownEffect(float duration, float p) {
 
 void Enemy::GetStunnedForDuration(int userIndex, float d, bool isPirateStun, const std::string& blockerName) {
   if (d <= 0) return;
-  if (isPirateStun && ctx_->role.serverActive) ++currentStunStack;
+  if (isPirateStun && ctx_->role.serverActive) {
+    ++currentStunStack;
+    SyncedValuesChanged();
+  }
   if (!stunEffect && ctx_->spawner) stunEffect = ctx_->spawner->SpawnStunnedCirclingStars(transform().position());
   GetBlockedForDuration(userIndex, d, blockerName, true, core::BlockSource::NOT_DEFINED);
 }
@@ -1065,6 +1087,7 @@ void Enemy::IncreasedDamageTakenPercentage(int userIndex, const std::string& uni
   increasedDamageTakenUnitName = unitName;
   increasedDamageTakenPlayerIndex = userIndex;
   increasedDamageTakenPercentage = p;
+  SyncedValuesChanged();
 }
 
 bool Enemy::VampirismEffect(float delay) {

@@ -302,6 +302,12 @@ class Enemy : public platform::engine::Behaviour {
   bool CheckIfPositionUpdateRequired() const;
   bool GetOneShottable() const { return oneShottable; }
   float TweenTimeScale() const { return tweenTimeScale; }
+  // Whether a value the networked half synchronises (see EnemySync) may have
+  // changed since the half last copied them; taking it clears it. Every
+  // server-side write of one of those values sets it (SyncedValuesChanged),
+  // so an enemy whose values stand still costs the copy one test.
+  bool TakeSyncedValuesChanged() { return std::exchange(syncedValuesChanged_, false); }
+  void SyncedValuesChanged() { syncedValuesChanged_ = true; }
   const TimescaleCalculator& Timescale() const { return timescaleCalculator; }
   bool IsBlocked() const { return blockTween.IsActive(); }
   BattleContext& context() const { return *ctx_; }
@@ -438,6 +444,7 @@ class Enemy : public platform::engine::Behaviour {
   void BlockEnemyOnClient(float duration, bool isStun, bool isFreeze, bool isBoss);
   void StoneEffectOnClient(float duration);
   bool clientDeathRaised_ = false;
+  bool syncedValuesChanged_ = true;
   uint32_t life_ = 0;
   platform::tween::Tween clientBlockTween;
 

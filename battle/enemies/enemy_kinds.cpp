@@ -39,7 +39,10 @@ void TrashEnemy::EndLifeTimers() {
 
 bool TrashEnemy::BossMerge() {
   if (!IsAlive) return false;
-  if (ctx_->role.serverActive) IsAlive = false;
+  if (ctx_->role.serverActive) {
+    IsAlive = false;
+    SyncedValuesChanged();
+  }
   StopMovement();
   Announce(EnemyNotice::BossMerge);
   OnBossMerge.Raise(playerIndex, this);

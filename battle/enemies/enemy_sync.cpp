@@ -1,6 +1,7 @@
 #include "battle/enemies/enemy_sync.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "battle/enemies/boss.h"
@@ -220,9 +221,15 @@ EnemySync::EnemySync() :
 
 void EnemySync::Awake() { Resolve(); }
 
+namespace {
+// Out of line: the lookup runs once per object, and kept apart it leaves the
+// per-frame copy without the registers the search needs.
+[[gnu::noinline]] Enemy* FindEnemy(platform::engine::GameObject& object) { return object.GetComponent<Enemy>(); }
+}  // namespace
+
 Enemy* EnemySync::Resolve() {
   // Looked up on first use: an inactive pooled object may not have woken yet.
-  if (!enemy_) enemy_ = gameObject().GetComponent<Enemy>();
+  if (!enemy_) enemy_ = FindEnemy(gameObject());
   return enemy_;
 }
 
@@ -233,7 +240,16 @@ bool EnemySync::ClientCopy() {
 
 void EnemySync::PushState() {
   if (!Resolve() || !isServer()) return;
-  const Enemy& e = *enemy_;
+  Enemy& e = *enemy_;
+  // Most frames change none of the copied values; the place on the path
+  // moves with every frame.
+  if (e.TakeSyncedValuesChanged()) PushValues(e);
+  assert(ValuesPushed(e) && "a synchronised value of the enemy changed without SyncedValuesChanged");
+  const float place = e.IsAlive ? e.PathTime() : 0.0f;
+  if (place == 0 || std::abs(place - pathPosition.Get()) >= Enemy::PATH_POSITION_STEP) pathPosition = place;
+}
+
+void EnemySync::PushValues(Enemy& e) {
   isPoisonedHacked = e.isPoisonedHacked;
   poisonDamageInterval = e.poisonDamageInterval;
   cactivistDamageInterval = e.cactivistDamageInterval;
@@ -256,15 +272,42 @@ void EnemySync::PushState() {
   isNextCactivistAttackPartialHacked = e.isNextCactivistAttackPartialHacked;
   isNextNukeDukeBombPartialHacked = e.isNextNukeDukeBombPartialHacked;
   tweenTimeScale = e.tweenTimeScale;
-  const float place = e.IsAlive ? e.PathTime() : 0.0f;
-  if (place == 0 || std::abs(place - pathPosition.Get()) >= Enemy::PATH_POSITION_STEP) pathPosition = place;
+  // A NaN differs from itself: its variable takes it again at every copy, as
+  // an unequal write, so the enemy is copied again next time.
+  if (std::isnan(e.poisonDamageInterval) || std::isnan(e.cactivistDamageInterval) ||
+      std::isnan(e.increasedDamageTakenPercentage) || std::isnan(e.tweenTimeScale))
+    e.SyncedValuesChanged();
+}
+
+bool EnemySync::ValuesPushed(const Enemy& e) const {
+  const auto same16 = [](const SyncVar<int16_t>& var, int v) { return var.Get() == Saturate16(v); };
+  const auto same = [](const SyncVar<float>& var, float v) {
+    return var.Get() == v || (std::isnan(v) && std::isnan(var.Get()));
+  };
+  return isPoisonedHacked.Get() == e.isPoisonedHacked && same(poisonDamageInterval, e.poisonDamageInterval) &&
+         same(cactivistDamageInterval, e.cactivistDamageInterval) &&
+         same(increasedDamageTakenPercentage, e.increasedDamageTakenPercentage) &&
+         same16(currentStunStack, e.currentStunStack) && same16(currentPoisonDamage, e.currentPoisonDamage) &&
+         same16(currentCactivistDamage, e.currentCactivistDamage) && isInfected.Get() == e.isInfected &&
+         isPoisoned.Get() == e.isPoisoned && isCactivisted.Get() == e.isCactivisted &&
+         isCactivistedHacked.Get() == e.isCactivistedHacked && isInfectedHacked.Get() == e.isInfectedHacked &&
+         IsAlive.Get() == e.IsAlive && health.Get() == e.health && isEnemyActive.Get() == e.isEnemyActive &&
+         same16(enemyID, e.enemyID) && isNextPoisonAttackCritical.Get() == e.isNextPoisonAttackCritical &&
+         isNextCactivistAttackCritical.Get() == e.isNextCactivistAttackCritical &&
+         isNextPoisonAttackPartialHacked.Get() == e.isNextPoisonAttackPartialHacked &&
+         isNextCactivistAttackPartialHacked.Get() == e.isNextCactivistAttackPartialHacked &&
+         isNextNukeDukeBombPartialHacked.Get() == e.isNextNukeDukeBombPartialHacked &&
+         same(tweenTimeScale, e.tweenTimeScale);
 }
 
 void EnemySync::LateUpdate() { PushState(); }
 void EnemySync::OnDisable() { PushState(); }
 
 void EnemySync::OnStartServer() {
-  if (Resolve()) enemy_->isEnemyActive = false;
+  if (Resolve()) {
+    enemy_->isEnemyActive = false;
+    enemy_->SyncedValuesChanged();
+  }
   isEnemyActive = false;
 }
 

@@ -82,6 +82,12 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   void OnStopClient() override;
 
  private:
+  // Server: the enemy's values but the path place into the synchronised
+  // variables (PushState does so when the enemy says one changed).
+  void PushValues(Enemy& e);
+  // Whether the synchronised variables hold the enemy's values (checked
+  // builds check it of every enemy that said none changed).
+  bool ValuesPushed(const Enemy& e) const;
   // Client: every synchronised value into the enemy's fields.
   void PullState();
   bool ClientCopy();

@@ -74,6 +74,9 @@ void Runtime::Impl::AddInvoke(Behaviour& owner, std::string name, float delay, f
 
 void Runtime::Impl::InvokePass() {
   const double now = rt.time_.time_ + kDueEpsilon;
+  // Most frames have no call due and nothing to drop.
+  const bool due = !invokes.empty() && invokes.front().due <= now;
+  if (!due && !(cancelledInvokes > 32 && cancelledInvokes * 2 > invokes.size())) return;
   // Calls scheduled from inside this pass wait for the next one, so a call
   // that re-schedules itself with no delay cannot spin the frame.
   const uint64_t passStart = nextInvokeSequence;

@@ -123,7 +123,7 @@ void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
     syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->WriteDelta(w);
 }
 
-void NetworkBehaviour::ClearDirty() {
+void NetworkBehaviour::ClearDirtyMembers() {
   // A member holds changes only after a write that travels, which set its bit.
   for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
     syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->ClearChanges();

@@ -176,7 +176,11 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
 
   void WriteFull(NetworkWriter& w) const;
   void WriteDelta(NetworkWriter& w) const;
-  void ClearDirty();
+  // Most behaviours of an object whose state goes out hold no changes.
+  void ClearDirty() {
+    if (dirtyMask_ != 0) ClearDirtyMembers();
+  }
+  void ClearDirtyMembers();
   bool StageFull(NetworkReader& r);
   bool StageDelta(NetworkReader& r);
   void ApplyStaged(bool initial);

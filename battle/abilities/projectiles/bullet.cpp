@@ -1,9 +1,11 @@
 #include "battle/abilities/projectiles/bullet.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/attacks/unit_attack.h"
+#include "battle/abilities/targets/enemy_adapters.h"
 #include "battle/units/unit.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
@@ -23,6 +25,7 @@ void Bullet::BulletSingleFire(EnemyTarget* target, std::shared_ptr<BaseAttack> a
   }
   if (myUnit) worldPosition = myUnit->WorldPosition();
   targetEnemy = target;
+  adapter_ = typeid(*target) == typeid(EnemyAdapter) ? static_cast<EnemyAdapter*>(target) : nullptr;
   isAlive = true;
   attack = std::move(attackObject);
   modelIndex = kind;
@@ -33,6 +36,7 @@ void Bullet::BulletSingleFire(EnemyTarget* target, std::shared_ptr<BaseAttack> a
   // The flight time is fixed now; the end point then moves with the enemy.
   const Vector3 enemy = target->Position();
   startOffset_ = transform().position() - enemy;
+  toEnd_ = Vector3{0, Y_POSITION_OFFSET, 0} - startOffset_;
   duration_ = Vector3::Distance(worldPosition, enemy) / speed;
   elapsed_ = 0;
 }
@@ -44,15 +48,27 @@ void Bullet::Update() {
     return;
   }
   if (!isAlive) return;
-  if (!targetEnemy || !targetEnemy->IsAlive()) {
-    DestroyBulletWithoutDamage();
-    return;
+  // The enemy's place this frame, while its life lasts (an adapter's own
+  // IsAlive and Position, asked at once).
+  Vector3 at;
+  if (adapter_ && targetEnemy == adapter_) {
+    const enemies::Enemy* e = adapter_->enemy();
+    if (!e) {
+      DestroyBulletWithoutDamage();
+      return;
+    }
+    at = e->transform().position();
+  } else {
+    if (!targetEnemy || !targetEnemy->IsAlive()) {
+      DestroyBulletWithoutDamage();
+      return;
+    }
+    at = targetEnemy->Position();
   }
   // A bullet's Update runs in its own Runtime's frame.
   elapsed_ += runtime().time().deltaTime();
   const float t = duration_ <= 0 ? 1.0f : std::min(elapsed_ / duration_, 1.0f);
-  const Vector3 end{0, Y_POSITION_OFFSET, 0};
-  transform().SetPosition(targetEnemy->Position() + startOffset_ + (end - startOffset_) * t);
+  transform().SetPosition(at + startOffset_ + toEnd_ * t);
   if (t >= 1) Arrive();
 }
 
@@ -73,6 +89,7 @@ void Bullet::DestroyBulletWithoutDamage() {
   if (!isAlive) return;
   isAlive = false;
   targetEnemy = nullptr;
+  adapter_ = nullptr;
   RecycleOnFailedAttack();
   RecycleBullet();
 }
@@ -89,6 +106,7 @@ void Bullet::ExplosionAndRecycle() {
   if (!isAlive) return;
   isAlive = false;
   targetEnemy = nullptr;
+  adapter_ = nullptr;
   RecycleBullet();
 }
 

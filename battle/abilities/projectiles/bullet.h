@@ -20,6 +20,7 @@ class Unit;
 namespace battle::abilities {
 
 class BaseAttack;
+class EnemyAdapter;
 class UnitAttack;
 
 class Bullet : public platform::engine::Behaviour {
@@ -63,6 +64,11 @@ class Bullet : public platform::engine::Behaviour {
   float duration_ = 0;
   float elapsed_ = 0;
   platform::Vector3 startOffset_;
+  // From the start offset to the end point (the enemy's hit height), fixed at launch.
+  platform::Vector3 toEnd_;
+  // The target as the match's enemy adapter (null for another kind of
+  // target): the flight asks it directly, not through two virtual calls.
+  EnemyAdapter* adapter_ = nullptr;
   class BulletPool* pool_ = nullptr;
 };
 

@@ -9,11 +9,6 @@ namespace battle::abilities {
 EnemyAdapter::EnemyAdapter(enemies::Enemy& enemy)
     : enemy_(&enemy), id_(static_cast<int16_t>(enemy.EnemyID())) {}
 
-enemies::Enemy* EnemyAdapter::enemy() const {
-  enemies::Enemy* e = enemy_.get();
-  return e && e->IsAlive && e->EnemyID() == id_ ? e : nullptr;
-}
-
 platform::Vector3 EnemyAdapter::Position() const {
   // A life that ended keeps its last place: a caller aiming at it still
   // gets a point, and the enemy's next life elsewhere is never reported.

@@ -23,7 +23,10 @@ class EnemyAdapter final : public EnemyTarget {
   explicit EnemyAdapter(enemies::Enemy& enemy);
 
   // The enemy while this life lasts, else null.
-  enemies::Enemy* enemy() const;
+  enemies::Enemy* enemy() const {
+    enemies::Enemy* e = enemy_.get();
+    return e && e->IsAlive && e->EnemyID() == id_ ? e : nullptr;
+  }
 
   int16_t EnemyID() const override { return id_; }
   bool IsAlive() const override { return enemy() != nullptr; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/attacks/unit_attack.h"
 #include "battle/abilities/attacks/unit_targeter.h"
@@ -165,6 +167,37 @@ TEST(EnemyAdapters, ABulletWhoseEnemyFinishesItsPathGivesTheShotBack) {
   w.Run(1.0f / 30);
   EXPECT_EQ(w.bullets->InFlight(), 0);
   EXPECT_FLOAT_EQ(loop->attackCounter, loop->attack()->attackInterval);
+}
+
+// A bullet at a real enemy asks its adapter each frame: it lands on the
+// walking enemy, and a life that ends while it flies takes no hit.
+TEST(EnemyAdapters, ABulletLandsOnItsRealEnemyOrDropsWhenTheLifeEnds) {
+  struct Case {
+    const char* what;
+    std::function<void(enemies::Enemy&)> end;
+  };
+  const Case cases[] = {
+      {"lands", nullptr},
+      {"destroyed", [](enemies::Enemy& e) { e.Destroy("x", 0, {}); }},
+      {"cleared", [](enemies::Enemy& e) { e.Clear(); }},
+  };
+  for (const Case& c : cases) {
+    MatchWorld w(1);
+    w.Place(0, 4, 0, K(UnitName::ARCHER));
+    enemies::Enemy* e = w.Spawn(0, 100000, 0.5f);
+    for (int i = 0; i < 60 && w.bullets->InFlight() == 0; ++i) w.Run(1.0f / 30);
+    ASSERT_EQ(w.bullets->InFlight(), 1) << c.what;
+    const int before = e->Health();
+    if (c.end) {
+      c.end(*e);
+      w.Run(1.0f / 30);
+      EXPECT_EQ(w.bullets->InFlight(), 0) << c.what;
+      EXPECT_EQ(e->Health(), before) << c.what;
+    } else {
+      for (int i = 0; i < 60 && e->Health() == before; ++i) w.Run(1.0f / 30);
+      EXPECT_LT(e->Health(), before) << c.what;
+    }
+  }
 }
 
 TEST(EnemyAdapters, KindsWithTheirOwnAttackPutTheirStatusOnARealEnemy) {

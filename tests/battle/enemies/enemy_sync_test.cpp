@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "battle/enemies/enemy_sync.h"
@@ -107,6 +108,41 @@ TEST(EnemySync, StatusesReachTheCopies) {
   EXPECT_TRUE(copy->isStunned);
   b.h.StepFor(1.0);
   EXPECT_FALSE(copy->isStunned);
+}
+
+// The server copies an enemy's values only after the enemy flags a change:
+// each way a value changes on the server must reach the copies.
+TEST(EnemySync, EachServerChangeOfASynchronisedValueReachesTheCopies) {
+  struct Case {
+    const char* what;
+    std::function<void(Enemy&)> change;
+    std::function<bool(const Enemy&)> shown;
+  };
+  const Case cases[] = {
+      {"cactivist", [](Enemy& e) { e.CactivistEffect(7, 1, true, -1, "cactus", 2.0f, 0, 0); },
+       [](const Enemy& c) { return c.isCactivisted && c.isCactivistedHacked && c.currentCactivistDamage == 7; }},
+      {"infection", [](Enemy& e) { e.GetInfected(3, 5.0f, 1.0f, 1, "plague", true, -1, 0, 0); },
+       [](const Enemy& c) { return c.isInfected && c.isInfectedHacked; }},
+      {"damage taken", [](Enemy& e) { e.IncreasedDamageTakenPercentage(1, "breaker", 25); },
+       [](const Enemy& c) { return c.increasedDamageTakenPercentage == 25; }},
+      {"stun stack", [](Enemy& e) { e.GetStunnedForDuration(1, 0.5f, true, "pirate"); },
+       [](const Enemy& c) { return c.currentStunStack == 1; }},
+      {"execution", [](Enemy& e) { e.ExecutionOneShotEffect("reaper", 1); },
+       [](const Enemy& c) { return c.health == 0 && !c.IsAlive; }},
+  };
+  NetBattle b;
+  ASSERT_TRUE(b.connected);
+  for (const Case& c : cases) {
+    Enemy* e = b.SpawnOnServer("Monster", 0, 1000);
+    ASSERT_NE(e, nullptr) << c.what;
+    b.h.StepFor(0.2);
+    Enemy* copy = b.CopyOn(0, *e);
+    ASSERT_NE(copy, nullptr) << c.what;
+    EXPECT_FALSE(c.shown(*copy)) << c.what;
+    b.h.OnServer([&] { c.change(*e); });
+    b.h.StepFor(0.1);
+    EXPECT_TRUE(c.shown(*copy)) << c.what;
+  }
 }
 
 TEST(EnemySync, BossModelAndCastsAreMirrored) {
