@@ -153,6 +153,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : colliders_) {
     c->world_ = nullptr;
     c->slot_ = -1;
+    c->inSweep_ = false;
     if (c->listed()) changed_.Remove(*c);
     c->ListOnChange(nullptr);
     if (engine::Transform* t = c->watched()) t->Unwatch(*c);
@@ -193,7 +194,7 @@ void PhysicsWorld::Enabled(Collider& collider) {
                              : static_cast<const void*>(&static_cast<BoxCollider&>(collider).world_);
   slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, sphere,
                     collider.isTrigger_, false, true, false, false, false, ~uint64_t{0}});
-  membershipChanged_ = liveChanged_ = slotsAdded_ = true;
+  membershipChanged_ = slotsAdded_ = true;
   if (!collider.isTrigger_) bodiesChanged_ = true;
   collider.MarkChanged();
 }
@@ -216,7 +217,7 @@ void PhysicsWorld::Disabled(Collider& collider) {
     collider.slot_ = -1;
     // (It stays on the list if it is there: the sweep passes it over.)
     collider.ListOnChange(nullptr);
-    membershipChanged_ = liveChanged_ = true;
+    membershipChanged_ = true;
     if (!slot.trigger) bodiesChanged_ = true;
   }
   if (!found)
@@ -330,7 +331,7 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
 }
 
 [[gnu::always_inline]] inline bool PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
-  if (inStep_ && self.sweptIn_ == liveNumber_) {
+  if (inStep_ && self.inSweep_) {
     // Most objects have no listener (the enemies crowding each other): they
     // are told of nothing, and what the lookup in Tell would note for the
     // step is noted at once, without a call. An object that is gone or on
@@ -350,7 +351,7 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
 bool PhysicsWorld::Tell(Collider& self, Collider& other, EventKind kind) {
   engine::GameObject& go = self.gameObject();
   if (!go.alive() || go.destroyPending()) return false;
-  if (!inStep_ || self.sweptIn_ != liveNumber_) {
+  if (!inStep_ || !self.inSweep_) {
     // Not live when this step began (or no step is running).
     // Copied: a listener may change the object's components.
     const auto found = ListenersOf(self);
@@ -652,39 +653,55 @@ void PhysicsWorld::Sweep() {
   if (membershipChanged_) {
     // The slots of colliders disabled since the last sweep go (in no order
     // that means anything), the new ones are swept from now on, and each
-    // takes its collider's trigger flag.
+    // takes its collider's trigger flag. The colliders live in this step
+    // are those with a slot now: a new one takes the mark, one whose slot
+    // went (and that has no new one) loses it. The triggers are gathered in
+    // the same pass, with the NaN marks as the last sweep left them (a take
+    // below that changes one gathers them again).
     size_t kept = 0;
     triggerSlots_ = heardBodies_ = 0;
+    triggerOrder_.clear();
+    heardOrder_.clear();
     for (size_t i = 0; i < slots_.size(); ++i) {
       Slot& e = slots_[i];
-      if (e.dead) continue;
-      if (e.fresh) e.collider->sweptSince_ = sweepNumber_;
-      e.fresh = false;
-      if (e.trigger != e.collider->isTrigger_) e.collider->flippedIn_ = sweepNumber_;
-      e.trigger = e.collider->isTrigger_;
-      if (e.trigger) ++triggerSlots_;
-      if (e.heard && !e.trigger) ++heardBodies_;
-      e.collider->slot_ = static_cast<int>(kept);
+      Collider* c = e.collider;
+      if (e.dead) {
+        if (!e.gone && c->slot_ < 0) c->inSweep_ = false;
+        continue;
+      }
+      if (e.fresh) {
+        c->sweptSince_ = sweepNumber_;
+        c->inSweep_ = true;
+        e.fresh = false;
+      }
+      if (e.trigger != c->isTrigger_) c->flippedIn_ = sweepNumber_;
+      e.trigger = c->isTrigger_;
+      c->slot_ = static_cast<int>(kept);
+      if (e.trigger) {
+        ++triggerSlots_;
+        if (!e.nanShape) {
+          triggerOrder_.push_back(static_cast<uint32_t>(kept));
+          if (e.heard) heardOrder_.push_back(static_cast<uint32_t>(kept));
+        }
+      } else if (e.heard) {
+        ++heardBodies_;
+      }
       if (kept != i) slots_[kept] = e;
       ++kept;
     }
     slots_.resize(kept);
     goneSlots_ = false;  // (a gone slot is dead)
+    triggersStale_ = false;
   }
   // Only the colliders that said they changed are read again.
   changed_.Take([this](engine::TransformWatcher& w) {
     auto& c = static_cast<Collider&>(w);
     if (c.slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c.slot_)]);
   });
-  if (liveChanged_) {
-    // The mark of the colliders live in this step.
-    ++liveNumber_;
-    for (const Slot& e : slots_) e.collider->sweptIn_ = liveNumber_;
-  }
   found_.clear();
   // The sweeps find only the pairs with a listening side.
   pairsComplete_ = false;
-  if (membershipChanged_ || triggersStale_) {
+  if (triggersStale_) {
     triggerOrder_.clear();
     heardOrder_.clear();
     for (size_t i = 0; i < slots_.size(); ++i) {
@@ -697,7 +714,7 @@ void PhysicsWorld::Sweep() {
   }
   SweepTriggers();
   SweepBands();
-  membershipChanged_ = liveChanged_ = false;
+  membershipChanged_ = false;
   // Mostly a few pairs: an insertion sort then (no two pairs are equal, so
   // any sort gives this list).
   if (found_.size() > 32) {

@@ -183,7 +183,6 @@ class PhysicsWorld {
   // themselves on it (a move of their object without a call).
   engine::WatcherList changed_;
   bool membershipChanged_ = false;  // slots added or removed, or a trigger flag flipped
-  bool liveChanged_ = false;        // slots added or removed
   size_t triggerSlots_ = 0;
   // Slots of bodies whose object has trigger listeners.
   size_t heardBodies_ = 0;
@@ -206,10 +205,8 @@ class PhysicsWorld {
   std::vector<Pair> allNow_;
   std::vector<Pair> pairs_;         // overlapping at the last step, sorted
   std::vector<Pair> pendingExits_;  // from disabled colliders, for the next step
-  // Counts the steps, and the sweeps that found a new set of slots;
-  // inStep_ while a step delivers its events.
+  // Counts the steps; inStep_ while a step delivers its events.
   uint64_t stepNumber_ = 0;
-  uint64_t liveNumber_ = 1;
   bool inStep_ = false;
   // Positions in slots_ of the triggers without a NaN shape, in sweep order
   // at the last sweep, and of those among them whose object listens (in no
