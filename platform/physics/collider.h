@@ -109,8 +109,7 @@ class Collider : public engine::Behaviour, private engine::TransformWatcher {
   uint64_t sweptSince_ = 0;
   uint64_t flippedIn_ = 0;
   uint64_t takenIn_ = 0;
-  Vector3 lastCentre_;
-  float lastReach_ = 0;
+  Sphere lastBound_{{}, 0};
 };
 
 // The world shapes are kept with the transform version, centre and size they

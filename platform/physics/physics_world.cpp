@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace platform::physics {
@@ -407,14 +409,15 @@ namespace {
 [[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot) {
   Collider* c = slot.collider;
   // What the last sweep took, in case the step has to find its pairs again
-  // (see TellAllPairs).
-  c->lastCentre_ = slot.centre;
-  c->lastReach_ = slot.reach;
+  // (see TellAllPairs). The slot's centre and reach lie as a sphere's
+  // centre and radius do, so each is copied as one block.
+  static_assert(offsetof(Slot, reach) == offsetof(Slot, centre) + sizeof(Vector3) &&
+                offsetof(Sphere, radius) == sizeof(Vector3) && sizeof(Sphere) == sizeof(Vector3) + sizeof(float));
+  std::memcpy(static_cast<void*>(&c->lastBound_), static_cast<const void*>(&slot.centre), sizeof(Sphere));
   c->takenIn_ = sweepNumber_;
   if (slot.isSphere) {
     const Sphere& s = static_cast<SphereCollider*>(c)->ComputeWorldSphere();
-    slot.centre = s.centre;
-    slot.reach = s.radius;
+    std::memcpy(static_cast<void*>(&slot.centre), static_cast<const void*>(&s), sizeof(Sphere));
   } else {
     auto* box = static_cast<BoxCollider*>(c);
     box->lastWorld_ = box->world_;
@@ -483,10 +486,7 @@ inline float ReachMargin(float z, float reach) { return (std::fabs(z) + reach) *
 // that start along x no further than it ends, which (a bound's low end being
 // no more than its high end) is each pair whose ranges along x meet, once.
 void PhysicsWorld::SweepTriggers() {
-  // Without a listening trigger no pair of two is told (the order is mended
-  // at the next sweep that needs it).
   const size_t heard = heardOrder_.size();
-  if (heard == 0) return;
   const Slot* e = slots_.data();
   uint32_t* order = triggerOrder_.data();
   const size_t n = triggerOrder_.size();
@@ -610,11 +610,9 @@ void PhysicsWorld::BuildBands() {
 }
 
 void PhysicsWorld::SweepBands() {
-  // Without a listening body only the listening triggers' pairs are told.
   // The bands wait for a sweep with a trigger to look at them (they are
   // built from the slots as they are then).
-  const std::vector<uint32_t>& looking = heardBodies_ != 0 ? triggerOrder_ : heardOrder_;
-  if (looking.empty()) return;
+  const std::vector<uint32_t>& looking = BandLookers();
   if (bodiesChanged_) BuildBands();
   if (bodies_.empty()) return;
   const Slot* entries = slots_.data();
@@ -712,8 +710,12 @@ void PhysicsWorld::Sweep() {
     }
     triggersStale_ = false;
   }
-  SweepTriggers();
-  SweepBands();
+  // Asked here, so that a sweep with nothing to look for makes no call:
+  // without a listening trigger no pair of two is told (the order is mended
+  // at the next sweep that needs it), and without a listening body only the
+  // listening triggers' pairs with bodies are.
+  if (!heardOrder_.empty()) SweepTriggers();
+  if (!BandLookers().empty()) SweepBands();
   membershipChanged_ = false;
   // Mostly a few pairs: an insertion sort then (no two pairs are equal, so
   // any sort gives this list).
@@ -833,8 +835,8 @@ void PhysicsWorld::TellAllPairs() {
       last.dead = false;
       if (c->flippedIn_ == sweepNumber_) last.trigger = !last.trigger;
       if (c->takenIn_ != sweepNumber_) continue;
-      last.centre = c->lastCentre_;
-      last.reach = c->lastReach_;
+      last.centre = c->lastBound_.centre;
+      last.reach = c->lastBound_.radius;
       last.minX = last.centre.x - last.reach;
       last.maxX = last.centre.x + last.reach;
       if (!last.isSphere) last.shape = &static_cast<BoxCollider*>(c)->lastWorld_;

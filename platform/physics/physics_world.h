@@ -140,11 +140,13 @@ class PhysicsWorld {
   // Takes the shapes of the changed colliders again and finds the
   // overlapping pairs into found_.
   void Sweep();
-  // The pairs of two triggers.
+  // The pairs of two triggers, when one listens.
   void SweepTriggers();
   // The pairs of a trigger with a collider that is none, through the bands
-  // below.
+  // below, for the triggers BandLookers gives (when there are any).
   void SweepBands();
+  // Every trigger while a body listens, else the listening ones.
+  const std::vector<uint32_t>& BandLookers() const { return heardBodies_ != 0 ? triggerOrder_ : heardOrder_; }
   void BuildBands();
   uint32_t BandOf(float z) const;
   void TakeShape(Slot& slot);
