@@ -487,20 +487,19 @@ inline float ReachMargin(float z, float reach) { return (std::fabs(z) + reach) *
 // no more than its high end) is each pair whose ranges along x meet, once.
 void PhysicsWorld::SweepTriggers() {
   const size_t heard = heardOrder_.size();
-  const Slot* e = slots_.data();
-  uint32_t* order = triggerOrder_.data();
+  const Slot** order = triggerOrder_.data();
   const size_t n = triggerOrder_.size();
   if (heard * 4 < n) {
     // Few listen: each of those meets every other trigger whose range along
     // x meets its own (a pair of two listening ones once), which is the test
     // along x of the sweep below, taken in either order.
-    for (uint32_t at : heardOrder_) {
-      const Slot& h = e[at];
+    for (const Slot* at : heardOrder_) {
+      const Slot& h = *at;
       const float low = h.minX;
       const float high = h.maxX;
       for (size_t m = 0; m < n; ++m) {
-        const uint32_t oAt = order[m];
-        const Slot& o = e[oAt];
+        const Slot* oAt = order[m];
+        const Slot& o = *oAt;
         if (o.maxX < low || o.minX > high || oAt == at || (o.heard && oAt < at)) continue;
         if (SweepBefore(h, o))
           TestPair(h, o, found_);
@@ -511,26 +510,26 @@ void PhysicsWorld::SweepTriggers() {
     return;
   }
   for (size_t i = 1; i < n; ++i) {
-    if (!SweepBefore(e[order[i]], e[order[i - 1]])) continue;
-    const uint32_t moving = order[i];
+    if (!SweepBefore(*order[i], *order[i - 1])) continue;
+    const Slot* moving = order[i];
     size_t j = i;
     do {
       order[j] = order[j - 1];
       --j;
-    } while (j > 0 && SweepBefore(e[moving], e[order[j - 1]]));
+    } while (j > 0 && SweepBefore(*moving, *order[j - 1]));
     order[j] = moving;
   }
   for (size_t k = 0; k < n; ++k) {
-    const Slot& t = e[order[k]];
+    const Slot& t = *order[k];
     if (t.heard) {
       for (size_t m = k + 1; m < n; ++m) {
-        const Slot& o = e[order[m]];
+        const Slot& o = *order[m];
         if (o.minX > t.maxX) break;
         TestPair(t, o, found_);
       }
     } else {
       for (size_t m = k + 1; m < n; ++m) {
-        const Slot& o = e[order[m]];
+        const Slot& o = *order[m];
         if (o.minX > t.maxX) break;
         if (o.heard) TestPair(t, o, found_);
       }
@@ -612,14 +611,13 @@ void PhysicsWorld::BuildBands() {
 void PhysicsWorld::SweepBands() {
   // The bands wait for a sweep with a trigger to look at them (they are
   // built from the slots as they are then).
-  const std::vector<uint32_t>& looking = BandLookers();
+  const std::vector<const Slot*>& looking = BandLookers();
   if (bodiesChanged_) BuildBands();
   if (bodies_.empty()) return;
-  const Slot* entries = slots_.data();
   const Slot* bodies = bodies_.data();
   const uint32_t* start = bandStart_.data();
-  for (uint32_t at : looking) {
-    const Slot& t = entries[at];
+  for (const Slot* at : looking) {
+    const Slot& t = *at;
     const float reach = t.reach + bodyReach_;
     uint32_t low = 0;
     uint32_t high = lastBand_;
@@ -678,8 +676,9 @@ void PhysicsWorld::Sweep() {
       if (e.trigger) {
         ++triggerSlots_;
         if (!e.nanShape) {
-          triggerOrder_.push_back(static_cast<uint32_t>(kept));
-          if (e.heard) heardOrder_.push_back(static_cast<uint32_t>(kept));
+          // (Where it is about to be copied: slots_ only shrinks here.)
+          triggerOrder_.push_back(&slots_[kept]);
+          if (e.heard) heardOrder_.push_back(&slots_[kept]);
         }
       } else if (e.heard) {
         ++heardBodies_;
@@ -705,8 +704,8 @@ void PhysicsWorld::Sweep() {
     for (size_t i = 0; i < slots_.size(); ++i) {
       const Slot& e = slots_[i];
       if (!e.trigger || e.nanShape) continue;
-      triggerOrder_.push_back(static_cast<uint32_t>(i));
-      if (e.heard) heardOrder_.push_back(static_cast<uint32_t>(i));
+      triggerOrder_.push_back(&e);
+      if (e.heard) heardOrder_.push_back(&e);
     }
     triggersStale_ = false;
   }

@@ -146,7 +146,7 @@ class PhysicsWorld {
   // below, for the triggers BandLookers gives (when there are any).
   void SweepBands();
   // Every trigger while a body listens, else the listening ones.
-  const std::vector<uint32_t>& BandLookers() const { return heardBodies_ != 0 ? triggerOrder_ : heardOrder_; }
+  const std::vector<const Slot*>& BandLookers() const { return heardBodies_ != 0 ? triggerOrder_ : heardOrder_; }
   void BuildBands();
   uint32_t BandOf(float z) const;
   void TakeShape(Slot& slot);
@@ -210,12 +210,13 @@ class PhysicsWorld {
   // Counts the steps; inStep_ while a step delivers its events.
   uint64_t stepNumber_ = 0;
   bool inStep_ = false;
-  // Positions in slots_ of the triggers without a NaN shape, in sweep order
-  // at the last sweep, and of those among them whose object listens (in no
-  // order that means anything), to be gathered again when the set changed,
-  // a trigger's shape became NaN or stopped being, or a listener came or went.
-  std::vector<uint32_t> triggerOrder_;
-  std::vector<uint32_t> heardOrder_;
+  // The slots of the triggers without a NaN shape, in sweep order at the
+  // last sweep, and those among them whose object listens (in no order that
+  // means anything), to be gathered again when the set changed (the only
+  // time slots_ moves), a trigger's shape became NaN or stopped being, or a
+  // listener came or went.
+  std::vector<const Slot*> triggerOrder_;
+  std::vector<const Slot*> heardOrder_;
   bool triggersStale_ = false;
   // Reused between steps so a step does not allocate once warm.
   std::vector<Pair> found_;
