@@ -764,8 +764,14 @@ void PhysicsWorld::FixedStep() {
   sweptNow_ = membershipChanged_ || changed_.size() != 0;
   if (sweptNow_) {
     Sweep();
-    Meet(pairs_, found_);
-    pairs_.swap(found_);
+    // (Mostly no pair was found now nor at the last step.)
+    if (pairs_.empty() && found_.empty()) {
+      events_.clear();
+      meetings_.clear();
+    } else {
+      Meet(pairs_, found_);
+      pairs_.swap(found_);
+    }
   } else {
     events_.clear();
     meetings_.clear();
