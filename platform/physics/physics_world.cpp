@@ -191,6 +191,8 @@ void PhysicsWorld::Enabled(Collider& collider) {
   // sorts it in.
   collider.slot_ = static_cast<int>(slots_.size());
   collider.ListOnChange(&changed_);
+  // (See LookAtListeners.)
+  collider.gameObject().WatchComponents();
   const bool sphere = collider.shape() == ColliderShape::Sphere;
   const void* shape = sphere ? static_cast<const void*>(&static_cast<SphereCollider&>(collider).world_)
                              : static_cast<const void*>(&static_cast<BoxCollider&>(collider).world_);
@@ -687,6 +689,7 @@ void PhysicsWorld::Sweep() {
       ++kept;
     }
     slots_.resize(kept);
+    freshFrom_ = kept;
     goneSlots_ = false;  // (a gone slot is dead)
     triggersStale_ = false;
   }
@@ -857,6 +860,14 @@ void PhysicsWorld::TellAllPairs() {
 bool PhysicsWorld::LookAtListeners() {
   hierarchySeen_ = runtime_.hierarchyVersion();
   slotsAdded_ = false;
+  // The objects of the slots are marked (see Enabled): while no marked
+  // object's components changed, only the slots added since the last sweep
+  // can have listeners not looked at (the others were, since the last
+  // change of their components).
+  const uint64_t changes = engine::GameObject::WatchedComponentChanges();
+  const std::span<Slot> slots =
+      std::span<Slot>(slots_).subspan(changes == componentChangesSeen_ ? freshFrom_ : 0);
+  componentChangesSeen_ = changes;
   bool gained = false;
   auto look = [&](Slot& e, uint64_t version) {
     e.heardVersion = version;
@@ -873,14 +884,14 @@ bool PhysicsWorld::LookAtListeners() {
   };
   // A gone collider's object may be gone too; mostly no slot is.
   if (goneSlots_) {
-    for (Slot& e : slots_) {
+    for (Slot& e : slots) {
       if (e.gone) continue;
       const uint64_t version = e.object->componentsVersion();
       if (version != e.heardVersion) [[unlikely]]
         look(e, version);
     }
   } else {
-    for (Slot& e : slots_) {
+    for (Slot& e : slots) {
       const uint64_t version = e.object->componentsVersion();
       if (version != e.heardVersion) [[unlikely]]
         look(e, version);
