@@ -313,7 +313,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
 // ---- triggers ----
 
 void PhysicsWorld::Call(ITriggerListener& l, engine::Behaviour* b, Collider& other, EventKind kind) {
-  if (b != nullptr && (!b->alive() || !b->isActiveAndEnabled())) return;
+  if (b != nullptr && !b->isActiveAndEnabled()) return;  // (which asks whether it is alive)
   switch (kind) {
     case EventKind::Enter: l.OnTriggerEnter(other); break;
     case EventKind::Stay: l.OnTriggerStay(other); break;
@@ -780,6 +780,7 @@ void PhysicsWorld::FixedStep() {
     meetings_.clear();
     for (const Pair& p : pairs_) meetings_.push_back({EventKind::Stay, p});
   }
+  if (events_.empty() && meetings_.empty()) return;  // (mostly)
 
   inStep_ = true;
   // Most pairs are of two objects without trigger listeners (the enemies
