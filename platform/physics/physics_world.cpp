@@ -385,7 +385,7 @@ bool PhysicsWorld::Tell(Collider& self, Collider& other, EventKind kind) {
   return c.listeners_.empty() && c.listenersVersion_ == c.gameObject().componentsVersion();
 }
 
-bool PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
+[[gnu::always_inline]] inline bool PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return false;
   // Only a listener can have changed either side meanwhile.
   const bool heard = Notify(*pair.a, *pair.b, kind);
@@ -738,11 +738,16 @@ void PhysicsWorld::Sweep() {
   }
 }
 
-// Components come and go with a change of the hierarchy's version; a
-// collider enabled again may come without one. Most steps see neither, so
-// the check is written where it is asked.
+// Components come and go with a change of the hierarchy's version, and
+// those of an object with a slot move the count of marked objects' changes
+// too (see LookAtListeners): without both, only a slot added since the last
+// look (a collider enabled again may come without either) can have
+// listeners not looked at. Most steps see none of it, so the check is
+// written where it is asked, the count (a plain read) first.
 [[gnu::always_inline]] inline bool PhysicsWorld::ListenersChanged() {
-  if (runtime_.hierarchyVersion() == hierarchySeen_ && !slotsAdded_) return false;
+  if (!slotsAdded_ && (engine::GameObject::WatchedComponentChanges() == componentChangesSeen_ ||
+                       runtime_.hierarchyVersion() == hierarchySeen_))
+    return false;
   return LookAtListeners();
 }
 
