@@ -89,12 +89,13 @@ const Sphere& SphereCollider::WorldSphere() const {
 
 [[gnu::always_inline]] inline const Sphere& SphereCollider::ComputeWorldSphere() const {
   const engine::Transform& t = transform();
-  const uint64_t version = t.WorldVersion();
   // A root object (most moving colliders) is its own world placement: the
   // same operations as lossyScale and TransformPoint, without the calls.
   Vector3 centre;
   Vector3 s;
+  uint64_t version;
   if (t.parent() == nullptr) {
+    version = t.RootWorldVersion();
     const Vector3 p = t.localPosition();
     // Only moved since the offset was taken (its rotation and scale as they
     // were, the same centre and radius): the centre is the position plus
@@ -110,6 +111,7 @@ const Sphere& SphereCollider::WorldSphere() const {
     offsetBasis_ = t.BasisVersion();
     centre = p + offset_;
   } else {
+    version = t.WorldVersion();
     offsetKept_ = false;
     s = t.lossyScale();
     centre = t.TransformPoint(centre_);
