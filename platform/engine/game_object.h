@@ -7,6 +7,7 @@
 // steps their Runtime.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,7 +103,15 @@ class GameObject final : public Object {
   size_t componentCount() const { return components_.size(); }
   // Changes whenever a component is added or destroyed, so a lookup made
   // earlier can be kept while this stays the same.
-  uint64_t componentsVersion() const { return componentsVersion_; }
+  uint64_t componentsVersion() const { return componentsVersion_.value; }
+  // From then on a change of its components also moves the count below:
+  // whoever keeps lookups on many objects (the physics world, the trigger
+  // listeners of its colliders' objects) marks them, and asks each again
+  // only when the count moved.
+  void WatchComponents() { componentsVersion_.watched = true; }
+  // Moves whenever the components of a marked object change, in any Runtime
+  // (so it may move for another one's).
+  static uint64_t WatchedComponentChanges() { return ComponentsVersion::changes.load(std::memory_order_relaxed); }
 
  private:
   friend class Runtime;
@@ -121,7 +130,17 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   int sceneHandle_ = 0;
   size_t registryIndex_ = 0;
-  uint64_t componentsVersion_ = 1;
+  struct ComponentsVersion {
+    uint64_t value = 1;
+    bool watched = false;
+    static inline std::atomic<uint64_t> changes{0};
+    ComponentsVersion& operator++() {
+      ++value;
+      if (watched) changes.fetch_add(1, std::memory_order_relaxed);
+      return *this;
+    }
+  };
+  ComponentsVersion componentsVersion_;
 };
 
 template <class F>

@@ -208,6 +208,12 @@ class Transform final : public Component {
     return worldVersion_;
   }
 
+  // The same for a root object (no parent), which has no chain to mark.
+  uint64_t RootWorldVersion() const {
+    worldSeen_ = true;
+    return worldVersion_;
+  }
+
   // A number that changes whenever its local rotation, its local scale or
   // its parent is set (not its local position): while it stays the same on
   // a root object, the object's world rotation and scale are as they were,

@@ -92,9 +92,9 @@ class Collider : public engine::Behaviour, private engine::TransformWatcher {
   // otherwise (then, and only then, it has the world's list of changed
   // ones to be put on: see TransformWatcher::ListOnChange).
   int slot_ = -1;
-  // The last set of slots it was swept in (see PhysicsWorld::FixedStep),
+  // Whether it had a slot at the last sweep (see PhysicsWorld::FixedStep),
   // and the step whose listener range below it holds.
-  uint64_t sweptIn_ = 0;
+  bool inSweep_ = false;
   uint64_t listenersStep_ = 0;
   int firstListener_ = 0;
   int listenerCount_ = 0;
@@ -109,8 +109,7 @@ class Collider : public engine::Behaviour, private engine::TransformWatcher {
   uint64_t sweptSince_ = 0;
   uint64_t flippedIn_ = 0;
   uint64_t takenIn_ = 0;
-  Vector3 lastCentre_;
-  float lastReach_ = 0;
+  Sphere lastBound_{{}, 0};
 };
 
 // The world shapes are kept with the transform version, centre and size they

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace platform::physics {
@@ -87,12 +89,13 @@ const Sphere& SphereCollider::WorldSphere() const {
 
 [[gnu::always_inline]] inline const Sphere& SphereCollider::ComputeWorldSphere() const {
   const engine::Transform& t = transform();
-  const uint64_t version = t.WorldVersion();
   // A root object (most moving colliders) is its own world placement: the
   // same operations as lossyScale and TransformPoint, without the calls.
   Vector3 centre;
   Vector3 s;
+  uint64_t version;
   if (t.parent() == nullptr) {
+    version = t.RootWorldVersion();
     const Vector3 p = t.localPosition();
     // Only moved since the offset was taken (its rotation and scale as they
     // were, the same centre and radius): the centre is the position plus
@@ -108,6 +111,7 @@ const Sphere& SphereCollider::WorldSphere() const {
     offsetBasis_ = t.BasisVersion();
     centre = p + offset_;
   } else {
+    version = t.WorldVersion();
     offsetKept_ = false;
     s = t.lossyScale();
     centre = t.TransformPoint(centre_);
@@ -153,6 +157,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : colliders_) {
     c->world_ = nullptr;
     c->slot_ = -1;
+    c->inSweep_ = false;
     if (c->listed()) changed_.Remove(*c);
     c->ListOnChange(nullptr);
     if (engine::Transform* t = c->watched()) t->Unwatch(*c);
@@ -188,12 +193,14 @@ void PhysicsWorld::Enabled(Collider& collider) {
   // sorts it in.
   collider.slot_ = static_cast<int>(slots_.size());
   collider.ListOnChange(&changed_);
+  // (See LookAtListeners.)
+  collider.gameObject().WatchComponents();
   const bool sphere = collider.shape() == ColliderShape::Sphere;
   const void* shape = sphere ? static_cast<const void*>(&static_cast<SphereCollider&>(collider).world_)
                              : static_cast<const void*>(&static_cast<BoxCollider&>(collider).world_);
   slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, sphere,
                     collider.isTrigger_, false, true, false, false, false, ~uint64_t{0}});
-  membershipChanged_ = liveChanged_ = slotsAdded_ = true;
+  membershipChanged_ = slotsAdded_ = true;
   if (!collider.isTrigger_) bodiesChanged_ = true;
   collider.MarkChanged();
 }
@@ -216,7 +223,7 @@ void PhysicsWorld::Disabled(Collider& collider) {
     collider.slot_ = -1;
     // (It stays on the list if it is there: the sweep passes it over.)
     collider.ListOnChange(nullptr);
-    membershipChanged_ = liveChanged_ = true;
+    membershipChanged_ = true;
     if (!slot.trigger) bodiesChanged_ = true;
   }
   if (!found)
@@ -308,7 +315,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
 // ---- triggers ----
 
 void PhysicsWorld::Call(ITriggerListener& l, engine::Behaviour* b, Collider& other, EventKind kind) {
-  if (b != nullptr && (!b->alive() || !b->isActiveAndEnabled())) return;
+  if (b != nullptr && !b->isActiveAndEnabled()) return;  // (which asks whether it is alive)
   switch (kind) {
     case EventKind::Enter: l.OnTriggerEnter(other); break;
     case EventKind::Stay: l.OnTriggerStay(other); break;
@@ -330,7 +337,7 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
 }
 
 [[gnu::always_inline]] inline bool PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
-  if (inStep_ && self.sweptIn_ == liveNumber_) {
+  if (inStep_ && self.inSweep_) {
     // Most objects have no listener (the enemies crowding each other): they
     // are told of nothing, and what the lookup in Tell would note for the
     // step is noted at once, without a call. An object that is gone or on
@@ -350,7 +357,7 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
 bool PhysicsWorld::Tell(Collider& self, Collider& other, EventKind kind) {
   engine::GameObject& go = self.gameObject();
   if (!go.alive() || go.destroyPending()) return false;
-  if (!inStep_ || self.sweptIn_ != liveNumber_) {
+  if (!inStep_ || !self.inSweep_) {
     // Not live when this step began (or no step is running).
     // Copied: a listener may change the object's components.
     const auto found = ListenersOf(self);
@@ -380,7 +387,7 @@ bool PhysicsWorld::Tell(Collider& self, Collider& other, EventKind kind) {
   return c.listeners_.empty() && c.listenersVersion_ == c.gameObject().componentsVersion();
 }
 
-bool PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
+[[gnu::always_inline]] inline bool PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return false;
   // Only a listener can have changed either side meanwhile.
   const bool heard = Notify(*pair.a, *pair.b, kind);
@@ -406,14 +413,15 @@ namespace {
 [[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot) {
   Collider* c = slot.collider;
   // What the last sweep took, in case the step has to find its pairs again
-  // (see TellAllPairs).
-  c->lastCentre_ = slot.centre;
-  c->lastReach_ = slot.reach;
+  // (see TellAllPairs). The slot's centre and reach lie as a sphere's
+  // centre and radius do, so each is copied as one block.
+  static_assert(offsetof(Slot, reach) == offsetof(Slot, centre) + sizeof(Vector3) &&
+                offsetof(Sphere, radius) == sizeof(Vector3) && sizeof(Sphere) == sizeof(Vector3) + sizeof(float));
+  std::memcpy(static_cast<void*>(&c->lastBound_), static_cast<const void*>(&slot.centre), sizeof(Sphere));
   c->takenIn_ = sweepNumber_;
   if (slot.isSphere) {
     const Sphere& s = static_cast<SphereCollider*>(c)->ComputeWorldSphere();
-    slot.centre = s.centre;
-    slot.reach = s.radius;
+    std::memcpy(static_cast<void*>(&slot.centre), static_cast<const void*>(&s), sizeof(Sphere));
   } else {
     auto* box = static_cast<BoxCollider*>(c);
     box->lastWorld_ = box->world_;
@@ -482,24 +490,20 @@ inline float ReachMargin(float z, float reach) { return (std::fabs(z) + reach) *
 // that start along x no further than it ends, which (a bound's low end being
 // no more than its high end) is each pair whose ranges along x meet, once.
 void PhysicsWorld::SweepTriggers() {
-  // Without a listening trigger no pair of two is told (the order is mended
-  // at the next sweep that needs it).
   const size_t heard = heardOrder_.size();
-  if (heard == 0) return;
-  const Slot* e = slots_.data();
-  uint32_t* order = triggerOrder_.data();
+  const Slot** order = triggerOrder_.data();
   const size_t n = triggerOrder_.size();
   if (heard * 4 < n) {
     // Few listen: each of those meets every other trigger whose range along
     // x meets its own (a pair of two listening ones once), which is the test
     // along x of the sweep below, taken in either order.
-    for (uint32_t at : heardOrder_) {
-      const Slot& h = e[at];
+    for (const Slot* at : heardOrder_) {
+      const Slot& h = *at;
       const float low = h.minX;
       const float high = h.maxX;
       for (size_t m = 0; m < n; ++m) {
-        const uint32_t oAt = order[m];
-        const Slot& o = e[oAt];
+        const Slot* oAt = order[m];
+        const Slot& o = *oAt;
         if (o.maxX < low || o.minX > high || oAt == at || (o.heard && oAt < at)) continue;
         if (SweepBefore(h, o))
           TestPair(h, o, found_);
@@ -510,26 +514,26 @@ void PhysicsWorld::SweepTriggers() {
     return;
   }
   for (size_t i = 1; i < n; ++i) {
-    if (!SweepBefore(e[order[i]], e[order[i - 1]])) continue;
-    const uint32_t moving = order[i];
+    if (!SweepBefore(*order[i], *order[i - 1])) continue;
+    const Slot* moving = order[i];
     size_t j = i;
     do {
       order[j] = order[j - 1];
       --j;
-    } while (j > 0 && SweepBefore(e[moving], e[order[j - 1]]));
+    } while (j > 0 && SweepBefore(*moving, *order[j - 1]));
     order[j] = moving;
   }
   for (size_t k = 0; k < n; ++k) {
-    const Slot& t = e[order[k]];
+    const Slot& t = *order[k];
     if (t.heard) {
       for (size_t m = k + 1; m < n; ++m) {
-        const Slot& o = e[order[m]];
+        const Slot& o = *order[m];
         if (o.minX > t.maxX) break;
         TestPair(t, o, found_);
       }
     } else {
       for (size_t m = k + 1; m < n; ++m) {
-        const Slot& o = e[order[m]];
+        const Slot& o = *order[m];
         if (o.minX > t.maxX) break;
         if (o.heard) TestPair(t, o, found_);
       }
@@ -609,18 +613,15 @@ void PhysicsWorld::BuildBands() {
 }
 
 void PhysicsWorld::SweepBands() {
-  // Without a listening body only the listening triggers' pairs are told.
   // The bands wait for a sweep with a trigger to look at them (they are
   // built from the slots as they are then).
-  const std::vector<uint32_t>& looking = heardBodies_ != 0 ? triggerOrder_ : heardOrder_;
-  if (looking.empty()) return;
+  const std::vector<const Slot*>& looking = BandLookers();
   if (bodiesChanged_) BuildBands();
   if (bodies_.empty()) return;
-  const Slot* entries = slots_.data();
   const Slot* bodies = bodies_.data();
   const uint32_t* start = bandStart_.data();
-  for (uint32_t at : looking) {
-    const Slot& t = entries[at];
+  for (const Slot* at : looking) {
+    const Slot& t = *at;
     const float reach = t.reach + bodyReach_;
     uint32_t low = 0;
     uint32_t high = lastBand_;
@@ -652,52 +653,74 @@ void PhysicsWorld::Sweep() {
   if (membershipChanged_) {
     // The slots of colliders disabled since the last sweep go (in no order
     // that means anything), the new ones are swept from now on, and each
-    // takes its collider's trigger flag.
+    // takes its collider's trigger flag. The colliders live in this step
+    // are those with a slot now: a new one takes the mark, one whose slot
+    // went (and that has no new one) loses it. The triggers are gathered in
+    // the same pass, with the NaN marks as the last sweep left them (a take
+    // below that changes one gathers them again).
     size_t kept = 0;
     triggerSlots_ = heardBodies_ = 0;
+    triggerOrder_.clear();
+    heardOrder_.clear();
     for (size_t i = 0; i < slots_.size(); ++i) {
       Slot& e = slots_[i];
-      if (e.dead) continue;
-      if (e.fresh) e.collider->sweptSince_ = sweepNumber_;
-      e.fresh = false;
-      if (e.trigger != e.collider->isTrigger_) e.collider->flippedIn_ = sweepNumber_;
-      e.trigger = e.collider->isTrigger_;
-      if (e.trigger) ++triggerSlots_;
-      if (e.heard && !e.trigger) ++heardBodies_;
-      e.collider->slot_ = static_cast<int>(kept);
+      Collider* c = e.collider;
+      if (e.dead) {
+        if (!e.gone && c->slot_ < 0) c->inSweep_ = false;
+        continue;
+      }
+      if (e.fresh) {
+        c->sweptSince_ = sweepNumber_;
+        c->inSweep_ = true;
+        e.fresh = false;
+      }
+      if (e.trigger != c->isTrigger_) c->flippedIn_ = sweepNumber_;
+      e.trigger = c->isTrigger_;
+      c->slot_ = static_cast<int>(kept);
+      if (e.trigger) {
+        ++triggerSlots_;
+        if (!e.nanShape) {
+          // (Where it is about to be copied: slots_ only shrinks here.)
+          triggerOrder_.push_back(&slots_[kept]);
+          if (e.heard) heardOrder_.push_back(&slots_[kept]);
+        }
+      } else if (e.heard) {
+        ++heardBodies_;
+      }
       if (kept != i) slots_[kept] = e;
       ++kept;
     }
     slots_.resize(kept);
+    freshFrom_ = kept;
     goneSlots_ = false;  // (a gone slot is dead)
+    triggersStale_ = false;
   }
   // Only the colliders that said they changed are read again.
   changed_.Take([this](engine::TransformWatcher& w) {
     auto& c = static_cast<Collider&>(w);
     if (c.slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c.slot_)]);
   });
-  if (liveChanged_) {
-    // The mark of the colliders live in this step.
-    ++liveNumber_;
-    for (const Slot& e : slots_) e.collider->sweptIn_ = liveNumber_;
-  }
   found_.clear();
   // The sweeps find only the pairs with a listening side.
   pairsComplete_ = false;
-  if (membershipChanged_ || triggersStale_) {
+  if (triggersStale_) {
     triggerOrder_.clear();
     heardOrder_.clear();
     for (size_t i = 0; i < slots_.size(); ++i) {
       const Slot& e = slots_[i];
       if (!e.trigger || e.nanShape) continue;
-      triggerOrder_.push_back(static_cast<uint32_t>(i));
-      if (e.heard) heardOrder_.push_back(static_cast<uint32_t>(i));
+      triggerOrder_.push_back(&e);
+      if (e.heard) heardOrder_.push_back(&e);
     }
     triggersStale_ = false;
   }
-  SweepTriggers();
-  SweepBands();
-  membershipChanged_ = liveChanged_ = false;
+  // Asked here, so that a sweep with nothing to look for makes no call:
+  // without a listening trigger no pair of two is told (the order is mended
+  // at the next sweep that needs it), and without a listening body only the
+  // listening triggers' pairs with bodies are.
+  if (!heardOrder_.empty()) SweepTriggers();
+  if (!BandLookers().empty()) SweepBands();
+  membershipChanged_ = false;
   // Mostly a few pairs: an insertion sort then (no two pairs are equal, so
   // any sort gives this list).
   if (found_.size() > 32) {
@@ -717,11 +740,16 @@ void PhysicsWorld::Sweep() {
   }
 }
 
-// Components come and go with a change of the hierarchy's version; a
-// collider enabled again may come without one. Most steps see neither, so
-// the check is written where it is asked.
+// Components come and go with a change of the hierarchy's version, and
+// those of an object with a slot move the count of marked objects' changes
+// too (see LookAtListeners): without both, only a slot added since the last
+// look (a collider enabled again may come without either) can have
+// listeners not looked at. Most steps see none of it, so the check is
+// written where it is asked, the count (a plain read) first.
 [[gnu::always_inline]] inline bool PhysicsWorld::ListenersChanged() {
-  if (runtime_.hierarchyVersion() == hierarchySeen_ && !slotsAdded_) return false;
+  if (!slotsAdded_ && (engine::GameObject::WatchedComponentChanges() == componentChangesSeen_ ||
+                       runtime_.hierarchyVersion() == hierarchySeen_))
+    return false;
   return LookAtListeners();
 }
 
@@ -746,13 +774,20 @@ void PhysicsWorld::FixedStep() {
   sweptNow_ = membershipChanged_ || changed_.size() != 0;
   if (sweptNow_) {
     Sweep();
-    Meet(pairs_, found_);
-    pairs_.swap(found_);
+    // (Mostly no pair was found now nor at the last step.)
+    if (pairs_.empty() && found_.empty()) {
+      events_.clear();
+      meetings_.clear();
+    } else {
+      Meet(pairs_, found_);
+      pairs_.swap(found_);
+    }
   } else {
     events_.clear();
     meetings_.clear();
     for (const Pair& p : pairs_) meetings_.push_back({EventKind::Stay, p});
   }
+  if (events_.empty() && meetings_.empty()) return;  // (mostly)
 
   inStep_ = true;
   // Most pairs are of two objects without trigger listeners (the enemies
@@ -816,8 +851,8 @@ void PhysicsWorld::TellAllPairs() {
       last.dead = false;
       if (c->flippedIn_ == sweepNumber_) last.trigger = !last.trigger;
       if (c->takenIn_ != sweepNumber_) continue;
-      last.centre = c->lastCentre_;
-      last.reach = c->lastReach_;
+      last.centre = c->lastBound_.centre;
+      last.reach = c->lastBound_.radius;
       last.minX = last.centre.x - last.reach;
       last.maxX = last.centre.x + last.reach;
       if (!last.isSphere) last.shape = &static_cast<BoxCollider*>(c)->lastWorld_;
@@ -833,6 +868,14 @@ void PhysicsWorld::TellAllPairs() {
 bool PhysicsWorld::LookAtListeners() {
   hierarchySeen_ = runtime_.hierarchyVersion();
   slotsAdded_ = false;
+  // The objects of the slots are marked (see Enabled): while no marked
+  // object's components changed, only the slots added since the last sweep
+  // can have listeners not looked at (the others were, since the last
+  // change of their components).
+  const uint64_t changes = engine::GameObject::WatchedComponentChanges();
+  const std::span<Slot> slots =
+      std::span<Slot>(slots_).subspan(changes == componentChangesSeen_ ? freshFrom_ : 0);
+  componentChangesSeen_ = changes;
   bool gained = false;
   auto look = [&](Slot& e, uint64_t version) {
     e.heardVersion = version;
@@ -849,14 +892,14 @@ bool PhysicsWorld::LookAtListeners() {
   };
   // A gone collider's object may be gone too; mostly no slot is.
   if (goneSlots_) {
-    for (Slot& e : slots_) {
+    for (Slot& e : slots) {
       if (e.gone) continue;
       const uint64_t version = e.object->componentsVersion();
       if (version != e.heardVersion) [[unlikely]]
         look(e, version);
     }
   } else {
-    for (Slot& e : slots_) {
+    for (Slot& e : slots) {
       const uint64_t version = e.object->componentsVersion();
       if (version != e.heardVersion) [[unlikely]]
         look(e, version);

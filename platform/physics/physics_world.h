@@ -140,11 +140,13 @@ class PhysicsWorld {
   // Takes the shapes of the changed colliders again and finds the
   // overlapping pairs into found_.
   void Sweep();
-  // The pairs of two triggers.
+  // The pairs of two triggers, when one listens.
   void SweepTriggers();
   // The pairs of a trigger with a collider that is none, through the bands
-  // below.
+  // below, for the triggers BandLookers gives (when there are any).
   void SweepBands();
+  // Every trigger while a body listens, else the listening ones.
+  const std::vector<const Slot*>& BandLookers() const { return heardBodies_ != 0 ? triggerOrder_ : heardOrder_; }
   void BuildBands();
   uint32_t BandOf(float z) const;
   void TakeShape(Slot& slot);
@@ -183,7 +185,6 @@ class PhysicsWorld {
   // themselves on it (a move of their object without a call).
   engine::WatcherList changed_;
   bool membershipChanged_ = false;  // slots added or removed, or a trigger flag flipped
-  bool liveChanged_ = false;        // slots added or removed
   size_t triggerSlots_ = 0;
   // Slots of bodies whose object has trigger listeners.
   size_t heardBodies_ = 0;
@@ -200,23 +201,26 @@ class PhysicsWorld {
   uint64_t sweepNumber_ = 0;
   uint64_t hierarchySeen_ = 0;  // the Runtime's hierarchy version at the last look at listeners
   bool slotsAdded_ = false;     // since that look
+  // GameObject::WatchedComponentChanges at that look, and where the slots
+  // added since the last sweep begin.
+  uint64_t componentChangesSeen_ = 0;
+  size_t freshFrom_ = 0;
   bool goneSlots_ = false;      // a slot is marked gone (until the next sweep drops it)
   std::vector<Slot> prevSlots_;  // scratch: the slots as the last sweep took them
   std::vector<Pair> allLast_;
   std::vector<Pair> allNow_;
   std::vector<Pair> pairs_;         // overlapping at the last step, sorted
   std::vector<Pair> pendingExits_;  // from disabled colliders, for the next step
-  // Counts the steps, and the sweeps that found a new set of slots;
-  // inStep_ while a step delivers its events.
+  // Counts the steps; inStep_ while a step delivers its events.
   uint64_t stepNumber_ = 0;
-  uint64_t liveNumber_ = 1;
   bool inStep_ = false;
-  // Positions in slots_ of the triggers without a NaN shape, in sweep order
-  // at the last sweep, and of those among them whose object listens (in no
-  // order that means anything), to be gathered again when the set changed,
-  // a trigger's shape became NaN or stopped being, or a listener came or went.
-  std::vector<uint32_t> triggerOrder_;
-  std::vector<uint32_t> heardOrder_;
+  // The slots of the triggers without a NaN shape, in sweep order at the
+  // last sweep, and those among them whose object listens (in no order that
+  // means anything), to be gathered again when the set changed (the only
+  // time slots_ moves), a trigger's shape became NaN or stopped being, or a
+  // listener came or went.
+  std::vector<const Slot*> triggerOrder_;
+  std::vector<const Slot*> heardOrder_;
   bool triggersStale_ = false;
   // Reused between steps so a step does not allocate once warm.
   std::vector<Pair> found_;
