@@ -52,6 +52,28 @@ void NetworkAttackSync::OnStartServer() {
     User1PeacemakerBulletStates.Add(-1);
     User2PeacemakerBulletStates.Add(-1);
   }
+  // The lists as just filled, if this start filled them from empty.
+  const size_t n = SLOTS;
+  kept_ = User1AttackTimers.size() == n && User2AttackTimers.size() == n && User1Targeting.size() == n &&
+          User2Targeting.size() == n && User1CriticalHitState.size() == n && User2CriticalHitState.size() == n &&
+          User1SplashCriticalHitState.size() == n && User2SplashCriticalHitState.size() == n &&
+          User1PartialHackHitState.size() == n && User2PartialHackHitState.size() == n &&
+          User1PeacemakerBulletStates.size() == n && User2PeacemakerBulletStates.size() == n;
+  for (int side = 0; side < 2; ++side) {
+    for (int i = 0; i < SLOTS; ++i) {
+      keptLists_.attackTimers[side][i] = 0;
+      keptLists_.targeting[side][i] = -1;
+      keptLists_.critical[side][i] = false;
+      keptLists_.splashCritical[side][i] = 0;
+      keptLists_.partialHack[side][i] = false;
+      keptLists_.peacemakerBullets[side][i] = -1;
+    }
+  }
+}
+
+void NetworkAttackSync::OnStartClient() {
+  // A client's lists come from a server: the copy is not theirs.
+  if (!isServer()) kept_ = false;
 }
 
 bool NetworkAttackSync::UserOne(int index) const {
@@ -59,14 +81,36 @@ bool NetworkAttackSync::UserOne(int index) const {
   return isServer() ? ServerList(index) : ClientList(index);
 }
 
+// An object spawned on this Runtime's server is spawned while the server is
+// active and unspawned when it stops, so ServerOnly would pass without a
+// word: the shot's writes ask only the object. A write of the value the
+// slot holds changes nothing in the list (its Set compares first), so with
+// the copy kept it stops at the copy.
 template <class T>
 void NetworkAttackSync::Write(const char* what, platform::net::SyncList<T>& one, platform::net::SyncList<T>& two,
-                              int userIndex, int towerIndex, T value) {
-  if (!ServerOnly(what) || !ValidTower(towerIndex)) return;
-  auto& list = ServerList(userIndex) ? one : two;
-  if (static_cast<size_t>(towerIndex) >= list.size()) return;
+                              Kept<T>& kept, int userIndex, int towerIndex, T value) {
+  if (!isServer()) [[unlikely]] {
+    if (!ServerOnly(what)) return;
+  }
+  if (!ValidTower(towerIndex)) return;
+  const bool first = ServerList(userIndex);
+  T& copy = kept[first ? 0 : 1][towerIndex];
+  auto& list = first ? one : two;
+  if (kept_) {
+    // The lists hold exactly their slots.
+    if (copy == value) return;
+  } else if (static_cast<size_t>(towerIndex) >= list.size()) {
+    return;
+  }
+  copy = value;
   list.Set(static_cast<size_t>(towerIndex), value);
 }
+
+// The inline writes' slow part.
+template void NetworkAttackSync::Write<bool>(const char*, platform::net::SyncList<bool>&,
+                                             platform::net::SyncList<bool>&, Kept<bool>&, int, int, bool);
+template void NetworkAttackSync::Write<uint8_t>(const char*, platform::net::SyncList<uint8_t>&,
+                                                platform::net::SyncList<uint8_t>&, Kept<uint8_t>&, int, int, uint8_t);
 
 template <class T>
 T NetworkAttackSync::Read(const platform::net::SyncList<T>& one, const platform::net::SyncList<T>& two, int index,
@@ -77,24 +121,16 @@ T NetworkAttackSync::Read(const platform::net::SyncList<T>& one, const platform:
 }
 
 void NetworkAttackSync::SetAttackTimer(int u, int t, double value) {
-  Write("SetAttackTimer", User1AttackTimers, User2AttackTimers, u, t, static_cast<float>(value));
+  Write("SetAttackTimer", User1AttackTimers, User2AttackTimers, keptLists_.attackTimers, u, t, static_cast<float>(value));
 }
 void NetworkAttackSync::SetTargetIdOnServer(int u, int t, int enemyId) {
-  Write("SetTargetIdOnServer", User1Targeting, User2Targeting, u, t, static_cast<int16_t>(enemyId));
-}
-void NetworkAttackSync::SetCriticalHitState(int u, int t, bool critical) {
-  Write("SetCriticalHitState", User1CriticalHitState, User2CriticalHitState, u, t, critical);
-}
-void NetworkAttackSync::SetPartialHackHitState(int u, int t, bool hit) {
-  Write("SetPartialHackHitState", User1PartialHackHitState, User2PartialHackHitState, u, t, hit);
-}
-void NetworkAttackSync::SetSplashCriticalHit(int u, int t, uint8_t flags) {
-  Write("SetSplashCriticalHit", User1SplashCriticalHitState, User2SplashCriticalHitState, u, t, flags);
+  Write("SetTargetIdOnServer", User1Targeting, User2Targeting, keptLists_.targeting, u, t, static_cast<int16_t>(enemyId));
 }
 void NetworkAttackSync::SetPeacemakerBulletState(int u, int t, int state) {
   if (!ServerOnly("SetPeacemakerBulletState") || !ValidTower(t)) return;
   const int16_t stored = static_cast<int16_t>(state);
-  Write("SetPeacemakerBulletState", User1PeacemakerBulletStates, User2PeacemakerBulletStates, u, t, stored);
+  Write("SetPeacemakerBulletState", User1PeacemakerBulletStates, User2PeacemakerBulletStates,
+        keptLists_.peacemakerBullets, u, t, stored);
   RpcSetPeacemakerBulletState(u == 0 ? 0 : 1, t, stored);
 }
 void NetworkAttackSync::SendManaPoolAttack(int u, int t, float animationTimer) {

@@ -19,7 +19,7 @@
 
 namespace battle::flow {
 
-class NetworkAttackSync : public platform::net::NetworkBehaviour, public battle::abilities::AbilityNetwork {
+class NetworkAttackSync final : public platform::net::NetworkBehaviour, public battle::abilities::AbilityNetwork {
  public:
   static constexpr int SLOTS = 15;
 
@@ -38,9 +38,23 @@ class NetworkAttackSync : public platform::net::NetworkBehaviour, public battle:
   // ---- server writes (a warning and nothing where no server runs) ----
   void SetAttackTimer(int userIndex, int towerIndex, double value) override;
   void SetTargetIdOnServer(int userIndex, int towerIndex, int enemyId) override;
-  void SetCriticalHitState(int userIndex, int towerIndex, bool critical) override;
-  void SetPartialHackHitState(int userIndex, int towerIndex, bool hit) override;
-  void SetSplashCriticalHit(int userIndex, int towerIndex, uint8_t flags) override;
+  // Every shot writes these; most writes repeat the slot's value and stop
+  // inline (Holds).
+  void SetCriticalHitState(int userIndex, int towerIndex, bool critical) override {
+    if (!Holds(keptLists_.critical, userIndex, towerIndex, critical))
+      Write("SetCriticalHitState", User1CriticalHitState, User2CriticalHitState, keptLists_.critical, userIndex,
+            towerIndex, critical);
+  }
+  void SetPartialHackHitState(int userIndex, int towerIndex, bool hit) override {
+    if (!Holds(keptLists_.partialHack, userIndex, towerIndex, hit))
+      Write("SetPartialHackHitState", User1PartialHackHitState, User2PartialHackHitState, keptLists_.partialHack,
+            userIndex, towerIndex, hit);
+  }
+  void SetSplashCriticalHit(int userIndex, int towerIndex, uint8_t flags) override {
+    if (!Holds(keptLists_.splashCritical, userIndex, towerIndex, flags))
+      Write("SetSplashCriticalHit", User1SplashCriticalHitState, User2SplashCriticalHitState,
+            keptLists_.splashCritical, userIndex, towerIndex, flags);
+  }
   void SetPeacemakerBulletState(int userIndex, int towerIndex, int state) override;
   void SendManaPoolAttack(int userIndex, int towerIndex, float animationTimer) override;
   void SendPoseidonAttack(int userIndex, int towerIndex, float animationTimer) override;
@@ -74,16 +88,39 @@ class NetworkAttackSync : public platform::net::NetworkBehaviour, public battle:
 
  protected:
   void OnStartServer() override;
+  void OnStartClient() override;
 
  private:
+  // A copy of the server's lists, read by the writes of every shot so a
+  // write of the value a slot already holds stops before the list: index
+  // 0 is "User1" and 1 "User2". Kept only while `kept_` is set: from the
+  // server's start, once the lists hold exactly their slots, as long as
+  // only the writes below change them (no client state comes in).
+  template <class T>
+  using Kept = T[2][SLOTS];
+  struct KeptLists {
+    Kept<float> attackTimers;
+    Kept<int16_t> targeting;
+    Kept<bool> critical;
+    Kept<uint8_t> splashCritical;
+    Kept<bool> partialHack;
+    Kept<int16_t> peacemakerBullets;
+  };
   // The list of a server player index (server) or of a board index (client).
   bool ServerList(int userIndex) const { return userIndex == 0; }
   bool ClientList(int boardIndex) const { return boardIndex == localPlayerIndex_; }
   bool UserOne(int index) const;
   bool ValidTower(int towerIndex) const { return towerIndex >= 0 && towerIndex < SLOTS; }
+  // True when the write would change nothing and say nothing: on the
+  // server's object (ServerOnly passes silently), of a slot that exists,
+  // whose kept value is `value`.
   template <class T>
-  void Write(const char* what, platform::net::SyncList<T>& one, platform::net::SyncList<T>& two, int userIndex,
-             int towerIndex, T value);
+  [[gnu::always_inline]] bool Holds(const Kept<T>& kept, int userIndex, int towerIndex, T value) const {
+    return kept_ && isServer() && ValidTower(towerIndex) && kept[ServerList(userIndex) ? 0 : 1][towerIndex] == value;
+  }
+  template <class T>
+  void Write(const char* what, platform::net::SyncList<T>& one, platform::net::SyncList<T>& two, Kept<T>& kept,
+             int userIndex, int towerIndex, T value);
   template <class T>
   T Read(const platform::net::SyncList<T>& one, const platform::net::SyncList<T>& two, int index, int towerIndex,
          T missing) const;
@@ -92,6 +129,8 @@ class NetworkAttackSync : public platform::net::NetworkBehaviour, public battle:
   int BoardOf(int playerIndex) const { return playerIndex == localPlayerIndex_ ? 0 : 1; }
 
   int localPlayerIndex_ = 0;
+  bool kept_ = false;
+  KeptLists keptLists_{};
 };
 
 }  // namespace battle::flow

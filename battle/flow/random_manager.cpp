@@ -116,10 +116,45 @@ int RandomManager::RandomThreeOutOfOneNextFloatState(State& state, float chance)
   return 3;
 }
 
+namespace {
+// A percentage draw is Range(0, 0.9999f) with its ends known: 0.9999f times
+// a value in [0, 1] (in double, rounded once to float) never leaves the
+// range, and a value of 1 gives the top itself, so the draw is that product
+// alone. The value is 23 bits of the generator's word over 2^23 - 1.
+constexpr double kTop = 0.9999f;
+constexpr uint32_t kValueMask = (1u << 23) - 1;
+
+float PercentageDraw(uint32_t bits) {
+  const float value = static_cast<float>(bits) / static_cast<float>(kValueMask);
+  return static_cast<float>(kTop * static_cast<double>(value));
+}
+
+// PercentageTest's comparison with a draw of `bits`.
+bool Passes(float percentage, uint32_t bits) {
+  return !(percentage <= 0.0f) && percentage >= 100.0f * PercentageDraw(bits);
+}
+}  // namespace
+
 bool RandomManager::PercentageTest(State& state, float percentage) {
-  const float draw = RandomNextFloatAndUpdateState(state);
-  if (percentage <= 0.0f) return false;
-  return percentage >= 100.0f * draw;
+  platform::SeededRandom g(state);
+  const uint32_t bits = g.NextUInt32() & kValueMask;
+  state = g.GetState();
+  return Passes(percentage, bits);
+}
+
+// Every step from the bits to the comparison is monotonic (an exact
+// conversion, then divisions, products and roundings by positive numbers),
+// so the draws that pass are those up to one limit: found from an estimate
+// close to it, then stepped to where passing ends.
+int32_t RandomManager::PassingDrawLimit(float percentage) {
+  if (!Passes(percentage, 0)) return -1;
+  if (Passes(percentage, kValueMask)) return static_cast<int32_t>(kValueMask);
+  const double estimate = static_cast<double>(percentage) / 100.0 / kTop * kValueMask;
+  uint32_t m = estimate < 0 ? 0 : estimate >= kValueMask ? kValueMask - 1 : static_cast<uint32_t>(estimate);
+  // Passes(0) holds and Passes(kValueMask) does not, so both walks stop inside.
+  while (!Passes(percentage, m)) --m;
+  while (Passes(percentage, m + 1)) ++m;
+  return static_cast<int32_t>(m);
 }
 
 RandomManager::State& RandomManager::At(Stream stream, int player) {
@@ -267,18 +302,13 @@ void RandomManager::CriticalChanceRandomDraws(int player, float percentage, bool
   }
   // One generator through the run: each draw is PercentageTest's, and a
   // stream's state is never zero after its first draw, so going on from the
-  // generator is the same as starting one again from the saved state.
+  // generator is the same as starting one again from the saved state. The
+  // percentage is the same for every draw, so each compares its bits with
+  // the one limit.
   State& state = At(Stream::CriticalChanceRandom, player);
   platform::SeededRandom g(state);
-  // Range(0, 0.9999f) with its ends known: 0.9999f times a value in [0, 1]
-  // (in double, rounded once to float) never leaves the range, and a value
-  // of 1 gives the top itself, so the draw is that product alone.
-  constexpr double kTop = 0.9999f;
-  const bool positive = !(percentage <= 0.0f);
-  for (int i = 0; i < count; ++i) {
-    const float draw = static_cast<float>(kTop * static_cast<double>(g.value()));
-    out[i] = positive && percentage >= 100.0f * draw;
-  }
+  const int32_t limit = PassingDrawLimit(percentage);
+  for (int i = 0; i < count; ++i) out[i] = static_cast<int32_t>(g.NextUInt32() & kValueMask) <= limit;
   state = g.GetState();
 }
 

@@ -106,6 +106,10 @@ class RandomManager : public battle::units::RandomManager {
   // True when percentage >= 100 x a float draw. A percentage of 0 or less is
   // always false; the draw is spent either way so both ends stay in step.
   static bool PercentageTest(State& state, float percentage);
+  // The largest 23 bits of a draw (the generator's value() reads them) that
+  // PercentageTest passes at `percentage`: it passes exactly the draws whose
+  // bits are at most this. -1 when it passes none (0 or less, NaN).
+  static int32_t PassingDrawLimit(float percentage);
 
   // Shared streams.
   // A wave boss (never the final boss). Each banned value is removed once

@@ -95,5 +95,52 @@ TEST(AttackSyncTest, EachClientReadsAPlayersSlotsOnItsOwnBoardIndex) {
   });
 }
 
+// The shot's writes stop early when the slot already holds the value: a
+// value written again, then changed, then changed back, reaches the clients
+// at every step, on both players' slots.
+TEST(AttackSyncTest, RepeatedAndRevertedShotStatesReachTheClients) {
+  harness::MatchHarness h;
+  h.OnEveryClient([&](int i, platform::net::Network& n) {
+    n.client().RegisterSpawnHandler(kAsset, [i](const platform::net::SpawnInfo&) { return MakeSync(i, nullptr); });
+  });
+  ASSERT_TRUE(h.ConnectAll());
+  NetworkAttackSync* server = nullptr;
+  h.OnServer([&] {
+    auto* go = MakeSync(0, nullptr);
+    server = go->GetComponent<NetworkAttackSync>();
+    ASSERT_TRUE(h.serverNet().server().Spawn(go));
+  });
+  h.StepFor(0.2);
+  struct Step {
+    bool critical, hack;
+    uint8_t splash;
+    double timer;
+  };
+  const Step steps[] = {{false, false, 0, 0},  {true, true, 0x05, 3.5}, {true, true, 0x05, 3.5},
+                        {false, false, 0, 0},  {true, false, 0x80, 7.25}};
+  for (const Step& step : steps) {
+    h.OnServer([&] {
+      for (int player = 0; player < 2; ++player) {
+        server->SetCriticalHitState(player, 6, step.critical);
+        server->SetPartialHackHitState(player, 6, step.hack);
+        server->SetSplashCriticalHit(player, 6, step.splash);
+        server->SetAttackTimer(player, 6, step.timer);
+      }
+    });
+    h.StepFor(0.2);
+    h.OnClient(0, [&] {
+      NetworkAttackSync* c = ClientSync(h, 0);
+      ASSERT_NE(c, nullptr);
+      for (int board = 0; board < 2; ++board) {
+        SCOPED_TRACE(board);
+        EXPECT_EQ(c->GetCriticalState(board, 6), step.critical);
+        EXPECT_EQ(c->GetPartialHackHitState(board, 6), step.hack);
+        EXPECT_EQ(c->GetSplashCriticalState(board, 6), step.splash);
+        EXPECT_DOUBLE_EQ(c->GetAttackTimer(board, 6), step.timer);
+      }
+    });
+  }
+}
+
 }  // namespace
 }  // namespace battle::flow

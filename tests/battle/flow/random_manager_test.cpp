@@ -177,6 +177,27 @@ TEST(RandomManagerTest, PercentageDrawIsTheTopTimesTheValueForEveryValue) {
   EXPECT_EQ(differing, 0u);
 }
 
+// A run of draws compares each draw's bits with one limit: for every value
+// the generator can give, the limit agrees with the percentage test itself,
+// at chances whose limit falls anywhere from none to every value.
+TEST(RandomManagerTest, PassingDrawLimitSplitsEveryValueAsThePercentageTest) {
+  constexpr uint32_t kMask = (1u << 23) - 1;
+  const float chances[] = {-1.0f, 0.0f, 1e-30f, 1e-4f, 5.0f, 12.5f, 33.3f,
+                           50.0f, 99.98f, 99.99f, 100.0f, std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+  for (const float chance : chances) {
+    const int32_t limit = RandomManager::PassingDrawLimit(chance);
+    uint32_t differing = 0;
+    for (uint32_t bits = 0; bits <= kMask; ++bits) {
+      State s{0, 1, 1, bits ^ (bits >> 19)};  // the next draw's low 23 bits are `bits`
+      if (RandomManager::PercentageTest(s, chance) != (static_cast<int32_t>(bits) <= limit)) ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << chance << " limit " << limit;
+  }
+  EXPECT_EQ(RandomManager::PassingDrawLimit(0.0f), -1);
+  EXPECT_EQ(RandomManager::PassingDrawLimit(100.0f), static_cast<int32_t>(kMask));
+}
+
 TEST(RandomManagerTest, ThreeWayDrawFollowsItsTable) {
   struct Case {
     float chance;
