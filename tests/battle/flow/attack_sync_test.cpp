@@ -41,13 +41,8 @@ NetworkAttackSync* ClientSync(harness::MatchHarness& h, int i) {
   return nullptr;
 }
 
-TEST(AttackSyncTest, EachClientReadsAPlayersSlotsOnItsOwnBoardIndex) {
-  harness::MatchHarness h;
-  Seen seen[2];
-  h.OnEveryClient([&](int i, platform::net::Network& n) {
-    n.client().RegisterSpawnHandler(kAsset, [&, i](const platform::net::SpawnInfo&) { return MakeSync(i, &seen[i]); });
-  });
-  ASSERT_TRUE(h.ConnectAll());
+// The server's own sync object, spawned and seen by the clients.
+NetworkAttackSync* SpawnOnServer(harness::MatchHarness& h) {
   NetworkAttackSync* server = nullptr;
   h.OnServer([&] {
     auto* go = MakeSync(0, nullptr);
@@ -55,6 +50,17 @@ TEST(AttackSyncTest, EachClientReadsAPlayersSlotsOnItsOwnBoardIndex) {
     ASSERT_TRUE(h.serverNet().server().Spawn(go));
   });
   h.StepFor(0.2);
+  return server;
+}
+
+TEST(AttackSyncTest, EachClientReadsAPlayersSlotsOnItsOwnBoardIndex) {
+  harness::MatchHarness h;
+  Seen seen[2];
+  h.OnEveryClient([&](int i, platform::net::Network& n) {
+    n.client().RegisterSpawnHandler(kAsset, [&, i](const platform::net::SpawnInfo&) { return MakeSync(i, &seen[i]); });
+  });
+  ASSERT_TRUE(h.ConnectAll());
+  NetworkAttackSync* server = SpawnOnServer(h);
   h.OnServer([&] {
     server->SetTargetIdOnServer(1, 3, 42);
     server->SetCriticalHitState(1, 3, true);
@@ -104,13 +110,7 @@ TEST(AttackSyncTest, RepeatedAndRevertedShotStatesReachTheClients) {
     n.client().RegisterSpawnHandler(kAsset, [i](const platform::net::SpawnInfo&) { return MakeSync(i, nullptr); });
   });
   ASSERT_TRUE(h.ConnectAll());
-  NetworkAttackSync* server = nullptr;
-  h.OnServer([&] {
-    auto* go = MakeSync(0, nullptr);
-    server = go->GetComponent<NetworkAttackSync>();
-    ASSERT_TRUE(h.serverNet().server().Spawn(go));
-  });
-  h.StepFor(0.2);
+  NetworkAttackSync* server = SpawnOnServer(h);
   struct Step {
     bool critical, hack;
     uint8_t splash;
