@@ -76,7 +76,7 @@ void Runtime::Impl::InvokePass() {
   const double now = rt.time_.time_ + kDueEpsilon;
   // Most frames have no call due and nothing to drop.
   const bool due = !invokes.empty() && invokes.front().due <= now;
-  if (!due && !(cancelledInvokes > 32 && cancelledInvokes * 2 > invokes.size())) return;
+  if (!due && !InvokesWantCompacting()) return;
   // Calls scheduled from inside this pass wait for the next one, so a call
   // that re-schedules itself with no delay cannot spin the frame.
   const uint64_t passStart = nextInvokeSequence;
@@ -109,7 +109,7 @@ void Runtime::Impl::InvokePass() {
     std::push_heap(invokes.begin(), invokes.end(), InvokeLater{});
   }
   // Drop cancelled entries now and then so the heap does not grow with them.
-  if (cancelledInvokes > 32 && cancelledInvokes * 2 > invokes.size()) {
+  if (InvokesWantCompacting()) {
     invokes.erase(std::remove_if(invokes.begin(), invokes.end(), [](const InvokeEntry& e) { return e.cancelled; }),
                   invokes.end());
     cancelledInvokes = 0;

@@ -120,6 +120,8 @@ struct Runtime::Impl {
     e.cancelled = true;
     ++cancelledInvokes;
   }
+  // Enough of them are cancelled that the pass drops them from the heap.
+  bool InvokesWantCompacting() const { return cancelledInvokes > 32 && cancelledInvokes * 2 > invokes.size(); }
   uint64_t nextInvokeSequence = 0;
 
   struct RoutineEntry {
