@@ -481,6 +481,10 @@ std::string ArtSprite(const ui::SpriteCatalog& sprites, std::string_view id) {
   if (!ArtLoaded(sprites)) return "";
   if (!id.empty() && sprites.Has(id)) return std::string(id);
   const std::string generic = "generic_" + ArtGroupOf(id);
+  // A bare group prefix ("unit_" for a card of any unit of a rarity) asks
+  // for the group's own picture: nothing is missing.
+  if (id.ends_with('_') && generic == "generic_" + std::string(id.substr(0, id.size() - 1)) && sprites.Has(generic))
+    return generic;
   {
     std::lock_guard lock(MissedMutex());
     if (Missed().emplace(id).second)

@@ -16,6 +16,7 @@
 
 #include "battle/screen/battle_art.h"
 #include "core/emoji_list.h"
+#include "platform/base/log.h"
 #include "platform/render/atlas_file.h"
 #include "platform/ui/sprites.h"
 #include "tests/support/source_files.h"
@@ -125,6 +126,13 @@ TEST(BattleArt, AnIdWhoseLineIsGoneDrawsItsGroupsGenericPictureAndIsListed) {
   EXPECT_EQ(ArtSprite(sprites, "unit_archer"), "generic_unit");
   EXPECT_EQ(ArtSprite(sprites, "emoji_wink"), "generic_emoji");
   EXPECT_EQ(ArtSprite(sprites, "gold"), "gold");
+  // A bare group prefix draws the group's picture and is not reported missing.
+  std::vector<std::string> warned;
+  const int listener = platform::log::AddListener([&](platform::log::Level, std::string_view m) { warned.emplace_back(m); });
+  EXPECT_EQ(ArtSprite(sprites, "unit_"), "generic_unit");
+  EXPECT_EQ(ArtSprite(sprites, "hero_"), "generic_hero");
+  platform::log::RemoveListener(listener);
+  EXPECT_TRUE(warned.empty()) << warned.front();
   // Without any atlas the screens keep their placeholder shapes.
   EXPECT_EQ(ArtSprite(SpriteCatalog{}, "unit_archer"), "");
 }
