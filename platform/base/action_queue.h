@@ -3,6 +3,7 @@
 // work touches owner-thread state only on the owner thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ class ActionQueue {
  private:
   std::shared_ptr<WakeSignal> wake_;
   std::mutex mutex_;
+  // Raised under the lock by Post, lowered under it by Drain's swap: a
+  // Drain that finds it low has nothing to run and takes no lock.
+  std::atomic<bool> posted_{false};
   std::vector<Action> pending_;
   std::vector<Action> spare_;  // keeps a drained buffer's capacity for reuse
 };
