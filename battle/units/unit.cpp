@@ -61,6 +61,10 @@ Unit::Unit(int towerIndex_, bool userTower_)
                 offsetof(Unit, hackHitChance) == from + 20 && offsetof(Unit, model) == from + 24);
   static_assert(offsetof(UnitModel, index) == 0 && offsetof(UnitModel, animationType) == 4 &&
                 sizeof(model.animationType) == 4 && kAttackSourceBytes == 32);
+  // AttackStateWord's four flags, one byte each in a row.
+  static_assert(offsetof(Unit, canAttack) == offsetof(Unit, isActive) + 1 &&
+                offsetof(Unit, IsAnimatorPaused) == offsetof(Unit, isActive) + 2 &&
+                offsetof(Unit, isMinibossSlowed) == offsetof(Unit, isActive) + 3);
 #pragma GCC diagnostic pop
   emptyModel = MakeEmptyUnitModel();
   model = emptyModel;

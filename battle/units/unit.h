@@ -6,7 +6,10 @@
 // their role is not running.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -230,6 +233,23 @@ class Unit : public platform::engine::Behaviour {
  public:
   bool IsAnimatorPaused = false;
   bool isMinibossSlowed = false;
+
+  // isActive, canAttack, IsAnimatorPaused and isMinibossSlowed in one read,
+  // as the attack loop asks them in every frame.
+  uint32_t AttackStateWord() const {
+    static_assert(sizeof(bool) == 1);
+    uint32_t w;
+    std::memcpy(&w, &isActive, sizeof w);
+    return w;
+  }
+  // Active, able to attack and its animator running.
+  static bool ReadyToAttack(uint32_t word) {
+    return (word & std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0xff, 0xff, 0xff, 0})) ==
+           std::bit_cast<uint32_t>(std::array<uint8_t, 4>{1, 1, 0, 0});
+  }
+  static bool MinibossSlowed(uint32_t word) {
+    return (word & std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0, 0, 0, 0xff})) != 0;
+  }
 
   // The 32 bytes from the levels to the model's animation type, with no
   // gap: every field the attack values are read from but the attack object

@@ -174,6 +174,11 @@ class UnitAttack : public platform::engine::Behaviour {
   // hack value is NaN (which compares unequal to itself).
   SourceBytes loadedBytes_ = NoBytes();
   uint8_t kindFlags_ = 0;
+  // What CountOnly makes of attack_, kindFlags_ and attackStateHook_ (kept
+  // by every write of them): nothing to do, the whole frame, or the count.
+  enum class CountMode : uint8_t { kDone, kWhole, kCount };
+  CountMode countMode_ = CountMode::kDone;
+  void SetCountMode();
   static constexpr SourceBytes NoBytes() {
     return {{~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}}};
   }
