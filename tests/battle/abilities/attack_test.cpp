@@ -402,6 +402,14 @@ struct PlayingMatch : testing::FakeMatch {
   bool playing = true;
 };
 
+// An attack that hears the loop's attack state, counting what it hears.
+struct HookedAttack : BaseAttack {
+  using BaseAttack::BaseAttack;
+  void UpdateAttackState(bool attacking) override { heard += attacking ? 1 : 100; }
+  bool ActsOnAttackState() const override { return true; }
+  int heard = 0;
+};
+
 // Two runs of the same frames, one with every frame whole: the counter, the
 // shots, the attack's hack values and the Cyborc's shown attack type agree
 // bit for bit, through stops, changes of the read values and changes the
@@ -451,6 +459,9 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
       {"hack chance alone", UnitName::ARCHER, AnimationType::Attack, 0.5f,
        [](units::Unit& u, PlayingMatch&) { u.hackHitChance = 30; },
        [](units::Unit& u, PlayingMatch&) { u.hackHitChance = 0; }},
+      {"hooked attack", UnitName::ARCHER, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.model.attack = std::make_shared<HookedAttack>(PlainAttackData(0.4f, 1)); },
+       [](units::Unit& u, PlayingMatch&) { u.model.attack = std::make_shared<BaseAttack>(PlainAttackData(0.3f, 1)); }},
       {"emptied", UnitName::ARCHER, AnimationType::Attack, 0.5f,
        [](units::Unit& u, PlayingMatch&) { u.DeactivateUnit(false); }, nullptr},
   };
@@ -460,6 +471,7 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
     bool hacked;
     float hackValue, hackChance;
     int shownType;
+    int heard;
     bool operator==(const Seen&) const = default;
   };
   for (const Case& c : cases) {
@@ -486,7 +498,8 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
         }
         runs[bound].push_back({s.loop->attackCounter, w.network.attackTimers.size(), a && a->isHacked,
                                a ? a->partialHackValue : -1, a ? a->hackHitChance : -1,
-                               s.model.animator->GetInteger("AttackType")});
+                               s.model.animator->GetInteger("AttackType"),
+                               a && a->ActsOnAttackState() ? static_cast<const HookedAttack*>(a)->heard : -1});
       }
       EXPECT_GE(w.network.attackTimers.size(), 1u) << c.name;
     }
