@@ -85,6 +85,7 @@ void Unit::NewUnit(const UnitModel& newModel, int newRankLevel, int newMergeLeve
     DeactivateFunctions(isAnimated);
     return;
   }
+  WakeAttackLoop();
   SpecialValue = 0;
   if (mergeLevel >= 1) CalculateAndSendTime();
   newMergeLevel = std::min(newMergeLevel, core::Constants::MERGE_LEVEL_MAX);
@@ -124,6 +125,7 @@ void Unit::NewUnit(const UnitModel& newModel, int newRankLevel, int newMergeLeve
 
 void Unit::SetModel(const UnitModel& unitModel) {
   if (IsEmptyUnit() || model.index != unitModel.index) model = unitModel;
+  WakeAttackLoop();
 }
 
 void Unit::FinishActivation(bool canAttackAfter, bool keepCanAttack) {
@@ -201,12 +203,14 @@ void Unit::DeactivateFunctions(bool calculateTime) {
   }
   mergeLevel = 0;
   model = emptyModel;
+  WakeAttackLoop();
   if (OnMergeLevelChange) OnMergeLevelChange(0);
 }
 
 void Unit::MergeLevelChangeFunctions(int newMergeLevel, bool isMentored) {
   KillTimer(false, isMentored);
   mergeLevel = newMergeLevel;
+  WakeAttackLoop();
   if (OnMergeLevelChange) OnMergeLevelChange(newMergeLevel);
   if (ShowMergeableUnitsOnChangeEvent) ShowMergeableUnitsOnChangeEvent(*this);
 }
@@ -232,6 +236,7 @@ void Unit::SetUnitUpgradeLevel(int index, int newPowerUpLevel, bool isDowngrade)
   if (index != model.index) return;
   CalculateAndSendTime();
   powerUpLevel = newPowerUpLevel;
+  WakeAttackLoop();
   StartTime();
 }
 
@@ -376,6 +381,7 @@ void Unit::SetHacked(bool hacked, float partialHackVal, bool isCurse, bool isBos
   IsHacked = hacked;
   isCursed = isCurse;
   hackHitChance = newHackHitChance;
+  WakeAttackLoop();
   if (!isBossHack && OnUnitHackStateChanged) OnUnitHackStateChanged();
   if (hacked) {
     isJustTargeted = true;

@@ -251,6 +251,20 @@ class Unit : public platform::engine::Behaviour {
     return (word & std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0, 0, 0, 0xff})) != 0;
   }
 
+  // An empty slot's attack loop has nothing to do while the compared bytes
+  // and the model's attack stay as they are: it leaves the update pass and
+  // parks here, and the unit's own calls that write any of them (a new
+  // kind, a model, levels, the hack state, the emptying) put it back
+  // before the pass could next reach it.
+  void ParkAttackLoop(platform::engine::Behaviour* loop) { parkedLoop_ = loop; }
+  platform::engine::Behaviour* ParkedAttackLoop() const { return parkedLoop_; }
+  void WakeAttackLoop() {
+    if (!parkedLoop_) return;
+    platform::engine::Behaviour* loop = parkedLoop_;
+    parkedLoop_ = nullptr;
+    loop->SetInPass(platform::engine::Behaviour::Pass::Update, true);
+  }
+
   // The 32 bytes from the levels to the model's animation type, with no
   // gap: every field the attack values are read from but the attack object
   // (the three levels, the hack state, the kind), and the animation type.
@@ -362,6 +376,7 @@ class Unit : public platform::engine::Behaviour {
   platform::tween::Tween kindTimer;
   bool playStopped = false;
   std::vector<platform::engine::GameObject*> buffImages;
+  platform::engine::Behaviour* parkedLoop_ = nullptr;
 };
 
 // The empty model: index -1, idle, no targeting, nothing else.

@@ -63,6 +63,7 @@ void UnitAttack::Awake() {
 }
 
 void UnitAttack::Bind(units::Unit* unit, UnitTargeter* targeter, BuffsAndEffectsManager* buffs) {
+  Unpark();
   unit_ = unit;
   loadedBytes_ = NoBytes();
   targeter_ = targeter;
@@ -126,6 +127,7 @@ void UnitAttack::SetCountMode() {
     countMode_ = attackStateHook_ ? CountMode::kWhole : CountMode::kDone;
   else
     countMode_ = attackStateHook_ ? CountMode::kWhole : CountMode::kCount;
+  if (countMode_ != CountMode::kDone) Unpark();
 }
 
 [[gnu::always_inline]] inline void UnitAttack::SetAttackState(bool attacking) {
@@ -233,7 +235,25 @@ void UnitAttack::Update() {
       return Shoot(false, 0, 0, 0, interval, length);
     case Inline::kWhole:
       return Frame();
+    case Inline::kPark:
+      return Park();
   }
+}
+
+// The frames of an empty slot whose bytes are those recorded, with no
+// attack held, do nothing until the unit's bytes or attack change: the unit
+// puts the loop back in the pass when they do (Unit::WakeAttackLoop).
+void UnitAttack::Park() {
+  unit_->ParkAttackLoop(this);
+  SetInPass(Pass::Update, false);
+}
+
+void UnitAttack::Unpark() {
+  if (unit_ && unit_->ParkedAttackLoop() == this) unit_->WakeAttackLoop();
+}
+
+void UnitAttack::OnDestroy() {
+  if (unit_ && unit_->ParkedAttackLoop() == this) unit_->ParkAttackLoop(nullptr);
 }
 
 // Most frames of a placed unit only add the frame's delta to its counter,
@@ -251,8 +271,12 @@ void UnitAttack::Update() {
   constexpr Inline kDone = Inline::kDone, kWhole = Inline::kWhole;
   const units::Unit* const u = unit_;
   if (!u || !SameBytes(*u)) return kWhole;
-  // What the attack held, the kind flags and the hook leave to do.
-  if (countMode_ != CountMode::kCount) return countMode_ == CountMode::kDone ? kDone : kWhole;
+  // What the attack held, the kind flags and the hook leave to do; an empty
+  // slot with nothing to do leaves the pass until its unit changes.
+  if (countMode_ != CountMode::kCount) {
+    if (countMode_ != CountMode::kDone) return kWhole;
+    return u->IsEmptyUnit() ? Inline::kPark : kDone;
+  }
   const uint8_t f = kindFlags_;
   const BaseAttack* const a = attack_.get();
   const AbilityContext* ctx = context_;

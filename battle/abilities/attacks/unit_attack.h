@@ -88,16 +88,21 @@ class UnitAttack : public platform::engine::Behaviour {
  protected:
   void Awake() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
   // The frame of a unit that only counts towards its interval, read
   // without a call: kDone when that was all, kFire when the frame is the
   // shot's (`interval` and `length` are then Shoot's), kWhole to leave the
   // frame to Frame.
-  enum class Inline : uint8_t { kDone, kFire, kWhole };
+  // kPark: an empty slot with nothing to do, which leaves the pass (Park).
+  enum class Inline : uint8_t { kDone, kFire, kWhole, kPark };
   Inline CountOnly(float& interval, float& length);
   // The whole frame.
   [[gnu::noinline]] void Frame();
+  [[gnu::noinline]] void Park();
+  // Back in the pass, if parked at its unit.
+  void Unpark();
   int Kind() const;
   // What the frame asks of the unit's kind and animation type, as bits.
   enum KindFlag : uint8_t {

@@ -507,6 +507,51 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
   }
 }
 
+// An empty slot's loop leaves the pass; the unit's own calls that load a
+// kind again bring it back, and it counts and fires as before.
+TEST(AttackLoop, AnEmptiedSlotFiresAgainOnceLoaded) {
+  using Load = std::function<void(AbilityWorld&, units::Unit&)>;
+  struct Case {
+    const char* name;
+    Load load;
+  };
+  const auto archer = [] {
+    units::UnitModel m;
+    m.index = static_cast<int>(core::UnitName::ARCHER);
+    m.animationType = core::AnimationType::Attack;
+    m.targeting = core::Targeting::None;
+    m.attack = std::make_shared<BaseAttack>(PlainAttackData(0.5f, 1));
+    return m;
+  };
+  const Case cases[] = {
+      {"placed", [&](AbilityWorld& w, units::Unit& u) {
+         w.Place(0, 0, static_cast<int>(core::UnitName::ARCHER), 1, core::Targeting::None);
+         u.model.attack = std::make_shared<BaseAttack>(PlainAttackData(0.5f, 1));
+       }},
+      {"model set", [&](AbilityWorld&, units::Unit& u) {
+         u.SetModel(archer());
+         u.SetUnitActive(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    AbilityWorld w;
+    PlayingMatch match(true);
+    w.context.match = &match;
+    Shooter s(w, 0.5f, 1, core::AnimationType::Attack, core::UnitName::ARCHER, core::Targeting::None);
+    w.Step(1);
+    const size_t before = w.network.attackTimers.size();
+    EXPECT_GE(before, 1u) << c.name;
+    s.unit.DeactivateUnit(false);
+    w.Step(1);
+    EXPECT_EQ(w.network.attackTimers.size(), before) << c.name;
+    EXPECT_FALSE(s.loop->inPass(platform::engine::Behaviour::Pass::Update)) << c.name;
+    c.load(w, s.unit);
+    w.Step(1);
+    EXPECT_TRUE(s.loop->inPass(platform::engine::Behaviour::Pass::Update)) << c.name;
+    EXPECT_GE(w.network.attackTimers.size(), before + 1) << c.name;
+  }
+}
+
 // A hack value that is NaN never equals itself: the loop reads the values
 // again in every frame while it stays, and only then.
 TEST(AttackLoop, ANaNHackValueIsReadAgainInEveryFrame) {
