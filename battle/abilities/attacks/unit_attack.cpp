@@ -56,6 +56,13 @@ bool NoRotation(int k) { return In(k, kNoRotation); }
 constexpr int CORNER_UNIT_DAMAGES = 10;
 }  // namespace
 
+// Before a match's modifier is cached: the corner modifier, so CountOnly
+// leaves a unit on a board to Frame, unbound match or not.
+const units::ArenaModifierState* UnitAttack::UncachedModifier() {
+  static const units::ArenaModifierState corner{-1, CORNER_UNIT_DAMAGES, {}};
+  return &corner;
+}
+
 void UnitAttack::Awake() {
   if (!unit_) unit_ = GetComponent<units::Unit>();
   if (!targeter_) targeter_ = GetComponent<UnitTargeter>();
@@ -296,7 +303,9 @@ void UnitAttack::OnDestroy() {
     const enemies::ActiveTargets* own = tc->targets->ActiveLists();
     if (!own) return kWhole;
     // No enemy for a kind that needs one: StopAttack.
-    const int side = t->UserIndex();
+    // The lists' side of a side is itself.
+    const int side = t->TargetSide();
+    if (side != 0 && side != 1) __builtin_unreachable();
     if (!own->TargetExist(side) && !own->SlowableTargetExists(side) &&
         !own->ManaStealTargetExists(side) && !own->UnpoisonedTargetExists(side) &&
         !own->UnInfectedTargetExists(side) && !(f & kNoEnemy))
@@ -305,7 +314,8 @@ void UnitAttack::OnDestroy() {
   // OnAttackBlockingTile, with the match's modifier already cached.
   if (u->board()) {
     const units::BoardContext* bc = u->BoundContext();
-    if (!bc || !bc->match || bc->match != modifierOf_ || modifier_->Is(CORNER_UNIT_DAMAGES)) return kWhole;
+    // (No match cached yet: modifier_ is UncachedModifier, which says corner.)
+    if (!bc || bc->match != modifierOf_ || modifier_->Is(CORNER_UNIT_DAMAGES)) return kWhole;
   }
   float i = a->attackInterval;
   if (units::Unit::MinibossSlowed(state)) i *= 1.2f;

@@ -171,7 +171,8 @@ class UnitAttack : public platform::engine::Behaviour {
   bool attackStateHook_ = false;
   // The modifier state of the match the unit was last in (OnAttackBlockingTile).
   mutable const units::MatchServices* modifierOf_ = nullptr;
-  mutable const units::ArenaModifierState* modifier_ = nullptr;
+  mutable const units::ArenaModifierState* modifier_ = UncachedModifier();
+  static const units::ArenaModifierState* UncachedModifier();
   Source loaded_;
   // The unit's bytes when loaded_ was last read or found equal, and the kind
   // flags read with them. All ones match no unit (a unit's IsHacked byte is 0
