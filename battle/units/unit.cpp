@@ -61,6 +61,10 @@ Unit::Unit(int towerIndex_, bool userTower_)
                 offsetof(Unit, hackHitChance) == from + 20 && offsetof(Unit, model) == from + 24);
   static_assert(offsetof(UnitModel, index) == 0 && offsetof(UnitModel, animationType) == 4 &&
                 sizeof(model.animationType) == 4 && kAttackSourceBytes == 32);
+  // AttackStateWord's four flags, one byte each in a row.
+  static_assert(offsetof(Unit, canAttack) == offsetof(Unit, isActive) + 1 &&
+                offsetof(Unit, IsAnimatorPaused) == offsetof(Unit, isActive) + 2 &&
+                offsetof(Unit, isMinibossSlowed) == offsetof(Unit, isActive) + 3);
 #pragma GCC diagnostic pop
   emptyModel = MakeEmptyUnitModel();
   model = emptyModel;
@@ -81,6 +85,7 @@ void Unit::NewUnit(const UnitModel& newModel, int newRankLevel, int newMergeLeve
     DeactivateFunctions(isAnimated);
     return;
   }
+  WakeAttackLoop();
   SpecialValue = 0;
   if (mergeLevel >= 1) CalculateAndSendTime();
   newMergeLevel = std::min(newMergeLevel, core::Constants::MERGE_LEVEL_MAX);
@@ -120,6 +125,7 @@ void Unit::NewUnit(const UnitModel& newModel, int newRankLevel, int newMergeLeve
 
 void Unit::SetModel(const UnitModel& unitModel) {
   if (IsEmptyUnit() || model.index != unitModel.index) model = unitModel;
+  WakeAttackLoop();
 }
 
 void Unit::FinishActivation(bool canAttackAfter, bool keepCanAttack) {
@@ -197,12 +203,14 @@ void Unit::DeactivateFunctions(bool calculateTime) {
   }
   mergeLevel = 0;
   model = emptyModel;
+  WakeAttackLoop();
   if (OnMergeLevelChange) OnMergeLevelChange(0);
 }
 
 void Unit::MergeLevelChangeFunctions(int newMergeLevel, bool isMentored) {
   KillTimer(false, isMentored);
   mergeLevel = newMergeLevel;
+  WakeAttackLoop();
   if (OnMergeLevelChange) OnMergeLevelChange(newMergeLevel);
   if (ShowMergeableUnitsOnChangeEvent) ShowMergeableUnitsOnChangeEvent(*this);
 }
@@ -228,6 +236,7 @@ void Unit::SetUnitUpgradeLevel(int index, int newPowerUpLevel, bool isDowngrade)
   if (index != model.index) return;
   CalculateAndSendTime();
   powerUpLevel = newPowerUpLevel;
+  WakeAttackLoop();
   StartTime();
 }
 
@@ -372,6 +381,7 @@ void Unit::SetHacked(bool hacked, float partialHackVal, bool isCurse, bool isBos
   IsHacked = hacked;
   isCursed = isCurse;
   hackHitChance = newHackHitChance;
+  WakeAttackLoop();
   if (!isBossHack && OnUnitHackStateChanged) OnUnitHackStateChanged();
   if (hacked) {
     isJustTargeted = true;

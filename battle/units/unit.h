@@ -6,7 +6,10 @@
 // their role is not running.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -231,6 +234,37 @@ class Unit : public platform::engine::Behaviour {
   bool IsAnimatorPaused = false;
   bool isMinibossSlowed = false;
 
+  // isActive, canAttack, IsAnimatorPaused and isMinibossSlowed in one read,
+  // as the attack loop asks them in every frame.
+  uint32_t AttackStateWord() const {
+    static_assert(sizeof(bool) == 1);
+    uint32_t w;
+    std::memcpy(&w, &isActive, sizeof w);
+    return w;
+  }
+  // Active, able to attack and its animator running.
+  static bool ReadyToAttack(uint32_t word) {
+    return (word & std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0xff, 0xff, 0xff, 0})) ==
+           std::bit_cast<uint32_t>(std::array<uint8_t, 4>{1, 1, 0, 0});
+  }
+  static bool MinibossSlowed(uint32_t word) {
+    return (word & std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0, 0, 0, 0xff})) != 0;
+  }
+
+  // An empty slot's attack loop has nothing to do while the compared bytes
+  // and the model's attack stay as they are: it leaves the update pass and
+  // parks here, and the unit's own calls that write any of them (a new
+  // kind, a model, levels, the hack state, the emptying) put it back
+  // before the pass could next reach it.
+  void ParkAttackLoop(platform::engine::Behaviour* loop) { parkedLoop_ = loop; }
+  platform::engine::Behaviour* ParkedAttackLoop() const { return parkedLoop_; }
+  void WakeAttackLoop() {
+    if (!parkedLoop_) return;
+    platform::engine::Behaviour* loop = parkedLoop_;
+    parkedLoop_ = nullptr;
+    loop->SetInPass(platform::engine::Behaviour::Pass::Update, true);
+  }
+
   // The 32 bytes from the levels to the model's animation type, with no
   // gap: every field the attack values are read from but the attack object
   // (the three levels, the hack state, the kind), and the animation type.
@@ -342,6 +376,7 @@ class Unit : public platform::engine::Behaviour {
   platform::tween::Tween kindTimer;
   bool playStopped = false;
   std::vector<platform::engine::GameObject*> buffImages;
+  platform::engine::Behaviour* parkedLoop_ = nullptr;
 };
 
 // The empty model: index -1, idle, no targeting, nothing else.

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/auras.h"
@@ -52,6 +56,13 @@ bool NoRotation(int k) { return In(k, kNoRotation); }
 constexpr int CORNER_UNIT_DAMAGES = 10;
 }  // namespace
 
+// Before a match's modifier is cached: the corner modifier, so CountOnly
+// leaves a unit on a board to Frame, unbound match or not.
+const units::ArenaModifierState* UnitAttack::UncachedModifier() {
+  static const units::ArenaModifierState corner{-1, CORNER_UNIT_DAMAGES, {}};
+  return &corner;
+}
+
 void UnitAttack::Awake() {
   if (!unit_) unit_ = GetComponent<units::Unit>();
   if (!targeter_) targeter_ = GetComponent<UnitTargeter>();
@@ -59,6 +70,7 @@ void UnitAttack::Awake() {
 }
 
 void UnitAttack::Bind(units::Unit* unit, UnitTargeter* targeter, BuffsAndEffectsManager* buffs) {
+  Unpark();
   unit_ = unit;
   loadedBytes_ = NoBytes();
   targeter_ = targeter;
@@ -110,6 +122,21 @@ float UnitAttack::AnimationLength(float interval, uint8_t kindFlags) {
   return unit_->board()->GetGridSlot(*unit_).isAttackBlockingTile;
 }
 
+// CountOnly's first question, answered as the attack held, the kind flags
+// and the hook are set: none held (or a kind that does not loop) leaves
+// nothing to do but a hooked attack's idle checks, and a hooked attack's
+// frame is the whole frame.
+void UnitAttack::SetCountMode() {
+  const uint8_t f = kindFlags_;
+  if (!attack_)
+    countMode_ = f & kIdleLoop ? CountMode::kWhole : CountMode::kDone;
+  else if (!(f & (kAnimated | kIdleLoop)))
+    countMode_ = attackStateHook_ ? CountMode::kWhole : CountMode::kDone;
+  else
+    countMode_ = attackStateHook_ ? CountMode::kWhole : CountMode::kCount;
+  if (countMode_ != CountMode::kDone) Unpark();
+}
+
 [[gnu::always_inline]] inline void UnitAttack::SetAttackState(bool attacking) {
   if (attackStateHook_) attack_->UpdateAttackState(attacking);
 }
@@ -134,6 +161,7 @@ void UnitAttack::SetLoaded(const Source& source, const SourceBytes& bytes, uint8
   loaded_ = source;
   loadedBytes_ = bytes;
   kindFlags_ = kindFlags;
+  SetCountMode();
   if (source.partialHackValue != source.partialHackValue || source.hackHitChance != source.hackHitChance)
     loadedBytes_ = NoBytes();
 }
@@ -143,13 +171,23 @@ void UnitAttack::SetLoaded(const Source& source, const SourceBytes& bytes, uint8
 // so the answer is the field comparison's whenever the bytes agree.
 [[gnu::always_inline]] inline bool UnitAttack::SameBytes(const units::Unit& u) const {
   const unsigned char* p = u.AttackSourceBytes();
+#if defined(__SSE2__)
+  // Each half's bytes compared at once, one mask for all 32.
+  const __m128i lo = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(loadedBytes_.w)));
+  const __m128i hi = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(loadedBytes_.w + 2)));
+  const bool same = _mm_movemask_epi8(_mm_and_si128(lo, hi)) == 0xffff;
+#else
   uint64_t diff = 0;
   for (int i = 0; i < 4; ++i) {
     uint64_t w;
     std::memcpy(&w, p + 8 * i, sizeof w);
     diff |= w ^ loadedBytes_.w[i];
   }
-  return diff == 0 && u.model.attack.get() == loaded_.attack;
+  const bool same = diff == 0;
+#endif
+  return same && u.model.attack.get() == loaded_.attack;
 }
 
 [[gnu::always_inline]] inline bool UnitAttack::FollowUnit() {
@@ -171,6 +209,7 @@ bool UnitAttack::FollowChangedUnit() {
     // still equal loaded_, and these bytes will keep meaning that.
     loadedBytes_ = BytesOfUnit();
     kindFlags_ = KindFlagsOfUnit();
+    SetCountMode();
     return false;
   }
   return Reload();
@@ -203,7 +242,25 @@ void UnitAttack::Update() {
       return Shoot(false, 0, 0, 0, interval, length);
     case Inline::kWhole:
       return Frame();
+    case Inline::kPark:
+      return Park();
   }
+}
+
+// The frames of an empty slot whose bytes are those recorded, with no
+// attack held, do nothing until the unit's bytes or attack change: the unit
+// puts the loop back in the pass when they do (Unit::WakeAttackLoop).
+void UnitAttack::Park() {
+  unit_->ParkAttackLoop(this);
+  SetInPass(Pass::Update, false);
+}
+
+void UnitAttack::Unpark() {
+  if (unit_ && unit_->ParkedAttackLoop() == this) unit_->WakeAttackLoop();
+}
+
+void UnitAttack::OnDestroy() {
+  if (unit_ && unit_->ParkedAttackLoop() == this) unit_->ParkAttackLoop(nullptr);
 }
 
 // Most frames of a placed unit only add the frame's delta to its counter,
@@ -221,19 +278,21 @@ void UnitAttack::Update() {
   constexpr Inline kDone = Inline::kDone, kWhole = Inline::kWhole;
   const units::Unit* const u = unit_;
   if (!u || !SameBytes(*u)) return kWhole;
+  // What the attack held, the kind flags and the hook leave to do; an empty
+  // slot with nothing to do leaves the pass until its unit changes.
+  if (countMode_ != CountMode::kCount) {
+    if (countMode_ != CountMode::kDone) return kWhole;
+    return u->IsEmptyUnit() ? Inline::kPark : kDone;
+  }
   const uint8_t f = kindFlags_;
   const BaseAttack* const a = attack_.get();
-  // Not looping: nothing to do, but for a hooked attack's idle checks.
-  if (!a) return f & kIdleLoop ? kWhole : kDone;
-  if (!(f & (kAnimated | kIdleLoop))) return attackStateHook_ ? kWhole : kDone;
-  if (attackStateHook_) return kWhole;
   const AbilityContext* ctx = context_;
   if (!ctx || !ctx->match) return kWhole;
   const bool* playing = ctx->match->PlayingFlag();
   if (!playing) return kWhole;
   // Out of play or stopped: StopAttack.
-  if (!*playing || !u->IsActive() || !u->CanAttack() || u->IsAnimatorPaused)
-    return f & kStopShown ? kWhole : kDone;
+  const uint32_t state = u->AttackStateWord();
+  if (!*playing || !units::Unit::ReadyToAttack(state)) return f & kStopShown ? kWhole : kDone;
   if (ctx->role.clientActive) return kWhole;
   // HasEnemy, through the enemies' own lists.
   const UnitTargeter* t = targeter_;
@@ -244,7 +303,9 @@ void UnitAttack::Update() {
     const enemies::ActiveTargets* own = tc->targets->ActiveLists();
     if (!own) return kWhole;
     // No enemy for a kind that needs one: StopAttack.
-    const int side = t->UserIndex();
+    // The lists' side of a side is itself.
+    const int side = t->TargetSide();
+    if (side != 0 && side != 1) __builtin_unreachable();
     if (!own->TargetExist(side) && !own->SlowableTargetExists(side) &&
         !own->ManaStealTargetExists(side) && !own->UnpoisonedTargetExists(side) &&
         !own->UnInfectedTargetExists(side) && !(f & kNoEnemy))
@@ -253,10 +314,11 @@ void UnitAttack::Update() {
   // OnAttackBlockingTile, with the match's modifier already cached.
   if (u->board()) {
     const units::BoardContext* bc = u->BoundContext();
-    if (!bc || !bc->match || bc->match != modifierOf_ || modifier_->Is(CORNER_UNIT_DAMAGES)) return kWhole;
+    // (No match cached yet: modifier_ is UncachedModifier, which says corner.)
+    if (!bc || bc->match != modifierOf_ || modifier_->Is(CORNER_UNIT_DAMAGES)) return kWhole;
   }
   float i = a->attackInterval;
-  if (u->isMinibossSlowed) i *= 1.2f;
+  if (units::Unit::MinibossSlowed(state)) i *= 1.2f;
   // The animation length is below 0 only for a negative interval.
   if (i < 0) return kWhole;
   if (attackCounter < i) {
@@ -285,6 +347,7 @@ void UnitAttack::Frame() {
       if (SameFields(*u)) {
         loadedBytes_ = BytesOfUnit();
         kindFlags_ = KindFlagsOfUnit();
+        SetCountMode();
       }
       return;
     }
@@ -555,6 +618,7 @@ void UnitAttack::SetAttack(const units::UnitModel& model, int u, int m, int p) {
   if (m > 0 && attack_) attack_->Recycle(model.index);
   attack_ = std::dynamic_pointer_cast<BaseAttack>(model.attack);
   attackStateHook_ = attack_ && attack_->ActsOnAttackState();
+  SetCountMode();
   if (!attack_) return;
   if (context_) attack_->SetContext(context_);
   attack_->SetUserIndex(unit_ ? unit_->UserIndex() : 0);

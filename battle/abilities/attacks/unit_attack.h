@@ -88,16 +88,21 @@ class UnitAttack : public platform::engine::Behaviour {
  protected:
   void Awake() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
   // The frame of a unit that only counts towards its interval, read
   // without a call: kDone when that was all, kFire when the frame is the
   // shot's (`interval` and `length` are then Shoot's), kWhole to leave the
   // frame to Frame.
-  enum class Inline : uint8_t { kDone, kFire, kWhole };
+  // kPark: an empty slot with nothing to do, which leaves the pass (Park).
+  enum class Inline : uint8_t { kDone, kFire, kWhole, kPark };
   Inline CountOnly(float& interval, float& length);
   // The whole frame.
   [[gnu::noinline]] void Frame();
+  [[gnu::noinline]] void Park();
+  // Back in the pass, if parked at its unit.
+  void Unpark();
   int Kind() const;
   // What the frame asks of the unit's kind and animation type, as bits.
   enum KindFlag : uint8_t {
@@ -166,7 +171,8 @@ class UnitAttack : public platform::engine::Behaviour {
   bool attackStateHook_ = false;
   // The modifier state of the match the unit was last in (OnAttackBlockingTile).
   mutable const units::MatchServices* modifierOf_ = nullptr;
-  mutable const units::ArenaModifierState* modifier_ = nullptr;
+  mutable const units::ArenaModifierState* modifier_ = UncachedModifier();
+  static const units::ArenaModifierState* UncachedModifier();
   Source loaded_;
   // The unit's bytes when loaded_ was last read or found equal, and the kind
   // flags read with them. All ones match no unit (a unit's IsHacked byte is 0
@@ -174,6 +180,11 @@ class UnitAttack : public platform::engine::Behaviour {
   // hack value is NaN (which compares unequal to itself).
   SourceBytes loadedBytes_ = NoBytes();
   uint8_t kindFlags_ = 0;
+  // What CountOnly makes of attack_, kindFlags_ and attackStateHook_ (kept
+  // by every write of them): nothing to do, the whole frame, or the count.
+  enum class CountMode : uint8_t { kDone, kWhole, kCount };
+  CountMode countMode_ = CountMode::kDone;
+  void SetCountMode();
   static constexpr SourceBytes NoBytes() {
     return {{~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}}};
   }

@@ -13,7 +13,8 @@ namespace battle::abilities {
 class UnitTargeter : public platform::engine::Behaviour {
  public:
   UnitTargeter() = default;
-  UnitTargeter(int userIndex, int towerIndex) : userIndex(userIndex), towerIndex(towerIndex) {}
+  UnitTargeter(int userIndex, int towerIndex)
+      : userIndex(userIndex), towerIndex(towerIndex), side(userIndex == 0 ? 0 : 1) {}
 
   void SetContext(const AbilityContext* c) { context_ = c; }
   const AbilityContext& context() const { return context_ ? *context_ : AbilityContext::Default(); }
@@ -23,8 +24,12 @@ class UnitTargeter : public platform::engine::Behaviour {
   void SetSlot(int user, int tower) {
     userIndex = user;
     towerIndex = tower;
+    side = user == 0 ? 0 : 1;
   }
   int UserIndex() const { return userIndex; }
+  // The side of the target lists the user's enemies are on (0 or 1), kept
+  // with the user for the attack loop's every-frame question.
+  int TargetSide() const { return side; }
 
   // Asked by the unit's attack loop in every frame: inline.
   bool CanAttack() const {
@@ -66,6 +71,7 @@ class UnitTargeter : public platform::engine::Behaviour {
   // Read with the model's front in every frame (HasAnyTarget): beside it.
   int userIndex = 0;
   int towerIndex = 0;
+  int side = 0;
   const AbilityContext* context_ = nullptr;
 
  public:

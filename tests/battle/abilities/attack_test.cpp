@@ -402,6 +402,14 @@ struct PlayingMatch : testing::FakeMatch {
   bool playing = true;
 };
 
+// An attack that hears the loop's attack state, counting what it hears.
+struct HookedAttack : BaseAttack {
+  using BaseAttack::BaseAttack;
+  void UpdateAttackState(bool attacking) override { heard += attacking ? 1 : 100; }
+  bool ActsOnAttackState() const override { return true; }
+  int heard = 0;
+};
+
 // Two runs of the same frames, one with every frame whole: the counter, the
 // shots, the attack's hack values and the Cyborc's shown attack type agree
 // bit for bit, through stops, changes of the read values and changes the
@@ -451,6 +459,9 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
       {"hack chance alone", UnitName::ARCHER, AnimationType::Attack, 0.5f,
        [](units::Unit& u, PlayingMatch&) { u.hackHitChance = 30; },
        [](units::Unit& u, PlayingMatch&) { u.hackHitChance = 0; }},
+      {"hooked attack", UnitName::ARCHER, AnimationType::Attack, 0.5f,
+       [](units::Unit& u, PlayingMatch&) { u.model.attack = std::make_shared<HookedAttack>(PlainAttackData(0.4f, 1)); },
+       [](units::Unit& u, PlayingMatch&) { u.model.attack = std::make_shared<BaseAttack>(PlainAttackData(0.3f, 1)); }},
       {"emptied", UnitName::ARCHER, AnimationType::Attack, 0.5f,
        [](units::Unit& u, PlayingMatch&) { u.DeactivateUnit(false); }, nullptr},
   };
@@ -460,6 +471,7 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
     bool hacked;
     float hackValue, hackChance;
     int shownType;
+    int heard;
     bool operator==(const Seen&) const = default;
   };
   for (const Case& c : cases) {
@@ -486,11 +498,57 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
         }
         runs[bound].push_back({s.loop->attackCounter, w.network.attackTimers.size(), a && a->isHacked,
                                a ? a->partialHackValue : -1, a ? a->hackHitChance : -1,
-                               s.model.animator->GetInteger("AttackType")});
+                               s.model.animator->GetInteger("AttackType"),
+                               a && a->ActsOnAttackState() ? static_cast<const HookedAttack*>(a)->heard : -1});
       }
       EXPECT_GE(w.network.attackTimers.size(), 1u) << c.name;
     }
     EXPECT_EQ(runs[true], runs[false]) << c.name;
+  }
+}
+
+// An empty slot's loop leaves the pass; the unit's own calls that load a
+// kind again bring it back, and it counts and fires as before.
+TEST(AttackLoop, AnEmptiedSlotFiresAgainOnceLoaded) {
+  using Load = std::function<void(AbilityWorld&, units::Unit&)>;
+  struct Case {
+    const char* name;
+    Load load;
+  };
+  const auto archer = [] {
+    units::UnitModel m;
+    m.index = static_cast<int>(core::UnitName::ARCHER);
+    m.animationType = core::AnimationType::Attack;
+    m.targeting = core::Targeting::None;
+    m.attack = std::make_shared<BaseAttack>(PlainAttackData(0.5f, 1));
+    return m;
+  };
+  const Case cases[] = {
+      {"placed", [&](AbilityWorld& w, units::Unit& u) {
+         w.Place(0, 0, static_cast<int>(core::UnitName::ARCHER), 1, core::Targeting::None);
+         u.model.attack = std::make_shared<BaseAttack>(PlainAttackData(0.5f, 1));
+       }},
+      {"model set", [&](AbilityWorld&, units::Unit& u) {
+         u.SetModel(archer());
+         u.SetUnitActive(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    AbilityWorld w;
+    PlayingMatch match(true);
+    w.context.match = &match;
+    Shooter s(w, 0.5f, 1, core::AnimationType::Attack, core::UnitName::ARCHER, core::Targeting::None);
+    w.Step(1);
+    const size_t before = w.network.attackTimers.size();
+    EXPECT_GE(before, 1u) << c.name;
+    s.unit.DeactivateUnit(false);
+    w.Step(1);
+    EXPECT_EQ(w.network.attackTimers.size(), before) << c.name;
+    EXPECT_FALSE(s.loop->inPass(platform::engine::Behaviour::Pass::Update)) << c.name;
+    c.load(w, s.unit);
+    w.Step(1);
+    EXPECT_TRUE(s.loop->inPass(platform::engine::Behaviour::Pass::Update)) << c.name;
+    EXPECT_GE(w.network.attackTimers.size(), before + 1) << c.name;
   }
 }
 
