@@ -456,8 +456,9 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   // finite +0 or more), so needs no such test; an infinite delta times a
   // zero scale would be NaN. Indexed by a tween's unscaled flag.
   const double deltas[2] = {scaledDelta > 0 ? scaledDelta : 0.0, unscaledDelta > 0 ? unscaledDelta : 0.0};
-  const uint64_t steadyWord = Node::SteadyWord(kind);
-  const uint64_t freshWord = Node::FreshWord(kind);
+  const uint64_t steadyWord = Node::SteadyWord(kind, false);
+  const uint64_t steadyBareWord = Node::SteadyWord(kind, true);
+  const uint64_t freshBareWord = Node::FreshWord(kind, true);
   const detail::Lane lane = Node::LaneOf(kind);
   auto pass = [&](auto anyProduct) {
     auto delta = [&](const Node* n) {
@@ -467,17 +468,22 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
     };
     auto step = [&](Node* n) __attribute__((always_inline)) {
       // The step word is read once: a steady tween of this pass (the common
-      // case) goes straight to the short step, any other that runs to the
-      // full one.
+      // case: a waiting delayed call, else a drawing tween) goes straight to
+      // its short step, any other that runs to the full one.
       const uint64_t word = n->StepWord();
+      if (word == steadyBareWord) {
+        const double dt = delta(n);
+        if (!n->SteadyBareStep(dt)) n->Advance(dt);
+        return;
+      }
       if (word == steadyWord) {
         const double dt = delta(n);
         if (!n->SteadyInsideCycle(dt)) n->Advance(dt);
         return;
       }
-      if ((word & Node::kRunMask) != Node::kRunMask || n->lane != lane) return;
+      if ((word & Node::kRunMask) != Node::kRunMask || n->LaneNow() != lane) return;
       // A plain delayed call's first step (most often a timer armed again).
-      if (word == freshWord && n->bareCall) {
+      if (word == freshBareWord) {
         n->FirstPlainStep(delta(n));
         return;
       }

@@ -29,7 +29,7 @@ Node* Own(const std::shared_ptr<Node>& n) {
 detail::Callbacks& CallbacksOf(Node& n) {
   if (!n.cb) {
     n.cb = std::make_unique<detail::Callbacks>();
-    n.bareCall = false;
+    n.SetBare(false);
   }
   return *n.cb;
 }
