@@ -278,13 +278,17 @@ class Node : public StepFlags {
   bool RenderCycle(int dir, bool fire, uint32_t g);
   // MoveTo inside the only cycle (see InsideOnlyCycle): the cycle is the
   // first and not a yoyo's return, so the progress is target / duration.
+  // Its answer is Still(g) at the end, which a caller that drops it (a
+  // steady step, a sequence's draw) never reads: the common tween, without
+  // callbacks, then costs no test after its render.
   [[gnu::always_inline]] bool DrawInside(double target, bool fire) {
     const uint32_t g = gen;
     cyclePos = target;
     Render(EaseAt(target / duration), +1, fire);
-    if (!Still(g)) return false;
-    if (!fire || !cb) return true;
-    if (cb->onUpdate) cb->onUpdate();
+    if (fire && cb) {
+      if (!Still(g)) return false;
+      if (cb->onUpdate) cb->onUpdate();
+    }
     return Still(g);
   }
   float EaseShaped(double t) const;
