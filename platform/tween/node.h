@@ -29,9 +29,12 @@ struct Callbacks {
 enum class Lane : uint8_t { Nested, Frame, Fixed };
 // A tween's route in its step word: its lane, with kBareRoute added while
 // it draws nothing and has no callbacks (a plain delayed call), so a pass
-// tells such a call's step from a drawing one by the word alone.
+// tells such a call's step from a drawing one by the word alone, and
+// kUnscaledRoute while it runs on the unscaled clock, so a steady step on
+// the scaled one (the common case) knows its clock without a load.
 constexpr uint8_t kLaneBits = 3;
 constexpr uint8_t kBareRoute = 4;
+constexpr uint8_t kUnscaledRoute = 8;
 constexpr uint8_t RouteOf(Lane lane, bool bare) {
   return static_cast<uint8_t>(static_cast<uint8_t>(lane) | (bare ? kBareRoute : 0));
 }
@@ -53,8 +56,8 @@ static_assert(sizeof(StepFlags) == sizeof(uint64_t));
 
 class Node : public StepFlags {
  public:
-  Node() = default;
-  virtual ~Node() = default;
+  [[gnu::always_inline]] Node() = default;
+  [[gnu::always_inline]] virtual ~Node() = default;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
@@ -171,19 +174,27 @@ class Node : public StepFlags {
   static constexpr Lane LaneOf(UpdateKind kind) { return kind == UpdateKind::Fixed ? Lane::Fixed : Lane::Frame; }
   Lane LaneNow() const { return static_cast<Lane>(route & kLaneBits); }
   // The lane follows the parent and the update kind.
-  void SetLane() { route = RouteOf(parent ? Lane::Nested : LaneOf(updateKind), Bare()); }
+  void SetLane() {
+    route = static_cast<uint8_t>(RouteOf(parent ? Lane::Nested : LaneOf(updateKind), Bare()) |
+                                 (route & kUnscaledRoute));
+  }
   // Render does nothing (a delayed call) and there are no callbacks: a step
   // inside the current cycle only moves the playhead.
   bool Bare() const { return (route & kBareRoute) != 0; }
-  void SetBare(bool bare) { route = RouteOf(LaneNow(), bare); }
-  // A tween on its own in `kind`'s pass, alive, playing, past its delay,
-  // captured, OnStart run (so OnPlay too: on its own, a tween runs OnPlay
-  // before OnStart), forward and not complete.
+  void SetBare(bool bare) { route = static_cast<uint8_t>((route & ~kBareRoute) | (bare ? kBareRoute : 0)); }
+  void SetUnscaled(bool u) {
+    unscaled = u;
+    route = static_cast<uint8_t>((route & ~kUnscaledRoute) | (u ? kUnscaledRoute : 0));
+  }
+  // A tween on its own in `kind`'s pass on the scaled clock, alive,
+  // playing, past its delay, captured, OnStart run (so OnPlay too: on its
+  // own, a tween runs OnPlay before OnStart), forward and not complete.
   static constexpr uint64_t SteadyWord(UpdateKind kind, bool bare) {
     return std::bit_cast<uint64_t>(StepFlags{true, true, true, true, RouteOf(LaneOf(kind), bare), true, false, false});
   }
-  // A tween on its own in `kind`'s pass, alive, playing and past its delay
-  // that has not yet taken a step: not captured, OnStart not run, forward.
+  // A tween on its own in `kind`'s pass on the scaled clock, alive, playing
+  // and past its delay that has not yet taken a step: not captured, OnStart
+  // not run, forward.
   static constexpr uint64_t FreshWord(UpdateKind kind, bool bare) {
     return std::bit_cast<uint64_t>(StepFlags{true, true, true, false, RouteOf(LaneOf(kind), bare), false, false, false});
   }
@@ -198,6 +209,9 @@ class Node : public StepFlags {
   // Alive and playing, whatever the rest.
   static constexpr uint64_t kRunMask =
       std::bit_cast<uint64_t>(StepFlags{true, true, false, false, 0, false, false, false});
+  // The route's unscaled bit, in the step word.
+  static constexpr uint64_t kUnscaledWordBit =
+      std::bit_cast<uint64_t>(StepFlags{false, false, false, false, kUnscaledRoute, false, false, false});
   // A forward move from the only cycle's start to `target` stays inside
   // that cycle (see onlyCycleEnd).
   bool InsideOnlyCycleFromStart(double target) const {
