@@ -226,7 +226,7 @@ void Node::Advance(double dt) {
     if (to <= 0 && Still(g)) playing = false;  // rewound: stays at the start
   } else {
     const double target = Position() + dt;
-    if (bareCall && !complete && duration > 0 && (loops < 0 || target < TotalDuration())) {
+    if (Bare() && !complete && duration > 0 && (loops < 0 || target < TotalDuration())) {
       // What MoveTo would do when the step stays in the current cycle: the
       // render and the update callback it would run are empty.
       if (loops >= 0 && loops <= 1 && cycle == 0 && target >= 0 && FiniteDuration()) {

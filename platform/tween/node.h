@@ -27,6 +27,17 @@ struct Callbacks {
 // Which pass steps a tween, in its step word: none for a sequence's child
 // (its sequence drives it), else one lane per update kind.
 enum class Lane : uint8_t { Nested, Frame, Fixed };
+// A tween's route in its step word: its lane, with kBareRoute added while
+// it draws nothing and has no callbacks (a plain delayed call), so a pass
+// tells such a call's step from a drawing one by the word alone, and
+// kUnscaledRoute while it runs on the unscaled clock, so a steady step on
+// the scaled one (the common case) knows its clock without a load.
+constexpr uint8_t kLaneBits = 3;
+constexpr uint8_t kBareRoute = 4;
+constexpr uint8_t kUnscaledRoute = 8;
+constexpr uint8_t RouteOf(Lane lane, bool bare) {
+  return static_cast<uint8_t>(static_cast<uint8_t>(lane) | (bare ? kBareRoute : 0));
+}
 
 // The states a runner's pass tests, in one word: a started tween of the
 // pass's own kind playing forward (the common case) is told apart with one
@@ -36,7 +47,7 @@ struct StepFlags {
   bool playing = true;
   bool delayDone = false;
   bool captured = false;
-  Lane lane = Lane::Frame;
+  uint8_t route = RouteOf(Lane::Frame, false);
   bool startFired = false;
   bool backwards = false;
   bool complete = false;
@@ -45,8 +56,8 @@ static_assert(sizeof(StepFlags) == sizeof(uint64_t));
 
 class Node : public StepFlags {
  public:
-  Node() = default;
-  virtual ~Node() = default;
+  [[gnu::always_inline]] Node() = default;
+  [[gnu::always_inline]] virtual ~Node() = default;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
@@ -67,7 +78,7 @@ class Node : public StepFlags {
   // Drops user functions once the tween is dead, so captures are freed.
   virtual void Release() {
     cb.reset();
-    bareCall = drawsNothing;
+    SetBare(drawsNothing);
   }
   virtual void KillChildren() {}
   // Drops the tween without running anything (the runner is going away).
@@ -90,27 +101,28 @@ class Node : public StepFlags {
   // Advance's own result for a tween whose step word is a SteadyWord (on
   // its own, alive, playing, past its delay, captured, OnPlay and OnStart
   // run, forward and not complete) and whose forward step by dt >= 0 ends
-  // inside its only cycle: the
-  // playhead moves there, the value is drawn and OnUpdate runs (a delayed
-  // call without callbacks only moves its playhead). False, changing
-  // nothing, when the full Advance is needed.
-  // A delayed call without callbacks whose step reaches the end of its only
-  // cycle runs its call and finishes here, as MoveTo would (its render and
-  // OnUpdate are empty).
+  // inside its only cycle: the playhead moves there, the value is drawn and
+  // OnUpdate runs. False, changing nothing, when the full Advance is needed.
   [[gnu::always_inline]] bool SteadyInsideCycle(double dt) {
     // In the only cycle the playhead's position is cyclePos itself, and
     // dt >= 0 keeps the target at or past it.
     const double target = cyclePos + dt;
-    if (!InsideOnlyCycleFromStart(target)) {
-      if (!(bareCall && onlyCycleEnd > 0 && target >= duration)) return false;
-      EndSteadyCall();
+    if (!InsideOnlyCycleFromStart(target)) return false;
+    DrawInside(target, true);
+    return true;
+  }
+  // SteadyInsideCycle for a plain delayed call (its word a SteadyWord with
+  // the bare route): a step inside its only cycle only moves its playhead,
+  // and one that reaches the end of that cycle runs its call and finishes
+  // here, as MoveTo would (its render and OnUpdate are empty).
+  [[gnu::always_inline]] bool SteadyBareStep(double dt) {
+    const double target = cyclePos + dt;
+    if (InsideOnlyCycleFromStart(target)) {
+      cyclePos = target;
       return true;
     }
-    if (bareCall) {
-      cyclePos = target;
-    } else {
-      DrawInside(target, true);
-    }
+    if (!(onlyCycleEnd > 0 && target >= duration)) return false;
+    EndSteadyCall();
     return true;
   }
   // Advance for a plain delayed call (no callbacks) whose step word is a
@@ -123,7 +135,7 @@ class Node : public StepFlags {
     onlyCycleEnd = OnlyCycleEnd();
     playFired = true;
     startFired = true;
-    if (!SteadyInsideCycle(dt)) Advance(dt);
+    if (!SteadyBareStep(dt)) Advance(dt);
   }
   // Driven by a parent sequence: `local` is the time since the child's place
   // (its delay included).
@@ -160,30 +172,46 @@ class Node : public StepFlags {
   double Position() const { return cycle * duration + cyclePos; }
   uint64_t StepWord() const { return std::bit_cast<uint64_t>(static_cast<const StepFlags&>(*this)); }
   static constexpr Lane LaneOf(UpdateKind kind) { return kind == UpdateKind::Fixed ? Lane::Fixed : Lane::Frame; }
+  Lane LaneNow() const { return static_cast<Lane>(route & kLaneBits); }
   // The lane follows the parent and the update kind.
-  void SetLane() { lane = parent ? Lane::Nested : LaneOf(updateKind); }
-  // A tween on its own in `kind`'s pass, alive, playing, past its delay,
-  // captured, OnStart run (so OnPlay too: on its own, a tween runs OnPlay
-  // before OnStart), forward and not complete.
-  static constexpr uint64_t SteadyWord(UpdateKind kind) {
-    return std::bit_cast<uint64_t>(StepFlags{true, true, true, true, LaneOf(kind), true, false, false});
+  void SetLane() {
+    route = static_cast<uint8_t>(RouteOf(parent ? Lane::Nested : LaneOf(updateKind), Bare()) |
+                                 (route & kUnscaledRoute));
   }
-  // A tween on its own in `kind`'s pass, alive, playing and past its delay
-  // that has not yet taken a step: not captured, OnStart not run, forward.
-  static constexpr uint64_t FreshWord(UpdateKind kind) {
-    return std::bit_cast<uint64_t>(StepFlags{true, true, true, false, LaneOf(kind), false, false, false});
+  // Render does nothing (a delayed call) and there are no callbacks: a step
+  // inside the current cycle only moves the playhead.
+  bool Bare() const { return (route & kBareRoute) != 0; }
+  void SetBare(bool bare) { route = static_cast<uint8_t>((route & ~kBareRoute) | (bare ? kBareRoute : 0)); }
+  void SetUnscaled(bool u) {
+    unscaled = u;
+    route = static_cast<uint8_t>((route & ~kUnscaledRoute) | (u ? kUnscaledRoute : 0));
+  }
+  // A tween on its own in `kind`'s pass on the scaled clock, alive,
+  // playing, past its delay, captured, OnStart run (so OnPlay too: on its
+  // own, a tween runs OnPlay before OnStart), forward and not complete.
+  static constexpr uint64_t SteadyWord(UpdateKind kind, bool bare) {
+    return std::bit_cast<uint64_t>(StepFlags{true, true, true, true, RouteOf(LaneOf(kind), bare), true, false, false});
+  }
+  // A tween on its own in `kind`'s pass on the scaled clock, alive, playing
+  // and past its delay that has not yet taken a step: not captured, OnStart
+  // not run, forward.
+  static constexpr uint64_t FreshWord(UpdateKind kind, bool bare) {
+    return std::bit_cast<uint64_t>(StepFlags{true, true, true, false, RouteOf(LaneOf(kind), bare), false, false, false});
   }
   // What onlyCycleEnd is set to at capture.
   double OnlyCycleEnd() const { return static_cast<unsigned>(loops) <= 1u && FiniteDuration() ? duration : 0.0; }
   // A sequence's child drawn by DriveForward: alive, captured and OnStart
   // run, not complete, whatever the rest.
   static constexpr uint64_t kChildMask =
-      std::bit_cast<uint64_t>(StepFlags{true, false, false, true, Lane::Nested, true, false, true});
+      std::bit_cast<uint64_t>(StepFlags{true, false, false, true, 0, true, false, true});
   static constexpr uint64_t kChildStarted =
-      std::bit_cast<uint64_t>(StepFlags{true, false, false, true, Lane::Nested, true, false, false});
+      std::bit_cast<uint64_t>(StepFlags{true, false, false, true, 0, true, false, false});
   // Alive and playing, whatever the rest.
   static constexpr uint64_t kRunMask =
-      std::bit_cast<uint64_t>(StepFlags{true, true, false, false, Lane::Nested, false, false, false});
+      std::bit_cast<uint64_t>(StepFlags{true, true, false, false, 0, false, false, false});
+  // The route's unscaled bit, in the step word.
+  static constexpr uint64_t kUnscaledWordBit =
+      std::bit_cast<uint64_t>(StepFlags{false, false, false, false, kUnscaledRoute, false, false, false});
   // A forward move from the only cycle's start to `target` stays inside
   // that cycle (see onlyCycleEnd).
   bool InsideOnlyCycleFromStart(double target) const {
@@ -221,9 +249,6 @@ class Node : public StepFlags {
   // A float's value, at least +0 (never -0).
   double timeScale = 1;
   bool unscaled = false;
-  // Render does nothing (a delayed call) and there are no callbacks: a step
-  // inside the current cycle only moves the playhead.
-  bool bareCall = false;
   // No curve and a linear ease: the progress is the eased value
   // (EaseChanged keeps it).
   bool linearEase = false;
@@ -267,13 +292,17 @@ class Node : public StepFlags {
   bool RenderCycle(int dir, bool fire, uint32_t g);
   // MoveTo inside the only cycle (see InsideOnlyCycle): the cycle is the
   // first and not a yoyo's return, so the progress is target / duration.
+  // Its answer is Still(g) at the end, which a caller that drops it (a
+  // steady step, a sequence's draw) never reads: the common tween, without
+  // callbacks, then costs no test after its render.
   [[gnu::always_inline]] bool DrawInside(double target, bool fire) {
     const uint32_t g = gen;
     cyclePos = target;
     Render(EaseAt(target / duration), +1, fire);
-    if (!Still(g)) return false;
-    if (!fire || !cb) return true;
-    if (cb->onUpdate) cb->onUpdate();
+    if (fire && cb) {
+      if (!Still(g)) return false;
+      if (cb->onUpdate) cb->onUpdate();
+    }
     return Still(g);
   }
   float EaseShaped(double t) const;
@@ -355,7 +384,8 @@ class CallNode final : public Node {
   // Takes `call` in as it is built, without an empty function first.
   explicit CallNode(std::function<void()> call) : fn(std::move(call)) {
     kind = Kind::Call;
-    drawsNothing = bareCall = true;
+    drawsNothing = true;
+    route = RouteOf(Lane::Frame, true);
   }
   void RewindBody() override {}
   void CycleEnd() override {

@@ -456,8 +456,11 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   // finite +0 or more), so needs no such test; an infinite delta times a
   // zero scale would be NaN. Indexed by a tween's unscaled flag.
   const double deltas[2] = {scaledDelta > 0 ? scaledDelta : 0.0, unscaledDelta > 0 ? unscaledDelta : 0.0};
-  const uint64_t steadyWord = Node::SteadyWord(kind);
-  const uint64_t freshWord = Node::FreshWord(kind);
+  const uint64_t steadyWord = Node::SteadyWord(kind, false);
+  const uint64_t steadyBareWord = Node::SteadyWord(kind, true);
+  const uint64_t freshBareWord = Node::FreshWord(kind, true);
+  // The route's unscaled bit, in a step word.
+  constexpr uint64_t unscaledBit = Node::kUnscaledWordBit;
   const detail::Lane lane = Node::LaneOf(kind);
   auto pass = [&](auto anyProduct) {
     auto delta = [&](const Node* n) {
@@ -465,20 +468,43 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
       if constexpr (decltype(anyProduct)::value) return dt > 0 ? dt : 0.0;
       return dt;
     };
+    // The scaled clock's, for a word that tells a tween runs on it.
+    auto scaledDelta = [&](const Node* n) {
+      const double dt = deltas[0] * n->timeScale;
+      if constexpr (decltype(anyProduct)::value) return dt > 0 ? dt : 0.0;
+      return dt;
+    };
     auto step = [&](Node* n) __attribute__((always_inline)) {
-      // The step word is read once: a steady tween of this pass (the common
-      // case) goes straight to the short step, any other that runs to the
-      // full one.
+      // The step word is read once: a steady tween of this pass on the
+      // scaled clock (the common case: a waiting delayed call, else a
+      // drawing tween) goes straight to its short step, any other that runs
+      // to the full one.
       const uint64_t word = n->StepWord();
+      if (word == steadyBareWord) {
+        const double dt = scaledDelta(n);
+        if (!n->SteadyBareStep(dt)) n->Advance(dt);
+        return;
+      }
       if (word == steadyWord) {
+        const double dt = scaledDelta(n);
+        if (!n->SteadyInsideCycle(dt)) n->Advance(dt);
+        return;
+      }
+      // The same on the unscaled clock.
+      if (word == (steadyBareWord | unscaledBit)) {
+        const double dt = delta(n);
+        if (!n->SteadyBareStep(dt)) n->Advance(dt);
+        return;
+      }
+      if (word == (steadyWord | unscaledBit)) {
         const double dt = delta(n);
         if (!n->SteadyInsideCycle(dt)) n->Advance(dt);
         return;
       }
-      if ((word & Node::kRunMask) != Node::kRunMask || n->lane != lane) return;
+      if ((word & Node::kRunMask) != Node::kRunMask || n->LaneNow() != lane) return;
       // A plain delayed call's first step (most often a timer armed again).
-      if (word == freshWord && n->bareCall) {
-        n->FirstPlainStep(delta(n));
+      if (word == freshBareWord) {
+        n->FirstPlainStep(scaledDelta(n));
         return;
       }
       n->Advance(delta(n));

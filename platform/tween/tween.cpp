@@ -29,7 +29,7 @@ Node* Own(const std::shared_ptr<Node>& n) {
 detail::Callbacks& CallbacksOf(Node& n) {
   if (!n.cb) {
     n.cb = std::make_unique<detail::Callbacks>();
-    n.bareCall = false;
+    n.SetBare(false);
   }
   return *n.cb;
 }
@@ -203,7 +203,7 @@ void TweenRef::SetUpdateImpl(UpdateKind kind) {
   if (node_->runner) node_->runner->KindChanged(node_.get(), from);
 }
 void TweenRef::SetUnscaledImpl(bool unscaled) {
-  if (node_) node_->unscaled = unscaled;
+  if (node_) node_->SetUnscaled(unscaled);
 }
 void TweenRef::SetTimeScaleImpl(float scale) {
   // A -0 scale holds the tween as +0 does.

@@ -391,6 +391,57 @@ TEST_F(TweenTest, FixedAndUnscaledTweensTakeTheirOwnDelta) {
   EXPECT_FLOAT_EQ(unscaled, 3.5f);
 }
 
+// A tween's clock, callbacks and update kind may change after it started
+// (each is kept in its step word too): its playhead takes each step from the
+// clock and the pass in force at that step, a plain call and a drawing tween
+// alike. -1: never.
+struct ClockChange {
+  const char* name;
+  int unscaledAt, scaledAt, callbacksAt, fixedAt;
+};
+
+TEST_F(TweenTest, ClockCallbackAndKindChangesTakeEffectAtTheNextStep) {
+  const ClockChange cases[] = {
+      {"UnscaledFromTheStart", 0, -1, -1, -1},
+      {"UnscaledAfterStarting", 3, -1, -1, -1},
+      {"BackToScaled", 0, 4, -1, -1},
+      {"CallbacksKeepTheUnscaledClock", 0, -1, 3, -1},
+      {"UnscaledAfterCallbacks", 5, -1, 2, -1},
+      {"FixedKeepsTheUnscaledClock", 0, -1, -1, 3},
+      {"UnscaledAfterFixed", 6, -1, -1, 2},
+  };
+  for (const ClockChange& c : cases) {
+    for (const bool drawing : {false, true}) {
+      TweenRunner r;
+      float value = 0;
+      Tween t = drawing ? r.To<float>([&] { return value; }, [&](float x) { value = x; }, 100, 10)
+                              .SetEase(Ease::Linear)
+                        : r.DelayedCall(10, [] {});
+      bool unscaled = false, fixed = false;
+      int updates = 0;
+      double expected = 0;
+      for (int step = 0; step < 10; ++step) {
+        if (step == c.unscaledAt) t.SetUnscaled(unscaled = true);
+        if (step == c.scaledAt) t.SetUnscaled(unscaled = false);
+        if (step == c.callbacksAt) t.OnUpdate([&] { ++updates; });
+        if (step == c.fixedAt) {
+          t.SetUpdate(UpdateKind::Fixed);
+          fixed = true;
+        }
+        r.Update(UpdateKind::Frame, 0.01f, 0.02f);
+        r.Update(UpdateKind::Fixed, 0.03f, 0.05f);
+        const float delta = fixed ? (unscaled ? 0.05f : 0.03f) : (unscaled ? 0.02f : 0.01f);
+        expected += static_cast<double>(delta);
+        EXPECT_EQ(t.Elapsed(), static_cast<float>(expected)) << c.name << (drawing ? " drawing" : " call") << " step " << step;
+      }
+      EXPECT_EQ(updates, c.callbacksAt < 0 ? 0 : 10 - c.callbacksAt) << c.name;
+      if (drawing) {
+        EXPECT_FLOAT_EQ(value, static_cast<float>(expected) * 10) << c.name;
+      }
+    }
+  }
+}
+
 // A held tween (time scale 0 or -0) takes no time even from an endless
 // delta, whose product with its scale is no number; the others end at once.
 TEST_F(TweenTest, AnEndlessDeltaEndsTheRunningAndLeavesTheHeld) {
