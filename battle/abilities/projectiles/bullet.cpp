@@ -1,12 +1,15 @@
 #include "battle/abilities/projectiles/bullet.h"
 
 #include <algorithm>
+#include <bit>
+#include <exception>
 #include <typeinfo>
 
 #include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/attacks/unit_attack.h"
 #include "battle/abilities/targets/enemy_adapters.h"
 #include "battle/units/unit.h"
+#include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
 
@@ -110,13 +113,77 @@ void Bullet::ExplosionAndRecycle() {
   RecycleBullet();
 }
 
+// ---- the pool's flights ----
+
+// Registered just before the pool's first bullet, so its place in the update
+// pass is where the entries of the bullets made with the pool would stand.
+class BulletFlights final : public platform::engine::Behaviour {
+ public:
+  void Add(Bullet& b) {
+    b.order_ = static_cast<uint32_t>(made_.size());
+    made_.push_back(&b);
+    if (made_.size() > called_.size() * 64) called_.push_back(0);
+  }
+  void Join(const Bullet& b) { called_[b.order_ >> 6] |= uint64_t{1} << (b.order_ & 63); }
+  void Leave(const Bullet& b) { called_[b.order_ >> 6] &= ~(uint64_t{1} << (b.order_ & 63)); }
+
+ protected:
+  // In registration order, each word read again after every call: one that
+  // joins ahead of the place reached is called in this pass, one behind it
+  // in the next, and one that leaves before its turn is passed by.
+  void Update() override {
+    for (size_t w = 0; w < called_.size(); ++w) {
+      uint64_t ahead = ~uint64_t{0};  // the bits past the last one called
+      for (;;) {
+        const uint64_t due = called_[w] & ahead;
+        if (due == 0) break;
+        const int i = std::countr_zero(due);
+        ahead = ~uint64_t{1} << i;
+        Call(*made_[w * 64 + static_cast<size_t>(i)]);
+      }
+    }
+  }
+
+ private:
+  // As the update pass: a throw is told and the next one called.
+  static void Call(Bullet& b) {
+    try {
+      b.Bullet::Update();
+    } catch (const std::exception& ex) {
+      platform::log::Error("engine: {} threw: {}", "Update", ex.what());
+    } catch (...) {
+      platform::log::Error("engine: {} threw: {}", "Update", "unknown exception");
+    }
+  }
+
+  std::vector<Bullet*> made_;     // in registration order
+  std::vector<uint64_t> called_;  // a bit for each: started and enabled
+};
+
+void Bullet::Start() {
+  hasStarted_ = true;
+  if (BulletFlights* f = flights_.get()) f->Join(*this);
+}
+
+void Bullet::OnEnable() {
+  if (!hasStarted_) return;
+  if (BulletFlights* f = flights_.get()) f->Join(*this);
+}
+
+void Bullet::OnDisable() {
+  if (BulletFlights* f = flights_.get()) f->Leave(*this);
+}
+
 // ---- pool ----
 
 BulletPool::BulletPool(int size, const AbilityContext* context) : context_(context) {
+  if (size > 0)
+    makingFor_ = platform::engine::Runtime::Current()->CreateGameObject("Bullet flights")->AddComponent<BulletFlights>();
   for (int i = 0; i < size; ++i) {
     Create(0);
     Create(1);
   }
+  makingFor_ = nullptr;
 }
 
 Bullet* BulletPool::Create(int side) {
@@ -124,6 +191,11 @@ Bullet* BulletPool::Create(int side) {
   go->SetActive(false);
   auto* b = go->AddComponent<Bullet>();
   b->pool_ = this;
+  if (makingFor_) {
+    b->flights_ = makingFor_;
+    makingFor_->Add(*b);
+    b->SetInPass(platform::engine::Behaviour::Pass::Update, false);
+  }
   bullets_[static_cast<size_t>(side)].push_back(b);
   return b;
 }

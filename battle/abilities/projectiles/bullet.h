@@ -6,12 +6,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "battle/abilities/ability_ports.h"
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
+#include "platform/engine/ref.h"
 
 namespace battle::units {
 class Unit;
@@ -20,6 +22,7 @@ class Unit;
 namespace battle::abilities {
 
 class BaseAttack;
+class BulletFlights;
 class EnemyAdapter;
 class UnitAttack;
 
@@ -49,10 +52,17 @@ class Bullet : public platform::engine::Behaviour {
   platform::Vector3 worldPosition;
 
  protected:
+  // A bullet made with its pool is among the ones the pool's behaviour calls
+  // from the moment the update pass would list it until the pass would pass
+  // it by: started and enabled.
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
  private:
   friend class BulletPool;
+  friend class BulletFlights;
   void Arrive();
 
   bool isAlive = false;
@@ -70,6 +80,11 @@ class Bullet : public platform::engine::Behaviour {
   // target): the flight asks it directly, not through two virtual calls.
   EnemyAdapter* adapter_ = nullptr;
   class BulletPool* pool_ = nullptr;
+  // Set for a bullet made with the pool: it is out of the update pass's
+  // list and called by this behaviour, in `order_`.
+  platform::engine::Ref<BulletFlights> flights_;
+  uint32_t order_ = 0;
+  bool hasStarted_ = false;
 };
 
 // The bullets of one match: each player's own, taken oldest free first,
@@ -77,6 +92,15 @@ class Bullet : public platform::engine::Behaviour {
 // two players' bullets are made in pairs, so both boards' bullets stand in
 // the same order among each other in every frame's update: whether a bullet
 // sees its target die in this frame or the next never depends on the board.
+//
+// The bullets made with the pool stand together in registration order, just
+// after a behaviour of the pool's own that calls them in that order at its
+// place in the update pass. So a launch and a return show and hide a bullet's
+// object without adding it to the pass's list and taking it out again, and
+// every call comes where and when the bullet's own entry would have had it:
+// one launched ahead of the pass's place is called in that pass, one behind
+// it waits for the next. Bullets grown later stand after other behaviours
+// and keep entries of their own.
 class BulletPool {
  public:
   // `size` bullets for each player.
@@ -92,6 +116,9 @@ class BulletPool {
   Bullet* Create(int side);
   std::array<std::vector<Bullet*>, 2> bullets_;
   const AbilityContext* context_;
+  // Null while the pool makes no more bullets of its own (after the
+  // constructor, or with none).
+  BulletFlights* makingFor_ = nullptr;
 };
 
 }  // namespace battle::abilities

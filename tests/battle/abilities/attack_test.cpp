@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/abilities/attacks/base_attack.h"
@@ -766,6 +769,190 @@ TEST(Bullets, AFlightCopyIsTakenAgainOnlyOnceNoOneHoldsIt) {
   EXPECT_FLOAT_EQ(again->speedBuffValue, 5);  // the kind's own members too
   EXPECT_EQ(again->UnitName, "Kind");
   EXPECT_EQ(second->currentDamage, 20);  // the one in flight is left alone
+}
+
+// The bullets a pool makes are called by its own behaviour, the bullets it
+// grows by entries of their own. Both must be called at the same places in
+// the update pass. A twin pool makes no bullets and grows its four at the
+// place where the first pool makes them, so they get entries of their own
+// there. Both worlds run each case, and the logs of calls must agree.
+struct FlightLog {
+  std::vector<std::string> lines;
+  int frame = 0;
+};
+
+// Logs a flight frame of the bullet aimed at it (a flight asks whether its
+// target lives once a frame) and may act at one frame.
+class LoggedTarget final : public EnemyTarget {
+ public:
+  LoggedTarget(FlightLog& log, std::string name, float x) : log_(log), name_(std::move(name)), x_(x) {}
+  int16_t EnemyID() const override { return 1; }
+  bool IsAlive() const override {
+    log_.lines.push_back(name_);
+    if (act && log_.frame == actAt) std::exchange(act, nullptr)();
+    return true;
+  }
+  platform::Vector3 Position() const override { return {x_, 0, 0}; }
+  int UpdateHealth(const HitInfo&) override { return 1; }
+  mutable std::function<void()> act;
+  int actAt = 0;
+
+ private:
+  FlightLog& log_;
+  std::string name_;
+  float x_;
+};
+
+class PassMark final : public platform::engine::Behaviour {
+ public:
+  FlightLog* log = nullptr;
+  std::string name;
+  std::function<void()> act;
+  int actAt = 0;
+
+ protected:
+  void Update() override {
+    log->lines.push_back(name);
+    if (act && log->frame == actAt) std::exchange(act, nullptr)();
+  }
+};
+
+struct FlightWorld {
+  explicit FlightWorld(bool poolMakesThem) {
+    before = Mark("before");
+    pool = std::make_unique<BulletPool>(poolMakesThem ? 2 : 0, &w.context);
+    if (!poolMakesThem) {
+      std::vector<Bullet*> grown;
+      for (int i = 0; i < 4; ++i) grown.push_back(pool->SpawnBullet({}, i % 2));
+      for (Bullet* b : grown) pool->RecycleObject(*b);
+    }
+    after = Mark("after");
+    attack = std::make_shared<BaseAttack>(PlainAttackData(1, 10), &w.context);
+    attack->SetDamage(1, 1, 1, nullptr);
+  }
+  PassMark* Mark(const char* name) {
+    auto* m = w.runtime.CreateGameObject(name)->AddComponent<PassMark>();
+    m->log = &log;
+    m->name = name;
+    return m;
+  }
+  // The side's oldest free bullet, at a target `x` away (25 a second).
+  LoggedTarget& Launch(int side, float x) {
+    targets.push_back(std::make_unique<LoggedTarget>(log, "t" + std::to_string(targets.size()), x));
+    Bullet* b = pool->SpawnBullet({}, side);
+    flown.push_back(b);
+    b->BulletSingleFire(targets.back().get(), attack, 0, false, 0, 0, 0, false);
+    return *targets.back();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      log.frame += 1;
+      log.lines.push_back("frame " + std::to_string(log.frame));
+      w.runtime.Step(1.0f / 30);
+    }
+  }
+  // Every bullet flown once and back: started, as after a match's first shots.
+  void Warm() {
+    for (int i = 0; i < 4; ++i) Launch(i % 2, 0.1f);
+    Frames(3);
+    ASSERT_EQ(pool->InFlight(), 0);
+    log.lines.clear();
+    flown.clear();
+  }
+
+  AbilityWorld w;
+  FlightLog log;
+  PassMark* before = nullptr;
+  PassMark* after = nullptr;
+  std::unique_ptr<BulletPool> pool;
+  std::shared_ptr<BaseAttack> attack;
+  std::vector<std::unique_ptr<LoggedTarget>> targets;
+  std::vector<Bullet*> flown;
+};
+
+TEST(Bullets, APoolsOwnBulletsAreCalledWhereEntriesOfTheirOwnWouldBe) {
+  struct Case {
+    const char* name;
+    std::function<void(FlightWorld&)> run;
+  };
+  const Case cases[] = {
+      {"launched between frames, the later made first",
+       [](FlightWorld& f) {
+         f.Launch(1, 30);
+         f.Launch(0, 30);
+         f.Frames(3);
+       }},
+      {"first launches from inside the pass wait for their start",
+       [](FlightWorld& f) {
+         f.before->actAt = 1;
+         f.before->act = [&f] { f.Launch(0, 30); };
+         f.after->actAt = 1;
+         f.after->act = [&f] { f.Launch(1, 30); };
+         f.Frames(3);
+       }},
+      {"launches ahead of and behind the pass's place",
+       [](FlightWorld& f) {
+         f.Warm();
+         f.before->actAt = f.log.frame + 1;
+         f.before->act = [&f] { f.Launch(0, 30); };
+         f.after->actAt = f.log.frame + 1;
+         f.after->act = [&f] { f.Launch(1, 30); };
+         f.Frames(3);
+       }},
+      {"launches from a bullet's own call, ahead and behind",
+       [](FlightWorld& f) {
+         f.Warm();
+         f.Launch(0, 30);
+         LoggedTarget& second = f.Launch(0, 30);  // the third made
+         second.actAt = f.log.frame + 2;
+         second.act = [&f] {
+           f.Launch(1, 30);  // the second made: behind
+           f.Launch(1, 30);  // the fourth: ahead
+         };
+         f.Frames(4);
+       }},
+      {"a bullet returned before its turn, by a behaviour ahead or by an earlier bullet",
+       [](FlightWorld& f) {
+         f.Warm();
+         LoggedTarget& first = f.Launch(0, 30);
+         for (int i = 1; i < 4; ++i) f.Launch(i % 2, 30);
+         f.before->actAt = f.log.frame + 2;
+         f.before->act = [&f] { f.pool->RecycleObject(*f.flown[1]); };
+         first.actAt = f.log.frame + 3;
+         first.act = [&f] { f.pool->RecycleObject(*f.flown[2]); };
+         f.Frames(4);
+       }},
+      {"arrivals and returns, then the bullets taken again",
+       [](FlightWorld& f) {
+         f.Launch(0, 1);
+         f.Launch(1, 2);
+         f.Launch(0, 4);
+         f.Frames(5);
+         f.Launch(1, 1);
+         f.Launch(0, 1);
+         f.Frames(4);
+       }},
+      {"a third bullet on one side is grown, after the later behaviours",
+       [](FlightWorld& f) {
+         f.Warm();
+         for (int i = 0; i < 3; ++i) f.Launch(0, 30);
+         f.Frames(2);
+         f.Launch(1, 30);
+         f.Frames(2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // One world at a time: a grown bullet is made in the current Runtime.
+    const auto logOf = [&c](bool poolMakesThem) {
+      FlightWorld f(poolMakesThem);
+      c.run(f);
+      return f.log.lines;
+    };
+    const std::vector<std::string> called = logOf(true);
+    EXPECT_EQ(called, logOf(false));
+    EXPECT_TRUE(std::any_of(called.begin(), called.end(), [](const std::string& l) { return l[0] == 't'; }));
+  }
 }
 
 }  // namespace
