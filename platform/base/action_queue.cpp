@@ -12,6 +12,7 @@ void ActionQueue::Post(Action action) {
   {
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(action));
+    posted_.store(true, std::memory_order_release);
     wake = wake_;
   }
   if (wake) wake->Notify();
@@ -23,9 +24,12 @@ void ActionQueue::SetWake(std::shared_ptr<WakeSignal> wake) {
 }
 
 size_t ActionQueue::Drain() {
+  // A Post still in its lock counts as made after this call.
+  if (!posted_.load(std::memory_order_acquire)) return 0;
   std::vector<Action> batch;
   {
     std::lock_guard lock(mutex_);
+    posted_.store(false, std::memory_order_relaxed);
     batch.swap(pending_);
     pending_.swap(spare_);
   }

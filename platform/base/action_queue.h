@@ -3,6 +3,7 @@
 // work touches owner-thread state only on the owner thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ class ActionQueue {
   std::shared_ptr<WakeSignal> wake_;
   std::mutex mutex_;
   std::vector<Action> pending_;
+  // Set by a Post (under the lock) until a Drain takes it, so a Drain with
+  // nothing posted returns without taking the lock.
+  std::atomic<bool> posted_{false};
   std::vector<Action> spare_;  // keeps a drained buffer's capacity for reuse
 };
 
