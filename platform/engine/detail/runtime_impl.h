@@ -67,12 +67,14 @@ struct Runtime::Impl {
     const PassEntry* cursor = nullptr;
     size_t next = 0;
     bool running = false;
-    // Disables of listed behaviours since the last sweep.
+    // Listed behaviours now disabled: the entries a sweep would drop.
     size_t stale = 0;
     uint8_t bit = 0;  // the pass's bit in Behaviour::ownPasses_ and listed_
     // The behaviourIndex_ of the entry being called, once the cursor has
     // been let go (see Calling).
     size_t held = 0;
+    // The first frame whose pass may sweep the list again.
+    int64_t sweepFrom = 0;
     // The running pass's place as an index, before the entries change.
     void HoldPlace() {
       if (!cursor) return;
@@ -189,7 +191,8 @@ struct Runtime::Impl {
   PassList& ListOf(uint8_t bit) {
     return bit == updateList.bit ? updateList : bit == lateUpdateList.bit ? lateUpdateList : fixedUpdateList;
   }
-  // Drops the entries of disabled behaviours.
+  // Drops the entries of behaviours disabled for kSweepAge frames or more.
+  static constexpr uint32_t kSweepAge = 32;
   void Sweep(PassList& list);
   // Calls every entry whose behaviour is enabled when the pass reaches it,
   // in list order; one that throws is reported and the pass goes on with

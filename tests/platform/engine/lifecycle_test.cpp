@@ -372,6 +372,42 @@ TEST_F(LifecycleTest, PassGoesOnAfterACallbackThatRejoinsOthersAndThrows) {
   }
 }
 
+// Behaviours disabled for a frame or two keep their entries in the passes;
+// those disabled for many frames are swept out. Either way, enabled again
+// from a callback, one ahead of the pass's place is met in it and one behind
+// waits for the next pass, and every pass keeps registration order.
+TEST_F(LifecycleTest, BehavioursEnabledAgainAfterAShortOrALongWhileKeepTheirPlace) {
+  struct Case {
+    int framesAfterB;  // B is disabled, then these frames run
+    int framesAfterD;  // then D is disabled, then these
+  };
+  const std::vector<Case> cases = {{0, 1}, {1, 2}, {0, 60}, {60, 1}, {1, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.framesAfterB << " " << c.framesAfterD);
+    Log got;
+    RecorderRow row(got, "ABCDE");
+    Runtime& rt = row.rt;
+    std::vector<Recorder*>& r = row.r;
+    r[1]->SetEnabled(false);
+    for (int i = 0; i < c.framesAfterB; ++i) rt.Step(0.01f);
+    r[3]->SetEnabled(false);
+    for (int i = 0; i < c.framesAfterD; ++i) rt.Step(0.01f);
+    r[2]->onUpdate = [&] {
+      r[3]->SetEnabled(true);
+      r[1]->SetEnabled(true);
+    };
+    got.clear();
+    rt.Step(0.01f);
+    EXPECT_THAT(got, ElementsAre("A:Update", "C:Update", "D:OnEnable", "B:OnEnable", "D:Update", "E:Update",
+                                 "A:LateUpdate", "B:LateUpdate", "C:LateUpdate", "D:LateUpdate", "E:LateUpdate"));
+    r[2]->onUpdate = nullptr;
+    got.clear();
+    rt.Step(0.01f);
+    EXPECT_THAT(got, ElementsAre("A:Update", "B:Update", "C:Update", "D:Update", "E:Update", "A:LateUpdate",
+                                 "B:LateUpdate", "C:LateUpdate", "D:LateUpdate", "E:LateUpdate"));
+  }
+}
+
 // Behaviours taken out of a pass and put back, between frames or from a
 // callback ahead of or behind the pass's place: the pass calls those in it
 // in registration order, the others passes are untouched, and the choice
