@@ -106,24 +106,46 @@ struct Runtime::Impl {
   };
   std::vector<PendingDestroy> pendingDestroys;
 
+  // A named call's own data, in a slot that stays put while it waits; the
+  // heap orders small keys that name their slot, so keeping it moves no
+  // strings or functions.
   struct InvokeEntry {
-    double due;
-    uint64_t sequence;
-    Behaviour* owner;
+    Behaviour* owner = nullptr;  // null: a free slot
     std::string name;
-    float period;  // 0: one-shot
+    float period = 0;  // 0: one-shot
     std::function<void()> fn;
     bool cancelled = false;
+    // Taken out of the heap by the running pass (made during it, it waits
+    // for the next): neither cancelled nor seen as invoking meanwhile.
+    bool parked = false;
   };
-  std::vector<InvokeEntry> invokes;  // min-heap by (due, sequence)
-  // How many of them are cancelled, so a pass need not count them.
+  struct InvokeKey {
+    double due;
+    uint64_t sequence;
+    uint32_t slot;
+  };
+  std::vector<InvokeEntry> invokes;      // slots
+  std::vector<uint32_t> freeInvokes;     // free slots
+  std::vector<InvokeKey> invokeHeap;     // min-heap by (due, sequence)
+  std::vector<InvokeKey> invokesParked;  // the running pass's, kept with their room
+  // How many of the heap's calls are cancelled, so a pass need not count them.
   size_t cancelledInvokes = 0;
   void CancelInvoke(InvokeEntry& e) {
     e.cancelled = true;
     ++cancelledInvokes;
   }
   // Enough of them are cancelled that the pass drops them from the heap.
-  bool InvokesWantCompacting() const { return cancelledInvokes > 32 && cancelledInvokes * 2 > invokes.size(); }
+  bool InvokesWantCompacting() const {
+    return cancelledInvokes > 32 && cancelledInvokes * 2 > invokeHeap.size();
+  }
+  void FreeInvoke(uint32_t slot) {
+    InvokeEntry& e = invokes[slot];
+    e.owner = nullptr;
+    e.name.clear();
+    e.fn = nullptr;
+    e.cancelled = false;
+    freeInvokes.push_back(slot);
+  }
   uint64_t nextInvokeSequence = 0;
 
   struct RoutineEntry {
