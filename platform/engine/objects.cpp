@@ -314,6 +314,7 @@ void Runtime::Impl::DeliverEnable(Behaviour& b) {
   b.enableDelivered_ = true;
   MarkEnabled(b, true);
   ++enableCount;
+  if (!b.started_) startWanted = true;
   // An entry it kept while disabled counts as live again.
   if (b.listed_ != 0)
     for (PassList* list : {&updateList, &lateUpdateList, &fixedUpdateList})

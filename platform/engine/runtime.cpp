@@ -316,8 +316,8 @@ void Runtime::Impl::FixedSteps() {
 void Runtime::Impl::UpdatePass() {
   // Behaviours registered from here on wait for the next frame.
   const size_t count = behaviours.size();
-  if (startPassEnables != enableCount) {
-    startPassEnables = enableCount;
+  if (startWanted) {
+    startWanted = false;
     ForEachEnabled(count, unstartedBits, [this](size_t i) {
       Behaviour* b = behaviours[i];
       if (b && !b->started_ && b->enableDelivered_) {

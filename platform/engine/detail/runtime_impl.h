@@ -42,10 +42,10 @@ struct Runtime::Impl {
   // Bumped by every OnEnable, so the Start pass notices behaviours enabled
   // while it runs.
   uint64_t enableCount = 0;
-  // enableCount when the last Start pass began: only an OnEnable since then
-  // can have left an enabled behaviour unstarted, so until one comes the
-  // Start pass has nothing to do.
-  uint64_t startPassEnables = ~uint64_t{0};
+  // An unstarted behaviour was enabled since the last Start pass began: only
+  // then can an enabled behaviour be left unstarted, so until one is the
+  // Start pass has nothing to do (enabling a started one leaves it so).
+  bool startWanted = true;
   // One frame pass (Update, LateUpdate, FixedUpdate): the started behaviours
   // whose class has its own callback for it, in registration order, each
   // with the function its class runs, so a pass walks a short dense list
