@@ -14,7 +14,7 @@ namespace {
 constexpr double kDueEpsilon = 1e-6;
 
 struct InvokeLater {
-  bool operator()(const Runtime::Impl::InvokeEntry& a, const Runtime::Impl::InvokeEntry& b) const {
+  bool operator()(const Runtime::Impl::InvokeKey& a, const Runtime::Impl::InvokeKey& b) const {
     return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
   }
 };
@@ -40,80 +40,112 @@ void Behaviour::CancelInvoke(std::string_view name) {
   if (!runtime_) return;
   Runtime::Impl& impl = *runtime().impl_;
   for (auto& e : impl.invokes)
-    if (e.owner == this && !e.cancelled && e.name == name) impl.CancelInvoke(e);
+    if (e.owner == this && !e.cancelled && !e.parked && e.name == name) impl.CancelInvoke(e);
 }
 
 void Behaviour::CancelInvoke() {
   if (!runtime_) return;
   Runtime::Impl& impl = *runtime().impl_;
   for (auto& e : impl.invokes)
-    if (e.owner == this && !e.cancelled) impl.CancelInvoke(e);
+    if (e.owner == this && !e.cancelled && !e.parked) impl.CancelInvoke(e);
 }
 
 bool Behaviour::IsInvoking(std::string_view name) const {
   if (!runtime_) return false;
   for (const auto& e : runtime().impl_->invokes)
-    if (e.owner == this && !e.cancelled && e.name == name) return true;
+    if (e.owner == this && !e.cancelled && !e.parked && e.name == name) return true;
   return false;
 }
 
 bool Behaviour::IsInvoking() const {
   if (!runtime_) return false;
   for (const auto& e : runtime().impl_->invokes)
-    if (e.owner == this && !e.cancelled) return true;
+    if (e.owner == this && !e.cancelled && !e.parked) return true;
   return false;
 }
 
 void Runtime::Impl::AddInvoke(Behaviour& owner, std::string name, float delay, float period,
                               std::function<void()> fn) {
-  InvokeEntry e{rt.time_.time_ + std::max(0.0f, delay), nextInvokeSequence++, &owner, std::move(name), period,
-                std::move(fn)};
-  invokes.push_back(std::move(e));
-  std::push_heap(invokes.begin(), invokes.end(), InvokeLater{});
+  if (invokes.empty()) {
+    // No slot is left (all were cleared at once): neither is a key or a free one.
+    invokeHeap.clear();
+    freeInvokes.clear();
+  }
+  uint32_t slot;
+  if (freeInvokes.empty()) {
+    slot = static_cast<uint32_t>(invokes.size());
+    invokes.emplace_back();
+  } else {
+    slot = freeInvokes.back();
+    freeInvokes.pop_back();
+  }
+  InvokeEntry& e = invokes[slot];
+  e.owner = &owner;
+  e.name = std::move(name);
+  e.period = period;
+  e.fn = std::move(fn);
+  invokeHeap.push_back({rt.time_.time_ + std::max(0.0f, delay), nextInvokeSequence++, slot});
+  std::push_heap(invokeHeap.begin(), invokeHeap.end(), InvokeLater{});
 }
 
 void Runtime::Impl::InvokePass() {
   const double now = rt.time_.time_ + kDueEpsilon;
   // Most frames have no call due and nothing to drop.
-  const bool due = !invokes.empty() && invokes.front().due <= now;
+  const bool due = !invokeHeap.empty() && invokeHeap.front().due <= now;
   if (!due && !InvokesWantCompacting()) return;
   // Calls scheduled from inside this pass wait for the next one, so a call
   // that re-schedules itself with no delay cannot spin the frame.
   const uint64_t passStart = nextInvokeSequence;
-  std::vector<InvokeEntry> deferred;
-  while (!invokes.empty() && invokes.front().due <= now) {
-    std::pop_heap(invokes.begin(), invokes.end(), InvokeLater{});
-    InvokeEntry e = std::move(invokes.back());
-    invokes.pop_back();
+  std::vector<InvokeKey>& parked = invokesParked;
+  while (!invokeHeap.empty() && invokeHeap.front().due <= now) {
+    std::pop_heap(invokeHeap.begin(), invokeHeap.end(), InvokeLater{});
+    const InvokeKey key = invokeHeap.back();
+    invokeHeap.pop_back();
+    InvokeEntry& e = invokes[key.slot];
     if (e.cancelled) {
       --cancelledInvokes;
+      FreeInvoke(key.slot);
       continue;
     }
-    if (!e.owner->alive()) continue;
-    if (e.sequence >= passStart) {
-      deferred.push_back(std::move(e));
+    if (!e.owner->alive()) {
+      FreeInvoke(key.slot);
+      continue;
+    }
+    if (key.sequence >= passStart) {
+      e.parked = true;
+      parked.push_back(key);
       continue;
     }
     if (e.period > 0) {
       // Fixed phase: the next call is due one period after this one was due.
-      InvokeEntry next{e.due + e.period, e.sequence, e.owner, e.name, e.period, e.fn};
-      invokes.push_back(std::move(next));
-      std::push_heap(invokes.begin(), invokes.end(), InvokeLater{});
-      Call("invoke", [&] { e.fn(); });
+      // The call runs on a copy, as the slot keeps the function for later.
+      invokeHeap.push_back({key.due + e.period, key.sequence, key.slot});
+      std::push_heap(invokeHeap.begin(), invokeHeap.end(), InvokeLater{});
+      std::function<void()> fn = e.fn;
+      Call("invoke", [&] { fn(); });
     } else {
-      Call("invoke", [&] { e.fn(); });
+      std::function<void()> fn = std::move(e.fn);
+      FreeInvoke(key.slot);
+      Call("invoke", [&] { fn(); });
     }
   }
-  for (auto& e : deferred) {
-    invokes.push_back(std::move(e));
-    std::push_heap(invokes.begin(), invokes.end(), InvokeLater{});
+  for (const InvokeKey& key : parked) {
+    invokes[key.slot].parked = false;
+    invokeHeap.push_back(key);
+    std::push_heap(invokeHeap.begin(), invokeHeap.end(), InvokeLater{});
   }
+  parked.clear();
   // Drop cancelled entries now and then so the heap does not grow with them.
   if (InvokesWantCompacting()) {
-    invokes.erase(std::remove_if(invokes.begin(), invokes.end(), [](const InvokeEntry& e) { return e.cancelled; }),
-                  invokes.end());
+    invokeHeap.erase(std::remove_if(invokeHeap.begin(), invokeHeap.end(),
+                                    [this](const InvokeKey& key) {
+                                      if (!invokes[key.slot].cancelled) return false;
+                                      FreeInvoke(key.slot);
+                                      return true;
+                                    }),
+                     invokeHeap.end());
     cancelledInvokes = 0;
-    std::make_heap(invokes.begin(), invokes.end(), InvokeLater{});
+    std::make_heap(invokeHeap.begin(), invokeHeap.end(), InvokeLater{});
   }
 }
 

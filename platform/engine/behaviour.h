@@ -101,6 +101,9 @@ class Behaviour : public Component {
   uint8_t ownPasses_ = 0;  // set by the Runtime when registered
   uint8_t listed_ = 0;     // the Runtime's pass lists that hold it
   uint8_t leftPasses_ = 0; // passes it was taken out of (SetInPass)
+  // The frame count (low bits) at its last OnDisable: a pass list keeps the
+  // entry of one disabled a short while, as pooled ones soon come back.
+  uint32_t disabledFrame_ = 0;
 };
 
 inline Behaviour* Component::AsBehaviour() { return isBehaviour_ ? static_cast<Behaviour*>(this) : nullptr; }

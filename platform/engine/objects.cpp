@@ -212,6 +212,7 @@ void Runtime::Impl::DelistFrom(PassList& list, Behaviour& b) {
     entries.erase(at);
     // The running pass goes on with the entry it was to call next.
     if (list.running && place < list.next) --list.next;
+    if (!b.enableDelivered_ && list.stale > 0) --list.stale;
   }
   b.listed_ &= static_cast<uint8_t>(~list.bit);
 }
@@ -241,14 +242,22 @@ void Behaviour::SetInPass(Pass pass, bool called) {
 void Runtime::Impl::Sweep(PassList& list) {
   auto& entries = list.entries;
   const uint8_t bit = list.bit;
+  const auto frame = static_cast<uint32_t>(rt.time_.frameCount_);
+  size_t kept = 0;
   entries.erase(std::remove_if(entries.begin(), entries.end(),
-                               [bit](const PassEntry& e) {
-                                 if (e.behaviour->enableDelivered_) return false;
-                                 e.behaviour->listed_ &= static_cast<uint8_t>(~bit);
+                               [bit, frame, &kept](const PassEntry& e) {
+                                 Behaviour& b = *e.behaviour;
+                                 if (b.enableDelivered_) return false;
+                                 if (frame - b.disabledFrame_ < kSweepAge) {
+                                   ++kept;
+                                   return false;
+                                 }
+                                 b.listed_ &= static_cast<uint8_t>(~bit);
                                  return true;
                                }),
                 entries.end());
-  list.stale = 0;
+  list.stale = kept;
+  list.sweepFrom = rt.time_.frameCount_ + kSweepAge;
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -305,6 +314,11 @@ void Runtime::Impl::DeliverEnable(Behaviour& b) {
   b.enableDelivered_ = true;
   MarkEnabled(b, true);
   ++enableCount;
+  if (!b.started_) startWanted = true;
+  // An entry it kept while disabled counts as live again.
+  if (b.listed_ != 0)
+    for (PassList* list : {&updateList, &lateUpdateList, &fixedUpdateList})
+      if ((b.listed_ & list->bit) && list->stale > 0) --list->stale;
   if (b.started_) Enlist(b);
   Call("OnEnable", [&] { b.OnEnable(); });
 }
@@ -312,6 +326,7 @@ void Runtime::Impl::DeliverEnable(Behaviour& b) {
 void Runtime::Impl::DeliverDisable(Behaviour& b) {
   if (!b.enableDelivered_) return;
   b.enableDelivered_ = false;
+  b.disabledFrame_ = static_cast<uint32_t>(rt.time_.frameCount_);
   MarkEnabled(b, false);
   if (b.listed_ != 0)
     for (PassList* list : {&updateList, &lateUpdateList, &fixedUpdateList})

@@ -316,8 +316,8 @@ void Runtime::Impl::FixedSteps() {
 void Runtime::Impl::UpdatePass() {
   // Behaviours registered from here on wait for the next frame.
   const size_t count = behaviours.size();
-  if (startPassEnables != enableCount) {
-    startPassEnables = enableCount;
+  if (startWanted) {
+    startWanted = false;
     ForEachEnabled(count, unstartedBits, [this](size_t i) {
       Behaviour* b = behaviours[i];
       if (b && !b->started_ && b->enableDelivered_) {
@@ -385,7 +385,7 @@ void Runtime::Impl::RunPass(PassList& list, const char* what) {
   // A disabled entry costs a pass little; a sweep walks the whole list. Many
   // behaviours are disabled and enabled again (pools) before their entry
   // would be swept.
-  if (list.stale * 8 > list.entries.size()) Sweep(list);
+  if (list.stale * 8 > list.entries.size() && rt.time_.frameCount_ >= list.sweepFrom) Sweep(list);
 }
 
 void Runtime::Impl::KillTweensOf(const void* target) {

@@ -14,6 +14,7 @@ bool SchedulerCore::Post(Work work) {
     std::lock_guard lock(mutex_);
     if (!closed_.load(std::memory_order_relaxed)) {
       queue_.push_back(std::move(work));
+      queued_.store(true, std::memory_order_release);
       wake = wake_;
       queued = true;
     }
@@ -32,8 +33,10 @@ void SchedulerCore::SetWake(std::shared_ptr<WakeSignal> wake) {
 }
 
 std::vector<SchedulerCore::Work> SchedulerCore::Take() {
-  std::lock_guard lock(mutex_);
   std::vector<Work> out;
+  if (!HasQueued()) return out;
+  std::lock_guard lock(mutex_);
+  queued_.store(false, std::memory_order_relaxed);
   out.swap(queue_);
   return out;
 }
@@ -41,6 +44,7 @@ std::vector<SchedulerCore::Work> SchedulerCore::Take() {
 std::vector<SchedulerCore::Work> SchedulerCore::Close() {
   std::lock_guard lock(mutex_);
   closed_.store(true, std::memory_order_release);
+  queued_.store(false, std::memory_order_relaxed);
   std::vector<Work> out;
   out.swap(queue_);
   return out;
@@ -121,36 +125,39 @@ void TaskScheduler::PopDue(std::vector<Timer>& heap, double now, std::vector<std
 
 void TaskScheduler::Update(double scaledTime, double unscaledTime, int64_t frameCount) {
   if (updating_) throw std::logic_error("TaskScheduler::Update called from inside Update");
+  SetFrameTime(scaledTime, unscaledTime, frameCount);
+  // Most frames have nothing posted, no next-frame waiter and no delay due.
+  if (nextFrame_.empty() && !core_->HasQueued() && !AnyDue(scaledTimers_, scaledTime) &&
+      !AnyDue(unscaledTimers_, unscaledTime))
+    return;
   updating_ = true;
   struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{updating_};
-
-  SetFrameTime(scaledTime, unscaledTime, frameCount);
+    TaskScheduler& s;
+    ~Reset() {
+      s.frameDue_.clear();
+      s.timersDue_.clear();
+      s.updating_ = false;
+    }
+  } reset{*this};
 
   // Everything due is collected before anything runs, so what the resumed
   // code registers waits for a later Update.
   auto posted = core_->Take();
-  std::vector<std::coroutine_handle<>> frameDue;
-  {
-    std::vector<FrameWaiter> waiting;
-    waiting.swap(nextFrame_);
-    for (auto& w : waiting) {
-      if (w.registeredFrame < frameCount) {
-        frameDue.push_back(w.handle);
-      } else {
-        nextFrame_.push_back(w);
-      }
+  waiting_.swap(nextFrame_);
+  for (auto& w : waiting_) {
+    if (w.registeredFrame < frameCount) {
+      frameDue_.push_back(w.handle);
+    } else {
+      nextFrame_.push_back(w);
     }
   }
-  std::vector<std::coroutine_handle<>> timersDue;
-  PopDue(scaledTimers_, scaledTime, timersDue);
-  PopDue(unscaledTimers_, unscaledTime, timersDue);
+  waiting_.clear();
+  PopDue(scaledTimers_, scaledTime, timersDue_);
+  PopDue(unscaledTimers_, unscaledTime, timersDue_);
 
   for (auto& work : posted) work(true);
-  for (auto h : frameDue) h.resume();
-  for (auto h : timersDue) h.resume();
+  for (auto h : frameDue_) h.resume();
+  for (auto h : timersDue_) h.resume();
 }
 
 void TaskScheduler::RunPosted() {

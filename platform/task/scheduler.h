@@ -38,6 +38,9 @@ class SchedulerCore {
   // Returns false when the scheduler is closed (the item was given false).
   bool Post(Work work);
   bool IsClosed() const { return closed_.load(std::memory_order_acquire); }
+  // Something was posted and not yet taken (a Post still in its lock may
+  // not show yet).
+  bool HasQueued() const { return queued_.load(std::memory_order_acquire); }
 
   std::vector<Work> Take();
   // Raised by every Post from now on.
@@ -50,6 +53,7 @@ class SchedulerCore {
   std::vector<Work> queue_;
   std::shared_ptr<WakeSignal> wake_;
   std::atomic<bool> closed_{false};
+  std::atomic<bool> queued_{false};
 };
 
 }  // namespace detail
@@ -131,11 +135,15 @@ class TaskScheduler {
   };
 
   static void PopDue(std::vector<Timer>& heap, double now, std::vector<std::coroutine_handle<>>& out);
+  static bool AnyDue(const std::vector<Timer>& heap, double now) { return !heap.empty() && heap.front().due <= now; }
 
   std::shared_ptr<detail::SchedulerCore> core_;
   std::vector<Timer> scaledTimers_;    // min-heap by (due, sequence)
   std::vector<Timer> unscaledTimers_;  // min-heap by (due, sequence)
   std::vector<FrameWaiter> nextFrame_;
+  // Update's lists of what it resumes, kept with their room from frame to frame.
+  std::vector<FrameWaiter> waiting_;
+  std::vector<std::coroutine_handle<>> frameDue_, timersDue_;
   uint64_t nextSequence_ = 0;
   double scaledTime_ = 0;
   double unscaledTime_ = 0;

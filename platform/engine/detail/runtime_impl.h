@@ -42,10 +42,10 @@ struct Runtime::Impl {
   // Bumped by every OnEnable, so the Start pass notices behaviours enabled
   // while it runs.
   uint64_t enableCount = 0;
-  // enableCount when the last Start pass began: only an OnEnable since then
-  // can have left an enabled behaviour unstarted, so until one comes the
-  // Start pass has nothing to do.
-  uint64_t startPassEnables = ~uint64_t{0};
+  // An unstarted behaviour was enabled since the last Start pass began: only
+  // then can an enabled behaviour be left unstarted, so until one is the
+  // Start pass has nothing to do (enabling a started one leaves it so).
+  bool startWanted = true;
   // One frame pass (Update, LateUpdate, FixedUpdate): the started behaviours
   // whose class has its own callback for it, in registration order, each
   // with the function its class runs, so a pass walks a short dense list
@@ -67,12 +67,14 @@ struct Runtime::Impl {
     const PassEntry* cursor = nullptr;
     size_t next = 0;
     bool running = false;
-    // Disables of listed behaviours since the last sweep.
+    // Listed behaviours now disabled: the entries a sweep would drop.
     size_t stale = 0;
     uint8_t bit = 0;  // the pass's bit in Behaviour::ownPasses_ and listed_
     // The behaviourIndex_ of the entry being called, once the cursor has
     // been let go (see Calling).
     size_t held = 0;
+    // The first frame whose pass may sweep the list again.
+    int64_t sweepFrom = 0;
     // The running pass's place as an index, before the entries change.
     void HoldPlace() {
       if (!cursor) return;
@@ -104,24 +106,46 @@ struct Runtime::Impl {
   };
   std::vector<PendingDestroy> pendingDestroys;
 
+  // A named call's own data, in a slot that stays put while it waits; the
+  // heap orders small keys that name their slot, so keeping it moves no
+  // strings or functions.
   struct InvokeEntry {
-    double due;
-    uint64_t sequence;
-    Behaviour* owner;
+    Behaviour* owner = nullptr;  // null: a free slot
     std::string name;
-    float period;  // 0: one-shot
+    float period = 0;  // 0: one-shot
     std::function<void()> fn;
     bool cancelled = false;
+    // Taken out of the heap by the running pass (made during it, it waits
+    // for the next): neither cancelled nor seen as invoking meanwhile.
+    bool parked = false;
   };
-  std::vector<InvokeEntry> invokes;  // min-heap by (due, sequence)
-  // How many of them are cancelled, so a pass need not count them.
+  struct InvokeKey {
+    double due;
+    uint64_t sequence;
+    uint32_t slot;
+  };
+  std::vector<InvokeEntry> invokes;      // slots
+  std::vector<uint32_t> freeInvokes;     // free slots
+  std::vector<InvokeKey> invokeHeap;     // min-heap by (due, sequence)
+  std::vector<InvokeKey> invokesParked;  // the running pass's, kept with their room
+  // How many of the heap's calls are cancelled, so a pass need not count them.
   size_t cancelledInvokes = 0;
   void CancelInvoke(InvokeEntry& e) {
     e.cancelled = true;
     ++cancelledInvokes;
   }
   // Enough of them are cancelled that the pass drops them from the heap.
-  bool InvokesWantCompacting() const { return cancelledInvokes > 32 && cancelledInvokes * 2 > invokes.size(); }
+  bool InvokesWantCompacting() const {
+    return cancelledInvokes > 32 && cancelledInvokes * 2 > invokeHeap.size();
+  }
+  void FreeInvoke(uint32_t slot) {
+    InvokeEntry& e = invokes[slot];
+    e.owner = nullptr;
+    e.name.clear();
+    e.fn = nullptr;
+    e.cancelled = false;
+    freeInvokes.push_back(slot);
+  }
   uint64_t nextInvokeSequence = 0;
 
   struct RoutineEntry {
@@ -189,7 +213,8 @@ struct Runtime::Impl {
   PassList& ListOf(uint8_t bit) {
     return bit == updateList.bit ? updateList : bit == lateUpdateList.bit ? lateUpdateList : fixedUpdateList;
   }
-  // Drops the entries of disabled behaviours.
+  // Drops the entries of behaviours disabled for kSweepAge frames or more.
+  static constexpr uint32_t kSweepAge = 32;
   void Sweep(PassList& list);
   // Calls every entry whose behaviour is enabled when the pass reaches it,
   // in list order; one that throws is reported and the pass goes on with

@@ -111,6 +111,75 @@ TEST_F(InvokeTest, ZeroDelayFromInsideAnInvokeRunsNextFrame) {
   EXPECT_EQ(calls, 2);
 }
 
+// What a call sees of the pending calls from inside the pass: its own
+// one-shot is gone, a repeating one's next call is pending, and a call made
+// earlier in the same pass waits outside it until the pass is over (so it is
+// not pending and a cancel does not reach it).
+TEST_F(InvokeTest, WhatACallSeesOfThePendingCallsFromInsideThePass) {
+  struct Case {
+    const char* name;
+    std::function<void()> schedule;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"own one-shot",
+       [this] {
+         b->Invoke("a", 0.1f, [this] { log.push_back(b->IsInvoking("a") ? "a pending" : "a gone"); });
+       },
+       {"a gone"}},
+      {"own repeating",
+       [this] {
+         b->InvokeRepeating("r", 0.1f, 10, [this] {
+           log.push_back(b->IsInvoking("r") ? "r pending" : "r gone");
+           b->CancelInvoke("r");
+         });
+       },
+       {"r pending"}},
+      {"made earlier in the pass",
+       [this] {
+         // z is due at once, in the first frame (0.1), and b a hair after it.
+         b->Invoke("a", 0.05f, [this] { b->Invoke("z", 0, Note("z")); });
+         b->Invoke("b", 0.1000005f, [this] {
+           log.push_back(b->IsInvoking("z") ? "z pending" : "z waits");
+           b->CancelInvoke("z");
+         });
+       },
+       {"z waits", "z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    c.schedule();
+    Run(0.5f);
+    EXPECT_EQ(log, c.want);
+    EXPECT_FALSE(b->IsInvoking());
+  }
+}
+
+// Calls that ran or were dropped leave room that later ones take: each keeps
+// its own name, function and period, and a repeating call runs a copy of its
+// function each time (what a call changes in it is not kept).
+TEST_F(InvokeTest, LaterCallsTakeTheRoomOfFinishedOnesAsThemselves) {
+  b->Invoke("a", 0.1f, Note("a"));
+  b->Invoke("b", 0.1f, Note("b"));
+  b->Invoke("c", 0.3f, Note("c"));
+  b->CancelInvoke("b");
+  runtime.Step(0.15f);
+  EXPECT_THAT(log, ElementsAre("a"));
+  b->Invoke("d", 0.1f, Note("d"));
+  b->InvokeRepeating("r", 0.05f, 0.1f, [this, n = 0]() mutable { log.push_back("r" + std::to_string(n++)); });
+  EXPECT_FALSE(b->IsInvoking("a"));
+  EXPECT_FALSE(b->IsInvoking("b"));
+  b->CancelInvoke("c");
+  EXPECT_TRUE(b->IsInvoking("d"));
+  runtime.Step(0.1f);
+  runtime.Step(0.1f);
+  b->CancelInvoke("r");
+  runtime.Step(0.5f);
+  EXPECT_THAT(log, ElementsAre("a", "r0", "d", "r0"));
+  EXPECT_FALSE(b->IsInvoking());
+}
+
 TEST_F(InvokeTest, KeepRunningWhileTheBehaviourIsDisabled) {
   b->Invoke("a", 0.1f, Note("a"));
   b->SetEnabled(false);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include "tests/platform/engine/engine_fixture.h"
@@ -87,6 +88,64 @@ TEST_F(LifecycleTest, DisabledBehaviourStartsWhenEnabled) {
   a->SetEnabled(true);
   runtime.Step(0.1f);
   EXPECT_THAT(log, ElementsAre("A:OnEnable", "A:Start", "A:Update", "A:LateUpdate"));
+}
+
+// An unstarted behaviour enabled from anywhere in a frame gets its Start
+// just before its first Update: in that frame when the Start pass is still
+// ahead of it (between frames, or from an earlier behaviour's Start), else
+// in the next one (from a later behaviour's Start, an Update, a LateUpdate).
+TEST_F(LifecycleTest, UnstartedBehaviourEnabledAnywhereStartsBeforeItsFirstUpdate) {
+  struct Case {
+    const char* from;
+    int startFrame;  // 0: the frame it is enabled in
+  };
+  const std::vector<Case> cases = {
+      {"between frames", 0}, {"earlier Start", 0}, {"later Start", 1}, {"Update", 1}, {"LateUpdate", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    Log got;
+    RecorderRow row(got, "AB");
+    Runtime& rt = row.rt;
+    Recorder* early = GameObject::Create("e")->AddComponent<Recorder>(got, "E");
+    early->SetEnabled(false);
+    Recorder* target = GameObject::Create("c")->AddComponent<Recorder>(got, "C");
+    target->SetEnabled(false);
+    Recorder* late = GameObject::Create("l")->AddComponent<Recorder>(got, "L");
+    late->SetEnabled(false);
+    rt.Step(0.01f);
+    const std::string from = c.from;
+    auto enable = [target] { target->SetEnabled(true); };
+    if (from == "earlier Start") early->onStart = enable;
+    if (from == "later Start") late->onStart = enable;
+    if (from == "Update") row.r[0]->onUpdate = [&] {
+      enable();
+      row.r[0]->onUpdate = nullptr;
+    };
+    if (from == "LateUpdate") row.r[0]->onLateUpdate = [&] {
+      enable();
+      row.r[0]->onLateUpdate = nullptr;
+    };
+    if (from == "between frames") enable();
+    // A started one enabled again asks for no Start pass of its own.
+    row.r[1]->SetEnabled(false);
+    row.r[1]->SetEnabled(true);
+    if (from == "earlier Start") early->SetEnabled(true);
+    if (from == "later Start") late->SetEnabled(true);
+    std::vector<Log> frames;
+    for (int f = 0; f < 2; ++f) {
+      got.clear();
+      rt.Step(0.01f);
+      frames.push_back(got);
+    }
+    for (int f = 0; f < 2; ++f) {
+      const Log& log = frames[static_cast<size_t>(f)];
+      auto start = std::find(log.begin(), log.end(), "C:Start");
+      auto update = std::find(log.begin(), log.end(), "C:Update");
+      EXPECT_EQ(start != log.end(), f == c.startFrame) << f;
+      if (f < c.startFrame) EXPECT_TRUE(update == log.end()) << f;
+      if (f == c.startFrame) EXPECT_TRUE(update != log.end() && start < update) << f;
+    }
+  }
 }
 
 TEST_F(LifecycleTest, BehaviourAddedDuringUpdateStartsNextFrame) {
@@ -369,6 +428,42 @@ TEST_F(LifecycleTest, PassGoesOnAfterACallbackThatRejoinsOthersAndThrows) {
     for (size_t i = 0; i < r.size(); ++i)
       if (r[i]->enabled()) want.push_back(ids[i] + ":LateUpdate");
     EXPECT_EQ(got, want);
+  }
+}
+
+// Behaviours disabled for a frame or two keep their entries in the passes;
+// those disabled for many frames are swept out. Either way, enabled again
+// from a callback, one ahead of the pass's place is met in it and one behind
+// waits for the next pass, and every pass keeps registration order.
+TEST_F(LifecycleTest, BehavioursEnabledAgainAfterAShortOrALongWhileKeepTheirPlace) {
+  struct Case {
+    int framesAfterB;  // B is disabled, then these frames run
+    int framesAfterD;  // then D is disabled, then these
+  };
+  const std::vector<Case> cases = {{0, 1}, {1, 2}, {0, 60}, {60, 1}, {1, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.framesAfterB << " " << c.framesAfterD);
+    Log got;
+    RecorderRow row(got, "ABCDE");
+    Runtime& rt = row.rt;
+    std::vector<Recorder*>& r = row.r;
+    r[1]->SetEnabled(false);
+    for (int i = 0; i < c.framesAfterB; ++i) rt.Step(0.01f);
+    r[3]->SetEnabled(false);
+    for (int i = 0; i < c.framesAfterD; ++i) rt.Step(0.01f);
+    r[2]->onUpdate = [&] {
+      r[3]->SetEnabled(true);
+      r[1]->SetEnabled(true);
+    };
+    got.clear();
+    rt.Step(0.01f);
+    EXPECT_THAT(got, ElementsAre("A:Update", "C:Update", "D:OnEnable", "B:OnEnable", "D:Update", "E:Update",
+                                 "A:LateUpdate", "B:LateUpdate", "C:LateUpdate", "D:LateUpdate", "E:LateUpdate"));
+    r[2]->onUpdate = nullptr;
+    got.clear();
+    rt.Step(0.01f);
+    EXPECT_THAT(got, ElementsAre("A:Update", "B:Update", "C:Update", "D:Update", "E:Update", "A:LateUpdate",
+                                 "B:LateUpdate", "C:LateUpdate", "D:LateUpdate", "E:LateUpdate"));
   }
 }
 
