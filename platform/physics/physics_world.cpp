@@ -410,7 +410,7 @@ namespace {
 // The collider said it changed, so its kept shape is computed again at once
 // (the check in WorldSphere and WorldBox would mostly find it out of date;
 // when not, the computation gives the kept shape again, bit for bit).
-[[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot) {
+[[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot, uint64_t sweep) {
   Collider* c = slot.collider;
   // What the last sweep took, in case the step has to find its pairs again
   // (see TellAllPairs). The slot's centre and reach lie as a sphere's
@@ -418,8 +418,37 @@ namespace {
   static_assert(offsetof(Slot, reach) == offsetof(Slot, centre) + sizeof(Vector3) &&
                 offsetof(Sphere, radius) == sizeof(Vector3) && sizeof(Sphere) == sizeof(Vector3) + sizeof(float));
   std::memcpy(static_cast<void*>(&c->lastBound_), static_cast<const void*>(&slot.centre), sizeof(Sphere));
-  c->takenIn_ = sweepNumber_;
+  c->takenIn_ = sweep;
   if (slot.isSphere) {
+    // Mostly a root object that only moved (see ComputeWorldSphere): the
+    // same addition, written once into the collider and the slot, with the
+    // radius the collider keeps (a query may have taken a new one since).
+    auto* sphere = static_cast<SphereCollider*>(c);
+    const engine::Transform& t = slot.object->transform();
+    if (t.parent() == nullptr && sphere->offsetKept_ && t.BasisVersion() == sphere->offsetBasis_) [[likely]] {
+      const Vector3 p = t.localPosition();
+      const Vector3& offset = sphere->offset_;
+      // (By axis, as Vector3's addition does.)
+      const float x = p.x + offset.x;
+      const float y = p.y + offset.y;
+      const float z = p.z + offset.z;
+      const float reach = sphere->world_.radius;
+      sphere->world_.centre = {x, y, z};
+      sphere->worldVersion_ = t.RootWorldVersion();
+      slot.centre = {x, y, z};
+      slot.reach = reach;
+      const float minX = x - reach;
+      const float maxX = x + reach;
+      slot.minX = minX;
+      slot.maxX = maxX;
+      if (!slot.trigger) bodiesChanged_ = true;
+      const bool nan = std::isunordered(y, z) || std::isunordered(minX, maxX);
+      if (nan != slot.nanShape) [[unlikely]] {
+        slot.nanShape = nan;
+        if (slot.trigger) triggersStale_ = true;
+      }
+      return;
+    }
     const Sphere& s = static_cast<SphereCollider*>(c)->ComputeWorldSphere();
     std::memcpy(static_cast<void*>(&slot.centre), static_cast<const void*>(&s), sizeof(Sphere));
   } else {
@@ -696,9 +725,11 @@ void PhysicsWorld::Sweep() {
     triggersStale_ = false;
   }
   // Only the colliders that said they changed are read again.
-  changed_.Take([this](engine::TransformWatcher& w) {
+  Slot* const slots = slots_.data();
+  const uint64_t sweep = sweepNumber_;
+  changed_.Take([this, slots, sweep](engine::TransformWatcher& w) {
     auto& c = static_cast<Collider&>(w);
-    if (c.slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c.slot_)]);
+    if (c.slot_ >= 0) TakeShape(slots[static_cast<size_t>(c.slot_)], sweep);
   });
   found_.clear();
   // The sweeps find only the pairs with a listening side.

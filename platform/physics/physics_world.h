@@ -149,7 +149,7 @@ class PhysicsWorld {
   const std::vector<const Slot*>& BandLookers() const { return heardBodies_ != 0 ? triggerOrder_ : heardOrder_; }
   void BuildBands();
   uint32_t BandOf(float z) const;
-  void TakeShape(Slot& slot);
+  void TakeShape(Slot& slot, uint64_t sweep);
   // Looks again at the listeners of the objects whose components changed;
   // whether one that was swept without any now has some.
   inline bool ListenersChanged();
