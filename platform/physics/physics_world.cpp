@@ -966,8 +966,18 @@ void PhysicsWorld::AllPairs(std::span<const Slot> entries, std::vector<Pair>& al
 void PhysicsWorld::PairsOf(const Slot& one, std::vector<Pair>& out) {
   allNow_.clear();
   if (one.nanShape) return;
+  // Whether a slot is fresh, dead, gone or of a NaN shape, by one read of
+  // the four marks, which lie side by side.
+  static_assert(offsetof(Slot, fresh) == offsetof(Slot, nanShape) + 1 &&
+                offsetof(Slot, dead) == offsetof(Slot, nanShape) + 2 &&
+                offsetof(Slot, gone) == offsetof(Slot, nanShape) + 3 && sizeof(bool) == 1);
+  auto out4 = [](const Slot& e) {
+    uint32_t marks;
+    std::memcpy(&marks, &e.nanShape, sizeof marks);
+    return marks != 0;
+  };
   for (const Slot& b : slots_) {
-    if (&b == &one || b.fresh || b.dead || b.gone || b.nanShape || !(one.trigger || b.trigger)) continue;
+    if (out4(b) || &b == &one || !(one.trigger || b.trigger)) continue;
     const bool oneFirst = SweepBefore(one, b);
     const Slot& first = oneFirst ? one : b;
     const Slot& second = oneFirst ? b : one;
