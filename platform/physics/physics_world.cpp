@@ -328,6 +328,12 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
   // components, so it is kept on the collider until they change.
   const engine::GameObject& go = c.gameObject();
   if (c.listenersVersion_ != go.componentsVersion()) {
+    if (inStep_ && c.listenersStep_ == stepNumber_ && c.listenersOwn_) {
+      // The step's list is the one about to change: the step keeps a copy.
+      c.firstListener_ = static_cast<int>(listeners_.size());
+      listeners_.insert(listeners_.end(), c.listeners_.begin(), c.listeners_.begin() + c.listenerCount_);
+      c.listenersOwn_ = false;
+    }
     c.listeners_.clear();
     for (ITriggerListener* l : go.GetComponents<ITriggerListener>())
       c.listeners_.emplace_back(l, dynamic_cast<engine::Behaviour*>(l));
@@ -366,16 +372,17 @@ bool PhysicsWorld::Tell(Collider& self, Collider& other, EventKind kind) {
   }
   // Within a step the listener list of an object is looked up once: nothing
   // is freed before the step ends, and a listener added meanwhile hears from
-  // the next step on.
+  // the next step on. The step reads the collider's own list until a later
+  // lookup changes it (see ListenersOf), and is read by index each time, as
+  // a listener called may change either list.
   if (self.listenersStep_ != stepNumber_) {
-    const auto& found = ListenersOf(self);
-    self.firstListener_ = static_cast<int>(listeners_.size());
-    listeners_.insert(listeners_.end(), found.begin(), found.end());
-    self.listenerCount_ = static_cast<int>(found.size());
+    self.listenerCount_ = static_cast<int>(ListenersOf(self).size());
+    self.listenersOwn_ = true;
     self.listenersStep_ = stepNumber_;
   }
   for (int i = 0; i < self.listenerCount_; ++i) {
-    auto [l, b] = listeners_[static_cast<size_t>(self.firstListener_ + i)];
+    auto [l, b] = self.listenersOwn_ ? self.listeners_[static_cast<size_t>(i)]
+                                     : listeners_[static_cast<size_t>(self.firstListener_ + i)];
     Call(*l, b, other, kind);
   }
   return self.listenerCount_ > 0;

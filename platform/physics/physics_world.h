@@ -131,7 +131,7 @@ class PhysicsWorld {
   inline bool Notify(Collider& self, Collider& other, EventKind kind);
   // The same past the case of an object without listeners.
   bool Tell(Collider& self, Collider& other, EventKind kind);
-  static const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
+  const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
   static void Call(ITriggerListener& listener, engine::Behaviour* behaviour, Collider& other, EventKind kind);
 
   template <class Test>
