@@ -833,17 +833,24 @@ void PhysicsWorld::FixedStep() {
   // before its liveness is asked. Asked at its turn, as Notify asks: a
   // listener called earlier in the step may have added one; and when one
   // was added to an object whose pairs were left out, the step goes on with
-  // every pair's events, after the one just told.
-  for (std::vector<Event>* list : {&events_, &meetings_})
-    for (size_t i = 0; i < list->size(); ++i) {
-      const Event e = (*list)[i];
+  // every pair's events, after the one just told. Only that makes the
+  // lists anew (a listener cannot reach them), so they are read in place.
+  for (std::vector<Event>* list : {&events_, &meetings_}) {
+    const Event* events = list->data();
+    size_t n = list->size();
+    for (size_t i = 0; i < n; ++i) {
+      const Event& e = events[i];
       if (Unheard(*e.pair.a) && Unheard(*e.pair.b)) continue;
       if (!Deliver(e.kind, e.pair, e.kind != EventKind::Exit) || pairsComplete_ || !ListenersChanged()) continue;
+      const Pair told = e.pair;
       TellAllPairs();
-      auto next = std::upper_bound(list->begin(), list->end(), e.pair,
+      auto next = std::upper_bound(list->begin(), list->end(), told,
                                    [](const Pair& p, const Event& o) { return p < o.pair; });
       i = static_cast<size_t>(next - list->begin()) - 1;  // wraps to the first when next is
+      events = list->data();
+      n = list->size();
     }
+  }
   inStep_ = false;
 }
 
