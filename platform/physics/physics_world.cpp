@@ -541,6 +541,11 @@ void PhysicsWorld::SweepTriggers() {
         const Slot* oAt = order[m];
         const Slot& o = *oAt;
         if (o.maxX < low || o.minX > high || oAt == at || (o.heard && oAt < at)) continue;
+        // The z term of TestPair, asked before the order (it is the same
+        // either way round).
+        const float reach = h.reach + o.reach;
+        const float dz = h.centre.z - o.centre.z;
+        if (dz * dz > reach * reach) continue;
         if (SweepBefore(h, o))
           TestPair(h, o, found_);
         else
