@@ -997,11 +997,18 @@ void PhysicsWorld::PairsOf(const Slot& one, std::vector<Pair>& out) {
   };
   for (const Slot& b : slots_) {
     if (out4(b) || &b == &one || !(one.trigger || b.trigger)) continue;
-    const bool oneFirst = SweepBefore(one, b);
-    const Slot& first = oneFirst ? one : b;
-    const Slot& second = oneFirst ? b : one;
-    if (second.minX > first.maxX) continue;
-    TestPair(first, second, allNow_);
+    // The sweeps' test along x (the later one starts no further than the
+    // earlier one ends) and TestPair's z term, each the same either way
+    // round (no bound here is NaN, and a low end is no more than its high
+    // end), before the order.
+    if (b.minX > one.maxX || one.minX > b.maxX) continue;
+    const float reach = one.reach + b.reach;
+    const float dz = one.centre.z - b.centre.z;
+    if (dz * dz > reach * reach) continue;
+    if (SweepBefore(one, b))
+      TestPair(one, b, allNow_);
+    else
+      TestPair(b, one, allNow_);
   }
   std::sort(allNow_.begin(), allNow_.end());
   out.insert(out.end(), allNow_.begin(), allNow_.end());
