@@ -93,8 +93,10 @@ class Collider : public engine::Behaviour, private engine::TransformWatcher {
   // ones to be put on: see TransformWatcher::ListOnChange).
   int slot_ = -1;
   // Whether it had a slot at the last sweep (see PhysicsWorld::FixedStep),
-  // and the step whose listener range below it holds.
+  // and the step whose listener range below it holds: the first
+  // listenerCount_ of listeners_ while listenersOwn_, else of the world's.
   bool inSweep_ = false;
+  bool listenersOwn_ = false;
   uint64_t listenersStep_ = 0;
   int firstListener_ = 0;
   int listenerCount_ = 0;

@@ -328,6 +328,12 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
   // components, so it is kept on the collider until they change.
   const engine::GameObject& go = c.gameObject();
   if (c.listenersVersion_ != go.componentsVersion()) {
+    if (inStep_ && c.listenersStep_ == stepNumber_ && c.listenersOwn_) {
+      // The step's list is the one about to change: the step keeps a copy.
+      c.firstListener_ = static_cast<int>(listeners_.size());
+      listeners_.insert(listeners_.end(), c.listeners_.begin(), c.listeners_.begin() + c.listenerCount_);
+      c.listenersOwn_ = false;
+    }
     c.listeners_.clear();
     for (ITriggerListener* l : go.GetComponents<ITriggerListener>())
       c.listeners_.emplace_back(l, dynamic_cast<engine::Behaviour*>(l));
@@ -366,16 +372,17 @@ bool PhysicsWorld::Tell(Collider& self, Collider& other, EventKind kind) {
   }
   // Within a step the listener list of an object is looked up once: nothing
   // is freed before the step ends, and a listener added meanwhile hears from
-  // the next step on.
+  // the next step on. The step reads the collider's own list until a later
+  // lookup changes it (see ListenersOf), and is read by index each time, as
+  // a listener called may change either list.
   if (self.listenersStep_ != stepNumber_) {
-    const auto& found = ListenersOf(self);
-    self.firstListener_ = static_cast<int>(listeners_.size());
-    listeners_.insert(listeners_.end(), found.begin(), found.end());
-    self.listenerCount_ = static_cast<int>(found.size());
+    self.listenerCount_ = static_cast<int>(ListenersOf(self).size());
+    self.listenersOwn_ = true;
     self.listenersStep_ = stepNumber_;
   }
   for (int i = 0; i < self.listenerCount_; ++i) {
-    auto [l, b] = listeners_[static_cast<size_t>(self.firstListener_ + i)];
+    auto [l, b] = self.listenersOwn_ ? self.listeners_[static_cast<size_t>(i)]
+                                     : listeners_[static_cast<size_t>(self.firstListener_ + i)];
     Call(*l, b, other, kind);
   }
   return self.listenerCount_ > 0;
@@ -410,7 +417,7 @@ namespace {
 // The collider said it changed, so its kept shape is computed again at once
 // (the check in WorldSphere and WorldBox would mostly find it out of date;
 // when not, the computation gives the kept shape again, bit for bit).
-[[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot) {
+[[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot, uint64_t sweep) {
   Collider* c = slot.collider;
   // What the last sweep took, in case the step has to find its pairs again
   // (see TellAllPairs). The slot's centre and reach lie as a sphere's
@@ -418,8 +425,37 @@ namespace {
   static_assert(offsetof(Slot, reach) == offsetof(Slot, centre) + sizeof(Vector3) &&
                 offsetof(Sphere, radius) == sizeof(Vector3) && sizeof(Sphere) == sizeof(Vector3) + sizeof(float));
   std::memcpy(static_cast<void*>(&c->lastBound_), static_cast<const void*>(&slot.centre), sizeof(Sphere));
-  c->takenIn_ = sweepNumber_;
+  c->takenIn_ = sweep;
   if (slot.isSphere) {
+    // Mostly a root object that only moved (see ComputeWorldSphere): the
+    // same addition, written once into the collider and the slot, with the
+    // radius the collider keeps (a query may have taken a new one since).
+    auto* sphere = static_cast<SphereCollider*>(c);
+    const engine::Transform& t = slot.object->transform();
+    if (t.parent() == nullptr && sphere->offsetKept_ && t.BasisVersion() == sphere->offsetBasis_) [[likely]] {
+      const Vector3 p = t.localPosition();
+      const Vector3& offset = sphere->offset_;
+      // (By axis, as Vector3's addition does.)
+      const float x = p.x + offset.x;
+      const float y = p.y + offset.y;
+      const float z = p.z + offset.z;
+      const float reach = sphere->world_.radius;
+      sphere->world_.centre = {x, y, z};
+      sphere->worldVersion_ = t.RootWorldVersion();
+      slot.centre = {x, y, z};
+      slot.reach = reach;
+      const float minX = x - reach;
+      const float maxX = x + reach;
+      slot.minX = minX;
+      slot.maxX = maxX;
+      if (!slot.trigger) bodiesChanged_ = true;
+      const bool nan = std::isunordered(y, z) || std::isunordered(minX, maxX);
+      if (nan != slot.nanShape) [[unlikely]] {
+        slot.nanShape = nan;
+        if (slot.trigger) triggersStale_ = true;
+      }
+      return;
+    }
     const Sphere& s = static_cast<SphereCollider*>(c)->ComputeWorldSphere();
     std::memcpy(static_cast<void*>(&slot.centre), static_cast<const void*>(&s), sizeof(Sphere));
   } else {
@@ -505,6 +541,11 @@ void PhysicsWorld::SweepTriggers() {
         const Slot* oAt = order[m];
         const Slot& o = *oAt;
         if (o.maxX < low || o.minX > high || oAt == at || (o.heard && oAt < at)) continue;
+        // The z term of TestPair, asked before the order (it is the same
+        // either way round).
+        const float reach = h.reach + o.reach;
+        const float dz = h.centre.z - o.centre.z;
+        if (dz * dz > reach * reach) continue;
         if (SweepBefore(h, o))
           TestPair(h, o, found_);
         else
@@ -696,9 +737,11 @@ void PhysicsWorld::Sweep() {
     triggersStale_ = false;
   }
   // Only the colliders that said they changed are read again.
-  changed_.Take([this](engine::TransformWatcher& w) {
+  Slot* const slots = slots_.data();
+  const uint64_t sweep = sweepNumber_;
+  changed_.Take([this, slots, sweep](engine::TransformWatcher& w) {
     auto& c = static_cast<Collider&>(w);
-    if (c.slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c.slot_)]);
+    if (c.slot_ >= 0) TakeShape(slots[static_cast<size_t>(c.slot_)], sweep);
   });
   found_.clear();
   // The sweeps find only the pairs with a listening side.
@@ -795,17 +838,24 @@ void PhysicsWorld::FixedStep() {
   // before its liveness is asked. Asked at its turn, as Notify asks: a
   // listener called earlier in the step may have added one; and when one
   // was added to an object whose pairs were left out, the step goes on with
-  // every pair's events, after the one just told.
-  for (std::vector<Event>* list : {&events_, &meetings_})
-    for (size_t i = 0; i < list->size(); ++i) {
-      const Event e = (*list)[i];
+  // every pair's events, after the one just told. Only that makes the
+  // lists anew (a listener cannot reach them), so they are read in place.
+  for (std::vector<Event>* list : {&events_, &meetings_}) {
+    const Event* events = list->data();
+    size_t n = list->size();
+    for (size_t i = 0; i < n; ++i) {
+      const Event& e = events[i];
       if (Unheard(*e.pair.a) && Unheard(*e.pair.b)) continue;
       if (!Deliver(e.kind, e.pair, e.kind != EventKind::Exit) || pairsComplete_ || !ListenersChanged()) continue;
+      const Pair told = e.pair;
       TellAllPairs();
-      auto next = std::upper_bound(list->begin(), list->end(), e.pair,
+      auto next = std::upper_bound(list->begin(), list->end(), told,
                                    [](const Pair& p, const Event& o) { return p < o.pair; });
       i = static_cast<size_t>(next - list->begin()) - 1;  // wraps to the first when next is
+      events = list->data();
+      n = list->size();
     }
+  }
   inStep_ = false;
 }
 
@@ -935,13 +985,30 @@ void PhysicsWorld::AllPairs(std::span<const Slot> entries, std::vector<Pair>& al
 void PhysicsWorld::PairsOf(const Slot& one, std::vector<Pair>& out) {
   allNow_.clear();
   if (one.nanShape) return;
+  // Whether a slot is fresh, dead, gone or of a NaN shape, by one read of
+  // the four marks, which lie side by side.
+  static_assert(offsetof(Slot, fresh) == offsetof(Slot, nanShape) + 1 &&
+                offsetof(Slot, dead) == offsetof(Slot, nanShape) + 2 &&
+                offsetof(Slot, gone) == offsetof(Slot, nanShape) + 3 && sizeof(bool) == 1);
+  auto out4 = [](const Slot& e) {
+    uint32_t marks;
+    std::memcpy(&marks, &e.nanShape, sizeof marks);
+    return marks != 0;
+  };
   for (const Slot& b : slots_) {
-    if (&b == &one || b.fresh || b.dead || b.gone || b.nanShape || !(one.trigger || b.trigger)) continue;
-    const bool oneFirst = SweepBefore(one, b);
-    const Slot& first = oneFirst ? one : b;
-    const Slot& second = oneFirst ? b : one;
-    if (second.minX > first.maxX) continue;
-    TestPair(first, second, allNow_);
+    if (out4(b) || &b == &one || !(one.trigger || b.trigger)) continue;
+    // The sweeps' test along x (the later one starts no further than the
+    // earlier one ends) and TestPair's z term, each the same either way
+    // round (no bound here is NaN, and a low end is no more than its high
+    // end), before the order.
+    if (b.minX > one.maxX || one.minX > b.maxX) continue;
+    const float reach = one.reach + b.reach;
+    const float dz = one.centre.z - b.centre.z;
+    if (dz * dz > reach * reach) continue;
+    if (SweepBefore(one, b))
+      TestPair(one, b, allNow_);
+    else
+      TestPair(b, one, allNow_);
   }
   std::sort(allNow_.begin(), allNow_.end());
   out.insert(out.end(), allNow_.begin(), allNow_.end());

@@ -131,7 +131,7 @@ class PhysicsWorld {
   inline bool Notify(Collider& self, Collider& other, EventKind kind);
   // The same past the case of an object without listeners.
   bool Tell(Collider& self, Collider& other, EventKind kind);
-  static const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
+  const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
   static void Call(ITriggerListener& listener, engine::Behaviour* behaviour, Collider& other, EventKind kind);
 
   template <class Test>
@@ -149,7 +149,7 @@ class PhysicsWorld {
   const std::vector<const Slot*>& BandLookers() const { return heardBodies_ != 0 ? triggerOrder_ : heardOrder_; }
   void BuildBands();
   uint32_t BandOf(float z) const;
-  void TakeShape(Slot& slot);
+  void TakeShape(Slot& slot, uint64_t sweep);
   // Looks again at the listeners of the objects whose components changed;
   // whether one that was swept without any now has some.
   inline bool ListenersChanged();

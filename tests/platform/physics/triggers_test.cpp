@@ -279,6 +279,38 @@ TEST(Triggers, LateListenersHearWhatEveryPairWouldTell) {
   EXPECT_EQ(a.Take(), (std::vector<std::string>{"a stay b @5", "p stay s @5", "r stay u @5"}));
 }
 
+// A listener that adds another to its own object in the middle of a step:
+// the object's later pairs in that step still go to the listeners it had
+// when the step first told it, while the look at the listeners takes its
+// new set; the new one hears from the next step on.
+TEST(Triggers, AListenerAddedToAToldObjectWaitsForTheNextStep) {
+  Arena a;
+  a.trap->transform().SetPosition({50, 0, 0});
+  class Caller : public engine::Behaviour, public ITriggerListener {
+   public:
+    explicit Caller(std::vector<std::string>* log) : log_(log) {}
+    void OnTriggerEnter(Collider& other) override {
+      log_->push_back("caller enter " + other.name());
+      if (!added_) gameObject().AddComponent<Recorder>(log_);
+      added_ = true;
+    }
+    void OnTriggerStay(Collider& other) override { log_->push_back("caller stay " + other.name()); }
+
+   private:
+    std::vector<std::string>* log_;
+    bool added_ = false;
+  };
+  GameObject* bell = a.runtime.CreateGameObject("bell");
+  auto* sphere = bell->AddComponent<SphereCollider>();
+  sphere->SetTrigger(true);
+  bell->AddComponent<Caller>(&a.log);
+  for (const char* name : {"x", "y"}) a.Enemy(name, {0.1f, 0, 0})->SetTrigger(true);
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"caller enter x", "caller enter y"}));
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"caller stay x", "bell stay x @2", "caller stay y", "bell stay y @2"}));
+}
+
 // A reactivated object's collider takes its place by join order again.
 TEST(Triggers, ReactivatedObjectKeepsItsJoinOrder) {
   Arena a;
