@@ -130,6 +130,8 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   int sceneHandle_ = 0;
   size_t registryIndex_ = 0;
+  // The destruction that collected this object last (see DestroyNow).
+  uint64_t destroyMark_ = 0;
   struct ComponentsVersion {
     uint64_t value = 1;
     bool watched = false;

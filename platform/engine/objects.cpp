@@ -406,7 +406,11 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
   if (!go.alive()) return;
   std::vector<GameObject*> subtree;
   CollectSubtree(go, subtree);
-  for (GameObject* g : subtree) g->destroyPending_ = true;
+  const uint64_t epoch = ++destroyEpoch;
+  for (GameObject* g : subtree) {
+    g->destroyPending_ = true;
+    g->destroyMark_ = epoch;
+  }
   // Disable everything first, then destroy: a child's OnDestroy still sees
   // its parent's state as it was while disabled.
   for (GameObject* g : subtree) {
@@ -423,7 +427,12 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
     auto& children = g->transform_->children_;
     for (size_t i = 0; i < children.size(); ++i) {
       GameObject& child = children[i]->gameObject();
-      if (std::find(subtree.begin(), subtree.end(), &child) == subtree.end()) DestroyNow(child);
+      // Until another destruction runs, the marks tell what was collected
+      // here; after one, the list itself does.
+      const bool collected = destroyEpoch == epoch
+                                 ? child.destroyMark_ == epoch
+                                 : std::find(subtree.begin(), subtree.end(), &child) != subtree.end();
+      if (!collected) DestroyNow(child);
     }
   }
   // Detach the root from its parent or scene.
@@ -513,8 +522,7 @@ void Runtime::Impl::Compact() {
   deadSlots = 0;
 }
 
-void Runtime::Impl::FreeDead() {
-  if (frameDepth > 0) return;
+void Runtime::Impl::FreeDeadNow() {
   // Freeing may run destructors that destroy more; loop until quiet.
   while (!deadObjects.empty() || !deadComponents.empty()) {
     auto objs = std::move(deadObjects);
