@@ -1,5 +1,6 @@
 // Object life cycle: creation, activation, enabling and deferred destruction.
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/base/log.h"
@@ -93,7 +94,8 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
-  if (dynamic_cast<Transform*>(c)) {
+  // Transform is final: only its own type is one.
+  if (typeid(*c) == typeid(Transform)) {
     platform::log::Error("engine: \"{}\" already has a Transform", name);
     return;
   }
