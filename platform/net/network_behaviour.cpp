@@ -47,10 +47,15 @@ void NetworkBehaviour::SetSyncDirty(int index) {
 
 int NetworkBehaviour::AddRemoteCall(detail::RemoteCallSlot slot) {
   slot.id = MessageIdOf(slot.name);
-  for (const auto& other : remoteCalls_) {
-    // Names are the calls' identity on the wire; a clash is a programming error.
-    if (other.id == slot.id) throw std::logic_error("remote call '" + slot.name + "' clashes with '" + other.name + "'");
+  const uint64_t bit = uint64_t{1} << (slot.id % 64);
+  if (remoteCallIdBits_ & bit) {
+    for (const auto& other : remoteCalls_) {
+      // Names are the calls' identity on the wire; a clash is a programming error.
+      if (other.id == slot.id)
+        throw std::logic_error("remote call '" + slot.name + "' clashes with '" + other.name + "'");
+    }
   }
+  remoteCallIdBits_ |= bit;
   remoteCalls_.push_back(std::move(slot));
   return static_cast<int>(remoteCalls_.size() - 1);
 }

@@ -142,6 +142,12 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
 
  protected:
   NetworkBehaviour() = default;
+  // For a behaviour that knows how many synchronised members and calls it
+  // registers: its lists take that room at once instead of growing.
+  NetworkBehaviour(size_t syncMembers, size_t remoteCalls) {
+    syncMembers_.reserve(syncMembers);
+    remoteCalls_.reserve(remoteCalls);
+  }
 
   // The object was spawned on this Runtime's server (its state is written
   // into the clients' copies right after this returns).
@@ -189,6 +195,9 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   std::vector<SyncMember*> syncMembers_;
   uint64_t dirtyMask_ = 0;
   std::vector<detail::RemoteCallSlot> remoteCalls_;
+  // Bit (id % 64) of every registered call's id: a new call's clash check
+  // walks the calls only when its bit is already taken.
+  uint64_t remoteCallIdBits_ = 0;
   NetworkIdentity* identity_ = nullptr;
   int componentIndex_ = -1;
 };
