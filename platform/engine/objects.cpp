@@ -439,8 +439,10 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
   }
   // Detach the root from its parent or scene.
   Transform& t = *go.transform_;
+  // A transform sits once in its list; a scene's teardown takes its roots
+  // from the front.
   auto& siblings = t.Siblings();
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+  if (auto at = std::find(siblings.begin(), siblings.end(), &t); at != siblings.end()) siblings.erase(at);
   t.parent_ = nullptr;
   t.WorldChanged();
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
