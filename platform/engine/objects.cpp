@@ -427,7 +427,7 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
   // Children added by the callbacks above go too.
   for (GameObject* g : subtree) {
     auto& children = g->transform_->children_;
-    for (size_t i = 0; i < children.size(); ++i) {
+    for (size_t i = 0; i < children.size();) {
       GameObject& child = children[i]->gameObject();
       // Until another destruction runs, the marks tell what was collected
       // here; after one, the list itself does.
@@ -435,6 +435,8 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
                                  ? child.destroyMark_ == epoch
                                  : std::find(subtree.begin(), subtree.end(), &child) != subtree.end();
       if (!collected) DestroyNow(child);
+      // A destroyed child has left the list: the next one is in its place.
+      if (i < children.size() && children[i] == &child.transform()) ++i;
     }
   }
   // Detach the root from its parent or scene.
