@@ -71,6 +71,9 @@ bool IsCosmeticEnemyRpc(EnemyRpc call) {
 }
 
 EnemySync::EnemySync() :
+    // The 24 synchronised variables, the 8 typed calls and one call for each
+    // of the other kinds.
+    NetworkBehaviour(24, 8 + kCallCount - 4),
     isPoisonedHacked(this),
     poisonDamageInterval(this),
     cactivistDamageInterval(this),

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,19 @@
 #include "platform/engine/transform.h"
 
 namespace platform::engine {
+
+namespace detail {
+// The component as a T, or null: what dynamic_cast answers. A component of a
+// final type T is a T only when T is its own type, so comparing the types
+// answers without walking the class hierarchy.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
+}  // namespace detail
 
 class GameObject final : public Object {
  public:
@@ -64,7 +79,7 @@ class GameObject final : public Object {
   T* GetComponent() const {
     for (const auto& c : components_)
       if (c->alive())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -72,7 +87,7 @@ class GameObject final : public Object {
     std::vector<T*> out;
     for (const auto& c : components_)
       if (c->alive())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     return out;
   }
   // This object first, then its descendants depth first in child order;
@@ -130,6 +145,8 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   int sceneHandle_ = 0;
   size_t registryIndex_ = 0;
+  // The destruction that collected this object last (see DestroyNow).
+  uint64_t destroyMark_ = 0;
   struct ComponentsVersion {
     uint64_t value = 1;
     bool watched = false;

@@ -1,5 +1,6 @@
 // Object life cycle: creation, activation, enabling and deferred destruction.
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/base/log.h"
@@ -93,7 +94,8 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
-  if (dynamic_cast<Transform*>(c)) {
+  // Transform is final: only its own type is one.
+  if (typeid(*c) == typeid(Transform)) {
     platform::log::Error("engine: \"{}\" already has a Transform", name);
     return;
   }
@@ -421,7 +423,11 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
   if (!go.alive()) return;
   std::vector<GameObject*> subtree;
   CollectSubtree(go, subtree);
-  for (GameObject* g : subtree) g->destroyPending_ = true;
+  const uint64_t epoch = ++destroyEpoch;
+  for (GameObject* g : subtree) {
+    g->destroyPending_ = true;
+    g->destroyMark_ = epoch;
+  }
   // Disable everything first, then destroy: a child's OnDestroy still sees
   // its parent's state as it was while disabled.
   for (GameObject* g : subtree) {
@@ -436,15 +442,24 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
   // Children added by the callbacks above go too.
   for (GameObject* g : subtree) {
     auto& children = g->transform_->children_;
-    for (size_t i = 0; i < children.size(); ++i) {
+    for (size_t i = 0; i < children.size();) {
       GameObject& child = children[i]->gameObject();
-      if (std::find(subtree.begin(), subtree.end(), &child) == subtree.end()) DestroyNow(child);
+      // Until another destruction runs, the marks tell what was collected
+      // here; after one, the list itself does.
+      const bool collected = destroyEpoch == epoch
+                                 ? child.destroyMark_ == epoch
+                                 : std::find(subtree.begin(), subtree.end(), &child) != subtree.end();
+      if (!collected) DestroyNow(child);
+      // A destroyed child has left the list: the next one is in its place.
+      if (i < children.size() && children[i] == &child.transform()) ++i;
     }
   }
   // Detach the root from its parent or scene.
   Transform& t = *go.transform_;
+  // A transform sits once in its list; a scene's teardown takes its roots
+  // from the front.
   auto& siblings = t.Siblings();
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+  if (auto at = std::find(siblings.begin(), siblings.end(), &t); at != siblings.end()) siblings.erase(at);
   t.parent_ = nullptr;
   t.WorldChanged();
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
@@ -528,8 +543,7 @@ void Runtime::Impl::Compact() {
   deadSlots = 0;
 }
 
-void Runtime::Impl::FreeDead() {
-  if (frameDepth > 0) return;
+void Runtime::Impl::FreeDeadNow() {
   // Freeing may run destructors that destroy more; loop until quiet.
   while (!deadObjects.empty() || !deadComponents.empty()) {
     auto objs = std::move(deadObjects);

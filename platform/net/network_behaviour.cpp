@@ -1,7 +1,10 @@
 #include "platform/net/network_behaviour.h"
 
 #include <bit>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/base/log.h"
 #include "platform/net/network.h"
@@ -45,13 +48,56 @@ void NetworkBehaviour::SetSyncDirty(int index) {
   if (identity_) identity_->MarkDirty();
 }
 
-int NetworkBehaviour::AddRemoteCall(detail::RemoteCallSlot slot) {
-  slot.id = MessageIdOf(slot.name);
-  for (const auto& other : remoteCalls_) {
-    // Names are the calls' identity on the wire; a clash is a programming error.
-    if (other.id == slot.id) throw std::logic_error("remote call '" + slot.name + "' clashes with '" + other.name + "'");
+namespace detail {
+namespace {
+// Every name registered in the process, by text; the entries stay put.
+struct SharedNames {
+  std::mutex mutex;
+  std::deque<RemoteCallName> entries;
+  std::unordered_map<std::string_view, const RemoteCallName*> byText;
+};
+}  // namespace
+
+const RemoteCallName& SharedRemoteCallName(std::string_view name) {
+  // Each thread remembers the entries it used by where their name's text
+  // lies (a class's names are literals): a hit costs a comparison of the
+  // text, no lock. The shared table answers the rest.
+  thread_local std::unordered_map<const char*, const RemoteCallName*> seen;
+  const RemoteCallName*& kept = seen[name.data()];
+  if (kept && kept->text == name) return *kept;
+  // Never destroyed: behaviours alive at exit may still read their names.
+  static SharedNames* const shared = new SharedNames;
+  std::lock_guard lock(shared->mutex);
+  auto it = shared->byText.find(name);
+  if (it == shared->byText.end()) {
+    RemoteCallName& made = shared->entries.emplace_back(RemoteCallName{std::string(name), MessageIdOf(name)});
+    it = shared->byText.emplace(made.text, &made).first;
   }
-  remoteCalls_.push_back(std::move(slot));
+  kept = it->second;
+  return *kept;
+}
+}  // namespace detail
+
+int NetworkBehaviour::AddRemoteCall(std::string_view name, detail::RemoteCallKind kind, Channel channel,
+                                    bool requiresAuthority,
+                                    std::function<bool(NetworkReader&, NetworkConnection&)>&& invoke) {
+  const detail::RemoteCallName& shared = detail::SharedRemoteCallName(name);
+  const uint64_t bit = uint64_t{1} << (shared.id % 64);
+  if (remoteCallIdBits_ & bit) {
+    for (const auto& other : remoteCalls_) {
+      // Names are the calls' identity on the wire; a clash is a programming error.
+      if (other.id == shared.id)
+        throw std::logic_error("remote call '" + shared.text + "' clashes with '" + std::string(other.name) + "'");
+    }
+  }
+  remoteCallIdBits_ |= bit;
+  detail::RemoteCallSlot& slot = remoteCalls_.emplace_back();
+  slot.name = shared.text;
+  slot.id = shared.id;
+  slot.kind = kind;
+  slot.channel = channel;
+  slot.requiresAuthority = requiresAuthority;
+  slot.invoke = std::move(invoke);
   return static_cast<int>(remoteCalls_.size() - 1);
 }
 

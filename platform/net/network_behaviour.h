@@ -70,8 +70,19 @@ struct RpcOptions {
 namespace detail {
 enum class RemoteCallKind : uint8_t { Command, Rpc, TargetRpc };
 
+// A remote call's name and its wire id, kept once for the whole process:
+// every behaviour that registers a call of that name shares them, so the
+// many instances of one class (a pool's objects) copy and hash no text.
+struct RemoteCallName {
+  std::string text;
+  uint16_t id = 0;
+};
+// The shared entry of `name` (made on first use; entries are never freed).
+const RemoteCallName& SharedRemoteCallName(std::string_view name);
+
 struct RemoteCallSlot {
-  std::string name;
+  // Text of the shared entry.
+  std::string_view name;
   uint16_t id = 0;
   RemoteCallKind kind = RemoteCallKind::Command;
   Channel channel = Channel::Reliable;
@@ -142,6 +153,12 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
 
  protected:
   NetworkBehaviour() = default;
+  // For a behaviour that knows how many synchronised members and calls it
+  // registers: its lists take that room at once instead of growing.
+  NetworkBehaviour(size_t syncMembers, size_t remoteCalls) {
+    syncMembers_.reserve(syncMembers);
+    remoteCalls_.reserve(remoteCalls);
+  }
 
   // The object was spawned on this Runtime's server (its state is written
   // into the clients' copies right after this returns).
@@ -164,7 +181,8 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   template <class...>
   friend class TargetRpc;
 
-  int AddRemoteCall(detail::RemoteCallSlot slot);
+  int AddRemoteCall(std::string_view name, detail::RemoteCallKind kind, Channel channel, bool requiresAuthority,
+                    std::function<bool(NetworkReader&, NetworkConnection&)>&& invoke);
   const detail::RemoteCallSlot* FindRemoteCall(uint16_t id) const;
   // Checks the role and writes the call's header; false (logged) when the call
   // cannot be made here.
@@ -189,6 +207,9 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   std::vector<SyncMember*> syncMembers_;
   uint64_t dirtyMask_ = 0;
   std::vector<detail::RemoteCallSlot> remoteCalls_;
+  // Bit (id % 64) of every registered call's id: a new call's clash check
+  // walks the calls only when its bit is already taken.
+  uint64_t remoteCallIdBits_ = 0;
   NetworkIdentity* identity_ = nullptr;
   int componentIndex_ = -1;
 };
@@ -208,13 +229,7 @@ class RemoteCall {
   RemoteCall(NetworkBehaviour* owner, std::string_view name, RemoteCallKind kind, Channel channel, Call call,
              bool requiresAuthority = true)
       : owner_(owner) {
-    RemoteCallSlot slot;
-    slot.name = std::string(name);
-    slot.kind = kind;
-    slot.channel = channel;
-    slot.requiresAuthority = requiresAuthority;
-    slot.invoke = MakeInvoker<Args...>(std::move(call));
-    slot_ = owner->AddRemoteCall(std::move(slot));
+    slot_ = owner->AddRemoteCall(name, kind, channel, requiresAuthority, MakeInvoker<Args...>(std::move(call)));
   }
 
   // False (and a warning) when the call cannot be made in this Runtime.

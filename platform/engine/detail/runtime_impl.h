@@ -98,6 +98,9 @@ struct Runtime::Impl {
   std::vector<std::unique_ptr<Component>> deadComponents;
   std::unordered_map<int, std::vector<Transform*>> roots;
   int frameDepth = 0;
+  // Moves at every immediate destruction of an object; the objects it
+  // collects carry its value (GameObject::destroyMark_).
+  uint64_t destroyEpoch = 0;
 
   struct PendingDestroy {
     Object* object;
@@ -227,7 +230,12 @@ struct Runtime::Impl {
   void ForEachEnabled(size_t count, const std::vector<uint64_t>& only, Visit&& visit);
   void KillTweensOf(const void* target);
   void Compact();
-  void FreeDead();
+  // Frees what was destroyed, outside a frame; most frames destroy nothing,
+  // so the test stays at the caller.
+  void FreeDead() {
+    if (frameDepth == 0 && (!deadObjects.empty() || !deadComponents.empty())) FreeDeadNow();
+  }
+  void FreeDeadNow();
 
   // Passes.
   void RunHooks(FramePhase phase);

@@ -312,6 +312,44 @@ TEST_F(LifecycleTest, DestroyRequestedInOnDestroyRunsInSameFrame) {
   EXPECT_FALSE(second);
 }
 
+// Children made by OnDestroy callbacks go with the tree being destroyed: one
+// made before any of them is destroyed, one made after another one's own
+// destruction, and one holding an object of the tree moved under it.
+TEST_F(LifecycleTest, ChildrenMadeWhileATreeIsDestroyedGoWithIt) {
+  struct Case {
+    const char* what;
+    int made;
+    bool moveGrandchild;
+  };
+  const Case cases[] = {{"none made", 0, false},
+                        {"one made", 1, false},
+                        {"two made", 2, false},
+                        {"one made, the grandchild moved under it", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    GameObject* root = GameObject::Create("root");
+    GameObject* child = GameObject::Create("child");
+    child->transform().SetParent(&root->transform(), false);
+    GameObject* grandchild = GameObject::Create("grandchild");
+    grandchild->transform().SetParent(&child->transform(), false);
+    std::vector<Ref<GameObject>> all{Ref<GameObject>(root), Ref<GameObject>(child), Ref<GameObject>(grandchild)};
+    child->AddComponent<Recorder>(log, "C")->onDestroy = [&] {
+      for (int i = 0; i < c.made; ++i) {
+        GameObject* made = GameObject::Create("made");
+        made->transform().SetParent(&child->transform(), false);
+        made->AddComponent<Recorder>(log, "M");
+        all.emplace_back(made);
+        if (c.moveGrandchild) grandchild->transform().SetParent(&made->transform(), false);
+      }
+    };
+    Object::Destroy(root);
+    runtime.Step(0.1f);
+    for (const Ref<GameObject>& g : all) EXPECT_FALSE(g);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "M:OnDestroy"), c.made);
+  }
+}
+
 TEST_F(LifecycleTest, FindFirstObjectOfTypeSkipsInactiveAndDestroyed) {
   EXPECT_EQ(Object::FindFirstObjectOfType<Recorder>(), nullptr);
   GameObject* a = GameObject::Create("a");

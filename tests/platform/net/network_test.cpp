@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -777,6 +778,54 @@ TEST(NetworkTimeTest, ClientEstimatesTheServerClockAndRoundTrip) {
   EXPECT_NEAR(client.offset(), 1.0, 2.0 / 30.0);
   EXPECT_NEAR(client.time(), server.time(), 2.0 / 30.0);
   EXPECT_DOUBLE_EQ(server.rtt(), 0.0);
+}
+
+// A behaviour whose calls are named by the given texts.
+class NamedCalls : public NetworkBehaviour {
+ public:
+  explicit NamedCalls(const std::vector<std::string>& names) {
+    for (const std::string& name : names) calls_.push_back(std::make_unique<Rpc<int32_t>>(this, name, [](int32_t) {}));
+  }
+
+ private:
+  std::vector<std::unique_ptr<Rpc<int32_t>>> calls_;
+};
+
+TEST(RemoteCallNamesTest, CallsOfOneBehaviourClashOnlyByTheirWireIds) {
+  struct Case {
+    std::vector<std::string> names;
+    bool clashes;
+  };
+  // RpcCall138 and RpcCall264 have one wire id; RpcFirst and RpcSecond29
+  // only the id's lowest six bits.
+  const Case cases[] = {{{"RpcA", "RpcB", "RpcC"}, false},
+                        {{"RpcFirst", "RpcSecond29"}, false},
+                        {{"RpcCall138", "RpcCall264"}, true},
+                        {{"RpcA", "RpcFirst", "RpcA"}, true}};
+  static_assert(MessageIdOf("RpcCall138") == MessageIdOf("RpcCall264"));
+  static_assert(MessageIdOf("RpcFirst") % 64 == MessageIdOf("RpcSecond29") % 64 &&
+                MessageIdOf("RpcFirst") != MessageIdOf("RpcSecond29"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.back());
+    if (c.clashes) EXPECT_THROW(NamedCalls{c.names}, std::logic_error);
+    else EXPECT_NO_THROW(NamedCalls{c.names});
+  }
+  // Each behaviour holds its own calls: two of one class do not clash.
+  NamedCalls first({"RpcA"}), second({"RpcA"});
+}
+
+TEST(RemoteCallNamesTest, ANameIsKnownByItsTextWhereverItLies) {
+  // One buffer written again with other texts, as names made at run time
+  // may reuse memory: each text keeps its own entry and wire id.
+  char buffer[32];
+  for (const char* text : {"RpcReusedOne", "RpcReusedTwo", "RpcReusedOne", "RpcReusedMuchLonger", "Rpc"}) {
+    SCOPED_TRACE(text);
+    std::snprintf(buffer, sizeof buffer, "%s", text);
+    const detail::RemoteCallName& entry = detail::SharedRemoteCallName(buffer);
+    EXPECT_EQ(entry.text, text);
+    EXPECT_EQ(entry.id, MessageIdOf(text));
+    EXPECT_EQ(&entry, &detail::SharedRemoteCallName(std::string(text)));
+  }
 }
 
 }  // namespace
