@@ -519,6 +519,16 @@ constexpr uint32_t kMaxBands = 64;
 inline float ReachMargin(float z, float reach) { return (std::fabs(z) + reach) * 1e-4f + 1e-17f; }
 }  // namespace
 
+[[gnu::always_inline]] inline void PhysicsWorld::TestEitherWay(const Slot& a, const Slot& b, std::vector<Pair>& found) {
+  const float reach = a.reach + b.reach;
+  const float dz = a.centre.z - b.centre.z;
+  if (dz * dz > reach * reach) return;
+  if (SweepBefore(a, b))
+    TestPair(a, b, found);
+  else
+    TestPair(b, a, found);
+}
+
 // The triggers in sweep order (see SweepBefore), kept from the last sweep:
 // they move little between steps, so an insertion sort mends the order in
 // about one pass; the order being total, the result is the one a full sort
@@ -541,15 +551,7 @@ void PhysicsWorld::SweepTriggers() {
         const Slot* oAt = order[m];
         const Slot& o = *oAt;
         if (o.maxX < low || o.minX > high || oAt == at || (o.heard && oAt < at)) continue;
-        // The z term of TestPair, asked before the order (it is the same
-        // either way round).
-        const float reach = h.reach + o.reach;
-        const float dz = h.centre.z - o.centre.z;
-        if (dz * dz > reach * reach) continue;
-        if (SweepBefore(h, o))
-          TestPair(h, o, found_);
-        else
-          TestPair(o, h, found_);
+        TestEitherWay(h, o, found_);
       }
     }
     return;
@@ -998,17 +1000,10 @@ void PhysicsWorld::PairsOf(const Slot& one, std::vector<Pair>& out) {
   for (const Slot& b : slots_) {
     if (out4(b) || &b == &one || !(one.trigger || b.trigger)) continue;
     // The sweeps' test along x (the later one starts no further than the
-    // earlier one ends) and TestPair's z term, each the same either way
-    // round (no bound here is NaN, and a low end is no more than its high
-    // end), before the order.
+    // earlier one ends), the same either way round (no bound here is NaN,
+    // and a low end is no more than its high end), before the order.
     if (b.minX > one.maxX || one.minX > b.maxX) continue;
-    const float reach = one.reach + b.reach;
-    const float dz = one.centre.z - b.centre.z;
-    if (dz * dz > reach * reach) continue;
-    if (SweepBefore(one, b))
-      TestPair(one, b, allNow_);
-    else
-      TestPair(b, one, allNow_);
+    TestEitherWay(one, b, allNow_);
   }
   std::sort(allNow_.begin(), allNow_.end());
   out.insert(out.end(), allNow_.begin(), allNow_.end());

@@ -170,6 +170,9 @@ class PhysicsWorld {
   static bool SweepBefore(const Slot& a, const Slot& b) {
     return a.minX != b.minX ? a.minX < b.minX : a.sequence < b.sequence;
   }
+  // Two slots tested in sweep order, once the z term of the pair test (the
+  // same either way round) is asked before the order.
+  static void TestEitherWay(const Slot& a, const Slot& b, std::vector<Pair>& found);
 
   engine::Runtime& runtime_;
   int hookId_ = 0;
