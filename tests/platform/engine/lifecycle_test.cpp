@@ -142,8 +142,12 @@ TEST_F(LifecycleTest, UnstartedBehaviourEnabledAnywhereStartsBeforeItsFirstUpdat
       auto start = std::find(log.begin(), log.end(), "C:Start");
       auto update = std::find(log.begin(), log.end(), "C:Update");
       EXPECT_EQ(start != log.end(), f == c.startFrame) << f;
-      if (f < c.startFrame) EXPECT_TRUE(update == log.end()) << f;
-      if (f == c.startFrame) EXPECT_TRUE(update != log.end() && start < update) << f;
+      if (f < c.startFrame) {
+        EXPECT_TRUE(update == log.end()) << f;
+      }
+      if (f == c.startFrame) {
+        EXPECT_TRUE(update != log.end() && start < update) << f;
+      }
     }
   }
 }

@@ -807,8 +807,11 @@ TEST(RemoteCallNamesTest, CallsOfOneBehaviourClashOnlyByTheirWireIds) {
                 MessageIdOf("RpcFirst") != MessageIdOf("RpcSecond29"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names.back());
-    if (c.clashes) EXPECT_THROW(NamedCalls{c.names}, std::logic_error);
-    else EXPECT_NO_THROW(NamedCalls{c.names});
+    if (c.clashes) {
+      EXPECT_THROW(NamedCalls{c.names}, std::logic_error);
+    } else {
+      EXPECT_NO_THROW(NamedCalls{c.names});
+    }
   }
   // Each behaviour holds its own calls: two of one class do not clash.
   NamedCalls first({"RpcA"}), second({"RpcA"});
