@@ -6,8 +6,6 @@
 
 namespace platform::engine {
 
-using detail::Call;
-
 namespace {
 // Tolerance for comparing accumulated clock values against due times, so a
 // call due at exactly 0.5 s is not pushed a frame late by rounding.
@@ -122,11 +120,11 @@ void Runtime::Impl::InvokePass() {
       invokeHeap.push_back({key.due + e.period, key.sequence, key.slot});
       std::push_heap(invokeHeap.begin(), invokeHeap.end(), InvokeLater{});
       std::function<void()> fn = e.fn;
-      Call("invoke", [&] { fn(); });
+      GuardedCall("invoke", [&] { fn(); });
     } else {
       std::function<void()> fn = std::move(e.fn);
       FreeInvoke(key.slot);
-      Call("invoke", [&] { fn(); });
+      GuardedCall("invoke", [&] { fn(); });
     }
   }
   for (const InvokeKey& key : parked) {
@@ -195,9 +193,9 @@ void Runtime::Impl::ResumeRoutine(RoutineEntry& e) {
       try {
         std::rethrow_exception(root.error);
       } catch (const std::exception& ex) {
-        detail::ReportCallbackError("routine", ex.what());
+        ReportCallbackError("routine", ex.what());
       } catch (...) {
-        detail::ReportCallbackError("routine", "unknown exception");
+        ReportCallbackError("routine", "unknown exception");
       }
     }
     StopRoutine(e);

@@ -8,13 +8,9 @@
 
 namespace platform::engine {
 
-namespace detail {
 void ReportCallbackError(const char* what, const char* message) {
   platform::log::Error("engine: {} threw: {}", what, message);
 }
-}  // namespace detail
-
-using detail::Call;
 
 // ---- Object
 
@@ -308,7 +304,7 @@ uint8_t Runtime::Impl::OwnPasses(Behaviour&) { return kOwnUpdate | kOwnLateUpdat
 void Runtime::Impl::Awaken(Behaviour& b) {
   if (b.awoken_) return;
   b.awoken_ = true;
-  Call("Awake", [&] { b.Awake(); });
+  GuardedCall("Awake", [&] { b.Awake(); });
 }
 
 void Runtime::Impl::DeliverEnable(Behaviour& b) {
@@ -322,7 +318,7 @@ void Runtime::Impl::DeliverEnable(Behaviour& b) {
     for (PassList* list : {&updateList, &lateUpdateList, &fixedUpdateList})
       if ((b.listed_ & list->bit) && list->stale > 0) --list->stale;
   if (b.started_) Enlist(b);
-  Call("OnEnable", [&] { b.OnEnable(); });
+  GuardedCall("OnEnable", [&] { b.OnEnable(); });
 }
 
 void Runtime::Impl::DeliverDisable(Behaviour& b) {
@@ -333,7 +329,7 @@ void Runtime::Impl::DeliverDisable(Behaviour& b) {
   if (b.listed_ != 0)
     for (PassList* list : {&updateList, &lateUpdateList, &fixedUpdateList})
       if (b.listed_ & list->bit) ++list->stale;
-  Call("OnDisable", [&] { b.OnDisable(); });
+  GuardedCall("OnDisable", [&] { b.OnDisable(); });
 }
 
 void Runtime::Impl::SetHierarchyActive(GameObject& go, bool active) {
@@ -437,7 +433,7 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
   for (GameObject* g : subtree) {
     for (size_t i = 0; i < g->components_.size(); ++i)
       if (auto* b = g->components_[i]->AsBehaviour(); b && b->awoken_ && b->alive())
-        Call("OnDestroy", [&] { b->OnDestroy(); });
+        GuardedCall("OnDestroy", [&] { b->OnDestroy(); });
   }
   // Children added by the callbacks above go too.
   for (GameObject* g : subtree) {
@@ -487,7 +483,7 @@ void Runtime::Impl::DestroyNow(Component& c) {
   c.destroyPending_ = true;
   if (auto* b = c.AsBehaviour()) {
     DeliverDisable(*b);
-    if (b->awoken_) Call("OnDestroy", [&] { b->OnDestroy(); });
+    if (b->awoken_) GuardedCall("OnDestroy", [&] { b->OnDestroy(); });
     if (!c.alive()) return;
     ForgetBehaviour(*b);
   }

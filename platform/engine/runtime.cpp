@@ -18,8 +18,6 @@
 
 namespace platform::engine {
 
-using detail::Call;
-
 namespace detail {
 struct DispatchState {
   ActionQueue queue;
@@ -323,7 +321,7 @@ void Runtime::Impl::UpdatePass() {
       if (b && !b->started_ && b->enableDelivered_) {
         b->started_ = true;
         unstartedBits[i >> 6] &= ~(uint64_t{1} << (i & 63));
-        Call("Start", [b] { b->Start(); });
+        GuardedCall("Start", [b] { b->Start(); });
         if (b->enableDelivered_) Enlist(*b);
       }
     });
@@ -374,10 +372,10 @@ void Runtime::Impl::RunPass(PassList& list, const char* what) {
       break;
     } catch (const std::exception& ex) {
       list.HoldPlace();
-      detail::ReportCallbackError(what, ex.what());
+      ReportCallbackError(what, ex.what());
     } catch (...) {
       list.HoldPlace();
-      detail::ReportCallbackError(what, "unknown exception");
+      ReportCallbackError(what, "unknown exception");
     }
   }
   list.cursor = nullptr;
@@ -427,7 +425,7 @@ void Runtime::Impl::RunHooks(FramePhase phase) {
       removed = true;
       continue;
     }
-    Call("frame hook", hook.fn);
+    GuardedCall("frame hook", hook.fn);
     removed |= hook.removed;
   }
   running = false;
@@ -473,9 +471,9 @@ void Runtime::RaiseAppEvent(const AppEvent& event) {
     Behaviour* b = impl_->behaviours[i];
     if (!b || !b->enableDelivered_) continue;
     switch (event.kind) {
-      case AppEventKind::Pause: Call("OnApplicationPause", [&] { b->OnApplicationPause(event.state); }); break;
-      case AppEventKind::Focus: Call("OnApplicationFocus", [&] { b->OnApplicationFocus(event.state); }); break;
-      case AppEventKind::Quit: Call("OnApplicationQuit", [&] { b->OnApplicationQuit(); }); break;
+      case AppEventKind::Pause: GuardedCall("OnApplicationPause", [&] { b->OnApplicationPause(event.state); }); break;
+      case AppEventKind::Focus: GuardedCall("OnApplicationFocus", [&] { b->OnApplicationFocus(event.state); }); break;
+      case AppEventKind::Quit: GuardedCall("OnApplicationQuit", [&] { b->OnApplicationQuit(); }); break;
       case AppEventKind::LowMemory: break;
     }
   }
@@ -499,7 +497,7 @@ void AppEvents::Notify(const AppEvent& event) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
     if (it == entries_.end() || !it->listener) continue;
     Listener l = it->listener;
-    Call("app event listener", [&] { l(event); });
+    GuardedCall("app event listener", [&] { l(event); });
   }
 }
 

@@ -10,7 +10,7 @@ namespace platform::engine {
 void SceneLoadOperation::AddCompletionListener(std::function<void()> listener) {
   if (!listener) return;
   if (done_) {
-    detail::Call("scene load listener", listener);
+    GuardedCall("scene load listener", listener);
     return;
   }
   listeners_.push_back(std::move(listener));
@@ -73,7 +73,7 @@ void SceneManager::Activate(int index, LoadSceneMode mode) {
   int previousBuilding = buildingHandle_;
   buildingHandle_ = handle;
   SceneBuilder builder = scenes_[static_cast<size_t>(index)].builder;
-  if (builder) detail::Call("scene builder", [&] { builder(runtime_); });
+  if (builder) GuardedCall("scene builder", [&] { builder(runtime_); });
   buildingHandle_ = previousBuilding;
 }
 
@@ -125,7 +125,7 @@ void SceneManager::UpdateAsyncLoads() {
   op->done_ = true;
   auto listeners = std::move(op->listeners_);
   op->listeners_.clear();
-  for (auto& l : listeners) detail::Call("scene load listener", l);
+  for (auto& l : listeners) GuardedCall("scene load listener", l);
 }
 
 }  // namespace platform::engine

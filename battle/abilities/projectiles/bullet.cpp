@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <exception>
 #include <typeinfo>
 
 #include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/attacks/unit_attack.h"
 #include "battle/abilities/targets/enemy_adapters.h"
 #include "battle/units/unit.h"
-#include "platform/base/log.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/guarded_call.h"
 #include "platform/engine/runtime.h"
 
 namespace battle::abilities {
@@ -139,23 +138,14 @@ class BulletFlights final : public platform::engine::Behaviour {
         if (due == 0) break;
         const int i = std::countr_zero(due);
         ahead = ~uint64_t{1} << i;
-        Call(*made_[w * 64 + static_cast<size_t>(i)]);
+        // As the update pass: a throw is told and the next one called.
+        Bullet& b = *made_[w * 64 + static_cast<size_t>(i)];
+        platform::engine::GuardedCall("Update", [&b] { b.Bullet::Update(); });
       }
     }
   }
 
  private:
-  // As the update pass: a throw is told and the next one called.
-  static void Call(Bullet& b) {
-    try {
-      b.Bullet::Update();
-    } catch (const std::exception& ex) {
-      platform::log::Error("engine: {} threw: {}", "Update", ex.what());
-    } catch (...) {
-      platform::log::Error("engine: {} threw: {}", "Update", "unknown exception");
-    }
-  }
-
   std::vector<Bullet*> made_;     // in registration order
   std::vector<uint64_t> called_;  // a bit for each: started and enabled
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/behaviour.h"
+#include "platform/engine/guarded_call.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/runtime.h"
 
@@ -292,21 +293,5 @@ void Runtime::Impl::ForEachEnabled(size_t count, const std::vector<uint64_t>& on
     }
   }
 }
-
-namespace detail {
-void ReportCallbackError(const char* what, const char* message);
-// Runs one engine callback, logging (not propagating) what it throws, so one
-// faulty behaviour does not stop the frame.
-template <class F>
-void Call(const char* what, F&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    ReportCallbackError(what, e.what());
-  } catch (...) {
-    ReportCallbackError(what, "unknown exception");
-  }
-}
-}  // namespace detail
 
 }  // namespace platform::engine
