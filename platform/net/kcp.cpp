@@ -10,7 +10,9 @@ namespace {
 
 constexpr uint32_t kRtoMax = 60000;
 constexpr uint32_t kRtoNoDelayMin = 30;
-constexpr uint32_t kProbeInit = 7000;
+// A closed remote window is first probed this long after it is seen closed;
+// each later wait is half as long again as the one before, up to the limit.
+constexpr uint32_t kProbeInit = 5000;
 constexpr uint32_t kProbeLimit = 120000;
 // Slots each ring starts with.
 constexpr size_t kFirstSlots = 16;

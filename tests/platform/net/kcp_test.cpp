@@ -272,6 +272,53 @@ TEST(KcpTest, ReceiveWindowHoldsWhileTheReaderIsSlow) {
   for (int i = 0; i < 40; ++i) EXPECT_EQ(got[static_cast<size_t>(i)], Message(i, 20));
 }
 
+// A closed window is probed 5 s after the sender first sees it closed, then
+// at waits growing by half (7.5 s, 11.25 s, ...), as the protocol's peers
+// do; when the reader's news of the reopened window is lost, the next probe
+// brings the sending back.
+TEST(KcpTest, AClosedWindowIsProbedOnTheProtocolsScheduleAndALostReopeningIsFoundByTheNextProbe) {
+  Link link(10, 0, 1);
+  Config small;
+  small.rcvWnd = 8;
+  small.sndWnd = 8;
+  uint32_t closedAt = 0;
+  std::vector<uint32_t> probes;
+  Kcp b(9, small, link.To(0));
+  auto out = link.To(1);
+  Kcp a(9, small, [&](std::span<const uint8_t> d) {
+    for (size_t at = 0; at + OVERHEAD <= d.size(); at += OVERHEAD + (d[at + 20] | d[at + 21] << 8))
+      if (d[at + 4] == CMD_WASK) probes.push_back(link.now - closedAt);
+    out(d);
+  });
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(a.Send(Message(i, 20)));
+  auto step = [&] {
+    link.now += 10;
+    a.Update(link.now);
+    b.Update(link.now);
+    link.Deliver(a, b);
+  };
+  while (a.remoteWindow() != 0) step();
+  closedAt = link.now;
+  while (link.now < closedAt + 40000) step();
+  ASSERT_GE(probes.size(), 3u);
+  // Probes leave on the flush at or just after each due time.
+  const uint32_t due[] = {5000, 12500, 23750};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_GE(probes[i], due[i]) << "probe " << i;
+    EXPECT_LE(probes[i], due[i] + 20) << "probe " << i;
+  }
+  // Reading reopens the window; the datagram that says so is lost.
+  bool lost = false;
+  link.drop = [&](int end, std::span<const uint8_t>) { return end == 0 && !lost && (lost = true); };
+  const uint32_t readAt = link.now;
+  while (b.Receive()) {
+  }
+  while (a.remoteWindow() == 0 && link.now < readAt + 60000) step();
+  EXPECT_TRUE(lost);
+  // The fourth probe is due 16.875 s after the third.
+  EXPECT_LE(link.now - closedAt, 23750u + 16875u + 60u);
+}
+
 TEST(KcpTest, SegmentGoldenBytesAndMalformedInput) {
   Segment s;
   s.conv = 0x11223344;
