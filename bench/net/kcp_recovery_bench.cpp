@@ -5,7 +5,8 @@
 // seeded share.
 //
 //   BM_KcpBurst/loss_pct: 346 messages, 3.2 MB in all, queued at once: the
-//     stepped ms until the last one is read, the resends and wire bytes.
+//     stepped ms until the last one is read, the resends and wire bytes
+//     (means over five seeded links).
 //   BM_KcpBulk/loss_pct: the sender keeps two send windows' worth queued
 //     for 30 s: messages read per second, delivery latency (median, p99).
 //   BM_KcpWindowProbe: the reader stops reading until its window closes,
@@ -150,7 +151,9 @@ void BM_KcpBurst(benchmark::State& state) {
   constexpr size_t kTotal = 3200 * 1024;
   uint64_t delivered = 0, resends = 0, wire = 0, elapsed = 0, runs = 0;
   for (auto _ : state) {
-    Pair pair(loss, 1);
+   // Five seeded links, so one unlucky loss pattern does not make the figure.
+   for (uint64_t seed = 1; seed <= 5; ++seed) {
+    Pair pair(loss, seed);
     pair.a.Update(0);
     pair.b.Update(0);
     // Sizes around the mean, the same every run.
@@ -172,6 +175,7 @@ void BM_KcpBurst(benchmark::State& state) {
     wire += pair.link.wireBytes;
     elapsed += pair.now;
     ++runs;
+   }
   }
   state.SetItemsProcessed(static_cast<int64_t>(wire / 1200));
   const auto r = static_cast<double>(std::max<uint64_t>(1, runs));

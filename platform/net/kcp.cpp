@@ -243,13 +243,20 @@ void Kcp::ParseUna(uint32_t una) {
 }
 
 // A segment counts as skipped only when it left before the acknowledged one
-// (by send time): one resent after it was not overtaken.
+// (by send time): one resent after it was not overtaken. While the window
+// is three-quarters full or more, any later serial number counts: what is
+// missing then holds up nearly everything that may be in flight, and with
+// few new segments going out, skips by send time come too slowly.
 void Kcp::ParseFastAck(uint32_t sn, uint32_t ts) {
   if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
+  uint32_t window = std::min<uint32_t>(config_.sndWnd, rmtWnd_);
+  if (!config_.noCongestionWindow) window = std::min(cwnd_, window);
+  const bool crowded = 4 * static_cast<uint64_t>(inFlight()) >= 3 * static_cast<uint64_t>(window);
   for (uint32_t at = sndUna_; at != sn; ++at) {
     Outgoing& p = Out(at);
     if (p.acked) continue;
-    if (Diff(ts, p.ts) >= 0 && ++p.fastAck >= config_.fastResend && config_.fastResend > 0) fastDue_ = true;
+    if ((crowded || Diff(ts, p.ts) >= 0) && ++p.fastAck >= config_.fastResend && config_.fastResend > 0)
+      fastDue_ = true;
   }
 }
 

@@ -121,15 +121,15 @@ TEST(KcpTest, FastResendAfterTwoSkippedAcks) {
 }
 
 // The first segment is always lost on a link with 100 ms each way, one new
-// message every 10 ms. An acknowledgement skips it only when its segment
-// left after it (by send time): the acknowledgements still in flight for
-// segments sent before its fast resend do not resend it again; and fast
-// resends of one segment stop at `fastLimit` (its time-outs go on).
-TEST(KcpTest, FastResendsCountOnlyLaterSegmentsAndStopAtTheLimit) {
+// message every 10 ms: the times sn 0 left the sender, and its resends.
+struct LostFirst {
+  std::vector<uint32_t> sends;
+  uint64_t fastResends = 0, timeoutResends = 0;
+};
+LostFirst SendsOfAnAlwaysLostFirstSegment(const Config& c) {
   Link link(100, 0, 1);
-  Config c;
   Kcp a(1, c, link.To(1)), b(1, c, link.To(0));
-  std::vector<uint32_t> sendsOfFirst;  // times sn 0 left a
+  std::vector<uint32_t> sendsOfFirst;
   link.drop = [&](int end, std::span<const uint8_t> d) {
     if (end != 1 || d[4] != CMD_PUSH) return false;
     for (size_t at = 0; at + OVERHEAD <= d.size();) {
@@ -146,7 +146,7 @@ TEST(KcpTest, FastResendsCountOnlyLaterSegmentsAndStopAtTheLimit) {
   a.Update(0);
   b.Update(0);
   for (int step = 0; step < 300; ++step) {
-    ASSERT_TRUE(a.Send(Message(step, 10)));
+    a.Send(Message(step, 10));
     a.Flush();
     link.now += 10;
     a.Update(link.now);
@@ -155,14 +155,39 @@ TEST(KcpTest, FastResendsCountOnlyLaterSegmentsAndStopAtTheLimit) {
     while (b.Receive()) {
     }
   }
+  link.drop = nullptr;
+  return {sendsOfFirst, a.fastResends(), a.timeoutResends()};
+}
+
+// An acknowledgement skips a segment only when its segment left after it
+// (by send time): the acknowledgements still in flight for segments sent
+// before its fast resend do not resend it again; and fast resends of one
+// segment stop at `fastLimit` (its time-outs go on).
+TEST(KcpTest, FastResendsCountOnlyLaterSegmentsAndStopAtTheLimit) {
+  Config c;
+  const auto [sends, fast, timeouts] = SendsOfAnAlwaysLostFirstSegment(c);
   // Sent at 0; fast-resent when the second later acknowledgement is in (a
   // round trip later); then not before acknowledgements of segments sent
   // after that resend have come back, a round trip after it.
-  ASSERT_GE(sendsOfFirst.size(), 3u);
-  EXPECT_EQ(sendsOfFirst[0], 0u);
-  EXPECT_GE(sendsOfFirst[2] - sendsOfFirst[1], 200u);
-  EXPECT_LE(a.fastResends(), c.fastLimit);
-  EXPECT_GT(a.timeoutResends(), 0u);
+  ASSERT_GE(sends.size(), 3u);
+  EXPECT_EQ(sends[0], 0u);
+  EXPECT_GE(sends[2] - sends[1], 200u);
+  EXPECT_LE(fast, c.fastLimit);
+  EXPECT_GT(timeouts, 0u);
+}
+
+// With the send window three-quarters full, the missing segment holds up
+// nearly all that may be in flight: every later acknowledgement counts as a
+// skip, so its next fast resend does not wait a round trip for segments
+// sent after the last one.
+TEST(KcpTest, ACrowdedWindowCountsEveryLaterAcknowledgementAsASkip) {
+  Config c;
+  c.sndWnd = 16;
+  c.rcvWnd = 16;
+  const auto [sends, fast, timeouts] = SendsOfAnAlwaysLostFirstSegment(c);
+  ASSERT_GE(sends.size(), 3u);
+  EXPECT_LT(sends[2] - sends[1], 200u);
+  EXPECT_LE(fast, c.fastLimit);
 }
 
 // On a link of 50 ms each way with one message every 30 ms (a match's
