@@ -26,6 +26,7 @@
 #include "platform/base/base64.h"
 #include "platform/base/sha256.h"
 #include "tests/support/backend/backend_world.h"
+#include "tests/support/http/raw_connection.h"
 #include "tests/support/http/test_server.h"
 #include "tests/support/source_files.h"
 
@@ -147,36 +148,7 @@ std::string RawExchange(int port, const std::string& request) {
   return answer;
 }
 
-// Connects to the backend; the connection closes with the object.
-class RawConnection {
- public:
-  explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-  }
-  ~RawConnection() { close(fd_); }
-  bool Send(const std::string& bytes) {
-    return connected_ && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-  }
-  // What has arrived when the backend next writes or closes, within `ms`:
-  // nullopt when nothing came in that time.
-  std::optional<std::string> Answer(int ms) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return std::nullopt;
-    std::string answer;
-    char buf[4096];
-    ssize_t n = 0;
-    while ((n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT)) > 0) answer.append(buf, static_cast<size_t>(n));
-    return answer;
-  }
-
- private:
-  int fd_;
-  bool connected_ = false;
-};
+using test_support::RawConnection;
 
 std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 std::string Nulls(int n) {
