@@ -3,8 +3,9 @@
 // or a valid token, a phone or a match-server signature, one dated outside
 // the window) and whether signed bytes are sent twice (bit 8), the rest is
 // the body. The backend must answer every one and
-// keep serving; a request without valid credentials, or a second copy of the
-// same signed bytes, changes nothing stored.
+// keep serving; a request without valid credentials, a body with bytes
+// after its document (a NUL byte included), or a second copy of the same
+// signed bytes, changes nothing stored.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -124,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!first) throw std::logic_error("no answer");
   const std::string after = world.Stored();
   if (!admitted && after != before) throw std::logic_error("a request without credentials changed the store");
+  if (body.find('\0') != std::string::npos && (first->status == 200 || after != before))
+    throw std::logic_error("a body with bytes after its document was taken");
   if (twice && credentials >= 3) {
     (void)world.client->Post(path.c_str(), headers, body, "application/json");
     if (world.Stored() != after) throw std::logic_error("the same signed bytes applied twice");

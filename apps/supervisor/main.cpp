@@ -46,7 +46,7 @@
 
 #include "apps/command_line.h"
 #include "platform/net/free_ports.h"
-#include "platform/net/listen_backlog.h"
+#include "platform/net/bounded_http_server.h"
 
 extern char** environ;
 
@@ -54,7 +54,9 @@ namespace {
 
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
-using HttpServer = platform::net::DeepBacklog<httplib::Server>;
+// The control port and the sidecars read each request within the bounds of
+// every HTTP server of the programs (a request line of 100 MB was buffered whole).
+using HttpServer = platform::net::BoundedServer<httplib::Server>;
 
 constexpr double kSilentSeconds = 10;
 // The longest a process's /gameserver call is held.

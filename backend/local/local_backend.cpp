@@ -109,6 +109,10 @@ class Db : public backend::local::SqliteDb {
     Exec("CREATE TABLE IF NOT EXISTS providers(provider TEXT, identity TEXT, account TEXT, PRIMARY KEY(provider, identity))");
     Exec("CREATE TABLE IF NOT EXISTS refresh_tokens(hash TEXT PRIMARY KEY, account TEXT)");
     Exec("CREATE TABLE IF NOT EXISTS social_tokens(hash TEXT PRIMARY KEY, account TEXT)");
+    // The signed writes applied within the window (see SignedWrite); "kept"
+    // says whether "answer" is the answer a resend gets.
+    Exec("CREATE TABLE IF NOT EXISTS signed_writes(signature TEXT PRIMARY KEY, date INTEGER, kept INTEGER, answer TEXT)");
+    Exec("CREATE INDEX IF NOT EXISTS signed_writes_by_date ON signed_writes(date)");
   }
 };
 
@@ -181,11 +185,6 @@ struct LocalBackend::Impl {
   size_t logBytes = 0;
   std::deque<std::string> eventLogs;
   size_t eventLogBytes = 0;
-  // The signed writes applied, by signature, with the answer a resend of the
-  // same bytes gets (none for a sign-up, whose answer holds credentials),
-  // until their date leaves the window.
-  std::map<std::string, std::optional<std::string>> appliedSignatures;
-  std::multimap<int64_t, std::string> signatureExpiry;
   // account+route -> the body, its time and the account's revision after it.
   struct LastApplied {
     std::string body;
@@ -261,8 +260,10 @@ struct LocalBackend::Impl {
     if (Base64Url(Hmac(tokenSecret, head)) != token.substr(b + 1)) return {};
     const auto claims = json::parse(Base64UrlDecode(token.substr(a + 1, b - a - 1)), nullptr, false);
     if (!claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number_integer()) return {};
-    if (claims["exp"].get<int64_t>() * 1000 <= Now()) return {};
-    return claims.value("sub", "");
+    if (claims["exp"].get<int64_t>() <= Now() / 1000) return {};  // (no overflow for a huge "exp")
+    // Only a text account id names an account (a number or an object is no one's).
+    const auto sub = claims.find("sub");
+    return sub != claims.end() && sub->is_string() ? sub->get<std::string>() : std::string();
   }
 
   json Identity(const std::string& account) {
@@ -335,12 +336,14 @@ struct LocalBackend::Impl {
   TestMode ModeOf(const std::string& target, std::string* matched = nullptr) const;
   void Log(const httplib::Request& req, const std::string& body);
   // A signed write is applied once: its key (the signature) when the
-  // request is one, empty otherwise. The key of an applied write is kept
-  // until the write's date leaves the window, past which the date alone
-  // refuses the same bytes again.
+  // request is one, empty otherwise. The key of an applied write is stored
+  // (table signed_writes, in the write's own transaction, so a restart
+  // forgets none) until the write's date leaves the window, past which the
+  // date alone refuses the same bytes again.
   std::string SignedWrite(const httplib::Request& req) const;
-  // The remembered write of `signature`, or null.
-  const std::optional<std::string>* Applied(const std::string& signature);
+  // Whether `signature`'s write was applied; then the answer a resend gets
+  // (none for a sign-up, whose answer holds credentials).
+  std::optional<std::optional<std::string>> Applied(const std::string& signature);
   void Remember(const std::string& signature, const httplib::Request& req, const httplib::Response& res);
   void Serve(const httplib::Request& req, httplib::Response& res);
   void ServerLobby(const httplib::Request& req, httplib::Response& res);
@@ -771,22 +774,19 @@ std::string LocalBackend::Impl::SignedWrite(const httplib::Request& req) const {
   return req.get_header_value("api-key") + " " + req.get_header_value("authorization");
 }
 
-const std::optional<std::string>* LocalBackend::Impl::Applied(const std::string& signature) {
-  const int64_t now = Now();
-  while (!signatureExpiry.empty() && signatureExpiry.begin()->first < now - options.requestWindowMs) {
-    appliedSignatures.erase(signatureExpiry.begin()->second);
-    signatureExpiry.erase(signatureExpiry.begin());
-  }
-  const auto it = appliedSignatures.find(signature);
-  return it == appliedSignatures.end() ? nullptr : &it->second;
+std::optional<std::optional<std::string>> LocalBackend::Impl::Applied(const std::string& signature) {
+  db->Query("DELETE FROM signed_writes WHERE date < ?", {std::to_string(Now() - options.requestWindowMs)});
+  const auto rows = db->Query("SELECT kept, answer FROM signed_writes WHERE signature=?", {signature});
+  if (rows.empty()) return std::nullopt;
+  return rows[0][0] == "1" ? std::optional<std::string>(rows[0][1]) : std::nullopt;
 }
 
 void LocalBackend::Impl::Remember(const std::string& signature, const httplib::Request& req,
                                   const httplib::Response& res) {
   const int64_t at = DateWithin(req.get_header_value("req-date")).value_or(Now());
-  std::optional<std::string> answer;
-  if (!req.path.starts_with("/api/auth/")) answer = res.body;
-  if (appliedSignatures.emplace(signature, std::move(answer)).second) signatureExpiry.emplace(at, signature);
+  const bool kept = !req.path.starts_with("/api/auth/");
+  db->Query("INSERT OR IGNORE INTO signed_writes(signature, date, kept, answer) VALUES(?, ?, ?, ?)",
+            {signature, std::to_string(at), kept ? "1" : "0", kept ? res.body : std::string()});
 }
 
 void LocalBackend::Impl::Serve(const httplib::Request& req, httplib::Response& res) {
@@ -856,15 +856,17 @@ void LocalBackend::Impl::Serve(const httplib::Request& req, httplib::Response& r
     }
   }
   const std::string signature = SignedWrite(req);
-  if (const auto* applied = signature.empty() ? nullptr : Applied(signature)) {
-    // The same signed bytes again: the first answer, the write not applied twice.
-    Log(req, req.body);
-    if (*applied) return res.set_content(**applied, "application/json");
-    return Refuse(res, 409, "the request was already applied");
-  }
   try {
-    db->InTransaction([&] { Handle(req, res); });
-    if (!signature.empty() && (res.status == -1 || res.status == 200)) Remember(signature, req, res);
+    // The check, the write and its remembered signature in one transaction.
+    db->InTransaction([&] {
+      if (const auto applied = signature.empty() ? std::nullopt : Applied(signature)) {
+        // The same signed bytes again: the first answer, the write not applied twice.
+        if (*applied) return res.set_content(**applied, "application/json");
+        return Refuse(res, 409, "the request was already applied");
+      }
+      Handle(req, res);
+      if (!signature.empty() && (res.status == -1 || res.status == 200)) Remember(signature, req, res);
+    });
   } catch (const routes::BadField& e) {
     Refuse(res, 400, e.what());
   } catch (const std::exception&) {

@@ -8,12 +8,12 @@
 // server's credential. Player and lobby payloads are minimal.
 //
 // A request's head is read within bounds before cpp-httplib parses it
-// (RequestBounds, bounded_http_server.h). Each route takes a body of at most
+// (RequestBounds, platform/net/bounded_http_server.h). Each route takes a body of at most
 // its own size, refused from the headers
 // (the size, the signature's key and date, the access token) before the body
 // is read. A signed request is good for a few minutes around its "req-date",
 // and a signed write is applied once: the same signed bytes again are
-// refused. Bodies are read by kind and range, nested at most as deep as the
+// refused, across a restart too (the signatures are stored with the write). Bodies are read by kind and range, nested at most as deep as the
 // other JSON readers allow.
 //
 // Test modes make chosen routes hold or trickle their reply, answer a status

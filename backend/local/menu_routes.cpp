@@ -96,7 +96,10 @@ std::optional<ActionAnswer> QuestAction(json& player, const std::string& route, 
   }
   json& quest = (*quests)[static_cast<size_t>(i)];
   if (quest.value("is_completed", false)) return Refusal("already claimed");
-  if (premium && !player.value("is_premium", false)) return Refusal("not premium");
+  // Whether the quest needs the pass is the stored quest's own word (a daily
+  // quest's "is_premium", the seasonal premium list), never the body's flag.
+  const bool premiumQuest = (type == "seasonal" && premium) || quest.value("is_premium", json(false)) == true;
+  if (premiumQuest && player.value("is_premium", json(false)) != true) return Refusal("not premium");
   if (Number(quest.value("amount", json(0))) < Number(quest.value("required_amount", json(0)))) {
     return Refusal("quest not completed");
   }

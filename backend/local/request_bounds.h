@@ -1,19 +1,11 @@
-// How large and how slow a request to the local stand-in servers may be
-// (see bounded_http_server.h).
+// The local backend's request bounds are those of every HTTP server of the
+// programs (platform/net/request_bounds.h).
 #pragma once
 
-#include <chrono>
-#include <cstddef>
+#include "platform/net/request_bounds.h"
 
 namespace backend::local {
 
-struct RequestBounds {
-  // The request line and headers together.
-  size_t headBytes = 16 * 1024;
-  // From the accept to the head's end, the TLS handshake included.
-  std::chrono::milliseconds headTime{10'000};
-  // From the accept to the body's end.
-  std::chrono::milliseconds requestTime{30'000};
-};
+using platform::net::RequestBounds;
 
 }  // namespace backend::local

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/net/bounded_http_server.h"
+
 namespace platform::assets {
 
 struct ContentServer::Impl {
@@ -18,8 +20,12 @@ struct ContentServer::Impl {
 
 ContentServer::ContentServer(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->https = !options.certFile.empty() && !options.keyFile.empty();
-  if (impl_->https) impl_->server = std::make_unique<httplib::SSLServer>(options.certFile.c_str(), options.keyFile.c_str());
-  else impl_->server = std::make_unique<httplib::Server>();
+  // Each request read within the bounds of every HTTP server of the programs.
+  if (impl_->https)
+    impl_->server = std::make_unique<net::BoundedServer<httplib::SSLServer>>(net::RequestBounds{}, options.certFile.c_str(),
+                                                                             options.keyFile.c_str());
+  else
+    impl_->server = std::make_unique<net::BoundedServer<httplib::Server>>();
   if (!impl_->server->is_valid()) return;
   const std::filesystem::path folder = options.folder;
   Impl* impl = impl_.get();

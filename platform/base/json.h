@@ -326,25 +326,33 @@ class OrderedBuilder {
   J root_;
 };
 
-// Parses `input` (text or a stream) into an ordered document; the parse
-// stops at the first container nested deeper than maxDepth.
-template <class J, class Input>
-Result<J> ParseOrdered(Input&& input, size_t maxDepth, bool sortKeys = false) {
+// Parses `input` (text, or a first and last iterator) into an ordered
+// document; the parse stops at the first container nested deeper than
+// maxDepth.
+template <class J, class... Input>
+Result<J> ParseOrdered(size_t maxDepth, bool sortKeys, Input&&... input) {
   OrderedBuilder<J> builder(maxDepth, sortKeys);
-  const bool ok = J::sax_parse(std::forward<Input>(input), &builder, nlohmann::json::input_format_t::json, true, false);
+  const bool ok = J::sax_parse(std::forward<Input>(input)..., &builder, nlohmann::json::input_format_t::json, true, false);
   if (builder.tooDeep()) return Error{kParse, "nested deeper than " + std::to_string(maxDepth)};
   if (!ok) return Error{kParse, "not valid JSON"};
   return std::move(builder.result());
 }
 
+// The library's parser takes a NUL byte for the end of its input and
+// ignores whatever follows ("20\0garbage" read as 20). No document holds a
+// NUL (a string holds it only escaped), so a text with one is refused whole.
+inline bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
 }  // namespace detail
 
-// Parses a whole document. Malformed text, invalid UTF-8, numbers out of the
-// double range and nesting deeper than maxDepth fail with kParse.
+// Parses a whole document. Malformed text, bytes after the document's end
+// (a NUL byte included), invalid UTF-8, numbers out of the double range and
+// nesting deeper than maxDepth fail with kParse.
 template <class J = nlohmann::json>
 Result<J> Parse(std::string_view text, size_t maxDepth = kDefaultMaxDepth) {
+  if (detail::HoldsNul(text)) return Error{kParse, "not valid JSON"};
   if constexpr (detail::kOrdered<J>) {
-    return detail::ParseOrdered<J>(text, maxDepth);
+    return detail::ParseOrdered<J>(maxDepth, false, text);
   } else {
     if (!detail::DepthWithin(text, maxDepth))
       return Error{kParse, "nested deeper than " + std::to_string(maxDepth)};
@@ -360,7 +368,8 @@ Result<J> Parse(std::string_view text, size_t maxDepth = kDefaultMaxDepth) {
 template <class J = nlohmann::ordered_json>
 Result<J> ParseSorted(std::string_view text, size_t maxDepth = kDefaultMaxDepth) {
   static_assert(detail::kOrdered<J>);
-  return detail::ParseOrdered<J>(text, maxDepth, true);
+  if (detail::HoldsNul(text)) return Error{kParse, "not valid JSON"};
+  return detail::ParseOrdered<J>(maxDepth, true, text);
 }
 
 }  // namespace platform::json

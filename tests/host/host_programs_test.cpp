@@ -25,6 +25,7 @@
 #include "backend/local/local_backend.h"
 #include "tests/network/match/process_support.h"
 #include "tests/support/host/sidecar_stand_in.h"
+#include "tests/support/http/raw_connection.h"
 #include "tests/support/source_files.h"
 
 namespace {
@@ -364,6 +365,44 @@ TEST_F(SupervisorTest, PlacesTwoAllocationsOnTwoPortsReplacesAKilledProcessAndRe
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 503);
 
+  supervisor->Signal(SIGTERM);
+  EXPECT_EQ(supervisor->Wait(30), 0) << supervisor->Output();
+}
+
+// The control port reads a request within the bounds of every HTTP server of
+// the programs: a request line or header block without its end is answered
+// and closed before it is buffered (a line of 100 MB was held whole, with no
+// answer), and a body over the limit is refused.
+TEST_F(SupervisorTest, TheControlPortAnswersAnEndlessHeadAndAnOversizedBodyAndServesOn) {
+  const int control = process_test::FreeBasePort();
+  auto supervisor = std::make_unique<Child>(
+      std::vector<std::string>{MTD_SUPERVISOR_PATH, "--warm", "0", "--control-port", std::to_string(control), "--logs",
+                               dir.string()},
+      (dir / "supervisor.out").string());
+  ASSERT_TRUE(process_test::WaitForText((dir / "supervisor.out").string(), "supervisor listening", 30));
+  const struct {
+    const char* name;
+    std::string bytes;  // a head without its end, or a whole request
+    const char* status;
+  } cases[] = {
+      {"a 64 KB request line", "GET /" + std::string(64 * 1024, 'a'), "HTTP/1.1 414"},
+      {"64 KB of headers", "GET /processes HTTP/1.1\r\n" + std::string(64 * 1024, 'h') + ": x\r\n", "HTTP/1.1 431"},
+      {"a 2 MB body", "POST /allocations HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2097152\r\n\r\n" +
+                          std::string(2 << 20, ' '),
+       "HTTP/1.1 413"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::RawConnection raw(control);
+    raw.Send(c.bytes);  // a refusal may close the connection before the last bytes are taken
+    const auto answer = raw.Answer(5000);
+    ASSERT_TRUE(answer) << "no answer within 5 s";
+    EXPECT_TRUE(answer->starts_with(c.status)) << answer->substr(0, 80);
+  }
+  httplib::Client c("127.0.0.1", control);
+  auto listed = c.Get("/processes");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->status, 200);
   supervisor->Signal(SIGTERM);
   EXPECT_EQ(supervisor->Wait(30), 0) << supervisor->Output();
 }

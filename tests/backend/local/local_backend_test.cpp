@@ -23,7 +23,10 @@
 
 #include "backend/http/key_generator.h"
 #include "backend/local/local_backend.h"
+#include "platform/base/base64.h"
+#include "platform/base/sha256.h"
 #include "tests/support/backend/backend_world.h"
+#include "tests/support/http/raw_connection.h"
 #include "tests/support/http/test_server.h"
 #include "tests/support/source_files.h"
 
@@ -68,7 +71,15 @@ class LocalBackendTest : public ::testing::Test {
     o.requestBounds = bounds;
     phone_ = o.phoneKeys;
     server_ = o.serverKeys;
-    backend_ = std::make_unique<LocalBackend>(o);
+    options_ = o;
+    Restart();
+  }
+  // A new backend on the same store, as after a crash: nothing of the last
+  // one's memory is left.
+  void Restart() {
+    client_.reset();
+    backend_.reset();
+    backend_ = std::make_unique<LocalBackend>(options_);
     backend_->SetClock([this] { return now_.load(); });
     client_ = std::make_unique<httplib::Client>("127.0.0.1", backend_->port());
   }
@@ -108,6 +119,7 @@ class LocalBackendTest : public ::testing::Test {
   }
 
   std::string folder_;
+  LocalBackendOptions options_;
   std::atomic<int64_t> now_{kStart};
   int64_t signUps_ = 0;
   http::SigningKeys phone_, server_;
@@ -136,36 +148,7 @@ std::string RawExchange(int port, const std::string& request) {
   return answer;
 }
 
-// Connects to the backend; the connection closes with the object.
-class RawConnection {
- public:
-  explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-  }
-  ~RawConnection() { close(fd_); }
-  bool Send(const std::string& bytes) {
-    return connected_ && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-  }
-  // What has arrived when the backend next writes or closes, within `ms`:
-  // nullopt when nothing came in that time.
-  std::optional<std::string> Answer(int ms) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return std::nullopt;
-    std::string answer;
-    char buf[4096];
-    ssize_t n = 0;
-    while ((n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT)) > 0) answer.append(buf, static_cast<size_t>(n));
-    return answer;
-  }
-
- private:
-  int fd_;
-  bool connected_ = false;
-};
+using test_support::RawConnection;
 
 std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 std::string Nulls(int n) {
@@ -275,6 +258,37 @@ TEST_F(LocalBackendTest, CredentialsAndSizeAreCheckedBeforeABodyIsReadAndTheLogS
   EXPECT_EQ(backend_->RequestLog().back().body, body);
 }
 
+// Tokens signed with the backend's own secret whose claims name no account
+// (as a leaked secret or an old format would make them): 401, never 500.
+TEST_F(LocalBackendTest, ASignedTokenWhoseSubjectIsNoTextIsUnauthorized) {
+  const auto [account, token] = SignUp();
+  const std::string secret = Peer(folder_ + "/backend.sqlite").One("SELECT value FROM meta WHERE key='token_secret'");
+  ASSERT_FALSE(secret.empty());
+  auto base64Url = [](const std::string& text) {
+    std::string out = platform::Base64Encode({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    for (char& c : out) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    while (!out.empty() && out.back() == '=') out.pop_back();
+    return out;
+  };
+  auto signedToken = [&](const json& claims) {
+    const std::string head = token.substr(0, token.find('.')) + "." + base64Url(claims.dump());
+    return head + "." + base64Url(platform::base::HmacSha256(secret).SignHex(head));
+  };
+  const int64_t exp = now_ / 1000 + 3600;
+  ASSERT_EQ(TokenPost("/api/login", "{}", signedToken({{"sub", account}, {"exp", exp}}))->status, 200)
+      << "the forged token is made as the backend makes its own";
+  for (const json& sub : {json(12345), json(-1), json(1.5), json(true), json(nullptr), json::array({account}),
+                          json{{"id", account}}, json("")}) {
+    SCOPED_TRACE(sub.dump());
+    for (const char* path : {"/api/login", "/api/user/update"}) {
+      auto r = TokenPost(path, "{}", signedToken({{"sub", sub}, {"exp", exp}}));
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->status, 401) << path << ": " << r->body;
+    }
+  }
+  EXPECT_EQ(TokenPost("/api/login", "{}", signedToken({{"exp", exp}}))->status, 401) << "no subject";
+}
+
 TEST_F(LocalBackendTest, AMatchReportAdvancesTheQuestsItMeasuresUpToTheirTargets) {
   const auto [account, token] = SignUp();
   Login(token);
@@ -304,6 +318,43 @@ TEST_F(LocalBackendTest, AMatchReportAdvancesTheQuestsItMeasuresUpToTheirTargets
 // The match server's user data for an event match: only a run in play
 // gives one (the run's deck at the event's card level); the fixture plays
 // "challenge", has finished "valentines_challenge" and waits in the random deck.
+// Whether a daily quest needs the premium pass is the stored quest's own
+// "is_premium" (the fixture's third quest), never the body's flag.
+TEST_F(LocalBackendTest, APremiumQuestIsCollectedOnlyWithThePassWhateverTheBodySays) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const json before = Stored(account);
+  ASSERT_EQ(before["daily_quests"][2]["is_premium"], true);
+  ASSERT_EQ(before["daily_quests"][1]["is_premium"], false);
+  ASSERT_NE(before.value("is_premium", false), true);
+  const int64_t tokens = before.value("season_pass_token", int64_t{0});
+  auto post = [&](const std::string& route, const json& body) {
+    auto r = TokenPost("/api/user/quests/" + route, body.dump(), token);
+    EXPECT_TRUE(r && r->status == 200);
+    return r ? json::parse(r->body, nullptr, false) : json();
+  };
+  post("progress", {{"quest_type", "daily"}, {"quests", {{{"index", 2}, {"value", 2}}, {{"index", 1}, {"value", 30}}}}});
+  for (const bool flag : {false, true}) {
+    SCOPED_TRACE(flag);
+    const json answer = post("collect", {{"quest_type", "daily"}, {"quest_index", 2}, {"is_premium_quest", flag}});
+    EXPECT_EQ(answer.value("success", true), false) << answer.dump();
+    EXPECT_EQ(Stored(account).value("season_pass_token", int64_t{0}), tokens);
+    EXPECT_EQ(Stored(account)["daily_quests"][2]["is_completed"], false);
+  }
+  // A free quest is the free quest's, whatever the flag.
+  json answer = post("collect", {{"quest_type", "daily"}, {"quest_index", 1}, {"is_premium_quest", true}});
+  EXPECT_EQ(answer.value("success", false), true) << answer.dump();
+  const int64_t withFree = tokens + before["daily_quests"][1].value("reward", int64_t{0});
+  EXPECT_EQ(Stored(account).value("season_pass_token", int64_t{0}), withFree);
+  // With the pass the premium quest is collected once.
+  ASSERT_TRUE(Peer(folder_ + "/backend.sqlite")
+                  .Exec("UPDATE accounts SET player=json_set(player, '$.is_premium', json('true')) WHERE id='" +
+                        account + "'"));
+  answer = post("collect", {{"quest_type", "daily"}, {"quest_index", 2}, {"is_premium_quest", false}});
+  EXPECT_EQ(answer.value("success", false), true) << answer.dump();
+  EXPECT_EQ(Stored(account).value("season_pass_token", int64_t{0}), withFree + before["daily_quests"][2].value("reward", int64_t{0}));
+}
+
 TEST_F(LocalBackendTest, AnEventMatchsUserDataNeedsTheRunInPlay) {
   const auto [account, token] = SignUp();
   Login(token);
@@ -401,6 +452,42 @@ TEST_F(LocalBackendTest, SignedRequestsAgeOutAndASignedWriteAppliesOnce) {
   auto fresh = SignedPost(server_, path, body, now_);
   ASSERT_TRUE(fresh && fresh->status == 200);
   EXPECT_EQ(Stored(account)["trophy"], trophies + 60);
+}
+
+// The remembered signatures are kept in the store with the write they came
+// with: a backend started again on the same store (as after kill -9) still
+// answers the same signed bytes with the first answer and applies nothing.
+TEST_F(LocalBackendTest, ASignedReportIsAppliedOnceAcrossARestart) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const int64_t trophies = Stored(account).value("trophy", int64_t{0});
+  const std::string path = "/api/user/server/endgame/pvp";
+  const std::string body = json{{"user_id", account}, {"win", true}}.dump();
+  const auto headers = Signature(server_, path, body, now_);
+  auto first = client_->Post(path.c_str(), headers, body, "application/json");
+  ASSERT_TRUE(first && first->status == 200) << (first ? first->body : "");
+  ASSERT_EQ(Stored(account)["trophy"], trophies + 30);
+  for (const int64_t later : {int64_t{120'000}, int64_t{299'000}}) {
+    SCOPED_TRACE(later);
+    Restart();
+    now_ = kStart + later;  // past the resend minute, within the window
+    auto again = client_->Post(path.c_str(), headers, body, "application/json");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200);
+    EXPECT_EQ(again->body, first->body);
+    EXPECT_EQ(Stored(account)["trophy"], trophies + 30);
+  }
+  // A sign-up's bytes again after a restart are refused, not a second account.
+  const auto signUp = Signature(phone_, "/api/auth/account/sign-up/anonymous", "{}", now_ - 7);
+  ASSERT_EQ(client_->Post("/api/auth/account/sign-up/anonymous", signUp, "{}", "application/json")->status, 200);
+  Restart();
+  EXPECT_EQ(client_->Post("/api/auth/account/sign-up/anonymous", signUp, "{}", "application/json")->status, 409);
+  // Past the window the remembered signatures leave the store.
+  now_ = kStart + 400'000;
+  SignUp();
+  EXPECT_EQ(Peer(folder_ + "/backend.sqlite").One("SELECT count(*) FROM signed_writes WHERE date < " +
+                                                  std::to_string(now_ - 300'000)),
+            "0");
 }
 
 // The phone's login after a match repeats the bytes of its login before the

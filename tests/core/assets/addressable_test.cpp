@@ -21,6 +21,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "tests/support/http/raw_connection.h"
 #include "tests/support/http/test_server.h"
 
 namespace core {
@@ -408,6 +409,33 @@ TEST(BundleTest, ABundleRoundTripsAndMalformedBytesFailCleanly) {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+// The content server reads a request within the bounds of every HTTP server
+// of the programs: a request line or header block without its end is
+// answered and closed before it is buffered (a line of 100 MB was held
+// whole), and the files are served on.
+TEST(ContentServerTest, AnEndlessHeadIsAnsweredAndClosedAndTheFilesAreServedOn) {
+  const std::string folder = test_support::TempFolder("bounded_content");
+  std::ofstream(folder + "/catalog.json") << "{}";
+  assets::ContentServer server(assets::ContentServer::Options{folder, "", ""});
+  ASSERT_TRUE(server.ok());
+  const std::pair<std::string, const char*> cases[] = {
+      {"GET /" + std::string(64 * 1024, 'a'), "HTTP/1.1 414"},
+      {"GET /catalog.json HTTP/1.1\r\n" + std::string(64 * 1024, 'h') + ": x\r\n", "HTTP/1.1 431"},
+  };
+  for (const auto& [head, status] : cases) {
+    test_support::RawConnection raw(server.port());
+    raw.Send(head);  // a refusal may close the connection before the last bytes are taken
+    const auto answer = raw.Answer(5000);
+    ASSERT_TRUE(answer) << "no answer within 5 s";
+    EXPECT_TRUE(answer->starts_with(status)) << answer->substr(0, 80);
+  }
+  httplib::Client client("127.0.0.1", server.port());
+  auto r = client.Get("/catalog.json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "{}");
+}
 
 }  // namespace
 }  // namespace core

@@ -198,6 +198,32 @@ TEST(Json, ParseRefusesMalformedAndHostileText) {
   EXPECT_TRUE(json::Parse(R"(["\"[[[[[[", {"k": "]]]]{{{{"}])", 2).ok());
 }
 
+// The library's parser stops at a NUL byte as if the input ended there: a
+// document followed by one and anything else is refused, by both document
+// kinds, from text and from a stream, as any other bytes after its end are.
+TEST(Json, BytesAfterTheDocumentAreRefusedANulByteIncluded) {
+  using namespace std::string_literals;
+  for (const std::string& bad : {"20\0garbage"s, "{\"a\":1}\0{\"b\":[[[["s, "[]\0"s, "\0"s, "\"a\0b\""s,
+                                 "{\"a\":1} x"s, "1 2"s}) {
+    const std::string shown = "\"" + bad.substr(0, bad.find('\0')) + "\" and " + std::to_string(bad.size()) + " bytes";
+    std::istringstream text(bad), ordered(bad);
+    EXPECT_EQ(Code(json::Parse(bad)), json::kParse) << shown;
+    EXPECT_EQ(Code(json::Parse<OrderedJson>(bad)), json::kParse) << shown;
+    EXPECT_EQ(Code(json::ParseSorted<OrderedJson>(bad)), json::kParse) << shown;
+    EXPECT_EQ(Code(json::Parse(text)), json::kParse) << shown;
+    EXPECT_EQ(Code(json::Parse<OrderedJson>(ordered)), json::kParse) << shown;
+  }
+  // An escaped NUL inside a string is text like any other; trailing blanks are no bytes of note.
+  for (const std::string good : {R"(["a\u0000b"])", "{\"a\":1} \r\n\t"}) {
+    std::istringstream in(good);
+    auto fromText = json::Parse(good);
+    auto fromStream = json::Parse<OrderedJson>(in);
+    ASSERT_TRUE(fromText.ok() && fromStream.ok()) << good;
+    EXPECT_EQ(fromText.value().dump(), fromStream.value().dump());
+  }
+  EXPECT_EQ(json::Parse(R"(["a\u0000b"])").value()[0].get<std::string>(), std::string("a\0b", 3));
+}
+
 // A document parsed from a stream as it is read: the same results and the
 // same refusals as from its whole text, depth limit included.
 TEST(Json, ParseFromStreamAgreesWithParseFromText) {

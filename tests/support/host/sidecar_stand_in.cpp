@@ -11,14 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/net/listen_backlog.h"
+#include "platform/net/bounded_http_server.h"
 
 namespace test_support {
 
 using nlohmann::json;
 
 struct SidecarStandIn::Impl {
-  platform::net::DeepBacklog<httplib::Server> server;
+  platform::net::BoundedServer<httplib::Server> server;
   std::thread thread;
   int port = 0;
   mutable std::mutex mutex;

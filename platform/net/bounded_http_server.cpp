@@ -1,4 +1,4 @@
-#include "backend/local/bounded_http_server.h"
+#include "platform/net/bounded_http_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace backend::local::detail {
+namespace platform::net::detail {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -235,4 +235,4 @@ bool ServeBoundedConnection(int sock, SSL_CTX* tls, const RequestBounds& bounds,
   return process(stream);
 }
 
-}  // namespace backend::local::detail
+}  // namespace platform::net::detail
