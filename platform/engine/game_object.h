@@ -7,7 +7,6 @@
 // steps their Runtime.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -118,15 +117,14 @@ class GameObject final : public Object {
   size_t componentCount() const { return components_.size(); }
   // Changes whenever a component is added or destroyed, so a lookup made
   // earlier can be kept while this stays the same.
-  uint64_t componentsVersion() const { return componentsVersion_.value; }
+  uint64_t componentsVersion() const { return componentsVersion_; }
   // From then on a change of its components also moves the count below:
   // whoever keeps lookups on many objects (the physics world, the trigger
   // listeners of its colliders' objects) marks them, and asks each again
   // only when the count moved.
-  void WatchComponents() { componentsVersion_.watched = true; }
-  // Moves whenever the components of a marked object change, in any Runtime
-  // (so it may move for another one's).
-  static uint64_t WatchedComponentChanges() { return ComponentsVersion::changes.load(std::memory_order_relaxed); }
+  // The count is its Runtime's (Runtime::watchedComponentChanges), so
+  // matches on other threads never move it.
+  void WatchComponents() { watchComponents_ = true; }
 
  private:
   friend class Runtime;
@@ -147,17 +145,11 @@ class GameObject final : public Object {
   size_t registryIndex_ = 0;
   // The destruction that collected this object last (see DestroyNow).
   uint64_t destroyMark_ = 0;
-  struct ComponentsVersion {
-    uint64_t value = 1;
-    bool watched = false;
-    static inline std::atomic<uint64_t> changes{0};
-    ComponentsVersion& operator++() {
-      ++value;
-      if (watched) changes.fetch_add(1, std::memory_order_relaxed);
-      return *this;
-    }
-  };
-  ComponentsVersion componentsVersion_;
+  // Moves componentsVersion_, and the Runtime's count of marked objects'
+  // changes when this one is marked.
+  void ComponentsChanged();
+  uint64_t componentsVersion_ = 1;
+  bool watchComponents_ = false;
 };
 
 template <class F>

@@ -88,6 +88,11 @@ void GameObject::SetActive(bool active) {
   runtime_->impl_->SetHierarchyActive(*this, parentActive && active);
 }
 
+void GameObject::ComponentsChanged() {
+  ++componentsVersion_;
+  if (watchComponents_) ++runtime_->impl_->watchedComponentChanges;
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   // Transform is final: only its own type is one.
@@ -103,7 +108,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   c->gameObject_ = this;
   c->runtime_ = runtime_;
   components_.push_back(std::move(component));
-  ++componentsVersion_;
+  ComponentsChanged();
   auto& impl = *runtime_->impl_;
   impl.Register(c);
   if (auto* b = c->AsBehaviour()) {
@@ -468,7 +473,7 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
       components[c->registryIndex_] = nullptr;
       ++deadSlots;
     }
-    ++g->componentsVersion_;
+    g->ComponentsChanged();
     g->life_->alive = false;
     g->activeInHierarchy_ = false;
     deadObjects.push_back(std::move(objects[g->registryIndex_]));
@@ -490,7 +495,7 @@ void Runtime::Impl::DestroyNow(Component& c) {
   KillTweensOf(&c);
   HierarchyChanged();
   c.life_->alive = false;
-  ++go.componentsVersion_;
+  go.ComponentsChanged();
   components[c.registryIndex_] = nullptr;
   ++deadSlots;
   auto& list = go.components_;

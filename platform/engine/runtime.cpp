@@ -455,6 +455,7 @@ void Runtime::SetEpochClock(EpochClock clock) {
 GameObject* Runtime::CreateGameObject(std::string name) { return impl_->Create(std::move(name)); }
 
 uint64_t Runtime::hierarchyVersion() const { return impl_->hierarchyVersion; }
+uint64_t Runtime::watchedComponentChanges() const { return impl_->watchedComponentChanges; }
 
 size_t Runtime::objectCount() const {
   size_t n = 0;

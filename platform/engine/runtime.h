@@ -178,6 +178,9 @@ class Runtime {
   // Runtimes: a list of active components found earlier can be kept while
   // this stays the same.
   uint64_t hierarchyVersion() const;
+  // Moves whenever the components of one of this Runtime's objects marked
+  // by GameObject::WatchComponents change.
+  uint64_t watchedComponentChanges() const;
 
   // Per-Runtime state of higher layers (the physics world, the network
   // endpoint, singletons), so none of it lives in a process-wide static and

@@ -792,7 +792,7 @@ void PhysicsWorld::Sweep() {
 // listeners not looked at. Most steps see none of it, so the check is
 // written where it is asked, the count (a plain read) first.
 [[gnu::always_inline]] inline bool PhysicsWorld::ListenersChanged() {
-  if (!slotsAdded_ && (engine::GameObject::WatchedComponentChanges() == componentChangesSeen_ ||
+  if (!slotsAdded_ && (runtime_.watchedComponentChanges() == componentChangesSeen_ ||
                        runtime_.hierarchyVersion() == hierarchySeen_))
     return false;
   return LookAtListeners();
@@ -924,7 +924,7 @@ bool PhysicsWorld::LookAtListeners() {
   // object's components changed, only the slots added since the last sweep
   // can have listeners not looked at (the others were, since the last
   // change of their components).
-  const uint64_t changes = engine::GameObject::WatchedComponentChanges();
+  const uint64_t changes = runtime_.watchedComponentChanges();
   const std::span<Slot> slots =
       std::span<Slot>(slots_).subspan(changes == componentChangesSeen_ ? freshFrom_ : 0);
   componentChangesSeen_ = changes;

@@ -204,7 +204,7 @@ class PhysicsWorld {
   uint64_t sweepNumber_ = 0;
   uint64_t hierarchySeen_ = 0;  // the Runtime's hierarchy version at the last look at listeners
   bool slotsAdded_ = false;     // since that look
-  // GameObject::WatchedComponentChanges at that look, and where the slots
+  // Runtime::watchedComponentChanges at that look, and where the slots
   // added since the last sweep begin.
   uint64_t componentChangesSeen_ = 0;
   size_t freshFrom_ = 0;

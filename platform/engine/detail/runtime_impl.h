@@ -23,14 +23,24 @@ struct Runtime::Impl {
 
   Runtime& rt;
 
-  // See Runtime::hierarchyVersion(): each change takes the next number of
-  // one count shared by every Runtime.
+  // See Runtime::hierarchyVersion(): each change takes a number no Runtime
+  // had before. A thread takes them from a block of its own, so Runtimes
+  // stepped on many threads at once do not share a counter's cache line on
+  // every change.
   uint64_t hierarchyVersion = NextHierarchyVersion();
   void HierarchyChanged() { hierarchyVersion = NextHierarchyVersion(); }
   static uint64_t NextHierarchyVersion() {
-    static std::atomic<uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+    static constexpr uint64_t kBlock = uint64_t{1} << 16;
+    static std::atomic<uint64_t> blocks{0};
+    thread_local uint64_t next = 0, end = 0;
+    if (next == end) {
+      next = blocks.fetch_add(1, std::memory_order_relaxed) * kBlock + 1;
+      end = next + kBlock - 1;
+    }
+    return next++;
   }
+  // See Runtime::watchedComponentChanges().
+  uint64_t watchedComponentChanges = 0;
 
   // Owned objects in creation order; null slots are compacted at frame end.
   std::vector<std::unique_ptr<GameObject>> objects;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -180,6 +181,40 @@ TEST_F(RuntimeTest, CurrentIsPerThreadAndScopesNest) {
   b.join();
   EXPECT_TRUE(ok);
   EXPECT_EQ(Runtime::Current(), &runtime);
+}
+
+// What a Runtime counts of its changes (hierarchy versions, changes of
+// watched objects' components) is its own: Runtimes stepped on other threads
+// at the same time neither move its count nor take its versions.
+TEST_F(RuntimeTest, ChangeCountsAreEachRuntimesOwnAcrossThreads) {
+  constexpr int kChanges = 300;
+  auto worker = [](std::vector<uint64_t>& versions, uint64_t& watched) {
+    Runtime rt(SteppedOptions());
+    Runtime::Scope s(rt);
+    GameObject* g = GameObject::Create("watched");
+    g->WatchComponents();
+    Log log;
+    for (int i = 0; i < kChanges; ++i) {
+      Object::Destroy(g->AddComponent<Recorder>(log, "r"));
+      versions.push_back(rt.hierarchyVersion());
+      rt.Step(0.01f);
+      versions.push_back(rt.hierarchyVersion());
+    }
+    watched = rt.watchedComponentChanges();
+  };
+  std::vector<uint64_t> va, vb;
+  uint64_t wa = 0, wb = 0;
+  std::thread a(worker, std::ref(va), std::ref(wa)), b(worker, std::ref(vb), std::ref(wb));
+  a.join();
+  b.join();
+  // An add and a destruction each.
+  EXPECT_EQ(wa, 2u * kChanges);
+  EXPECT_EQ(wb, 2u * kChanges);
+  std::sort(va.begin(), va.end());
+  std::sort(vb.begin(), vb.end());
+  std::vector<uint64_t> shared;
+  std::set_intersection(va.begin(), va.end(), vb.begin(), vb.end(), std::back_inserter(shared));
+  EXPECT_TRUE(shared.empty());
 }
 
 TEST_F(RuntimeTest, EpochClockAndRandomAreReplaceablePerRuntime) {
