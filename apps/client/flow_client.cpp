@@ -175,7 +175,7 @@ void ConnectDeckPage(menu::shell::UIManager& shell, meta::economy::DeckBuildingP
   auto& button = shell.switchPanel().button(menu::shell::SwitchPanel::Deck);
   page.deckSwitchPanelButton = {[&button](int32_t n) { button.SetBadge(n); }, [&button](int32_t n) { button.SetRedLabel(n); },
                                 [&button](bool on) { button.ToggleButtonNotif(on); }};
-  page.emojiPageHome = &shell.PageRoot(MainMenuCanvasPanel::Battle);
+  page.emojiPageHome = &shell.OverlayRoot();
 }
 
 // What the menu load built from the player data: the arena, the emoji
@@ -1457,7 +1457,7 @@ class Autoplay {
       return;
     }
     if (emojiTab_ == EmojiTab::Open) {
-      if (PressButton("BattlePage/EmojiDeckPage/CloseButton")) Step("emoji tab seen");
+      if (PressButton("Overlays/EmojiDeckPage/CloseButton")) Step("emoji tab seen");
       emojiTab_ = EmojiTab::Seen;
       return;
     }

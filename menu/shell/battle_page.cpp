@@ -123,9 +123,16 @@ void UIManager::BuildBattlePage() {
   matchMaking_->Initialize(page, std::move(actions_.matchmaking), [this] { EnablePanelsAndInteraction(); });
   panel_->matchMakingPanel = matchMaking_;
   friendly_->onClick.AddListener([this] { OpenMatchMakingPanel(); });
+  // The emoji page is a full page over the strip and the switch bar: its
+  // CLOSE (or Escape) is the way back, and the strip stays put meanwhile.
   emojiDeck_ = gameObject().AddComponent<client::EmojiDeckManager>();
-  emojiDeck_->Build(page, std::move(actions_.saveEmojiDeck));
-  auto* emojis = MakeButton("EmojisButton", page, "EMOJIS", 400, [this] { emojiDeck_->Open(); });
+  emojiDeck_->Build(OverlayRoot(), std::move(actions_.saveEmojiDeck));
+  emojiDeck_->onClosed = [this] { EnableMainMenuSwipe(true); };
+  auto* emojis = MakeButton("EmojisButton", page, "EMOJIS", 400, [this] {
+    emojiDeck_->page()->transform().SetAsLastSibling();
+    EnableMainMenuSwipe(false);
+    emojiDeck_->Open();
+  });
   ui::Rt(emojis->gameObject()).SetSizeDelta({360, 120});
   if (!hooks.closeEmojiStates) hooks.closeEmojiStates = [this] {
     emojiDeck_->CloseAnimationStates();
