@@ -313,6 +313,10 @@ class UIManager : public platform::engine::Behaviour,
   // Every panel over the strip turns swiping off while open.
   void EnableMainMenuSwipe(bool active);
   bool MainMenuSwipeEnabled() const;
+  // The menu is in tutorial gameplay and the menu tutorial runs in the scene
+  // to lead it (and give the page swipe back at its end); a tutorial-gameplay
+  // flag alone holds nothing.
+  bool MenuTutorialRuns() const;
   void SettingsPanelActive(bool active) { EnableMainMenuSwipe(!active); }
   void SetSwitchPanelInteractable(bool interactable);
   void SetPage(core::CurrentPage page);
