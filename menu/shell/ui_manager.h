@@ -265,6 +265,9 @@ class UIManager : public platform::engine::Behaviour,
   // The battle buttons' searches, only while no search runs.
   void DirectMatchMaking(bool isPvp);
   void GameModeMatchmaking(const std::string& eventID);
+  // The battle page's RANDOM DECK: the random-deck event's panel (join,
+  // draft, then its own battle button).
+  void OpenRandomDeckEvent();
   void OpenMatchMakingPanel();
   void CloseMatchMakingPanel();
   void EnablePanelsAndInteraction();
