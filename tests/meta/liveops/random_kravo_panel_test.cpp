@@ -17,6 +17,7 @@
 #include "core/services/player_actions.h"
 #include "core/services/rewards.h"
 #include "core/user.h"
+#include "client/quit_popup.h"
 #include "menu/shell/ui_manager.h"
 #include "platform/render/atlas_file.h"
 #include "platform/ui/canvas.h"
@@ -227,10 +228,15 @@ TEST(RandomKravoPanelTest, TheBattlePagesRandomDeckButtonOpensThePanelToJoinFirs
   EXPECT_TRUE(w.Usable("JoinButton"));
   EXPECT_FALSE(w.Shown("BattleButton"));
   EXPECT_TRUE(w.searches.empty());
-  // (The menu's canvas lies over this test's panel canvas: it goes for the draft.)
-  w.manager->CloseRandomKravoInfoPanel();
-  shell->ShowMenu(false);
+  // Escape closes the panel before it asks to quit.
+  auto* quit = w.f.world.runtime.CreateGameObject("QuitPopup")->AddComponent<client::QuitPopup>();
+  quit->Build();
+  EXPECT_TRUE(client::OnBackKey(quit, nullptr));
   w.f.Run(0.5);
+  EXPECT_FALSE(w.manager->isOpen());
+  EXPECT_FALSE(quit->shown());
+  // (The menu's canvas lies over this test's panel canvas: it goes for the draft.)
+  shell->ShowMenu(false);
   w.JoinAndDraft();
   ASSERT_TRUE(w.Tap("BattleButton"));
   EXPECT_EQ(w.searches, std::vector<std::string>{"random_kravo"});
