@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/screen/battle_art.h"
+#include "client/quit_popup.h"
 #include "client/screen_parts.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
@@ -148,7 +149,8 @@ void EmojiDeckManager::Build(ui::RectTransform& parent, std::function<void()> sa
   selectionText_->SetColor({1, 1, 1, 0});
   // The deck row above the backdrop so that its slots take the tap.
   deckRow_->transform().SetAsLastSibling();
-  MakeButton("CloseButton", page, "CLOSE", -860, [this] { Close(); });
+  MakeButton("CloseButton", page, "CLOSE", -860, [this] { CloseFromPage(); });
+  page_->AddComponent<BackKeyCloses>()->close = [this] { CloseFromPage(); };
   SetEmojiLockStates();
   page_->SetActive(false);
 }
@@ -171,6 +173,12 @@ void EmojiDeckManager::Close() {
   OnExitCloseEmojiSwap();
   page_->SetActive(false);
   LogPageView();  // hiding the tab reports it too
+}
+
+void EmojiDeckManager::CloseFromPage() {
+  Click();
+  Close();
+  if (onClosed) onClosed();
 }
 
 void EmojiDeckManager::LogPageView() {

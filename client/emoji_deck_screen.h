@@ -42,6 +42,11 @@ class EmojiDeckManager final : public platform::engine::Behaviour {
   // Both report the page view "DeckBuilding" with "Tab" "Emote".
   void Open();
   void Close();
+  // The page's own way out (its CLOSE button and Escape): Close, then
+  // `onClosed` (the menu gives its page swipe back).
+  void CloseFromPage();
+  std::function<void()> onClosed;
+  platform::engine::GameObject* page() const { return page_; }
 
   // The card tapped last: which grid or row, and its place there.
   enum class Place { None, Unlocked, Locked, Deck };

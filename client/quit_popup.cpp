@@ -43,7 +43,28 @@ void QuitPopup::OnDestroy() {
   canvas_ = popup_ = nullptr;
 }
 
+namespace {
+uint64_t gShownSerial = 0;
+}  // namespace
+
+void BackKeyCloses::OnEnable() { shownAt_ = ++gShownSerial; }
+
+BackKeyCloses* BackKeyCloses::Top() {
+  BackKeyCloses* top = nullptr;
+  for (auto* c : platform::engine::Object::FindObjectsOfType<BackKeyCloses>()) {
+    if (!c->enabled() || !c->gameObject().activeInHierarchy() || !c->close) continue;
+    if (!top || c->shownAt_ > top->shownAt_) top = c;
+  }
+  return top;
+}
+
 bool OnBackKey(QuitPopup* menuQuestion, battle::screen::BattleUIManager* battleScreen) {
+  if (menuQuestion && !menuQuestion->shown()) {
+    if (auto* top = BackKeyCloses::Top()) {
+      top->close();
+      return true;
+    }
+  }
   if (menuQuestion) {
     menuQuestion->Toggle();
     return true;

@@ -6,6 +6,9 @@
 // Widgets: "QuitCanvas/QuitPopup" with "Text", "YesButton" and "NoButton".
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "platform/engine/behaviour.h"
 
 namespace battle::screen {
@@ -32,8 +35,25 @@ class QuitPopup final : public platform::engine::Behaviour {
   platform::engine::GameObject *canvas_ = nullptr, *popup_ = nullptr;
 };
 
+// A panel or page that Escape closes, put on its root object: while that
+// object is shown, Escape runs `close` instead of asking to quit. The one
+// shown last is on top and closes first.
+class BackKeyCloses final : public platform::engine::Behaviour {
+ public:
+  std::function<void()> close;
+  // The shown one on top, null when none.
+  static BackKeyCloses* Top();
+
+ protected:
+  void OnEnable() override;
+
+ private:
+  uint64_t shownAt_ = 0;
+};
+
 // The desktop's Escape key (the phone's back button) on what is shown: the
-// menu's quit question (`menuQuestion`, null outside the menu), or in a match
+// top panel's close (BackKeyCloses), then the menu's quit question
+// (`menuQuestion`, null outside the menu), or in a match
 // the battle screen's surrender question (none in co-op, where there is no
 // surrender); an open question closes instead. False when nothing took it.
 bool OnBackKey(QuitPopup* menuQuestion, battle::screen::BattleUIManager* battleScreen);

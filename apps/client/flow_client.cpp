@@ -175,7 +175,7 @@ void ConnectDeckPage(menu::shell::UIManager& shell, meta::economy::DeckBuildingP
   auto& button = shell.switchPanel().button(menu::shell::SwitchPanel::Deck);
   page.deckSwitchPanelButton = {[&button](int32_t n) { button.SetBadge(n); }, [&button](int32_t n) { button.SetRedLabel(n); },
                                 [&button](bool on) { button.ToggleButtonNotif(on); }};
-  page.emojiPageHome = &shell.PageRoot(MainMenuCanvasPanel::Battle);
+  page.emojiPageHome = &shell.OverlayRoot();
 }
 
 // What the menu load built from the player data: the arena, the emoji
@@ -1457,7 +1457,7 @@ class Autoplay {
       return;
     }
     if (emojiTab_ == EmojiTab::Open) {
-      if (PressButton("BattlePage/EmojiDeckPage/CloseButton")) Step("emoji tab seen");
+      if (PressButton("Overlays/EmojiDeckPage/CloseButton")) Step("emoji tab seen");
       emojiTab_ = EmojiTab::Seen;
       return;
     }
@@ -1559,9 +1559,7 @@ class Autoplay {
         cardPanelFrames_ = 0;
         return;
       case CardPanel::Opening: {
-        // The buttons come on when the slide ends, once the tutorial's chest
-        // cycle is done; before that the menu tutorial enables single ones.
-        const bool gated = platform::engine::Runtime::Current()->settings().GetInt("tutorialChestCycleCompleted") != 1;
+        // The buttons come on when the slide ends (no menu tutorial holds them).
         if (!::client::IsShown(at("Name")) || ++cardPanelFrames_ < 30) return;
         int rows = 0;
         for (int i = 0; i < 16; ++i) rows += ::client::IsShown(at("Specs/Row") + std::to_string(i)) ? 1 : 0;
@@ -1570,15 +1568,7 @@ class Autoplay {
           if (panel->isOpen()) price = panel->PriceText();
         if (result_.shot) result_.shot("card_panel.png");
         Step("card panel: " + ::client::TextAt(at("Name")) + " " + ::client::TextAt(at("Rarity")) + " level " +
-             ::client::TextAt(at("LevelBadge/Level")) + ", " + std::to_string(rows) + " stat rows, price " + price +
-             (gated ? ", buttons off until the tutorial's chest" : ""));
-        if (gated) {
-          // As the menu tutorial does: the close button alone.
-          for (auto* panel : platform::engine::Object::FindObjectsOfType<meta::economy::UnitInfoPanel>())
-            panel->TutorialButtonToggle(true, 1);
-          cardPanel_ = CardPanel::Closing;
-          return;
-        }
+             ::client::TextAt(at("LevelBadge/Level")) + ", " + std::to_string(rows) + " stat rows, price " + price);
         ::client::PressButton(at("LevelButton"));
         Step("card panel: level preview " + ::client::TextAt(at("LevelButton/Label")));
         ::client::PressButton(at("UpgradeButton"));

@@ -106,7 +106,7 @@ void UIManager::ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToL
   g.goldGain = 0;
   const int32_t matches = user ? user->TotalMatchCount() : 0;
   if (arrival.isUserNameSet && !arrival.isUserNameSet()) EnableMainMenuSwipe(false);
-  if (!isTutorialGameplay && !PopUpManager::PopupOpen() && matches != 3) EnableMainMenuSwipe(true);
+  if (!MenuTutorialRuns() && !PopUpManager::PopupOpen() && matches != 3) EnableMainMenuSwipe(true);
   ShowMenu(true);
   Call(arrival.setAvatars);
   Call(arrival.initializeTrophyRewards);

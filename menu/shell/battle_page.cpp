@@ -21,6 +21,8 @@
 #include "menu/shell/main_menu_panel.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
+#include "meta/liveops/random_kravo_panel.h"
+#include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/graphic.h"
@@ -107,8 +109,9 @@ void UIManager::BuildBattlePage() {
     }
     EnableMainMenuSwipe(!active);
   };
-  randomKravo_->onClick.AddListener(
-      [this] { GameModeMatchmaking(std::string(core::Constants::RANDOM_KRAVO_EVENT_ID)); });
+  // The random-deck event plays from its own panel: joined and drafted
+  // there first, its battle button then searches.
+  randomKravo_->onClick.AddListener([this] { OpenRandomDeckEvent(); });
   eventsKravo_->onClick.AddListener([this] {
     const std::string id = searchDeps_.challengeEventId ? searchDeps_.challengeEventId() : std::string();
     if (!id.empty()) GameModeMatchmaking(id);
@@ -123,9 +126,16 @@ void UIManager::BuildBattlePage() {
   matchMaking_->Initialize(page, std::move(actions_.matchmaking), [this] { EnablePanelsAndInteraction(); });
   panel_->matchMakingPanel = matchMaking_;
   friendly_->onClick.AddListener([this] { OpenMatchMakingPanel(); });
+  // The emoji page is a full page over the strip and the switch bar: its
+  // CLOSE (or Escape) is the way back, and the strip stays put meanwhile.
   emojiDeck_ = gameObject().AddComponent<client::EmojiDeckManager>();
-  emojiDeck_->Build(page, std::move(actions_.saveEmojiDeck));
-  auto* emojis = MakeButton("EmojisButton", page, "EMOJIS", 400, [this] { emojiDeck_->Open(); });
+  emojiDeck_->Build(OverlayRoot(), std::move(actions_.saveEmojiDeck));
+  emojiDeck_->onClosed = [this] { EnableMainMenuSwipe(true); };
+  auto* emojis = MakeButton("EmojisButton", page, "EMOJIS", 400, [this] {
+    emojiDeck_->page()->transform().SetAsLastSibling();
+    EnableMainMenuSwipe(false);
+    emojiDeck_->Open();
+  });
   ui::Rt(emojis->gameObject()).SetSizeDelta({360, 120});
   if (!hooks.closeEmojiStates) hooks.closeEmojiStates = [this] {
     emojiDeck_->CloseAnimationStates();
@@ -208,6 +218,15 @@ void UIManager::DirectMatchMaking(bool isPvp) {
   Click();
   StartSearch(!isPvp, "");
   if (FirstClickAfterTutorial) FirstClickAfterTutorial(isPvp);
+}
+
+void UIManager::OpenRandomDeckEvent() {
+  auto* panel = meta::liveops::RandomKravoManager::Instance();
+  if (!panel) {
+    platform::log::Warn("random deck: no event panel in this menu");
+    return;
+  }
+  panel->OpenRandomKravoInfoPanel(std::string(core::Constants::RANDOM_KRAVO_EVENT_ID), false, false);
 }
 
 void UIManager::GameModeMatchmaking(const std::string& eventID) {

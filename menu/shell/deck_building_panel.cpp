@@ -233,10 +233,8 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   collectionLayoutGroup_->spacing = 10;
   collectionLayoutGroup_->padding.top = kUnitsPadding;
   content->AddComponent<ui::ContentSizeFitter>()->verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
-  scroll_ = collection_->AddComponent<ui::ScrollRect>();
-  scroll_->content = content_;
+  scroll_ = &ui::AddPageScroll(collection, *content_);
   scroll_->viewport = &ui::Rt(*viewport);
-  scroll_->horizontal = false;
   scroll_->movementType = ui::ScrollRect::MovementType::Clamped;
   // The dropdown does not follow the content; any scroll hides it.
   scroll_->onValueChanged.AddListener([this](Vector2) { HideDropdown(); });

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/quit_popup.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
@@ -51,6 +52,8 @@ void PopUpManager::Build(ui::RectTransform& overlays) {
   negativeSpaceBG_ = dimmer->AddComponent<ui::Image>();
   negativeSpaceBG_->SetColor({0, 0, 0, 195.0f / 255});
   negativeSpace_ = dimmer->AddComponent<ui::Button>();
+  // Escape does what a tap on the dimmer does: the popup shown goes.
+  dimmer->AddComponent<client::BackKeyCloses>()->close = [this] { negativeSpace_->Press(); };
   dimmer->SetActive(false);
 }
 

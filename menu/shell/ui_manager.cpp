@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/screen/tutorial_menu.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
@@ -230,7 +231,7 @@ void UIManager::SwitchTo(P target, bool isButtonClick) {
   }
   SetPageActive(target, true);
   // The scroll view is the whole canvas, so it stays off under the trophy road.
-  if (target == P::Battle && !isTutorialGameplay && !isTrophyRoadOpen) EnableMainMenuSwipe(true);
+  if (target == P::Battle && !MenuTutorialRuns() && !isTrophyRoadOpen) EnableMainMenuSwipe(true);
   if (target != mainMenuCanvasPanel_) {
     Sound("ui_transition_sideways");
     switch (target) {
@@ -384,6 +385,10 @@ void UIManager::MainMenuEndDrag() {
 
 void UIManager::EnableMainMenuSwipe(bool active) {
   if (scroll_) scroll_->SetEnabled(active);
+}
+
+bool UIManager::MenuTutorialRuns() const {
+  return isTutorialGameplay && battle::screen::MainMenuTutorialManager::Instance() != nullptr;
 }
 
 bool UIManager::MainMenuSwipeEnabled() const { return scroll_ && scroll_->enabled(); }

@@ -265,6 +265,9 @@ class UIManager : public platform::engine::Behaviour,
   // The battle buttons' searches, only while no search runs.
   void DirectMatchMaking(bool isPvp);
   void GameModeMatchmaking(const std::string& eventID);
+  // The battle page's RANDOM DECK: the random-deck event's panel (join,
+  // draft, then its own battle button).
+  void OpenRandomDeckEvent();
   void OpenMatchMakingPanel();
   void CloseMatchMakingPanel();
   void EnablePanelsAndInteraction();
@@ -313,6 +316,10 @@ class UIManager : public platform::engine::Behaviour,
   // Every panel over the strip turns swiping off while open.
   void EnableMainMenuSwipe(bool active);
   bool MainMenuSwipeEnabled() const;
+  // The menu is in tutorial gameplay and the menu tutorial runs in the scene
+  // to lead it (and give the page swipe back at its end); a tutorial-gameplay
+  // flag alone holds nothing.
+  bool MenuTutorialRuns() const;
   void SettingsPanelActive(bool active) { EnableMainMenuSwipe(!active); }
   void SetSwitchPanelInteractable(bool interactable);
   void SetPage(core::CurrentPage page);

@@ -11,7 +11,9 @@
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
+#include "battle/screen/tutorial_menu.h"
 #include "battle/units/unit_model.h"
+#include "client/quit_popup.h"
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "core/assets/art_records.h"
@@ -315,6 +317,10 @@ void UnitInfoPanel::Build(ui::RectTransform& parent, FlowSource flow) {
   mainImage_ = bg->GetComponent<ui::Image>();
   background_ = bg->AddComponent<ui::Button>();
   background_->onClick.AddListener([this] { CloseInfoPanel(); });
+  // Escape closes the panel as its close button does, when that is on.
+  root_->AddComponent<client::BackKeyCloses>()->close = [this] {
+    if (close_->interactable()) CloseInfoPanel();
+  };
   mainPanel_ = Box("MainPanel", root, {960, 1640}, kClosedY, kPanel);
   auto& p = ui::Rt(*mainPanel_);
   name_ = Label("Name", p, "", 60, {900, 80}, 760);
@@ -443,6 +449,11 @@ void UnitInfoPanel::TutorialButtonToggle(bool active, int32_t buttonType) {
 // ---------------------------------------------------------------------------
 // opening and closing
 
+bool UnitInfoPanel::MenuTutorialHoldsButtons() {
+  return battle::screen::MainMenuTutorialManager::Instance() &&
+         runtime().settings().GetInt("tutorialChestCycleCompleted") != 1;
+}
+
 bool UnitInfoPanel::isOpen() const { return root_ && root_->activeSelf(); }
 
 void UnitInfoPanel::Open(const CardData& card, bool outside) {
@@ -459,8 +470,8 @@ void UnitInfoPanel::Open(const CardData& card, bool outside) {
   slide_ = ui::TweenAnchorPos(ui::Rt(*mainPanel_), {0, 0}, kSlideSeconds)
                .SetEase(platform::tween::Ease::OutCubic)
                .OnComplete([this] {
-                 // Before the first chest cycle the tutorial enables single buttons itself.
-                 if (runtime().settings().GetInt("tutorialChestCycleCompleted") == 1) {
+                 // While the menu tutorial runs its first chest cycle it enables single buttons itself.
+                 if (!MenuTutorialHoldsButtons()) {
                    ToggleAllButtons(true);
                    if (isOpenedFromOutside_) {
                      ShowButton(next_, false);

@@ -131,6 +131,9 @@ class UnitInfoPanel final : public platform::engine::Behaviour, public CardInfoS
   // upgrade (type 0) button by `active`.
   void TutorialButtonToggle(bool active, int32_t buttonType);
   void ToggleAllButtons(bool enabled);
+  // Whether the opened panel keeps its buttons off for the menu tutorial:
+  // only while that tutorial runs in the scene and its chest cycle is open.
+  bool MenuTutorialHoldsButtons();
   bool isTutorialGameplay = false;
 
   // ---- the buttons' actions ----

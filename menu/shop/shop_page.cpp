@@ -20,6 +20,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/widgets.h"
 
 namespace menu::shop {
 
@@ -141,6 +142,8 @@ ShopPage* ShopPage::Build(ui::RectTransform& page, ui::RectTransform& overlay, S
   content.SetSizeDelta({1080, 4400});
   content.SetAnchoredPosition({0, -1200});
   p->content = &content;
+  // Taller than the screen: it scrolls (its drags sideways still swipe the pages).
+  p->scroll = &ui::AddPageScroll(root, content);
   // Top to bottom: the special deals, the day's deals, chests, gold, gems, roulette.
   p->specialDeals = &Row("SpecialDeals", content, 1900);
   p->specialDealsBanner = &p->specialDeals->gameObject();

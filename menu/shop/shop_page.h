@@ -24,6 +24,9 @@
 #include "meta/economy/shop_manager.h"
 #include "menu/shop/shop_tiles.h"
 
+namespace platform::ui {
+class ScrollRect;
+}
 namespace menu::shell {
 class ChestInfoPopup;
 }
@@ -109,6 +112,7 @@ class ShopPage final : public platform::engine::Behaviour, public meta::economy:
   const ShopContent* shopContent() const { return content_.get(); }
 
   platform::ui::RectTransform* content = nullptr;
+  platform::ui::ScrollRect* scroll = nullptr;
   platform::ui::RectTransform* specialDeals = nullptr;
   std::vector<ShopDealResource*> resourceDeals;
   std::vector<ShopDealUnit*> unitDeals;

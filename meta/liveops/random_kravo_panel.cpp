@@ -10,6 +10,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
+#include "client/quit_popup.h"
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "core/assets/localization.h"
@@ -68,6 +69,8 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   dimmer_->rectTransform().Stretch();
   dimmerButton_ = dimmer_->gameObject().AddComponent<ui::Button>();
   dimmerButton_->onClick.AddListener([this] { CloseRandomKravoInfoPanel(); });
+  // Escape closes the panel as its dimmer does.
+  root_->AddComponent<client::BackKeyCloses>()->close = [this] { CloseRandomKravoInfoPanel(); };
 
   panelHeight_ = kPanelHeight;
   auto& panel = *&Img("Panel", root, {1000, kPanelHeight}, {0, -kPanelHeight}, kPanelColour, true)->rectTransform();

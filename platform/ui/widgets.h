@@ -154,6 +154,13 @@ class ScrollRect : public engine::Behaviour,
   Vector2 lastReported_{-1, -1};
 };
 
+// The scroll view of a page taller than the screen, added to `view`: the
+// page's `content` moves up and down by drag, fling and wheel and springs
+// back at its ends; a drag mostly sideways goes on to the view's parents
+// (the strip that swipes between pages). A view without a graphic gets a
+// clear one, so that a drag over the page's empty space scrolls it too.
+ScrollRect& AddPageScroll(RectTransform& view, RectTransform& content);
+
 // A horizontal strip of pages (the content's children, each a view wide)
 // that snaps to the nearest page on release, or to the next one on a swipe.
 class PageStrip : public ScrollRect {

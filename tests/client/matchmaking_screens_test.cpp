@@ -243,8 +243,9 @@ TEST(MatchmakingScreensTest, TheMenusBattleButtonsSetTheMatchKindAndStartOneSear
     bool coop;
     std::string gameMode;
   };
+  // (RANDOM DECK opens its event's panel instead: the panel's own battle button searches.)
   for (const Case& c : {Case{"PvpButton", false, ""}, Case{"CoopButton", true, ""},
-                        Case{"RandomKravoButton", false, "random_kravo"}, Case{"EventsKravoButton", false, "challenge"}}) {
+                        Case{"EventsKravoButton", false, "challenge"}}) {
     SCOPED_TRACE(c.button);
     Screens s(true);
     const std::string path = std::string("BattlePage/") + c.button;

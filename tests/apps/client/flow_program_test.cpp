@@ -228,10 +228,9 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
   // And the career strip from the battle page's career button, on the first chapter.
   EXPECT_NE(Output().find("step: career strip: Current Chapter, Chapter 1 0/3"), std::string::npos) << Output();
-  // Then the card panel, from the deck's first unit, before the battle; a
-  // new player has not had the tutorial's chest, so only its close button
-  // comes on, as the menu tutorial enables it.
-  ExpectInOrder({"step: emoji tab seen", "step: card panel: ", "buttons off until the tutorial's chest",
+  // Then the card panel, from the deck's first unit, before the battle; no
+  // menu tutorial runs, so a new player's panel has its buttons on too.
+  ExpectInOrder({"step: emoji tab seen", "step: card panel: ", "step: card panel: level preview",
                  "step: card panel closed", "step: battle button"});
   // Then the season pass from its menu button: the lobby's 30 tiers; a new
   // player's 0 tokens reach none (the first tier takes 10), so nothing is

@@ -3,6 +3,7 @@
 // menu set-up once per menu scene.
 #include <gtest/gtest.h>
 
+#include "battle/screen/tutorial_menu.h"
 #include "core/managers.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
@@ -137,6 +138,35 @@ TEST(ArrivalTest, TheFeaturesStartInOrderAndTheQueueRunsWhenNoMilestoneWasReache
     // The keys are spent only where they fly in, with the milestone check.
     EXPECT_EQ(w.gains.goldGain + w.gains.trophyGain, 0);
     EXPECT_EQ(w.gains.keyGain, c.secondTutorial == 1 && c.matches != 3 ? 0 : 2);
+  }
+}
+
+// Back from the tutorial match a player arrives with the menu in tutorial
+// gameplay and no name yet. With no menu tutorial in the scene nothing holds
+// the strip: a swipe across the battle page (a drag through the hit test)
+// moves to the next page, and so does the battle page's own switch; only a
+// running menu tutorial keeps the strip still.
+TEST(ArrivalTest, AfterTheTutorialMatchTheStripSwipesUnlessTheMenuTutorialRuns) {
+  testing::IdleTutorialMenu menu;
+  testing::NewPlayerTutorialFlow flow;
+  testing::SilentTutorialAnalytics tutorialAnalytics;
+  for (bool tutorialRuns : {false, true}) {
+    SCOPED_TRACE(tutorialRuns ? "menu tutorial runs" : "no menu tutorial");
+    ArrivalWorld w;
+    w.shell->arrival.isUserNameSet = [] { return false; };
+    w.shell->SetTutorialGameplay(true);
+    if (tutorialRuns)
+      w.ui.runtime.CreateGameObject("MainMenuTutorialManager")
+          ->AddComponent<battle::screen::MainMenuTutorialManager>(&menu, &flow, &tutorialAnalytics);
+    w.Arrive();
+    w.ui.driver->Step();
+    EXPECT_EQ(w.shell->MainMenuSwipeEnabled(), !tutorialRuns);
+    w.ui.driver->DragAt({900, 1200}, {300, 1200});
+    w.ui.driver->Step(40);
+    EXPECT_EQ(w.shell->StripX(), tutorialRuns ? 0 : -1080);
+    w.shell->SwitchToBattlePanel(true);
+    w.ui.driver->Step(40);
+    EXPECT_EQ(w.shell->MainMenuSwipeEnabled(), !tutorialRuns);
   }
 }
 

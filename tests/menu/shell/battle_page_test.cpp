@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/client_screens.h"
+#include "client/quit_popup.h"
 #include "core/service.h"
 #include "core/services/ads.h"
 #include "core/services/client_reporting.h"
@@ -11,6 +12,7 @@
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/floating_text.h"
 #include "platform/base/settings_store.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "tests/menu/shell/shell_doubles.h"
 #include "tests/support/ui/ui_world.h"
@@ -19,6 +21,23 @@ namespace menu::shell {
 namespace {
 
 constexpr int64_t kNow = 1'700'000'000'000;
+
+// The path of the shown object named `name`, "" when none.
+std::string ShownPath(const std::string& name) {
+  for (auto* rt : platform::engine::Object::FindObjectsOfType<platform::ui::RectTransform>()) {
+    if (rt->gameObject().name != name || !rt->gameObject().activeInHierarchy()) continue;
+    std::string path;
+    for (auto* t = &rt->transform(); t; t = t->parent()) path = t->gameObject().name + (path.empty() ? "" : "/") + path;
+    return path;
+  }
+  return "";
+}
+
+// The object a tap at the centre of `path` reaches (the hit's click handler).
+platform::engine::GameObject* Answering(mtd::test::UiDriver& driver, const std::string& path) {
+  const auto hit = driver.events().Raycast(driver.CentreOf(path));
+  return platform::ui::GetEventHandler<platform::ui::IPointerClickHandler>(hit.gameObject.get());
+}
 
 struct RecordingAttribution final : core::AttributionSdk {
   std::vector<std::string> events;  // "name key=value"
@@ -311,6 +330,36 @@ TEST(BattlePageTest, TheAdvertNoticeGoesByItselfAfterEachShowing) {
   w.ui.driver->Step();
   ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/Overlays/AdNotLoadedPopup/CloseButton"));
   EXPECT_FALSE(w.Shown(kNotice));
+}
+
+// The emoji page opens over the whole menu from its battle-page button and
+// is left again by its own CLOSE (the tap reaches it, nothing drawn over
+// it) or by Escape; the strip holds still while it is open.
+TEST(BattlePageTest, TheEmojiPageOpensOverTheMenuAndItsCloseOrEscapeLeavesIt) {
+  BattleWorld w;
+  w.Build();
+  auto* quit = w.ui.runtime.CreateGameObject("QuitPopup")->AddComponent<client::QuitPopup>();
+  quit->Build();
+  auto& d = *w.ui.driver;
+  for (int way = 0; way < 2; ++way) {
+    const std::string emojis = "MainMenuCanvas/Strip/BattlePage/EmojisButton";
+    ASSERT_EQ(Answering(d, emojis), d.Find(emojis));
+    d.Tap(emojis);
+    const std::string page = ShownPath("EmojiDeckPage");
+    ASSERT_FALSE(page.empty());
+    const std::string close = page + "/CloseButton";
+    auto* answering = Answering(d, close);
+    EXPECT_EQ(answering, d.Find(close)) << "a tap at CLOSE reaches " << (answering ? answering->name : "nothing");
+    d.DragAt({900, 1200}, {200, 1200});
+    d.Step(40);
+    EXPECT_EQ(w.shell->StripX(), 0) << "the pages swiped under the emoji page";
+    if (way == 0) d.Tap(close);
+    else EXPECT_TRUE(client::OnBackKey(quit, nullptr));
+    d.Step();
+    EXPECT_TRUE(ShownPath("EmojiDeckPage").empty()) << (way == 0 ? "CLOSE" : "Escape");
+    EXPECT_FALSE(quit->shown());
+    EXPECT_TRUE(w.shell->MainMenuSwipeEnabled());
+  }
 }
 
 }  // namespace

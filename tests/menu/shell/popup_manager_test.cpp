@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/quit_popup.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
 #include "platform/base/settings_store.h"
@@ -93,6 +94,24 @@ TEST(PopupQueueTest, LowerPrioritiesShowFirstOneAtATimeAndAnEmptyQueueRestoresTh
   EXPECT_FALSE(w.ui.driver->State("MainMenuCanvas/Overlays/NegativeSpace")->active);
   EXPECT_EQ(w.analytics->page, core::CurrentPage::MainMenu);  // saved at the last show
   EXPECT_TRUE(w.shell->MainMenuSwipeEnabled());
+}
+
+// Escape on a queued popup does what a tap on the dimmer does, before it
+// asks to quit.
+TEST(PopupQueueTest, EscapeClosesTheShownPopupLikeTheDimmer) {
+  QueueWorld w;
+  auto* quit = w.ui.runtime.CreateGameObject("QuitPopup")->AddComponent<client::QuitPopup>();
+  quit->Build();
+  w.Queue(T::SevenDay, -102, {}, false);
+  w.queue->CheckNextPopup();
+  ASSERT_TRUE(w.queue->popupOpen);
+  EXPECT_TRUE(client::OnBackKey(quit, nullptr));
+  EXPECT_FALSE(w.queue->popupOpen);
+  EXPECT_EQ(w.log, (std::vector<std::string>{"open seven-day", "close seven-day"}));
+  EXPECT_FALSE(quit->shown());
+  w.ui.driver->Step();
+  client::OnBackKey(quit, nullptr);
+  EXPECT_TRUE(quit->shown());
 }
 
 TEST(PopupQueueTest, AnEmptyQueueBeforeAnyPopupLeavesTheAnalyticsPage) {

@@ -1,4 +1,6 @@
-// Doubles of what the menu shell reports to: the analytics client.
+// Doubles of what the menu shell reports to: the analytics client; and what
+// a menu tutorial put in a test's scene reads: a new player's flow, a menu
+// that ignores its calls and analytics that drop its events.
 #pragma once
 
 #include <string>
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/services/analytics.h"
+#include "core/services/menu_tutorial.h"
 
 namespace menu::shell::testing {
 
@@ -36,6 +39,45 @@ class RecordingAnalytics final : public core::AnalyticsClient {
   void SendDeviceToken(const std::string&, const std::string&) override {}
   void SendStatistics(const std::string&) override {}
   void LogCertificateIssue(const std::string&) override {}
+};
+
+struct NewPlayerTutorialFlow final : core::MenuTutorialFlow {
+  bool IsUserNameSet() const override { return false; }
+  bool IsTutorialFinished() const override { return false; }
+  void SetTutorialFinished(bool) override {}
+  bool BeforeMaintenance() const override { return false; }
+  bool ModeActive(std::string_view) const override { return true; }
+  void TutorialProgressLog(int32_t) override {}
+  void OpenUserNamePanel() override {}
+  void SetIsTutorialGameplay(bool) override {}
+  int32_t HighestTrophy() const override { return 0; }
+  int32_t TotalMatchCount() const override { return 1; }
+};
+
+struct IdleTutorialMenu final : core::MenuTutorialMenu {
+  void SetEnabled(std::string_view, bool) override {}
+  void SetShown(std::string_view, bool) override {}
+  void MoveTo(std::string_view, std::string_view, float) override {}
+  void ShiftByHeightOf(std::string_view, std::string_view, int) override {}
+  void SetText(std::string_view, const std::string&) override {}
+  void SetPageSwipe(bool) override {}
+  void SetMenuTutorialGameplay(bool) override {}
+  void ClearFirstClickAfterTutorial() override {}
+  void AddBattleButtonClick(std::function<void()>) override {}
+  void HideSideMiniIconsExceptSevenDay() override {}
+  void HidePromotionOffers() override {}
+  void UnlockSettingsPanel() override {}
+  void ShowSeasonPassOpenButton() override {}
+  void OpenSevenDayLoginIcon() override {}
+  void Deck(core::DeckTutorialAction) override {}
+  void ScrollCollectionToStart(std::function<void()>) override {}
+  void TrophyRoad(core::TrophyRoadTutorialAction) override {}
+};
+
+struct SilentTutorialAnalytics final : core::MenuTutorialAnalytics {
+  void LogEventNow(const std::string&, const std::string&, int32_t) override {}
+  void Attribution(const std::string&, const std::string&, const std::string&) override {}
+  void MobileLog(const std::string&, const std::string&, const std::string&) override {}
 };
 
 }  // namespace menu::shell::testing

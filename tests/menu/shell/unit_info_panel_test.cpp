@@ -10,6 +10,8 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "backend/user/user_api_manager.h"
+#include "battle/screen/tutorial_menu.h"
+#include "client/quit_popup.h"
 #include "client/client_screens.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
@@ -21,7 +23,9 @@
 #include "platform/ui/rect_transform.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_doubles.h"
+#include "tests/menu/shell/shell_doubles.h"
 #include "tests/support/source_files.h"
+#include "tests/support/ui/ui_driver.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_system.h"
 #include "platform/render/atlas_file.h"
@@ -349,11 +353,48 @@ TEST_F(UnitInfoPanelTest, CardsItCannotDrawInFullOpenWithoutStatRows) {
   EXPECT_TRUE(panel->ShownRows().empty());
 }
 
-TEST_F(UnitInfoPanelTest, BeforeTheFirstChestCycleNoButtonIsEnabled) {
+// Before the first chest cycle the buttons stay off only while the menu
+// tutorial runs in the scene to enable them one by one; without it a tapped
+// card's panel is usable: its close answers a tap at its centre, and Escape
+// closes the panel before it asks to quit.
+TEST_F(UnitInfoPanelTest, BeforeTheFirstChestCycleOnlyARunningMenuTutorialHoldsTheButtons) {
   w.world.runtime.settings().DeleteKey("tutorialChestCycleCompleted");
+  mtd::test::UiDriver driver(w.world.runtime);
+  const char* closePath = "CardCanvas/UnitInfoPanel/MainPanel/CloseButton";
+  OpenArcher(0, {Spec("damage", "radius", 100, 10)});
+  for (const char* b : {"CloseButton", "UpgradeButton", "LevelButton", "PowerUpButton"})
+    EXPECT_TRUE(panel->ButtonEnabled(b)) << b;
+  ASSERT_TRUE(driver.Tap(closePath));
+  w.Run(0.25);
+  EXPECT_FALSE(panel->isOpen());
+
+  auto* quit = w.world.runtime.CreateGameObject("QuitPopup")->AddComponent<client::QuitPopup>();
+  quit->Build();
+  OpenArcher(0, {Spec("damage", "radius", 100, 10)});
+  EXPECT_TRUE(client::OnBackKey(quit, nullptr));
+  w.Run(0.25);
+  EXPECT_FALSE(panel->isOpen());
+  EXPECT_FALSE(quit->shown());
+  client::OnBackKey(quit, nullptr);
+  EXPECT_TRUE(quit->shown());
+  quit->Close();
+
+  menu::shell::testing::IdleTutorialMenu menu;
+  menu::shell::testing::NewPlayerTutorialFlow flow;
+  menu::shell::testing::SilentTutorialAnalytics analytics;
+  w.world.runtime.CreateGameObject("MainMenuTutorialManager")
+      ->AddComponent<battle::screen::MainMenuTutorialManager>(&menu, &flow, &analytics);
   OpenArcher(0, {Spec("damage", "radius", 100, 10)});
   for (const char* b : {"CloseButton", "UpgradeButton", "UseButton", "LevelButton", "PowerUpButton"})
     EXPECT_FALSE(panel->ButtonEnabled(b)) << b;
+  ASSERT_TRUE(driver.Tap(closePath));
+  w.Run(0.25);
+  EXPECT_TRUE(panel->isOpen());
+  // The tutorial's own step turns the close button on.
+  panel->TutorialButtonToggle(true, 1);
+  ASSERT_TRUE(driver.Tap(closePath));
+  w.Run(0.25);
+  EXPECT_FALSE(panel->isOpen());
 
   // A returning player whose install lost the key: the backend's tutorial progress brings it back.
   w.flow->TutorialProgressLog(600);
@@ -362,8 +403,6 @@ TEST_F(UnitInfoPanelTest, BeforeTheFirstChestCycleNoButtonIsEnabled) {
   backend::user::UserAPIManager api{*w.world.http};
   EXPECT_EQ(w.world.Await(api.UserLogin(false)), nlohmann::json(true));
   EXPECT_EQ(w.world.runtime.settings().GetInt("tutorialChestCycleCompleted"), 1);
-  panel->CloseInfoPanel();
-  w.Run(0.25);
   panel->OpenInfoPanel(deck.unitCardData.at(archer), false);
   w.Run(0.25);
   EXPECT_TRUE(panel->ButtonEnabled("CloseButton"));

@@ -27,6 +27,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "tests/client/flow_world.h"
+#include "tests/support/ui/ui_driver.h"
 
 namespace meta::economy {
 namespace {
@@ -223,6 +224,30 @@ class DeckPageTest : public ::testing::Test {
   platform::engine::Ref<platform::engine::GameObject> canvasRef;
   DeckBuildingPanel* panel = nullptr;
 };
+
+// The collection is taller than its view: through the hit test it scrolls
+// by the wheel a step a notch and by a drag over its tiles, and stops at its top.
+TEST_F(DeckPageTest, TheCollectionScrollsByWheelAndDragAndStopsAtItsTop) {
+  mtd::test::UiDriver driver(w.world.runtime);
+  ui::RectTransform* content = nullptr;
+  for (auto* rt : canvas->GetComponentsInChildren<ui::RectTransform>(true))
+    if (rt->gameObject().name == "Content" && rt->transform().parent()->gameObject().name == "Viewport") content = rt;
+  ASSERT_NE(content, nullptr);
+  driver.Step(2);
+  const ui::Rect view = content->transform().parent()->gameObject().GetComponent<ui::RectTransform>()->ScreenRect();
+  ASSERT_GT(content->rect().height, view.height + 300);
+  const platform::Vector2 centre = view.center();
+  const float top = content->anchoredPosition().y;
+  driver.ScrollAt(centre, {0, -1});
+  driver.Step();
+  EXPECT_NEAR(content->anchoredPosition().y, top + 120, 1);
+  driver.DragAt({centre.x, centre.y - 200}, {centre.x, centre.y + 100}, 30);
+  driver.Step(120);
+  EXPECT_GT(content->anchoredPosition().y, top + 120 + 250);
+  driver.ScrollAt(centre, {0, 100});
+  driver.Step();
+  EXPECT_NEAR(content->anchoredPosition().y, top, 1);
+}
 
 TEST_F(DeckPageTest, TheSortCycleRedrawsTheSameTilesInEachOrder) {
   const int32_t tiles = panel->tilesCreated();

@@ -17,6 +17,8 @@
 #include "core/services/player_actions.h"
 #include "core/services/rewards.h"
 #include "core/user.h"
+#include "client/quit_popup.h"
+#include "menu/shell/ui_manager.h"
 #include "platform/render/atlas_file.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
@@ -208,6 +210,38 @@ TEST(RandomKravoPanelTest, AFirstOpeningShowsPlaceholdersThePriceAndEveryRewardA
 // chest, a card) shows a picture the atlas holds.
 // The deck row stands inside the panel, each card at its full size (a pick
 // bounces a card up to it) clear of its neighbours.
+// The battle page's RANDOM DECK, tapped before the player joined: it opens
+// this panel at its join button (the battle button waits for a drafted
+// deck) and starts no search; once the deck is drafted the panel's battle
+// button searches for the event's match.
+TEST(RandomKravoPanelTest, TheBattlePagesRandomDeckButtonOpensThePanelToJoinFirst) {
+  KravoWorld w;
+  w.user().RandomKravoGameModeEvents.clear();
+  auto* shell = w.f.world.runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
+  shell->Build();
+  shell->ShowMenu(true);
+  shell->EnableRandomKravoButton(true);
+  w.f.Run(0.1);
+  ASSERT_TRUE(w.driver.Tap("MainMenuCanvas/Strip/BattlePage/RandomKravoButton"));
+  w.f.Run(0.5);
+  ASSERT_TRUE(w.manager->isOpen());
+  EXPECT_TRUE(w.Usable("JoinButton"));
+  EXPECT_FALSE(w.Shown("BattleButton"));
+  EXPECT_TRUE(w.searches.empty());
+  // Escape closes the panel before it asks to quit.
+  auto* quit = w.f.world.runtime.CreateGameObject("QuitPopup")->AddComponent<client::QuitPopup>();
+  quit->Build();
+  EXPECT_TRUE(client::OnBackKey(quit, nullptr));
+  w.f.Run(0.5);
+  EXPECT_FALSE(w.manager->isOpen());
+  EXPECT_FALSE(quit->shown());
+  // (The menu's canvas lies over this test's panel canvas: it goes for the draft.)
+  shell->ShowMenu(false);
+  w.JoinAndDraft();
+  ASSERT_TRUE(w.Tap("BattleButton"));
+  EXPECT_EQ(w.searches, std::vector<std::string>{"random_kravo"});
+}
+
 TEST(RandomKravoPanelTest, TheDeckRowFitsThePanelAtTheCardsFullSize) {
   KravoWorld w;
   w.Open();
