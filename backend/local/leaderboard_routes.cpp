@@ -209,7 +209,12 @@ std::optional<ActionAnswer> LeaderboardLookUp(const std::string& route,
       const json record = EventRecord(player, event);
       if (record.is_object()) entries.push_back({id, &player, Count(record, "game_score")});
     }
-    return ActionAnswer{Board(Rank(std::move(entries)), true, EventBands()), {}};
+    // The bands of an event the lobby runs; none for an id it does not know.
+    bool known = false;
+    const json document = lobby();
+    for (const auto& e : routes::LobbyList(document, "events"))
+      known = known || (!event.empty() && e.is_object() && routes::Text(e, "id") == event);
+    return ActionAnswer{Board(Rank(std::move(entries)), true, known ? EventBands() : json::array()), {}};
   }
   if (route == "/profile/get") {
     const std::string id = Param(query, "id");

@@ -247,6 +247,7 @@ TEST_F(DayRoutesTest, AnEventBoardTellsItsPrizeBands) {
     EXPECT_FALSE(band["content"].empty());
   }
   EXPECT_EQ(board["rewards"][0]["rewardCount"], 1) << "the first place has its own band";
+  EXPECT_TRUE(Look("/event/get-leaderboard?event_id=no_such_event")["rewards"].empty());
 }
 
 TEST_F(DayRoutesTest, ANewPlayerStartsWithTheBeginnerQuestsWhichAMatchAdvances) {
