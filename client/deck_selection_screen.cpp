@@ -209,7 +209,7 @@ void DeckSelectionUIManager::Update() {
 }
 
 void DeckSelectionUIManager::ShowCounter() {
-  timer_->SetText(std::to_string(static_cast<int>(std::ceil(left_))));
+  timer_->SetText(std::to_string(static_cast<int>(std::floor(left_))));  // whole seconds left, rounded down
 }
 
 std::array<ui::Image*, 6> DeckSelectionUIManager::PictureRow(const std::string& name, ui::RectTransform& parent,

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/local/day_routes.h"
 #include "backend/local/player_routes.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/base/json.h"
@@ -74,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nlohmann::json player = Fixture();
   for (const size_t pick : {size_t{data[0]}, size_t{data[1]}}) {
     try {
-      (void)backend::local::PlayerAction(player, kRoutes[pick % kRouteCount], body, kLobby, 1'800'000'000'000);
+      // The day's routes first, as the backend asks them.
+      const std::string route = kRoutes[pick % kRouteCount];
+      if (!backend::local::DayAction(player, route, body, kLobby, nlohmann::json::array(), 1'800'000'000'000))
+        (void)backend::local::PlayerAction(player, route, body, kLobby, 1'800'000'000'000);
     } catch (const std::exception&) {
       // answered 500; the stored record is not written
     }

@@ -3,10 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "client/menu_actions_services.h"
 #include "client/screen_parts.h"
+#include "core/service.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
+#include "menu/shell/user_content.h"
 #include "meta/liveops/leaderboard_panel.h"
 #include "meta/liveops/mini_tournament_panel.h"
 #include "platform/engine/game_object.h"
@@ -71,6 +74,13 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   tournamentHooks.enableMainMenuSwipe = swipe;
   tournamentHooks.fitSliderPanel = fit;
   tournamentHooks.openCardInfo = std::move(openCardInfo);
+  // The own row opens the player's own profile over the tournament.
+  tournamentHooks.openOwnProfile = [] {
+    auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::client::UserContentServices>::Get());
+    if (!profile) return;
+    profile->isOpenedFromAnotherPanel = true;
+    profile->OpenUserContent();
+  };
   Ref<meta::liveops::MiniTournamentManager> tournament(
       &meta::liveops::BuildMiniTournament(runtime, flow, shell.OverlayRoot(), std::move(iconHooks), tournamentHooks));
 

@@ -15,6 +15,7 @@
 #include "meta/liveops/random_kravo_panel.h"
 #include "meta/liveops/season_pass_manager.h"
 #include "meta/progression/season_pass_panel.h"
+#include "menu/shell/not_enough_popup.h"
 #include "menu/shell/switch_panel.h"
 #include "menu/shell/ui_manager.h"
 #include "platform/base/log.h"
@@ -57,6 +58,16 @@ void BuildEventsPage(platform::engine::Runtime& runtime, UIManager& shell, meta:
   hooks.openLeaderboard = [](const std::string& eventId) {
     if (auto* board = meta::liveops::LeaderBoardManager::Instance()) board->OpenLeaderboardPanel(eventId);
     else platform::log::Warn("events page: no leaderboard to open");
+  };
+  // Too few gems for the challenge's ticket: the gems popup over a dimmer;
+  // its shop button closes the event's panel on the way to the gems.
+  hooks.notEnoughGems = [] {
+    auto* popup = menu::shell::NotEnoughPopup::Instance();
+    if (!popup) return platform::log::Warn("events page: no not-enough popup to open");
+    popup->OpenNotEnoughPopup(false, true, [] {
+      auto* page = meta::liveops::GameModeEventsManager::Instance();
+      if (page && page->gameModeEventInfoPanel) page->gameModeEventInfoPanel->CloseGameModeEventInfoPanel();
+    });
   };
   // The season pass's premium offer, over the event's panel.
   hooks.openSeasonPassBuyPanel = [] {

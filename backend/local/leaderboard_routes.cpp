@@ -38,6 +38,18 @@ json TrophyBands() {
   });
 }
 
+// The rank bands of an event board: the first place, second and third,
+// then the rest of the top ten and fifty.
+json EventBands() {
+  auto band = [](int count, json content) { return json{{"rewardCount", count}, {"content", std::move(content)}}; };
+  return json::array({
+      band(1, {{{"type", 2}, {"chest_id", "chest_legendary"}, {"amount", 1}}, {{"type", 1}, {"amount", 100}}}),
+      band(2, {{{"type", 2}, {"chest_id", "chest_gold"}, {"amount", 1}}, {{"type", 1}, {"amount", 50}}}),
+      band(7, {{{"type", 2}, {"chest_id", "chest_silver"}, {"amount", 1}}, {{"type", 0}, {"amount", 500}}}),
+      band(40, {{{"type", 0}, {"amount", 200}}}),
+  });
+}
+
 // A stored event record: an object, or the text of one.
 json EventRecord(const json& player, const std::string& event) {
   const auto events = player.find("event_data");
@@ -140,14 +152,21 @@ std::optional<ActionAnswer> Tournament(const std::string& route, const std::mult
 
 }  // namespace
 
+namespace {
+
+bool Running(const json& tournament, int64_t nowMs) {
+  return tournament.is_object() && tournament.value("id", json()).is_string() &&
+         !tournament["id"].get<std::string>().empty() && Count(tournament, "start_date") <= nowMs &&
+         nowMs < Count(tournament, "end_date");
+}
+
+}  // namespace
+
 void EnterMiniTournament(json& player, const json& lobby, int64_t nowMs) {
   if (!player.is_object()) return;
   const json list = lobby.is_object() ? lobby.value("mini_tournaments", json::array()) : json::array();
   if (!list.is_array()) return;
-  auto running = [nowMs](const json& t) {
-    return t.is_object() && t.value("id", json()).is_string() && !t["id"].get<std::string>().empty() &&
-           Count(t, "start_date") <= nowMs && nowMs < Count(t, "end_date");
-  };
+  auto running = [nowMs](const json& t) { return Running(t, nowMs); };
   const json current = player.value("mini_tournament_data", json::object());
   const json currentId = current.is_object() ? current.value("id", json()) : json();
   for (const auto& t : list)
@@ -155,6 +174,18 @@ void EnterMiniTournament(json& player, const json& lobby, int64_t nowMs) {
   for (const auto& t : list) {
     if (!running(t)) continue;
     player["mini_tournament_data"] = {{"id", t["id"]}, {"expire_date", Count(t, "end_date")}, {"seen", false}, {"score", 0}};
+    return;
+  }
+}
+
+void RecordMiniTournamentMatch(json& player, const json& lobby, int64_t nowMs, const json& result) {
+  const int64_t won = std::max<int64_t>(0, Count(result, "trophy"));
+  if (!player.is_object() || won == 0) return;
+  json& data = player["mini_tournament_data"];
+  if (!data.is_object() || !data.value("id", json()).is_string()) return;
+  for (const auto& t : routes::LobbyList(lobby, "mini_tournaments")) {
+    if (!Running(t, nowMs) || t["id"] != data["id"]) continue;
+    data["score"] = Count(data, "score") + won;
     return;
   }
 }
@@ -178,7 +209,12 @@ std::optional<ActionAnswer> LeaderboardLookUp(const std::string& route,
       const json record = EventRecord(player, event);
       if (record.is_object()) entries.push_back({id, &player, Count(record, "game_score")});
     }
-    return ActionAnswer{Board(Rank(std::move(entries)), true, json::array()), {}};
+    // The bands of an event the lobby runs; none for an id it does not know.
+    bool known = false;
+    const json document = lobby();
+    for (const auto& e : routes::LobbyList(document, "events"))
+      known = known || (!event.empty() && e.is_object() && routes::Text(e, "id") == event);
+    return ActionAnswer{Board(Rank(std::move(entries)), true, known ? EventBands() : json::array()), {}};
   }
   if (route == "/profile/get") {
     const std::string id = Param(query, "id");

@@ -38,6 +38,12 @@ std::optional<ActionAnswer> LeaderboardLookUp(const std::string& route,
 // A player whose tournament has ended keeps it until another one runs.
 void EnterMiniTournament(nlohmann::json& player, const nlohmann::json& lobby, int64_t nowMs);
 
+// A PvP match's end: while the player's mini tournament runs, its score
+// grows by the trophies a won match gave (`result`'s "trophy"); a loss
+// leaves it.
+void RecordMiniTournamentMatch(nlohmann::json& player, const nlohmann::json& lobby, int64_t nowMs,
+                               const nlohmann::json& result);
+
 // How many players a board lists.
 inline constexpr size_t kBoardSize = 100;
 

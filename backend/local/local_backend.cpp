@@ -5,6 +5,7 @@
 
 #include "backend/local/bounded_http_server.h"
 #include "backend/local/chest_cycle_routes.h"
+#include "backend/local/day_routes.h"
 #include "backend/local/event_routes.h"
 #include "backend/local/leaderboard_routes.h"
 #include "backend/local/lobby_routes.h"
@@ -539,6 +540,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       json credited = result;
       ApplyGoldRush(player, LobbyDocument(), Now(), win, credited);
       ApplyMatchResult(player, win, credited);
+      RecordMiniTournamentMatch(player, LobbyDocument(), Now(), credited);
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
       RecordZeroToHeroMatch(player, body.value("quest_data", json()), Now());
       credited.update(MatchEndChest(player, LobbyDocument(), Now()));
@@ -657,7 +659,9 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     if (!route.starts_with(prefix)) return std::nullopt;
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {account});
     json player = PlayerSnapshot(acc.empty() ? "" : acc[0][0], options.playerFixture, account);
-    auto answer = PlayerAction(player, route.substr(prefix.size()), body, LobbyDocument(), Now());
+    const json lobby = LobbyDocument();
+    auto answer = DayAction(player, route.substr(prefix.size()), body, lobby, ReadQuestPool(options.dailyQuestPool), Now());
+    if (!answer) answer = PlayerAction(player, route.substr(prefix.size()), body, lobby, Now());
     if (answer && answer->message.empty()) StorePlayer(account, player, acc.empty() ? std::string() : acc[0][0]);
     return answer;
   };
@@ -672,6 +676,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
         json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
         FillCareerQuest(player, LobbyDocument());
+        TurnTheDay(player, LobbyDocument(), ReadQuestPool(options.dailyQuestPool), Now());
         AdvanceLoginRewards(player, LobbyDocument(), Now());
         AdvanceZeroToHero(player, Now());
         RefreshPassiveEvents(player, LobbyDocument(), Now());
@@ -701,6 +706,8 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     if (!answer->message.empty()) return Message(res, answer->message);
     return Data(res, answer->data);
   }
+  // A player route no action answers is not one of the game's.
+  if (route.starts_with("/api/user/")) return Reply(res, json{{"success", false}, {"message", "Not Found"}}, 404);
   Data(res, json::object());
 }
 
@@ -1063,6 +1070,7 @@ LocalBackendOptions ProgramOptions(const backend::http::BackendSettings& setting
   options.serverKeys = test.serverKeys;
   options.orvaneApiKey = settings.orvaneApiKey;
   options.playerFixture = dataFolder + "/backend/player.json";
+  options.dailyQuestPool = dataFolder + "/backend/daily_quests.json";
   options.lobbyDocumentFile = dataFolder + "/lobby/lobby_config.json";
   return options;
 }

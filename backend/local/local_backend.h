@@ -47,6 +47,7 @@ struct LocalBackendOptions {
   int port = 0;                              // 0: a free port
   int64_t accessTokenSeconds = 3600;
   std::string playerFixture;                 // a new account's snapshot (data/backend/player.json)
+  std::string dailyQuestPool;                // the day's quests are drawn from (data/backend/daily_quests.json)
   std::string lobbyDocumentFile = "data/lobby/lobby_config.json";  // see SetLobbyDocumentFile
   int busyTimeoutMs = 5000;                  // how long a write waits for a store another process locks
   int64_t requestWindowMs = 300'000;         // how far a signed request's "req-date" may be from the clock

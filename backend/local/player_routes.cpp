@@ -71,6 +71,7 @@ json MailGrant(json& player, const json& entries, const json& lobby) {
   }
   Add(player, "gold", grant["gold"].get<int64_t>());
   Add(player, "gem", grant["gem"].get<int64_t>());
+  Add(player, "season_pass_token", grant["token"].get<int64_t>());
   return grant;
 }
 
@@ -267,10 +268,6 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     Add(player, "gold", gold);
     return Data({{"chest_id", Text(chest, "chest_id")}, {"rewards", json::array({{{"type", 0}, {"amount", gold}}})}});
   }
-  if (route == "/shop/daily-deals/refresh") {
-    json shop = player.value("daily_shop", json::object());
-    return Data({{"arena", shop.value("arena", json(1))}, {"content", shop.value("content", json::array())}});
-  }
   // ---- Syncs: the matching sections of the snapshot ----
   if (route == "/user/sync/events") return Data(Section(player, {"event_data"}));
   if (route == "/user/sync/rewards") {
@@ -278,28 +275,8 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     AdvanceZeroToHero(player, nowMs);
     return Data(Section(player, {"login_rewards", "daily_login_rewards", "mission_data"}));
   }
-  if (route == "/sync/quests") {
-    return Data(Section(player, {"daily_quest_refresh_used", "daily_quests", "seasonal_quests", "ad_chest_watch_count",
-                                 "daily_reset_time"}));
-  }
-  if (route == "/sync/shop") {
-    return Data(Section(player, {"daily_shop_expire_date", "gem_purchases", "daily_shop_last_refresh_date",
-                                 "next_shop_ad_chest_time", "daily_shop", "shop_roulette"}));
-  }
   if (route == "/sync/promotions") return Data(Section(player, {"available_promotions"}));
   if (route == "/sync/mails") return Data(Section(player, {"mails"}));
-  if (route == "/quests/daily/refresh") {
-    // Serves the single-slot replacement and the whole refill alike.
-    player["daily_quest_refresh_used"] = true;
-    player["next_daily_quest_ad_refresh_date"] = nowMs + 86'400'000;
-    const json quests = player.value("daily_quests", json::array());
-    json data = {{"next_daily_quest_ad_refresh_date", player["next_daily_quest_ad_refresh_date"]}, {"daily_quests", quests}};
-    if (quests.is_array() && !quests.empty()) {
-      data["index"] = 0;
-      data["quest"] = quests[0];
-    }
-    return Data(data);
-  }
   return MenuAction(player, route, body, lobby, nowMs);
 }
 

@@ -135,6 +135,8 @@ void Advance(json& list, const json& data, bool win, bool coop) {
 void ApplyQuestData(json& player, const json& questData, bool win, bool coop) {
   if (!questData.is_object() || !player.is_object()) return;
   if (player.contains("daily_quests")) Advance(player["daily_quests"], questData, win, coop);
+  // Beginner quests are measured here only: the phone shows what it is told.
+  if (player.contains("beginner_quests")) Advance(player["beginner_quests"], questData, win, coop);
   if (player.contains("seasonal_quests") && player["seasonal_quests"].is_object()) {
     json& seasonal = player["seasonal_quests"];
     for (const char* road : {"free", "premium"})

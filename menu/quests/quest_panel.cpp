@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
@@ -19,6 +20,7 @@
 #include "menu/shell/beginner_section.h"
 #include "menu/shell/career_panel.h"
 #include "menu/shell/career_screens.h"
+#include "menu/shell/chest_info_popup.h"
 #include "menu/shell/quest_rows.h"
 #include "menu/shop/zero_to_hero.h"
 #include "meta/progression/beginner_quest_manager.h"
@@ -178,7 +180,6 @@ void AdChestProgress::Build(ui::RectTransform& parent, float y) {
   fill_->SetAnchoredPosition({0, 0});
   text_ = parts::Label("Count", ui::Rt(*bar), "", 32, {BAR_LENGHT, 36});
   chestButton_ = Small("ChestButton", r, "CHEST", {340, 0}, {200, 110}, nullptr);
-  preview_ = parts::Label("Preview", r, "", 30, {520, 40}, -60);
 }
 
 void AdChestProgress::SetAdChestFillBarr(std::function<void()> chestClaim) {
@@ -188,12 +189,24 @@ void AdChestProgress::SetAdChestFillBarr(std::function<void()> chestClaim) {
   mileStoneIndex = static_cast<int32_t>(v.width / (BAR_LENGHT / BAR_INDEX));
   fill_->SetSizeDelta({v.width, fill_->sizeDelta().y});
   text_->SetText(v.text);
+  if (chestInfoPopup) {
+    chestInfoPopup->SetAdWatchProgressBar({v.width, fill_->sizeDelta().y});
+    if (!v.claims) chestInfoPopup->SetAdChestText(v.text);
+  }
   chestButton_->onClick.RemoveAllListeners();
   if (v.claims) {
     chestButton_->onClick.AddListener(std::move(chestClaim));
-  } else {
-    chestButton_->onClick.AddListener([this, v] { preview_->SetText("Watch " + v.text + " ads to open the chest"); });
+    return;
   }
+  auto* runtime = platform::engine::Runtime::Current();
+  const auto* hub = runtime ? backend::lobby::ResourceManager::Of(*runtime) : nullptr;
+  if (!hub || !chestInfoPopup) return;
+  const core::ChestSO chest = hub->GetChestByName(core::ChestName::QuestAd);
+  const int32_t arena = backend::lobby::ArenaManager::Current().currentHighestArena, league = hub->LeagueArenaIndex;
+  chestButton_->onClick.AddListener([popup = chestInfoPopup, chest, arena, league] {
+    popup->Initialize(chest, arena, league, 1);
+    popup->SetAdWatchProgressBarActive(true);
+  });
 }
 
 // ---- notification prompt ----
@@ -688,6 +701,7 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   Small("CloseButton", rw, "CLOSE", {0, -170}, {240, 90}, [this] { CloseRefillPopup(true); });
   refillPopup_->SetActive(false);
   notificationPopup_.Build(p, hooks_.enableMainMenuSwipe);
+  adChest_.chestInfoPopup = menu::shell::ChestInfoPopup::Create(p, "AdChestInfoPopup");
   effectParent_ = parts::Box("ShineEffect", p, {1080, 1300}, 0, {1, 0.92f, 0.5f, 0.18f});
   effectParent_->GetComponent<ui::Image>()->raycastTarget = false;
   effectParent_->SetActive(false);

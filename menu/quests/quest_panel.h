@@ -33,6 +33,9 @@
 namespace core {
 class RewardedAds;
 }
+namespace menu::shell {
+class ChestInfoPopup;
+}
 namespace platform::ui {
 class Button;
 class Image;
@@ -81,16 +84,18 @@ class AdChestProgress {
 
   void Build(platform::ui::RectTransform& parent, float y);
   // Redraws bar and text from the player's count and binds the button:
-  // preview below 10 ads, `chestClaim` from 10.
+  // below 10 ads the QuestAd chest's information popup (the chest and the
+  // player's highest arena as they stand now), `chestClaim` from 10.
   void SetAdChestFillBarr(std::function<void()> chestClaim);
   int32_t mileStoneIndex = 0;
   platform::engine::GameObject* root = nullptr;
+  // The chest preview, with its ad-watch bar (none: the button previews nothing).
+  menu::shell::ChestInfoPopup* chestInfoPopup = nullptr;
 
  private:
   platform::ui::RectTransform* fill_ = nullptr;
   platform::ui::Text* text_ = nullptr;
   platform::ui::Button* chestButton_ = nullptr;
-  platform::ui::Text* preview_ = nullptr;
 };
 
 // One daily or seasonal quest row; it decides its state from the quest.

@@ -10,6 +10,7 @@
 #include "core/user.h"
 #include "menu/shell/arena_popups.h"
 #include "menu/shell/coop_chest_views.h"
+#include "menu/shell/floating_messages.h"
 #include "menu/shell/not_enough_popup.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/top_bar.h"
@@ -121,6 +122,7 @@ void BuildBattlePageParts(platform::engine::Runtime& runtime, std::function<clie
   shell.PageRoot(MainMenuCanvasPanel::Battle).gameObject().AddComponent<SideColumns>()->page =
       &shell.PageRoot(MainMenuCanvasPanel::Battle);
   BuildCoopChest(runtime, flow, shell);
+  BuildFloatingMessages(runtime);
   auto* popup = runtime.CreateGameObject("NotEnoughPopup")->AddComponent<NotEnoughPopup>();
   popup->Build([&shell](bool isGold) { shell.GoToShop(isGold); });
   platform::engine::Ref<NotEnoughPopup> ref(popup);

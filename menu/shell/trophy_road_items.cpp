@@ -8,6 +8,7 @@
 #include "battle/screen/battle_art.h"
 #include "platform/base/log.h"
 #include "client/screen_parts.h"
+#include "core/assets/localization.h"
 #include "core/enums.h"
 #include "core/user.h"
 #include "menu/shell/card_reward_ui.h"
@@ -392,10 +393,17 @@ void TrophyRewardParent::BounceRewards(bool active) {
 // ---- the arena block ----
 
 TrophyArenaUnlock::TrophyArenaUnlock(ui::RectTransform& content, int32_t trophyCount) {
-  auto* block = Box("Arena" + std::to_string(trophyCount), content, {960, kHeight - 20}, 0, kArena);
+  auto* block = Box("Arena" + std::to_string(trophyCount), content, {960, kFullHeight - 20}, 0, kArena);
   root_ = &ui::Rt(*block);
-  number_ = Label("Number", *root_, "", 44, {800, 70}, 120);
-  name_ = Label("Name", *root_, "", 60, {800, 100}, 20);
+  // The name and number keep to the block's top, whatever height it gives up.
+  number_ = Label("Number", *root_, "", 44, {800, 70}, 0);
+  name_ = Label("Name", *root_, "", 60, {800, 100}, 0);
+  for (auto [label, y] : {std::pair{number_, 90.0f}, std::pair{name_, 190.0f}}) {
+    auto& rt = ui::Rt(label->gameObject());
+    rt.SetAnchors({0.5f, 1}, {0.5f, 1});
+    rt.SetAnchoredPosition({0, -y});
+  }
+  unitUnlock_ = std::make_unique<TrophyUnitUnlock>(*root_, kHeight - 20);
   bar_ = std::make_unique<TrophyRoadBar>(*root_);
 }
 
@@ -404,10 +412,18 @@ std::string TrophyArenaUnlock::numberText() const { return number_->text(); }
 void TrophyArenaUnlock::InstantiateTrophyArenaUnlock(const core::TrophyReward& reward, int32_t trophyCount,
                                                      int32_t arenaNumber, int32_t range) {
   name_->SetText(reward.ArenaName);
-  number_->SetText("Arena " + std::to_string(arenaNumber));
-  const float height = root_->rect().height + 20;
-  if (trophyCount == 0) bar_->InitializeFirstArena(0, height);
-  else bar_->InitializeTrophyBar(trophyCount, height, range);
+  number_->SetText(core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::ARENA, "Arena",
+                                                                       core::CaseType::TitleCase) +
+                   " " + std::to_string(arenaNumber));
+  auto* runtime = platform::engine::Runtime::Current();
+  if (auto* hub = runtime ? backend::lobby::ResourceManager::Of(*runtime) : nullptr;
+      hub && hub->LeagueArenaIndex >= arenaNumber)
+    hub->SetArenaName(arenaNumber - 1, reward.ArenaName);
+  height_ = kFullHeight - unitUnlock_->InstantiateTrophyUnitUnlock(reward, trophyCount, arenaNumber);
+  root_->SetSizeDelta({root_->sizeDelta().x, height_ - 20});
+  if (onHeight) onHeight(height_);
+  if (trophyCount == 0) bar_->InitializeFirstArena(0, height_);
+  else bar_->InitializeTrophyBar(trophyCount, height_, range);
 }
 
 // ---- the menu's trophy button ----
@@ -650,7 +666,14 @@ meta::progression::TrophyRewardItem& TrophyRoadPanel::NewRewardItem(int32_t trop
 
 meta::progression::TrophyArenaBlock& TrophyRoadPanel::NewArenaBlock(int32_t trophyCount) {
   auto block = std::make_unique<TrophyArenaUnlock>(*content_, trophyCount);
-  Place(block->rect(), TrophyArenaUnlock::kHeight);
+  Place(block->rect(), TrophyArenaUnlock::kFullHeight);
+  // Placed last, the block gives its unfilled height back to the road.
+  block->onHeight = [this, rect = &block->rect(), placed = TrophyArenaUnlock::kFullHeight](float height) mutable {
+    roadHeight_ -= placed - height;
+    placed = height;
+    rect->SetAnchoredPosition({0, roadHeight_ - height / 2});
+    content_->SetSizeDelta({1000, roadHeight_});
+  };
   auto& out = *block;
   arenaItems_[trophyCount] = std::move(block);
   return out;

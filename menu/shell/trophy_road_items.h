@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/services/content.h"
+#include "menu/shell/trophy_unit_unlock.h"
 #include "meta/progression/trophy_road_manager.h"
 #include "meta/progression/trophy_road_views.h"
 #include "platform/engine/behaviour.h"
@@ -141,20 +142,30 @@ class TrophyRewardParent final : public meta::progression::TrophyRewardItem {
   bool gray_ = false;
 };
 
+// An arena block: its name and number over the arena's contents
+// (trophy_unit_unlock.h). It is made at its full height and gives up what
+// its contents do not fill; `onHeight` hears its height once it is known.
 class TrophyArenaUnlock final : public meta::progression::TrophyArenaBlock {
  public:
-  static constexpr float kHeight = 420;
+  static constexpr float kHeight = 420;  // the block with neither cards nor modifiers
+  static constexpr float kFullHeight = kHeight + TrophyUnitUnlock::kFullHeight;
   TrophyArenaUnlock(platform::ui::RectTransform& content, int32_t trophyCount);
   void InstantiateTrophyArenaUnlock(const core::TrophyReward& reward, int32_t trophyCount, int32_t arenaNumber,
                                     int32_t range) override;
   TrophyRoadBar& SideBar() override { return *bar_; }
   platform::ui::RectTransform& rect() const { return *root_; }
   std::string numberText() const;
+  const TrophyUnitUnlock& contents() const { return *unitUnlock_; }
+  float height() const { return height_; }
+
+  std::function<void(float height)> onHeight;
 
  private:
   platform::ui::RectTransform* root_ = nullptr;
   platform::ui::Text *name_ = nullptr, *number_ = nullptr;
   std::unique_ptr<TrophyRoadBar> bar_;
+  std::unique_ptr<TrophyUnitUnlock> unitUnlock_;
+  float height_ = kFullHeight;
 };
 
 // The menu's trophy button: the player's trophies, the bar toward the next

@@ -737,8 +737,10 @@ void UnitInfoPanel::UnitInfoPanelSpecOverwrite(const CardData& card, const std::
     const auto faction = hub ? hub->GetFaction(card.factionId) : backend::lobby::FactionData{};
     row->SetSpecInitial("faction_" + card.factionId, Localized(LocalizedStringEnum::FACTION, "Faction"), faction.name);
     row->ClearButtonOnClick();
+    // The faction's card list of the deck page, unless a caller hooked its own.
     row->SetButtonOnClick([this, id = card.factionId] {
       if (openFactionUnitsPanel) openFactionUnitsPanel(id);
+      else if (auto* m = Manager()) m->OpenFactionShowcasePanel(id);
     });
     f = 1;
   }

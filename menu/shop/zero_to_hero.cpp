@@ -172,25 +172,6 @@ ZeroToHeroRoad ZeroToHeroRoad::Lay(const std::vector<int32_t>& requiredPoints, f
   return road;
 }
 
-float ZeroToHeroRoad::filled(float p) const {
-  if (p <= 0) return 0;
-  if (p >= maxPoints) return length;
-  // Knots: no points at the bar's start, each reward at its place, the
-  // whole bar at the most points.
-  float fromPoints = 0, fromPlace = 0;
-  for (size_t i = 0; i <= places.size(); ++i) {
-    const bool end = i == places.size();
-    const float toPoints = end ? maxPoints : static_cast<float>(points[i]), toPlace = end ? length : places[i];
-    if (p <= toPoints) {
-      if (toPoints <= fromPoints) return toPlace;
-      return fromPlace + (toPlace - fromPlace) * (p - fromPoints) / (toPoints - fromPoints);
-    }
-    fromPoints = std::max(fromPoints, toPoints);
-    fromPlace = toPlace;
-  }
-  return length;
-}
-
 ZeroToHeroManager* ZeroToHeroManager::Instance() { return gInstance; }
 
 void ZeroToHeroManager::Awake() { gInstance = this; }
@@ -580,7 +561,7 @@ void ZeroToHeroManager::SetProgressBar() {
   const int32_t points = user ? user->ZeroToHeroUserData.zeroToHeroPoints : 0;
   if (totalZeroToHeroPointsText) totalZeroToHeroPointsText->SetText(std::to_string(points));
   float p = std::clamp(static_cast<float>(points), 0.0f, kBarMaxPoints);
-  if (fillTransform) fillTransform->SetSizeDelta({CurrentRoad().filled(p), fillTransform->sizeDelta().y});
+  if (fillTransform) fillTransform->SetSizeDelta({p * kBarUnitsPerPoint, fillTransform->sizeDelta().y});
   const auto& rewards = core::PlayerLists().ZeroToHeroRewards;
   for (size_t i = 0; i < rewards.size() && i < barFillImages.size(); ++i) {
     const float span = static_cast<float>(rewards[i].requiredPoint - (i == 0 ? 0 : rewards[i - 1].requiredPoint));

@@ -68,9 +68,9 @@ ZeroToHeroMissionView EvaluateZeroToHeroMission(const core::ZeroToHeroMission& m
 // a point): each reward stands at its points, moved on where a plate would
 // come closer than `spacing` to the one before and back from the bar's end,
 // so that neighbouring plates keep `spacing` between their centres (evenly
-// spread when the bar is too short for that). `filled` is the bar's filled
-// length for a point count: at each reward's place at its points, linear
-// between them, the whole bar from `maxPoints`.
+// spread when the bar is too short for that). The point bar itself fills
+// `unitsPerPoint` a point up to `maxPoints`, so where plates were moved on
+// the bar meets a plate's centre a little before or after its points.
 struct ZeroToHeroRoad {
   std::vector<float> places;
   std::vector<int32_t> points;
@@ -78,7 +78,6 @@ struct ZeroToHeroRoad {
 
   static ZeroToHeroRoad Lay(const std::vector<int32_t>& requiredPoints, float length, float unitsPerPoint,
                             float maxPoints, float spacing);
-  float filled(float points) const;
 };
 
 class ZeroToHeroManager final : public platform::engine::Behaviour, public core::ZeroToHeroRefresh {

@@ -151,10 +151,10 @@ TEST(DeckSelectionScreenTest, TheOfferShowsThePartnersDecksAndBothReadiesStartTh
   EXPECT_TRUE(w.Server()->timerStarted);
   EXPECT_EQ(w.Server()->selectedDeckIndexes[0], 1);
   EXPECT_EQ(w.Server()->selectedDeckIndexes[1], 2);
-  EXPECT_EQ(w.Text(0, "Timer"), "10");
+  EXPECT_EQ(w.Text(0, "Timer"), "9") << "the seconds left rounded down, once a frame has run";
   w.m.h.StepFor(3.0);
-  EXPECT_EQ(w.Text(0, "Timer"), "7");
-  EXPECT_EQ(w.Text(1, "Timer"), "7");
+  EXPECT_EQ(w.Text(0, "Timer"), "6");
+  EXPECT_EQ(w.Text(1, "Timer"), "6");
 
   // Bob chooses his first deck and readies: alice sees both, the mark a second later.
   ASSERT_TRUE(w.Press(1, "DeckButton0"));
@@ -259,6 +259,15 @@ TEST(DeckSelectionScreenTest, ReadyConfirmsTheProfileDeckUntilTheChoiceArrivesAn
   EXPECT_TRUE(w.Server()->isPlayersReady[0]);
 }
 
+TEST(DeckSelectionScreenTest, TheCountdownShowsTheSecondsLeftRoundedDown) {
+  SelectionWorld w;
+  w.JoinBoth();
+  w.On(0, [&] { w.screens[0]->StartTimer(3.7f); });
+  EXPECT_EQ(w.Text(0, "Timer"), "3");
+  w.On(0, [&] { w.screens[0]->StartTimer(0.4f); });
+  EXPECT_EQ(w.Text(0, "Timer"), "0");
+}
+
 TEST(DeckSelectionScreenTest, ARejoinOfferCountsDownFromTheTimeLeftAndTheEndTakesTheButtons) {
   SelectionWorld w;
   w.JoinBoth();
@@ -281,7 +290,7 @@ TEST(DeckSelectionScreenTest, ARejoinOfferCountsDownFromTheTimeLeftAndTheEndTake
   w.On(1, [] { Coop()->CmdReadyForDeckSelection(1, 0); });
   w.m.Settle();
   ASSERT_TRUE(w.Shown(1));
-  EXPECT_EQ(w.Text(1, "Timer"), "6");
+  EXPECT_EQ(w.Text(1, "Timer"), "5");  // 6 s left, less the frames since
   EXPECT_EQ(w.screens[1]->ownDeckIndex(), 2);      // his choice on the server
   EXPECT_EQ(w.screens[1]->partnerDeckIndex(), 1);  // alice's
   EXPECT_TRUE(w.screens[1]->buttonsEnabled());

@@ -221,13 +221,17 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // tab, which logs the units, heroes and (hidden) emotes tabs' views; the
   // emoji tab's opening and closing log the emotes tab again; the trophy
   // road opened from the battle page (twice, the second time for its
-  // leaderboard) and the quest screen's career tab (twice: from the career
-  // button and from the tab) log their views, and each visit of the
+  // leaderboard) and the quest screen's career tab (once, from the tab: the
+  // career button opens no strip before the beginner quests are done) log
+  // their views, and each visit of the
   // strip's pages logs the page reached. (Other visits add views of their
   // own, so the pages are counted, not the total.)
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
-  // And the career strip from the battle page's career button, on the first chapter.
-  EXPECT_NE(Output().find("step: career strip: Current Chapter, Chapter 1 0/3"), std::string::npos) << Output();
+  // A new player's career tab holds the beginner quests, so the battle page's
+  // career button shows no career strip.
+  EXPECT_NE(Output().find("step: career strip: not shown (the career tab holds the beginner quests)"),
+            std::string::npos)
+      << Output();
   // Then the card panel, from the deck's first unit, before the battle; no
   // menu tutorial runs, so a new player's panel has its buttons on too.
   ExpectInOrder({"step: emoji tab seen", "step: card panel: ", "step: card panel: level preview",
@@ -249,7 +253,7 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(views.count("DeckBuilding/Emote"), 2u + 2u);
   EXPECT_EQ(views.count("TrophyRoad"), 2u);
   EXPECT_EQ(views.count("KravoPass"), 1u);
-  EXPECT_EQ(views.count("Quests/Career"), 2u);
+  EXPECT_EQ(views.count("Quests/Career"), 1u);
   EXPECT_GE(views.count("DeckBuilding"), 2u);  // reached on the strip: the deck page's visit and the card panel's
   EXPECT_GE(views.count("Battle"), 1u);        // and back
   // The events page from the strip, its challenge locked for a new player.
@@ -323,13 +327,14 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/roulette/ad-currency"), 1u);
   EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/pass-collect"), 1u);
   EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/quests/claim"), 1u);
-  // The quest screen's career tab holds the career for a player past the beginner quests.
-  EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
+  // The quest screen's career tab holds a new player's beginner quests, the daily and seasonal lists locked.
+  EXPECT_NE(Output().find("step: quest screen: opened on the beginner quests, the daily and seasonal lists locked"),
+            std::string::npos);
+  EXPECT_NE(Output().find("step: quest screen career tab: beginner quests, 3 rows, stage 0/3"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
-  // The fixture's shop day has ended: each menu's shop asks for the new day
-  // once, then waits a minute before asking again, since the answer's day
-  // has ended too (a slow build's journey lasts minutes).
-  EXPECT_GE(backend_->CountRequests("/api/user/sync/shop"), 1u);
+  // The login starts the shop day, which ends at the next 20:00 UTC: a
+  // menu's shop asks for a new day only past it, then at most once a minute
+  // (a slow build's journey lasts minutes).
   EXPECT_LE(backend_->CountRequests("/api/user/sync/shop"), 2u + static_cast<size_t>(journeyMinutes.count()));
   // The currencies of the last menu of this start ("gold G, gems N").
   std::string currencies;

@@ -349,3 +349,19 @@ TEST_F(Operations, CurrencyRewardsAndTutorialPhase) {
 
 }  // namespace
 }  // namespace backend::user
+
+namespace backend::user {
+namespace {
+
+// A route the backend does not have: a 404 with the envelope's error, which
+// the phone takes as a failed request (no answer) and logs, never as data.
+TEST_F(Operations, AnUnknownPlayerRouteIsAFailureOnThePhone) {
+  LogLines logs;
+  const auto answer = p.w.Await(p.w.http->UserIDSendRequests(p.w.http->BaseAddress(), "/api/user/no/such/route"));
+  EXPECT_FALSE(answer.has_value());
+  EXPECT_GE(logs.Count("HTTP Error"), 1u);
+  EXPECT_GE(logs.Count("404"), 1u);
+}
+
+}  // namespace
+}  // namespace backend::user

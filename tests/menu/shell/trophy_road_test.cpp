@@ -526,3 +526,78 @@ TEST(TrophyRoadMenuButtonTest, TheRewardPictureFollowsItsKindAndAWaitingOnePulse
 
 }  // namespace
 }  // namespace menu::shell
+
+namespace menu::shell {
+namespace {
+
+// The arena blocks of the shipped road list the cards that unlock at their
+// trophies in rows by count, and give up the height their contents leave.
+TEST(TrophyRoadFlowTest, AnArenaBlockListsItsUnlockingCardsAndGivesUpTheHeightTheyLeave) {
+  RoadFlow f;
+  auto& tables = f.f.flow->resources().tables();
+  // 1200 trophies: the shipped lobby's eight units and one hero unlock there.
+  auto& road = platform::ui::Rt(*platform::ui::CreateUiObject("Road"));
+  TrophyArenaUnlock block(road, 1200);
+  TrophyReward third = Arena("Arena 3");
+  third.ArenaType = 2;
+  block.InstantiateTrophyArenaUnlock(third, 1200, 3, 600);
+  EXPECT_EQ(block.numberText(), "Arena 3");
+  const auto& contents = block.contents();
+  size_t units = 0;
+  for (const auto& u : tables.Units) units += u && u->model.active && u->model.trophyLevel == 1200 ? 1 : 0;
+  ASSERT_EQ(units, 8u);
+  EXPECT_EQ(contents.RowCards(1).size(), 4u);
+  EXPECT_EQ(contents.RowCards(2).size(), 4u);
+  ASSERT_EQ(contents.RowCards(3).size(), 1u) << "the hero in the third row";
+  EXPECT_EQ(tables.Heroes.at(static_cast<size_t>(contents.RowCards(3)[0]))->trophyLevel, 1200);
+  const float o = contents.modifierAreaShown() ? 0 : TrophyUnitUnlock::modifierIconHeight;
+  EXPECT_FLOAT_EQ(block.height(), TrophyArenaUnlock::kFullHeight - o);
+
+  // Placing by count, on a block of its own at trophies no card has.
+  struct Case {
+    int units, heroes;
+    size_t row1, row2, row3;
+    float given;  // beyond the modifier area
+  } cases[] = {
+      {0, 0, 0, 0, 0, TrophyUnitUnlock::kEmptyHeight},
+      {3, 1, 4, 0, 0, 2 * TrophyUnitUnlock::rowHeight},
+      {6, 0, 3, 3, 0, TrophyUnitUnlock::rowHeight},
+      {7, 0, 4, 3, 0, TrophyUnitUnlock::rowHeight},
+      {5, 2, 4, 3, 0, TrophyUnitUnlock::rowHeight},
+      {10, 1, 4, 4, 3, 0},
+  };
+  constexpr int32_t kTrophies = 777;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.units << " units, " << c.heroes << " heroes");
+    int u = 0, h = 0;
+    for (auto& unit : tables.Units) {
+      if (!unit) continue;
+      auto& m = unit->model;
+      if (m.trophyLevel == kTrophies) m.trophyLevel = 1;
+      if (m.active && u < c.units) m.trophyLevel = kTrophies, ++u;
+    }
+    for (auto& hero : tables.Heroes) {
+      if (!hero) continue;
+      if (hero->trophyLevel == kTrophies) hero->trophyLevel = 1;
+      if (hero->active && h < c.heroes) hero->trophyLevel = kTrophies, ++h;
+    }
+    ASSERT_EQ(u, c.units);
+    ASSERT_EQ(h, c.heroes);
+    auto& content = platform::ui::Rt(*platform::ui::CreateUiObject("Road"));
+    TrophyArenaUnlock own(content, kTrophies);
+    TrophyReward arena = Arena("Test Arena");
+    arena.ArenaType = 9;  // no pool starts there
+    float heard = 0;
+    own.onHeight = [&](float height) { heard = height; };
+    own.InstantiateTrophyArenaUnlock(arena, kTrophies, 10, 100);
+    EXPECT_FALSE(own.contents().modifierAreaShown());
+    EXPECT_EQ(own.contents().RowCards(1).size(), c.row1);
+    EXPECT_EQ(own.contents().RowCards(2).size(), c.row2);
+    EXPECT_EQ(own.contents().RowCards(3).size(), c.row3);
+    EXPECT_FLOAT_EQ(own.height(), TrophyArenaUnlock::kFullHeight - TrophyUnitUnlock::modifierIconHeight - c.given);
+    EXPECT_FLOAT_EQ(heard, own.height()) << "the road hears the height";
+  }
+}
+
+}  // namespace
+}  // namespace menu::shell

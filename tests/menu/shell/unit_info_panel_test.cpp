@@ -353,6 +353,39 @@ TEST_F(UnitInfoPanelTest, CardsItCannotDrawInFullOpenWithoutStatRows) {
   EXPECT_TRUE(panel->ShownRows().empty());
 }
 
+// The faction screens' one call the panel leads to.
+struct RecordingFactionScreens final : FactionScreens {
+  void SetFactionButtonsActive(bool, bool) override {}
+  void InitializeFactionPanel(const core::lobby::FactionData&, const battle::units::FactionSkillData&) override {}
+  void SetFactionButtons(const std::map<std::string, core::lobby::FactionData>&, const std::string&) override {}
+  void SetFactionDurationText(int64_t) override {}
+  void RedrawFactionArrows() override {}
+  void StartFactionDeterminingProcess() override {}
+  void OpenFactionShowcase(const std::string& factionId, const std::string&, const std::vector<const CardData*>& list,
+                           bool) override {
+    opened.push_back(factionId);
+    cards = list.size();
+  }
+  void ToggleDeckButtonNotif(bool) override {}
+  std::vector<std::string> opened;
+  size_t cards = 0;
+};
+
+TEST_F(UnitInfoPanelTest, TheFactionRowOpensTheFactionsCardList) {
+  RecordingFactionScreens screens;
+  deck.factionScreens = &screens;
+  user->Trophy = 200;  // the faction row comes first
+  OpenArcher(1, {Spec("Damage", "damage", 10, 2)});
+  const std::string row = "CardCanvas/UnitInfoPanel/MainPanel/Specs/Row0";
+  ASSERT_TRUE(client::IsShown(row));
+  ASSERT_TRUE(client::PressButton(row));
+  const std::string faction = deck.unitCardData.at(archer).factionId;
+  ASSERT_FALSE(faction.empty());
+  EXPECT_EQ(screens.opened, std::vector<std::string>{faction});
+  EXPECT_GE(screens.cards, 1u) << "the archer among its faction's cards";
+  deck.factionScreens = nullptr;
+}
+
 // Before the first chest cycle the buttons stay off only while the menu
 // tutorial runs in the scene to enable them one by one; without it a tapped
 // card's panel is usable: its close answers a tap at its centre, and Escape

@@ -216,29 +216,26 @@ TEST(ZeroToHeroTest, TheRoadsPlatesKeepTheirSpacingAlongTheBar) {
     ASSERT_EQ(road.places.size(), c.places.size());
     for (size_t i = 0; i < c.places.size(); ++i) EXPECT_FLOAT_EQ(road.places[i], c.places[i]) << i;
   }
-  // The fill meets each plate at its points, runs linearly between them and
-  // covers the bar from the most points on.
-  const auto road = ZeroToHeroRoad::Lay({10, 20, 35, 50, 70}, 840, 12, 70, 166);
-  const std::pair<float, float> fills[] = {{0, 0}, {5, 60}, {10, 120}, {15, 203}, {20, 286}, {70, 840}, {95, 840}, {-3, 0}};
-  for (const auto& [points, length] : fills) EXPECT_FLOAT_EQ(road.filled(points), length) << points << " points";
 }
 
 TEST(ZeroToHeroTest, ThePointBarStandsAt840FromSeventyPoints) {
   ZeroToHeroWorld w;
   // The road: 10, 20, 35, 50, 70 points.
   ASSERT_EQ(w.manager->barFillImages.size(), 5u);
-  const float left = -ZeroToHeroManager::kBarMaxPoints * ZeroToHeroManager::kBarUnitsPerPoint / 2;
   for (int i = 1; i < 5; ++i) {
     const float gap = ui::Rt(w.Reward(i).gameObject()).anchoredPosition().x -
                       ui::Rt(w.Reward(i - 1).gameObject()).anchoredPosition().x;
     EXPECT_GE(gap, ZeroToHeroRewardPanel::kSize.x) << "plates " << i - 1 << " and " << i << " overlap";
   }
+  // The point bar: 12 a point up to 70 points, whatever the plates' spacing.
+  const std::pair<int32_t, float> widths[] = {{0, 0}, {10, 120}, {35, 420}, {69, 828}, {-3, 0}};
+  for (const auto& [points, width] : widths) {
+    w.user().ZeroToHeroUserData.zeroToHeroPoints = points;
+    w.manager->SetProgressBar();
+    EXPECT_FLOAT_EQ(w.manager->fillTransform->sizeDelta().x, width) << points << " points";
+  }
   w.user().ZeroToHeroUserData.zeroToHeroPoints = 15;
   w.manager->SetProgressBar();
-  // Halfway between the first two plates, as the segments fill.
-  EXPECT_FLOAT_EQ(left + w.manager->fillTransform->sizeDelta().x,
-                  (ui::Rt(w.Reward(0).gameObject()).anchoredPosition().x +
-                   ui::Rt(w.Reward(1).gameObject()).anchoredPosition().x) / 2);
   const float partial[] = {1, 0.5f, 0, 0, 0};
   for (size_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(w.manager->barFillImages[i]->fillAmount(), partial[i]) << i;
   EXPECT_EQ(w.manager->totalZeroToHeroPointsText->text(), "15");

@@ -1,5 +1,5 @@
-// The floating messages (one object per name, restarted on a repeat) and
-// the avatar sets (owned kinds and owned stand-alone avatars).
+// The avatar sets (owned kinds and owned stand-alone avatars); the floating
+// messages are tested as the menu draws them (tests/menu/shell).
 #include <gtest/gtest.h>
 
 #include "backend/lobby/resource_manager.h"
@@ -9,19 +9,6 @@
 
 namespace meta::economy {
 namespace {
-
-TEST(FloatingTextTest, ARepeatRestartsTheOneMessageAndAnEmptyTextKeepsItsWording) {
-  platform::engine::Runtime runtime;
-  platform::engine::Runtime::Scope scope(runtime);
-  FloatingTextManager::ShowFloatingText(FloatingTextName::NOTENOUGHKEY, "2 more keys");
-  FloatingTextManager::ShowFloatingText(FloatingTextName::NOTENOUGHKEY, "");
-  const auto& message = FloatingTextManager::Of(runtime).Message(FloatingTextName::NOTENOUGHKEY);
-  EXPECT_TRUE(message.active);
-  EXPECT_EQ(message.shows, 2);
-  EXPECT_EQ(message.text, "2 more keys");
-  FloatingTextManager::ShowCustomFloatingText("hello");
-  EXPECT_EQ(FloatingTextManager::Of(runtime).Message(FloatingTextName::CUSTOM).text, "hello");
-}
 
 TEST(AvatarManagerTest, AvailableAvatarsFollowWhatThePlayerOwns) {
   platform::engine::Runtime runtime;

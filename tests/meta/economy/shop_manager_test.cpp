@@ -371,8 +371,17 @@ TEST(ShopFlowTest, AnAdSpinAndTheAdChestRunOnTheirAdvertsReward) {
 
 TEST(ShopFlowTest, TheDayEndRefreshKeepsOneRequestInFlightAndBacksOff) {
   ShopFlow s;
-  // The fixture's shop day ended long ago and the backend keeps answering so.
-  ASSERT_LT(s.f.world.user->DailyShopExpireDate, s.f.world.nowMs);
+  // The shop day ended long ago and the backend keeps answering so.
+  const int64_t past = s.f.world.nowMs - 3'600'000;
+  s.f.world.user->DailyShopExpireDate = past;
+  s.f.world.backend->SetCannedReply(
+      "/api/user/sync/shop",
+      nlohmann::json{{"success", true}, {"data", {{"daily_shop_expire_date", past}, {"daily_shop_last_refresh_date", 0},
+                                                  {"daily_shop", {{"arena", 1}, {"content", nlohmann::json::array()}}},
+                                                  {"shop_roulette", {{"gem_cost_scale_group", 0}, {"gem_cost", 20},
+                                                                     {"ad_refresh_group", 0}, {"spin_count", 0},
+                                                                     {"ad_refresh_expire_date", 0}}}}}}
+          .dump());
   s.Open();
   s.f.Wait([&] { return !s.f.flow->busy(); });
   EXPECT_EQ(s.DayEndRequests(), 1u);

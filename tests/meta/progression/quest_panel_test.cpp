@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "backend/lobby/arena_manager.h"
+#include "backend/lobby/lobby_tables.h"
+#include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "core/service.h"
 #include "core/services/ads.h"
@@ -447,6 +450,31 @@ TEST(QuestPanelTest, RefillAndWatchAdQuestShowTheirAdvertsAndAWatchedAdRedrawsTh
   EXPECT_EQ(w.ui.driver->State("Canvas/QuestPanel/DailyContent/AdChest/Bar/Count")->text,
             "<size=38>Chest Is Ready!</size>");
   core::Service<core::RewardedAds>::Withdraw(w.ui.runtime, ads.get());
+}
+
+TEST(QuestPanelTest, BelowTenAdsTheChestButtonOpensTheQuestAdChestsInformation) {
+  PanelWorld w;
+  backend::lobby::LobbyTables tables;
+  core::ChestSO chest;
+  chest.Id = "chest_quest_ad";
+  chest.Name = "Quest Chest";
+  chest.ChestName = static_cast<int32_t>(core::ChestName::QuestAd);
+  chest.GoldReward = {40, 50, 60};
+  tables.Chests[chest.Id] = chest;
+  backend::lobby::ResourceManager hub(w.ui.runtime, tables);
+  backend::lobby::ArenaManager::Of(w.ui.runtime).currentHighestArena = 2;
+  w.user->DailyQuestWatchedADCount = 3;
+  w.Build();
+  w.panel->OpenQuestPanel();
+  const std::string popup = "Canvas/QuestPanel/AdChestInfoPopup";
+  ASSERT_TRUE(w.ui.driver->Find(popup));
+  EXPECT_FALSE(w.ui.driver->State(popup)->active);
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/DailyContent/AdChest/ChestButton"));
+  w.ui.driver->Step(20);
+  ASSERT_TRUE(w.ui.driver->State(popup)->active) << "the chest's information, not a line of text";
+  EXPECT_EQ(w.ui.driver->State(popup + "/Panel/ChestName")->text, "Quest Chest");
+  EXPECT_EQ(w.ui.driver->State(popup + "/Panel/ArenaName")->text, "Arena 2");
+  EXPECT_TRUE(w.ui.driver->State(popup + "/Panel/AdChestProgress")->active) << "with the ad-watch bar";
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// The menu scene's screens as the client wires them, over the real flow
+// controller and the local backend: the challenge's gem entry with too few
+// gems opens the gems popup, whose shop button closes the event's panel, and
+// the mini tournament's own row opens the player's own profile.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "apps/client/flow_boards.h"
+#include "apps/client/flow_events.h"
+#include "backend/lobby/arena_manager.h"
+#include "backend/lobby/resource_manager.h"
+#include "client/client_screens.h"
+#include "core/user.h"
+#include "menu/shell/not_enough_popup.h"
+#include "menu/shell/ui_manager.h"
+#include "menu/shell/user_content.h"
+#include "meta/liveops/challenge_panel.h"
+#include "meta/liveops/events_page.h"
+#include "meta/liveops/game_mode_events.h"
+#include "meta/liveops/mini_tournament_panel.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "tests/client/flow_world.h"
+
+namespace mtd::client {
+namespace {
+
+struct MenuWorld {
+  MenuWorld() {
+    ::client::AddEmptyScenes(f.world.runtime);
+    f.SignUp();
+    shell = f.world.runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
+    shell->Build();
+    shell->ShowMenu(true);
+    popup = f.world.runtime.CreateGameObject("NotEnoughPopup")->AddComponent<menu::shell::NotEnoughPopup>();
+    popup->Build([this](bool isGold) { shops.push_back(isGold); });
+    f.Run(0.1);
+  }
+  std::function<::client::ConnectionManager*()> Flow() {
+    return [this] { return f.flow.get(); };
+  }
+  core::User& user() { return *f.world.user; }
+
+  ::client::FlowWorld f;
+  menu::shell::UIManager* shell = nullptr;
+  menu::shell::NotEnoughPopup* popup = nullptr;
+  std::vector<bool> shops;
+};
+
+TEST(FlowWiringTest, TooFewGemsForAChallengeOpenTheGemsPopupWhoseShopButtonClosesTheEvent) {
+  MenuWorld w;
+  backend::lobby::ArenaManager::Of(w.f.world.runtime).currentHighestArena = 5;
+  apps::client::BuildEventsPage(w.f.world.runtime, *w.shell, w.Flow());
+  auto& tables = backend::lobby::ResourceManager::Of(w.f.world.runtime)->tables();
+  auto& e = tables.GameModeChallengeEvents.at("challenge");
+  e.BaseData.StartDate = w.f.world.nowMs - 3'600'000;
+  e.BaseData.EndDate = w.f.world.nowMs + 86'400'000;
+  auto& run = w.user().ChallengeGameModeEvents["challenge"];
+  run = meta::liveops::NewChallengeRun(e, {}, "");
+  run.isFreeTicketUsed = true;
+  w.user().isPremium = false;
+  w.user().Gem = e.TicketGemValue - 1;
+  auto* panel = meta::liveops::GameModeEventsManager::Instance()->gameModeEventInfoPanel;
+  panel->OpenGameModeEventInfoPanel("challenge", false, true);
+  w.f.Run(0.3);
+  const size_t starts = w.f.world.backend->CountRequests("/api/user/events/challenge/start");
+  panel->gemButton()->Press();
+  w.f.Run(0.3);
+  ASSERT_TRUE(w.popup->mainPanel->gameObject().activeInHierarchy()) << "the gems popup is shown";
+  EXPECT_EQ(w.popup->header->text(), "Not Enough Gems");
+  EXPECT_EQ(w.f.world.backend->CountRequests("/api/user/events/challenge/start"), starts) << "nothing is sent";
+  ASSERT_TRUE(w.popup->acceptButton);
+  w.popup->acceptButton->Press();
+  w.f.Run(0.5);
+  EXPECT_FALSE(panel->isEventPanelCurrentlyOpened) << "the event's panel closes on the way to the shop";
+  EXPECT_EQ(w.shops, std::vector<bool>{false}) << "the shop's gems";
+}
+
+TEST(FlowWiringTest, TheTournamentsOwnRowOpensTheOwnProfile) {
+  MenuWorld w;
+  auto* profile = menu::shell::UserContent::Build(
+      w.f.world.runtime, w.Flow(), w.shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle), w.shell->OverlayRoot());
+  BuildBoards(w.f.world.runtime, w.Flow(), *w.shell, [](int32_t, bool) {});
+  // The shipped tournament runs at the world's time: the login entered the player.
+  ASSERT_FALSE(w.user().MiniTournamentID.empty());
+  auto* tournament = platform::engine::Object::FindFirstObjectOfType<meta::liveops::MiniTournamentManager>();
+  ASSERT_TRUE(tournament);
+  tournament->OpenTournamentPanel();
+  w.f.Run(0.3);
+  w.f.Wait([&] { return !tournament->participantData.empty(); });
+  w.f.Run(0.8);
+  ASSERT_FALSE(profile->isOpen());
+  ASSERT_TRUE(tournament->participantData[0].isPlayer);
+  tournament->row(0).profileButton->Press();
+  w.f.Wait([&] { return !tournament->isParticipantProfileOpen; });
+  w.f.Run(0.3);
+  EXPECT_TRUE(profile->isOpen());
+  EXPECT_TRUE(profile->isOpenedFromAnotherPanel);
+  w.f.Wait([&] { return !w.f.flow->busy(); });
+}
+
+}  // namespace
+}  // namespace mtd::client
