@@ -235,7 +235,7 @@ void SdlRasterizer::SubmitToSdl(SDL_Texture* texture, const std::vector<int>& in
 }
 
 void SdlRasterizer::Submit(SDL_Texture* texture, const SoftTexels& texels, bool blend, const SDL_Rect* clip) {
-  if (!surface_ || !texels.pixels || quadStarts_.empty()) {
+  if (!surface_ || (texture && !texels.pixels) || quadStarts_.empty()) {
     SubmitToSdl(texture, indices_);
     return;
   }
@@ -256,7 +256,8 @@ void SdlRasterizer::Submit(SDL_Texture* texture, const SoftTexels& texels, bool 
         SDL_RenderFlush(renderer_);
         sdlQueued_ = false;
       }
-      if (quads_.Draw(target, &verts_[static_cast<size_t>(indices_[i])], texels, blend)) {
+      const SDL_Vertex* quad = &verts_[static_cast<size_t>(indices_[i])];
+      if (texture ? quads_.Draw(target, quad, texels, blend) : quads_.Fill(target, quad, blend)) {
         i += 6;
         continue;
       }
@@ -363,7 +364,7 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
                         {Byte(col.r), Byte(col.g), Byte(col.b), Byte(col.a)},
                         {ou + v.uv.x * su, ov + v.uv.y * sv}});
     }
-    if (batch.texels.pixels && QuadList(c))
+    if (surface_ && (batch.texels.pixels || !batch.texture) && QuadList(c))
       for (size_t q = 0; q < c.indices.size(); q += 6) quadStarts_.push_back(static_cast<int>(indices_.size() + q));
     for (int i : c.indices) indices_.push_back(base + i);
   }

@@ -36,6 +36,28 @@ bool SdlTakesForRectangle(const SDL_Vertex* v) {
   return corner(c) && corner(c2);
 }
 
+// out[i] = (first + i * step) / divisor, truncated as C truncates, for i
+// below n.
+void Quotients(int64_t first, int64_t step, int64_t divisor, int n, int* out) {
+  int64_t numerator = first;
+  int64_t q = numerator / divisor, r = numerator % divisor;  // r has the sign of the numerator
+  const int64_t dq = step / divisor, dr = step % divisor;
+  for (int i = 0; i < n; ++i) {
+    out[i] = static_cast<int>(q);
+    numerator += step;
+    q += dq;
+    r += dr;
+    // Back to the truncated quotient's remainder: |r| < divisor, sign of the numerator.
+    if (numerator >= 0) {
+      while (r >= divisor) r -= divisor, ++q;
+      while (r < 0) r += divisor, --q;
+    } else {
+      while (r <= -divisor) r += divisor, --q;
+      while (r > 0) r -= divisor, ++q;
+    }
+  }
+}
+
 struct Triangle {
   SDL_Point d[3];  // fixed point
   SDL_Point s[3];  // texels
@@ -68,14 +90,12 @@ bool TexelMap(Triangle t, const SDL_Rect& rect, int* columns, int* rows) {
   const int px = (rect.x << kFixedBits) + (1 << kFixedBits) / 2, py = (rect.y << kFixedBits) + (1 << kFixedBits) / 2;
   const int w0 = sign * Cross(*d1, *d2, px, py), w1 = sign * Cross(*d2, *d0, px, py);
   const int64_t s2xArea = static_cast<int64_t>(t.s[2].x) * area, s2yArea = static_cast<int64_t>(t.s[2].y) * area;
-  for (int i = 0; i < rect.w; ++i) {
-    const int64_t a = w0 + i * d2d1y, b = w1 + i * d0d2y;
-    columns[i] = static_cast<int>((a * s2s0x + b * s2s1x + s2xArea) / area);
-  }
-  for (int j = 0; j < rect.h; ++j) {
-    const int64_t a = w0 + j * d1d2x, b = w1 + j * d2d0x;
-    rows[j] = static_cast<int>((a * s2s0y + b * s2s1y + s2yArea) / area);
-  }
+  // SDL's quotient (w0 * s2s0 + w1 * s2s1 + s2 * area) / area at each
+  // column (row), stepped on: the numerator moves by a constant.
+  Quotients(static_cast<int64_t>(w0) * s2s0x + static_cast<int64_t>(w1) * s2s1x + s2xArea,
+            static_cast<int64_t>(d2d1y) * s2s0x + static_cast<int64_t>(d0d2y) * s2s1x, area, rect.w, columns);
+  Quotients(static_cast<int64_t>(w0) * s2s0y + static_cast<int64_t>(w1) * s2s1y + s2yArea,
+            static_cast<int64_t>(d1d2x) * s2s0y + static_cast<int64_t>(d2d0x) * s2s1y, area, rect.h, rows);
   return true;
 }
 
@@ -83,30 +103,71 @@ uint32_t Div255(uint32_t v) { return v / 255; }
 
 }  // namespace
 
-bool SoftQuads::Draw(const SoftTarget& target, const SDL_Vertex* v, const SoftTexels& texels, bool blend) {
-  if (!target.pixels || !texels.pixels || texels.width <= 0 || texels.height <= 0) return false;
-  // Upright, in one colour, on the texture.
+SoftQuads::Place SoftQuads::PlaceOf(const SoftTarget& target, const SDL_Vertex* v, SDL_Point* d, SDL_Rect& rect) {
+  if (!target.pixels) return Place::Unsupported;
+  // Upright and in one colour.
   if (v[0].position.x != v[3].position.x || v[1].position.x != v[2].position.x || v[0].position.y != v[1].position.y ||
       v[2].position.y != v[3].position.y)
-    return false;
+    return Place::Unsupported;
   for (int i = 1; i < 4; ++i)
-    if (std::memcmp(&v[i].color, &v[0].color, sizeof v[0].color) != 0) return false;
+    if (std::memcmp(&v[i].color, &v[0].color, sizeof v[0].color) != 0) return Place::Unsupported;
+  if (SdlTakesForRectangle(v)) return Place::Unsupported;
   for (int i = 0; i < 4; ++i)
-    if (!(v[i].tex_coord.x >= 0 && v[i].tex_coord.x <= 1 && v[i].tex_coord.y >= 0 && v[i].tex_coord.y <= 1)) return false;
-  if (SdlTakesForRectangle(v)) return false;
-
-  SDL_Point d[4], s[4];
-  for (int i = 0; i < 4; ++i) {
     d[i] = {static_cast<int>(v[i].position.x) << kFixedBits, static_cast<int>(v[i].position.y) << kFixedBits};
-    s[i] = {static_cast<int>(v[i].tex_coord.x * static_cast<float>(texels.width)),
-            static_cast<int>(v[i].tex_coord.y * static_cast<float>(texels.height))};
-  }
   const int minX = std::min(d[0].x, d[1].x), maxX = std::max(d[0].x, d[1].x);
   const int minY = std::min(d[1].y, d[2].y), maxY = std::max(d[1].y, d[2].y);
-  SDL_Rect rect{minX >> kFixedBits, minY >> kFixedBits, (maxX - minX) >> kFixedBits, (maxY - minY) >> kFixedBits};
-  if (rect.w <= 0 || rect.h <= 0) return true;  // SDL draws nothing either
+  rect = {minX >> kFixedBits, minY >> kFixedBits, (maxX - minX) >> kFixedBits, (maxY - minY) >> kFixedBits};
+  if (rect.w <= 0 || rect.h <= 0) return Place::Nothing;  // SDL draws nothing either
   const SDL_Rect whole = rect;
-  if (!SDL_IntersectRect(&whole, &target.clip, &rect)) return true;
+  if (!SDL_IntersectRect(&whole, &target.clip, &rect)) return Place::Nothing;
+  return Place::Drawn;
+}
+
+bool SoftQuads::Fill(const SoftTarget& target, const SDL_Vertex* v, bool blend) {
+  SDL_Point d[4];
+  SDL_Rect rect;
+  const Place place = PlaceOf(target, v, d, rect);
+  if (place != Place::Drawn) return place == Place::Nothing;
+  const SDL_Color c = v[0].color;
+  const uint32_t colour = (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
+  if (blend && c.a == 0) return true;
+  if (!blend || c.a == 255) {
+    for (int j = 0; j < rect.h; ++j) {
+      uint32_t* dst = target.pixels + static_cast<size_t>(rect.y + j) * target.pitch + rect.x;
+      std::fill(dst, dst + rect.w, colour);
+    }
+    return true;
+  }
+  // SDL fills a blended triangle into a scratch surface and blends that
+  // over with its per-pixel alpha blitter: (s * a >> 8) + (d * (255 - a) >> 8)
+  // a channel, the alpha's own weight 255.
+  const uint32_t a = c.a, rest = 255 - a;
+  const uint32_t r = c.r * a >> 8, g = c.g * a >> 8, b = c.b * a >> 8, ownA = a * 255 >> 8;
+  for (int j = 0; j < rect.h; ++j) {
+    uint32_t* dst = target.pixels + static_cast<size_t>(rect.y + j) * target.pitch + rect.x;
+    for (int i = 0; i < rect.w; ++i) {
+      const uint32_t q = dst[i];
+      const uint32_t outR = std::min<uint32_t>(255, r + ((q >> 24) * rest >> 8));
+      const uint32_t outG = std::min<uint32_t>(255, g + (((q >> 16) & 255) * rest >> 8));
+      const uint32_t outB = std::min<uint32_t>(255, b + (((q >> 8) & 255) * rest >> 8));
+      const uint32_t outA = std::min<uint32_t>(255, ownA + ((q & 255) * rest >> 8));
+      dst[i] = (outR << 24) | (outG << 16) | (outB << 8) | outA;
+    }
+  }
+  return true;
+}
+
+bool SoftQuads::Draw(const SoftTarget& target, const SDL_Vertex* v, const SoftTexels& texels, bool blend) {
+  if (!texels.pixels || texels.width <= 0 || texels.height <= 0) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!(v[i].tex_coord.x >= 0 && v[i].tex_coord.x <= 1 && v[i].tex_coord.y >= 0 && v[i].tex_coord.y <= 1)) return false;
+  SDL_Point d[4], s[4];
+  SDL_Rect rect;
+  const Place place = PlaceOf(target, v, d, rect);
+  if (place != Place::Drawn) return place == Place::Nothing;
+  for (int i = 0; i < 4; ++i)
+    s[i] = {static_cast<int>(v[i].tex_coord.x * static_cast<float>(texels.width)),
+            static_cast<int>(v[i].tex_coord.y * static_cast<float>(texels.height))};
 
   columns_.resize(static_cast<size_t>(rect.w) * 2);
   rows_.resize(static_cast<size_t>(rect.h) * 2);

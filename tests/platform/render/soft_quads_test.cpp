@@ -1,7 +1,8 @@
 // The direct quad path against SDL's own software renderer: the same quads
 // drawn both ways must give the same pixels, whatever their place (off
 // whole pixels, partly off the surface, clipped), texture rectangle
-// (stretched, shrunk, mirrored), colour and blending.
+// (stretched, shrunk, mirrored) or none (a plain colour), colour and
+// blending.
 #include "platform/render/soft_quads.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(SoftQuads, DrawWhatSdlsSoftwareRendererDraws) {
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SoftQuads quads;
   int drawn = 0;
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 1000; ++round) {
     // The same background both ways.
     for (int i = 0; i < kW * kH; ++i) sdl.pixels()[i] = own.pixels()[i] = static_cast<uint32_t>(rng());
     const bool blend = round % 3 != 0;
@@ -72,20 +73,24 @@ TEST(SoftQuads, DrawWhatSdlsSoftwareRendererDraws) {
                                             : SDL_Color{static_cast<Uint8>(rng()), static_cast<Uint8>(rng()),
                                                         static_cast<Uint8>(rng()), static_cast<Uint8>(rng() | 1)};
     const auto v = Quad(x0, y0, x1, y1, u0, v0, u1, v1, colour);
+    const bool plain = round % 7 == 3;
     SDL_RenderSetClipRect(sdl.renderer, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(sdl.renderer, texture, v.data(), 4, indices, 6);
+    SDL_SetRenderDrawBlendMode(sdl.renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(sdl.renderer, plain ? nullptr : texture, v.data(), 4, indices, 6);
     SDL_RenderFlush(sdl.renderer);
     SoftTarget target{own.pixels(), kW, kH, own.surface->pitch / 4, ownClip};
-    if (!quads.Draw(target, v.data(), SoftTexels{texels.data(), kTex, kTex}, blend)) continue;
+    if (plain ? !quads.Fill(target, v.data(), blend)
+              : !quads.Draw(target, v.data(), SoftTexels{texels.data(), kTex, kTex}, blend))
+      continue;
     ++drawn;
     for (int i = 0; i < kW * kH; ++i)
       ASSERT_EQ(own.pixels()[i], sdl.pixels()[i])
           << "round " << round << " pixel " << i % kW << "," << i / kW << " quad " << x0 << "," << y0 << " - " << x1
-          << "," << y1 << " uv " << u0 << "," << v0 << " - " << u1 << "," << v1 << " blend " << blend;
+          << "," << y1 << " uv " << u0 << "," << v0 << " - " << u1 << "," << v1 << " blend " << blend << " plain " << plain;
   }
   // Nearly every upright quad goes the direct way.
-  EXPECT_GT(drawn, 380);
+  EXPECT_GT(drawn, 950);
   SDL_DestroyTexture(texture);
 }
 
@@ -108,6 +113,7 @@ TEST(SoftQuads, LeaveToSdlWhatTheyCannotDrawAsItDoes) {
   std::swap(rectangle[1], rectangle[2]);
   std::swap(rectangle[0], rectangle[2]);
   for (const auto* v : {&tilted, &shaded, &offTexture, &rectangle}) EXPECT_FALSE(quads.Draw(target, v->data(), tex, true));
+  for (const auto* v : {&tilted, &shaded, &rectangle}) EXPECT_FALSE(quads.Fill(target, v->data(), true));
   EXPECT_FALSE(quads.Draw(target, Quad(10, 10, 50, 40, 0, 0, 1, 1, white).data(), SoftTexels{}, true));
   EXPECT_TRUE(quads.Draw(target, Quad(10, 10, 50, 40, 0, 0, 1, 1, white).data(), tex, true));
 }
