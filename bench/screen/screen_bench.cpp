@@ -9,8 +9,10 @@
 // draws the geometry calls (batches) a frame hands to SDL. The NoArt run
 // draws the same match without the art catalogue (the placeholder shapes),
 // which tells what the art's drawing costs. With MTD_FRAME_SHOT set to a
-// folder, each run saves its last measured frame there as a PNG
-// (<benchmark>.png), to compare what two builds draw. Under callgrind
+// folder, each run saves its last measured frame there as a PNG and a
+// digest of every measured frame's pixels (frame_art.png, frame_art.digest),
+// to compare what two builds draw (its times then count the read-backs).
+// Under callgrind
 // (--instr-atstart=no) only the measured frames are counted.
 #include <benchmark/benchmark.h>
 #if __has_include(<valgrind/callgrind.h>)
@@ -21,7 +23,9 @@
 #endif
 
 #include <cstdlib>
+#include <cstdint>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -113,10 +117,15 @@ void BattleScreenFrame(benchmark::State& state, bool art) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
   };
+  const char* shots = std::getenv("MTD_FRAME_SHOT");
+  uint64_t digest = 1469598103934665603ull;  // FNV-1a over every measured frame
   const double cpuStart = processCpu();
   CALLGRIND_START_INSTRUMENTATION;
   for (auto _ : state) {
     frame();
+    if (shots)
+      if (auto pixels = renderer->ReadPixels(); pixels.ok())
+        for (uint32_t px : pixels.value().rgba) digest = (digest ^ px) * 1099511628211ull;
     drawnUnits += units();
     drawnEnemies += enemies();
     liveEffects += session->screen().effects()->liveCount();
@@ -124,10 +133,11 @@ void BattleScreenFrame(benchmark::State& state, bool art) {
   }
   CALLGRIND_STOP_INSTRUMENTATION;
   const double cpuMs = processCpu() - cpuStart;
-  if (const char* shots = std::getenv("MTD_FRAME_SHOT")) {
+  if (shots) {
+    const std::string base = std::string(shots) + "/" + (art ? "frame_art" : "frame_noart");
     auto pixels = renderer->ReadPixels();
-    if (pixels.ok())
-      (void)render::SavePng(pixels.value(), std::string(shots) + "/" + (art ? "frame_art" : "frame_noart") + ".png");
+    if (pixels.ok()) (void)render::SavePng(pixels.value(), base + ".png");
+    std::ofstream(base + ".digest") << std::hex << digest << "\n";
   }
   state.SetLabel(window ? "window" : "offscreen");
   const double n = static_cast<double>(state.iterations());

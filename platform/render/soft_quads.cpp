@@ -101,6 +101,66 @@ bool TexelMap(Triangle t, const SDL_Rect& rect, int* columns, int* rows) {
 
 uint32_t Div255(uint32_t v) { return v / 255; }
 
+struct Spans {
+  const SoftTarget& target;
+  const SoftTexels& texels;
+  const SDL_Rect& rect;
+  const int* cols;
+  const int* rows;
+  SDL_Color c;
+};
+
+// One texel over one pixel, as SDL's triangle blit does it: the texel's
+// colour times the vertex colour (Tint: SDL skips the step only when the
+// colour is white, where it changes nothing), then blended over the pixel
+// by its alpha.
+template <bool Tint, bool Blend>
+uint32_t Shade(uint32_t p, uint32_t q, SDL_Color c) {
+  uint32_t r = p >> 24, g = (p >> 16) & 255, b = (p >> 8) & 255, a = p & 255;
+  if constexpr (Tint) {
+    r = Div255(r * c.r);
+    g = Div255(g * c.g);
+    b = Div255(b * c.b);
+    a = Div255(a * c.a);
+  }
+  if constexpr (Blend) {
+    if (a == 0) return q;  // leaves the pixel as it is
+    if (a < 255) {
+      r = Div255(r * a);
+      g = Div255(g * a);
+      b = Div255(b * a);
+      const uint32_t rest = 255 - a;
+      r += Div255(rest * (q >> 24));
+      g += Div255(rest * ((q >> 16) & 255));
+      b += Div255(rest * ((q >> 8) & 255));
+      a += Div255(rest * (q & 255));
+    }
+  }
+  return (r << 24) | (g << 16) | (b << 8) | a;
+}
+
+template <bool Tint, bool Fade, bool Blend>
+void DrawSpans(const Spans& s) {
+  static_assert(Tint == Fade, "tint and fade go together: times 255 over 255 changes nothing");
+  for (int j = 0; j < s.rect.h; ++j) {
+    const uint32_t* src = s.texels.pixels + static_cast<size_t>(s.rows[j]) * s.texels.width;
+    uint32_t* dst = s.target.pixels + static_cast<size_t>(s.rect.y + j) * s.target.pitch + s.rect.x;
+    for (int i = 0; i < s.rect.w; ++i) {
+      const uint32_t p = src[s.cols[i]];
+      if constexpr (!Tint && !Blend) {
+        dst[i] = p;
+      } else if constexpr (!Tint) {
+        // Opaque and clear texels, most of a picture, copy or leave.
+        const uint32_t a = p & 255;
+        if (a == 255) dst[i] = p;
+        else if (a != 0) dst[i] = Shade<false, true>(p, dst[i], s.c);
+      } else {
+        dst[i] = Shade<true, Blend>(p, dst[i], s.c);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 SoftQuads::Place SoftQuads::PlaceOf(const SoftTarget& target, const SDL_Vertex* v, SDL_Point* d, SDL_Rect& rect) {
@@ -187,37 +247,14 @@ bool SoftQuads::Draw(const SoftTarget& target, const SDL_Vertex* v, const SoftTe
   const SDL_Color c = v[0].color;
   const bool tint = c.r != 255 || c.g != 255 || c.b != 255;
   const bool fade = c.a != 255;
-  for (int j = 0; j < rect.h; ++j) {
-    const uint32_t* src = texels.pixels + static_cast<size_t>(rows[j]) * texels.width;
-    uint32_t* dst = target.pixels + static_cast<size_t>(rect.y + j) * target.pitch + rect.x;
-    if (!blend && !tint && !fade) {
-      for (int i = 0; i < rect.w; ++i) dst[i] = src[cols[i]];
-      continue;
-    }
-    for (int i = 0; i < rect.w; ++i) {
-      const uint32_t p = src[cols[i]];
-      uint32_t r = p >> 24, g = (p >> 16) & 255, b = (p >> 8) & 255, a = p & 255;
-      if (tint) {
-        r = Div255(r * c.r);
-        g = Div255(g * c.g);
-        b = Div255(b * c.b);
-      }
-      if (fade) a = Div255(a * c.a);
-      if (blend) {
-        if (a == 0) continue;  // leaves the pixel as it is
-        if (a < 255) {
-          r = Div255(r * a);
-          g = Div255(g * a);
-          b = Div255(b * a);
-          const uint32_t q = dst[i], rest = 255 - a;
-          r += Div255(rest * (q >> 24));
-          g += Div255(rest * ((q >> 16) & 255));
-          b += Div255(rest * ((q >> 8) & 255));
-          a += Div255(rest * (q & 255));
-        }
-      }
-      dst[i] = (r << 24) | (g << 16) | (b << 8) | a;
-    }
+  const Spans spans{target, texels, rect, cols, rows, c};
+  if (!blend) {
+    if (!tint && !fade) DrawSpans<false, false, false>(spans);
+    else DrawSpans<true, true, false>(spans);
+  } else if (!tint && !fade) {
+    DrawSpans<false, false, true>(spans);
+  } else {
+    DrawSpans<true, true, true>(spans);
   }
   return true;
 }
