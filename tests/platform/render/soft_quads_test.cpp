@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/sdl_rasterizer.h"
+#include "platform/render/ttf_fonts.h"
+#include "platform/ui/ui_system.h"
+
 #include <array>
 #include <cmath>
 #include <random>
@@ -119,3 +123,75 @@ TEST(SoftQuads, LeaveToSdlWhatTheyCannotDrawAsItDoes) {
 }
 
 }  // namespace
+
+// The rasteriser with the direct quads against the rasteriser handing
+// everything to SDL, on one draw list mixing what goes direct (pictures,
+// fills, texts, clipped and grey-scale ones) with what SDL still draws (a
+// tilted triangle, coordinates off the image) in between: the draw order
+// and every pixel must be the same.
+TEST(SdlRasterizer, DirectQuadsKeepWhatSdlAloneDraws) {
+  namespace ui = platform::ui;
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope(runtime);
+  platform::render::TtfFonts fonts;
+  auto& sprites = ui::UiSystem::Of(runtime).sprites();
+  std::mt19937 rng(3);
+  ui::Pixels noise(32, 32), soft(20, 20);
+  for (uint32_t& px : noise.rgba) px = static_cast<uint32_t>(rng()) | 0xFFu;
+  for (uint32_t& px : soft.rgba) px = static_cast<uint32_t>(rng());
+  sprites.AddSprite("test_noise", noise);
+  sprites.AddSprite("test_soft", soft);
+  ui::DrawList list;
+  list.screenWidth = kW;
+  list.screenHeight = kH;
+  list.clearColor = {0.2f, 0.3f, 0.4f, 1};
+  auto quad = [&](const char* texture, ui::Rect r, platform::Color c, ui::Rect uv = {0, 0, 1, 1}) {
+    ui::DrawCommand cmd;
+    cmd.texture = texture;
+    cmd.vertices = {{{r.xMin(), r.yMin()}, {uv.xMin(), uv.yMax()}, c},
+                    {{r.xMax(), r.yMin()}, {uv.xMax(), uv.yMax()}, c},
+                    {{r.xMax(), r.yMax()}, {uv.xMax(), uv.yMin()}, c},
+                    {{r.xMin(), r.yMax()}, {uv.xMin(), uv.yMin()}, c}};
+    cmd.indices = {0, 1, 2, 0, 2, 3};
+    list.commands.push_back(cmd);
+    return &list.commands.back();
+  };
+  quad("test_noise", {0.5f, 0.25f, 150.3f, 110}, {1, 1, 1, 1});
+  quad("", {10, 10, 90.5f, 60}, {0.1f, 0.9f, 0.3f, 0.45f});
+  ui::DrawCommand tilted;
+  tilted.texture = "test_soft";
+  tilted.vertices = {{{20, 20}, {0, 1}, {1, 1, 1, 1}}, {{120, 35}, {1, 1}, {1, 0.5f, 1, 0.8f}}, {{60, 100}, {0.5f, 0}, {1, 1, 1, 1}}};
+  tilted.indices = {0, 1, 2};
+  list.commands.push_back(tilted);
+  quad("test_soft", {40.7f, 30.2f, 70, 50}, {0.9f, 0.6f, 0.3f, 0.7f});
+  quad("test_soft", {80, 40, 33, 66}, {1, 1, 1, 1});
+  quad("test_soft", {5, 70, 60, 40}, {1, 1, 1, 1}, {-0.5f, 0, 2, 1});  // off the image: its own texture, through SDL
+  auto* clipped = quad("test_noise", {30, 5, 120, 50}, {1, 1, 1, 1});
+  clipped->clipped = true;
+  clipped->clip = {50, 10, 40.5f, 30};
+  quad("test_soft", {100, 60, 50, 50}, {1, 1, 1, 1})->shader = ui::ShaderKind::GreyScale;
+  ui::DrawCommand text;
+  text.kind = ui::DrawKind::Text;
+  text.text = "Quads 123";
+  text.pixelSize = 18;
+  text.vertices = {{{10, 80}, {0, 1}, {1, 1, 0, 1}}, {{110, 80}, {1, 1}, {1, 1, 0, 1}},
+                   {{110, 104}, {1, 0}, {1, 1, 0, 1}}, {{10, 104}, {0, 0}, {1, 1, 0, 1}}};
+  text.indices = {0, 1, 2, 0, 2, 3};
+  list.commands.push_back(text);
+
+  Surface direct, sdlOnly;
+  {
+    platform::render::SdlRasterizer withQuads(direct.renderer, fonts, runtime, direct.surface);
+    platform::render::SdlRasterizer alone(sdlOnly.renderer, fonts, runtime);
+    for (int frame = 0; frame < 2; ++frame) {  // the second from the cached textures and texts
+      withQuads.Draw(list);
+      alone.Draw(list);
+      SDL_RenderFlush(direct.renderer);
+      SDL_RenderFlush(sdlOnly.renderer);
+      int differ = 0;
+      for (int i = 0; i < kW * kH; ++i) differ += direct.pixels()[i] != sdlOnly.pixels()[i];
+      EXPECT_EQ(differ, 0) << "frame " << frame;
+      EXPECT_EQ(withQuads.lastDrawCalls(), alone.lastDrawCalls());
+    }
+  }
+}
