@@ -6,7 +6,8 @@
 // and shield looks; the counters say how many units, enemies and live
 // effects the measured frames drew, and process_cpu_ms the CPU time of all
 // the process's threads per frame (the figure for the one-core goal), and
-// draws the geometry calls (batches) a frame hands to SDL. The NoArt run
+// draws the batches a frame's draw took (runs sharing texture, clip and
+// blending). The NoArt run
 // draws the same match without the art catalogue (the placeholder shapes),
 // which tells what the art's drawing costs. With MTD_FRAME_SHOT set to a
 // folder, each run saves its last measured frame there as a PNG and a

@@ -46,7 +46,8 @@ class SdlRasterizer {
   // Clears to the list's colour and draws every command; the target is the
   // list's screen size.
   void Draw(const ui::DrawList& list);
-  // Geometry calls (batches) the last Draw handed to SDL.
+  // Batches the last Draw took (runs of commands sharing texture, clip and
+  // blending), written directly or handed to SDL.
   int lastDrawCalls() const { return drawCalls_; }
   // Atlas pages in use (for tests and figures).
   int atlasPages() const { return static_cast<int>(pages_.size()); }
