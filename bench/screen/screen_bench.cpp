@@ -6,12 +6,29 @@
 // and shield looks; the counters say how many units, enemies and live
 // effects the measured frames drew, and process_cpu_ms the CPU time of all
 // the process's threads per frame (the figure for the one-core goal), and
-// draws the geometry calls (batches) a frame hands to SDL.
+// draws the batches a frame's draw took (runs sharing texture, clip and
+// blending). The NoArt run
+// draws the same match without the art catalogue (the placeholder shapes),
+// which tells what the art's drawing costs. With MTD_FRAME_SHOT set to a
+// folder, each run saves its last measured frame there as a PNG and a
+// digest of every measured frame's pixels (frame_art.png, frame_art.digest),
+// to compare what two builds draw (its times then count the read-backs).
+// Under callgrind
+// (--instr-atstart=no) only the measured frames are counted.
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <cstdlib>
+#include <cstdint>
 #include <ctime>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "battle/enemies/active_targets.h"
 #include "battle/flow/base_game_manager.h"
@@ -36,7 +53,7 @@ using battle::screen::BattleSession;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-void BM_BattleScreenFrame(benchmark::State& state) {
+void BattleScreenFrame(benchmark::State& state, bool art) {
   auto content = battle::bot::BotMatchContent::Load(test_support::SourcePath("data"));
   if (!content.ok()) {
     state.SkipWithError("no game data");
@@ -51,7 +68,8 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   options.trophy = 3000;
   (void)battle::screen::BattleVisuals::Load(rt, test_support::SourcePath("data"));
   // The game's art, as the client loads it.
-  (void)platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(rt).sprites(),
+  if (art)
+    (void)platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(rt).sprites(),
                                         test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art");
   auto session = std::make_unique<BattleSession>(rt, content.value(), options);
   auto frame = [&] {
@@ -100,15 +118,28 @@ void BM_BattleScreenFrame(benchmark::State& state) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
   };
+  const char* shots = std::getenv("MTD_FRAME_SHOT");
+  uint64_t digest = 1469598103934665603ull;  // FNV-1a over every measured frame
   const double cpuStart = processCpu();
+  CALLGRIND_START_INSTRUMENTATION;
   for (auto _ : state) {
     frame();
+    if (shots)
+      if (auto pixels = renderer->ReadPixels(); pixels.ok())
+        for (uint32_t px : pixels.value().rgba) digest = (digest ^ px) * 1099511628211ull;
     drawnUnits += units();
     drawnEnemies += enemies();
     liveEffects += session->screen().effects()->liveCount();
     drawCalls += renderer->lastDrawCalls();
   }
+  CALLGRIND_STOP_INSTRUMENTATION;
   const double cpuMs = processCpu() - cpuStart;
+  if (shots) {
+    const std::string base = std::string(shots) + "/" + (art ? "frame_art" : "frame_noart");
+    auto pixels = renderer->ReadPixels();
+    if (pixels.ok()) (void)render::SavePng(pixels.value(), base + ".png");
+    std::ofstream(base + ".digest") << std::hex << digest << "\n";
+  }
   state.SetLabel(window ? "window" : "offscreen");
   const double n = static_cast<double>(state.iterations());
   state.counters["process_cpu_ms"] = n > 0 ? cpuMs / n : 0;
@@ -121,7 +152,10 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   state.counters["effects"] = n > 0 ? static_cast<double>(liveEffects) / n : 0;
   session.reset();
 }
+void BM_BattleScreenFrame(benchmark::State& state) { BattleScreenFrame(state, true); }
+void BM_BattleScreenFrameNoArt(benchmark::State& state) { BattleScreenFrame(state, false); }
 BENCHMARK(BM_BattleScreenFrame)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+BENCHMARK(BM_BattleScreenFrameNoArt)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
 // What the art adds to the client's content load: the atlas catalogue read
 // and its pages decoded into a sprite catalogue.

@@ -59,7 +59,7 @@ OffscreenRenderer::OffscreenRenderer(engine::Runtime& runtime, int width, int he
     log::Error("offscreen renderer: {}", SDL_GetError());
     return;
   }
-  state_->raster = std::make_unique<SdlRasterizer>(state_->renderer, fonts(), runtime);
+  state_->raster = std::make_unique<SdlRasterizer>(state_->renderer, fonts(), runtime, state_->surface);
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
@@ -258,7 +258,7 @@ Result<void> RenderToTexture(engine::Runtime& runtime, TtfFonts& fonts, const ui
   }
   Result<ui::Pixels> pixels = Fail("render.read", "not drawn");
   {
-    SdlRasterizer raster(r, fonts, runtime);
+    SdlRasterizer raster(r, fonts, runtime, surface);
     raster.Draw(list);
     pixels = Read(r, list.screenWidth, list.screenHeight);
   }

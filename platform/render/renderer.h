@@ -31,8 +31,10 @@ class Renderer {
   TtfFonts& fonts() const { return *fonts_; }
   // The last frame's pixels (rows from the top); an error for the headless one.
   virtual Result<ui::Pixels> ReadPixels();
-  // Geometry calls the last frame's draw took (each a batch of commands
-  // sharing texture, clip and blending); 0 for the headless one.
+  // Batches the last frame's draw took (each a run of commands sharing
+  // texture, clip and blending: one geometry call to SDL, or on the
+  // offscreen surface its upright quads written directly); 0 for the
+  // headless one.
   virtual int lastDrawCalls() const { return 0; }
 
  protected:

@@ -29,8 +29,12 @@ SDL_Texture* Upload(SDL_Renderer* r, const ui::Pixels& p) {
 }
 }  // namespace
 
-SdlRasterizer::SdlRasterizer(SDL_Renderer* renderer, TtfFonts& fonts, engine::Runtime& runtime)
-    : renderer_(renderer), fonts_(fonts), runtime_(runtime) {}
+SdlRasterizer::SdlRasterizer(SDL_Renderer* renderer, TtfFonts& fonts, engine::Runtime& runtime, SDL_Surface* surface)
+    : renderer_(renderer),
+      fonts_(fonts),
+      runtime_(runtime),
+      surface_(surface && surface->format->format == SDL_PIXELFORMAT_RGBA8888 && !SDL_MUSTLOCK(surface) ? surface
+                                                                                                      : nullptr) {}
 
 SdlRasterizer::~SdlRasterizer() {
   for (auto* m : {&textures_, &texts_})
@@ -44,7 +48,8 @@ bool SdlRasterizer::NewPage() {
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
   if (!t) return false;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  pages_.push_back({t, AtlasPacker(kPageSize)});
+  pages_.push_back({t, AtlasPacker(kPageSize), {}});
+  if (surface_) pages_.back().texels.assign(static_cast<size_t>(kPageSize) * kPageSize, 0);
   return true;
 }
 
@@ -77,6 +82,10 @@ bool SdlRasterizer::PlaceInAtlas(Cached& c, const uint8_t* rgba, int pitch, int 
     pages_[page].packer.Free(*place);
     return false;
   }
+  if (std::vector<uint32_t>& texels = pages_[page].texels; !texels.empty())
+    for (int y = 0; y < bh; ++y)
+      std::memcpy(&texels[static_cast<size_t>(place->y + y) * kPageSize + place->x], &staging_[static_cast<size_t>(y) * bw],
+                  static_cast<size_t>(bw) * 4);
   c.texture = pages_[page].texture;
   c.page = static_cast<int>(page);
   c.place = *place;
@@ -90,6 +99,7 @@ void SdlRasterizer::Release(Cached& c) {
   else if (c.texture) SDL_DestroyTexture(c.texture);
   c.texture = nullptr;
   c.page = -1;
+  c.texels.clear();
 }
 
 SdlRasterizer::Cached* SdlRasterizer::TextureFor(const std::string& key, bool grey, bool own) {
@@ -120,6 +130,7 @@ SdlRasterizer::Cached* SdlRasterizer::TextureFor(const std::string& key, bool gr
                     pixels->height)) {
     c.texture = Upload(renderer_, *pixels);
     c.page = -1;
+    if (surface_) c.texels = pixels->rgba;
     c.width = pixels->width;
     c.height = pixels->height;
   }
@@ -187,6 +198,17 @@ bool AllAlpha(const ui::DrawCommand& c, float alpha) {
     if (v.color.a != alpha) return false;
   return true;
 }
+// Whether the command is a list of quads (triangles 0 1 2 and 0 2 3 of each
+// four vertices), none sharing a corner with another.
+bool QuadList(const ui::DrawCommand& c) {
+  if (c.vertices.size() % 4 != 0 || c.indices.size() != c.vertices.size() / 4 * 6) return false;
+  for (size_t q = 0; q < c.indices.size(); q += 6) {
+    const int b = static_cast<int>(q / 6 * 4);
+    const int* i = &c.indices[q];
+    if (i[0] != b || i[1] != b + 1 || i[2] != b + 2 || i[3] != b || i[4] != b + 2 || i[5] != b + 3) return false;
+  }
+  return true;
+}
 // Whether the command's texture coordinates stay on its image (else it
 // samples past the image's border and needs its own texture).
 bool InsideImage(const ui::DrawCommand& c) {
@@ -196,6 +218,59 @@ bool InsideImage(const ui::DrawCommand& c) {
 }
 }  // namespace
 
+SoftTexels SdlRasterizer::TexelsOf(const Cached* image) const {
+  if (!surface_ || !image) return {};
+  if (image->page >= 0) {
+    const Page& page = pages_[static_cast<size_t>(image->page)];
+    return page.texels.empty() ? SoftTexels{} : SoftTexels{page.texels.data(), kPageSize, kPageSize};
+  }
+  if (image->texels.size() != static_cast<size_t>(image->width) * static_cast<size_t>(image->height)) return {};
+  return {image->texels.data(), image->width, image->height};
+}
+
+void SdlRasterizer::SubmitToSdl(SDL_Texture* texture, const std::vector<int>& indices) {
+  SDL_RenderGeometry(renderer_, texture, verts_.data(), static_cast<int>(verts_.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+  sdlQueued_ = true;
+}
+
+void SdlRasterizer::Submit(SDL_Texture* texture, const SoftTexels& texels, bool blend, const SDL_Rect* clip) {
+  if (!surface_ || (texture && !texels.pixels) || quadStarts_.empty()) {
+    SubmitToSdl(texture, indices_);
+    return;
+  }
+  const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+  SoftTarget target{static_cast<uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch / 4, whole};
+  if (clip && !SDL_IntersectRect(clip, &whole, &target.clip)) target.clip = SDL_Rect{0, 0, 0, 0};
+  sdlIndices_.clear();
+  size_t next = 0;
+  for (size_t i = 0; i < indices_.size();) {
+    if (next < quadStarts_.size() && static_cast<size_t>(quadStarts_[next]) == i) {
+      ++next;
+      // What SDL holds is drawn first, so the surface keeps the draw order.
+      if (!sdlIndices_.empty()) {
+        SubmitToSdl(texture, sdlIndices_);
+        sdlIndices_.clear();
+      }
+      if (sdlQueued_) {
+        SDL_RenderFlush(renderer_);
+        sdlQueued_ = false;
+      }
+      const SDL_Vertex* quad = &verts_[static_cast<size_t>(indices_[i])];
+      if (texture ? quads_.Draw(target, quad, texels, blend) : quads_.Fill(target, quad, blend)) {
+        i += 6;
+        continue;
+      }
+      sdlIndices_.insert(sdlIndices_.end(), indices_.begin() + static_cast<std::ptrdiff_t>(i),
+                         indices_.begin() + static_cast<std::ptrdiff_t>(i + 6));
+      i += 6;
+      continue;
+    }
+    sdlIndices_.push_back(indices_[i++]);
+  }
+  if (!sdlIndices_.empty()) SubmitToSdl(texture, sdlIndices_);
+}
+
 void SdlRasterizer::Draw(const ui::DrawList& list) {
   ++frame_;
   const float h = static_cast<float>(list.screenHeight);
@@ -204,6 +279,7 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
   SDL_SetRenderDrawColor(renderer_, Byte(list.clearColor.r), Byte(list.clearColor.g), Byte(list.clearColor.b),
                          Byte(list.clearColor.a));
   SDL_RenderClear(renderer_);
+  sdlQueued_ = true;
   // Consecutive commands with the same texture, clip and blending go out as
   // one batch (small images share the atlas pages, so they mostly do).
   // Invisible commands are skipped, plain colours are drawn without a
@@ -215,12 +291,14 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
     bool clipped = false;
     SDL_Rect clip{};
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SoftTexels texels;
   } batch;
   bool open = false, clipSet = false;
   SDL_Rect currentClip{};
   drawCalls_ = 0;
   verts_.clear();
   indices_.clear();
+  quadStarts_.clear();
   auto flush = [&] {
     if (!open || indices_.empty()) return;
     if (batch.clipped != clipSet || (batch.clipped && std::memcmp(&batch.clip, &currentClip, sizeof currentClip) != 0)) {
@@ -231,10 +309,10 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
     if (batch.texture) SDL_SetTextureBlendMode(batch.texture, batch.blend);
     else SDL_SetRenderDrawBlendMode(renderer_, batch.blend);
     ++drawCalls_;
-    SDL_RenderGeometry(renderer_, batch.texture, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
+    Submit(batch.texture, batch.texels, batch.blend == SDL_BLENDMODE_BLEND, batch.clipped ? &batch.clip : nullptr);
     verts_.clear();
     indices_.clear();
+    quadStarts_.clear();
   };
   for (const ui::DrawCommand& c : list.commands) {
     if (c.vertices.empty() || AllAlpha(c, 0)) continue;
@@ -258,6 +336,7 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
       opaque = opaque && image && image->opaque;
     }
     next.texture = image ? image->texture : nullptr;
+    next.texels = TexelsOf(image);
     next.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     if (!open || next.texture != batch.texture || next.blend != batch.blend || next.clipped != batch.clipped ||
         (next.clipped && std::memcmp(&next.clip, &batch.clip, sizeof next.clip) != 0)) {
@@ -285,6 +364,8 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
                         {Byte(col.r), Byte(col.g), Byte(col.b), Byte(col.a)},
                         {ou + v.uv.x * su, ov + v.uv.y * sv}});
     }
+    if (surface_ && (batch.texels.pixels || !batch.texture) && QuadList(c))
+      for (size_t q = 0; q < c.indices.size(); q += 6) quadStarts_.push_back(static_cast<int>(indices_.size() + q));
     for (int i : c.indices) indices_.push_back(base + i);
   }
   flush();
