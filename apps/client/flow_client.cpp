@@ -1922,7 +1922,7 @@ int RunFlowClient(const FlowClientArgs& args) {
     menu::shell::SafeAreaManager::Create(runtime);
     // Sound in the window, as the other modes have it; silent headless.
     std::shared_ptr<platform::audio::AudioOutput> sound;
-    if (!args.headless && !args.stepped) sound = OpenSound(runtime);
+    if (!args.headless && !args.stepped) sound = OpenSound(runtime, args.data);
     core::LocalizationManager::InitLocalizationManager();
     // The phone SDKs are local stand-ins here.
     auto reporting = ::services::LocalReporting::Install(runtime, args.printReports);

@@ -375,7 +375,7 @@ int main(int argc, char** argv) {
 
   // Sound through SDL2 when the machine has a device; silent otherwise.
   std::shared_ptr<platform::audio::AudioOutput> sound;
-  if (!headless && !stepped) sound = mtd::client::OpenSound(runtime);
+  if (!headless && !stepped) sound = mtd::client::OpenSound(runtime, match.data);
 
   // The remote content, loaded before the match; the placeholder art stays
   // for whatever it does not hold.
