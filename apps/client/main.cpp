@@ -246,8 +246,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-tutorial", noTutorial,
                "with --flow: a new player goes to the menu without the first tutorial match");
   app.add_flag("--coop", flowArgs.coop,
-               "with --flow: the match is a co-op search (in the window the CO-OP button is pressed once on the "
-               "menu; with --autoplay it also picks a deck on the deck selection and readies)");
+               "with --flow: the match is a co-op search (a new player skips the first tutorial match; in the "
+               "window the CO-OP button is pressed once on the menu; with --autoplay it also picks a deck on the "
+               "deck selection and readies)");
   app.add_option("--hold-result", flowArgs.holdResultSeconds,
                  "with --autoplay: keep the result panel open until the match server has gone and S seconds more, "
                  "then fail unless it still shows")
@@ -296,7 +297,8 @@ int main(int argc, char** argv) {
     flowArgs.headless = headless;
     flowArgs.remoteContent = !noContent;
     flowArgs.contentFolder = contentFolder;
-    flowArgs.tutorial = !noTutorial;
+    // A co-op run goes to its co-op match, not to the battle tutorial first.
+    flowArgs.tutorial = !noTutorial && !flowArgs.coop;
     flowArgs.width = width;
     flowArgs.height = height;
     flowArgs.data = match.data;
