@@ -23,8 +23,10 @@ std::string TutorialScriptedPlayer::Act() {
     return "next";
   }
   const auto& pair = t->MergeUnitList();
-  // The hand shows the scripted merge.
-  if (v->Shown("mergeHandUI") && t->MergeInputEnabled() && pair.size() == 2) {
+  // The hand shows the scripted merge; once made (its first unit gone) it is
+  // not sent again while the tutorial moves on.
+  if (v->Shown("mergeHandUI") && t->MergeInputEnabled() && pair.size() == 2 && !pair[0]->IsEmptyUnit() &&
+      !pair[1]->IsEmptyUnit()) {
     hands_.Merge(pair[0]->TowerIndex(), pair[1]->TowerIndex());
     return "merge";
   }
