@@ -24,6 +24,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
 
@@ -310,6 +311,21 @@ class NoPairScriptTest : public ::testing::Test, public TutorialMatch {
   }
   NoPairScriptTest() : TutorialMatch(NoPair()) {}
 };
+
+// A person may drag either unit of the pair onto the other: the second onto
+// the first merges too, and a merge made is never sent twice.
+class ReversedDragTest : public ::testing::Test, public TutorialMatch {
+ protected:
+  void Merge(int fromTower, int toTower) override { TutorialMatch::Merge(toTower, fromTower); }
+};
+
+TEST_F(ReversedDragTest, TheSecondUnitOfThePairDraggedOntoTheFirstMerges) {
+  test_support::LogCapture log;
+  ASSERT_TRUE(PlayUntil([&] { return Match().tutorial() && Tutorial().CurrentMergeStep() >= 2; }, 240))
+      << "merge step " << (Match().tutorial() ? Tutorial().CurrentMergeStep() : -1);
+  EXPECT_GE(mergedKinds.size(), 2u);
+  EXPECT_EQ(log.Count("Merge refused"), 0);
+}
 
 TEST_F(NoPairScriptTest, AMergeWithoutAPairShowsNoHand) {
   ASSERT_TRUE(PlayUntil(
