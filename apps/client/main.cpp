@@ -45,6 +45,7 @@
 #include "platform/render/atlas_file.h"
 #include "platform/ui/ui_system.h"
 #include "apps/client/screen_ping.h"
+#include "client/quit_popup.h"
 #include "battle/screen/battle_effects.h"
 #include "core/assets/audio_manager.h"
 #include "core/service.h"
@@ -429,6 +430,10 @@ int main(int argc, char** argv) {
   float lastFrame = stepped ? kSteppedFrame : 1.0f / 60.0f;
   while (!runtime.quitRequested() && !stopRequested && !(session && session->quitRequested())) {
     if (window && !window->PumpEvents()) break;
+    // Escape (a phone's back button): the surrender question, as the flow's window has it.
+    if (window && session && session->currentScreen() &&
+        platform::ui::EventSystem::Install(runtime).KeyPressed("Escape"))
+      client::OnBackKey(nullptr, session->currentScreen());
     // The match server runs a frame ahead of the screen, by the frame's length
     // (a stalled window does not make it jump).
     if (session) session->Frame(std::min(lastFrame, 0.1f));
