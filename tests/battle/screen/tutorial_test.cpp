@@ -158,6 +158,7 @@ class TutorialMatchTest : public ::testing::TestWithParam<int32_t>, public Tutor
 };
 
 TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
+  test_support::LogCapture log;  // a finger waits for the board: no merge is refused
   ASSERT_TRUE(PlayUntil([&] { return Match().tutorial() != nullptr; }, 10)) << Match().failure();
   // The welcome bubble stays until 3 s after the first state; the summon
   // button waits for the deck.
@@ -267,6 +268,7 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   phases.push_back(403);
   EXPECT_EQ(reports->progress, phases);
   EXPECT_EQ(reports->firstMatchFinished, 1);
+  EXPECT_EQ(log.Count("Merge refused"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TutorialMatchTest, ::testing::Values(11, 1, 3, 5, 8, 13, 21));
