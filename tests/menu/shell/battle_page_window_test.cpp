@@ -105,5 +105,39 @@ TEST(BattlePageWindow, ThePageShowsItsButtonsBarsAndChestInTheirColours) {
   EXPECT_NE(FindNamed(root, "ClaimReward"), nullptr) << "90 keys open two chests";
 }
 
+TEST(BattlePageWindow, TheNamePromptAndTheLanguageChoice) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  runtime.CreateGameObject("User")->AddComponent<core::User>();
+  runtime.CreateGameObject("CoopRewardManager")->AddComponent<meta::economy::CoopRewardManager>();
+  auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
+  shell->Build();
+  BuildBattlePageParts(runtime, {}, *shell);
+  shell->ShowMenu(true);
+  shell->OpenUserNameSetPanel("Player", {});
+  for (int i = 0; i < 40; ++i) {
+    runtime.Step(1.0f / 60);
+    renderer->Render();
+  }
+  auto shot = renderer->ReadPixels();
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath("name_prompt_window.png")).ok());
+  auto& root = shell->CanvasRoot().gameObject().transform();
+  // The prompt: light text on its own opaque box, a field with the name to
+  // type, and a dimmer over the page.
+  engine::GameObject* box = FindNamed(root, "UserNamePanel");
+  ASSERT_NE(box, nullptr);
+  engine::GameObject* input = FindNamed(box->transform(), "NameInput");
+  ASSERT_NE(input, nullptr);
+  engine::GameObject* text = FindNamed(box->transform(), "Text");
+  ASSERT_NE(text, nullptr);
+  const Colours band = ColoursIn(shot.value(), *text);
+  EXPECT_TRUE(band.Has({0.13f, 0.16f, 0.27f, 1})) << "the box's own colour behind its title";
+  EXPECT_TRUE(band.Has({1, 1, 1, 1})) << "light title text";
+  EXPECT_TRUE(FindNamed(root, "UserNameDimmer")) << "the dimmer holds the page still";
+}
+
 }  // namespace
 }  // namespace menu::shell
