@@ -15,6 +15,8 @@ namespace core {
 
 struct Constants {
   // ---- Product and environment ----
+  // The game's name wherever a player reads it (window, popups, notifications).
+  static constexpr std::string_view GAME_TITLE = "Merge TD";
   static constexpr std::string_view PRODUCT_NAME_PRODUCTION = "Kravo Zentari";
   static constexpr std::string_view PRODUCT_NAME_STAGING = "KZ Staging";
   static constexpr std::string_view PRODUCT_NAME_DEVELOPMENT = "KZ Development";

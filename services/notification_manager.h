@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/constants.h"
 #include "core/enums.h"
 #include "core/services/notifications.h"
 
@@ -94,7 +95,7 @@ class NotificationManager final : public core::NotificationServices, public core
   static constexpr int64_t SevenDayInMilliSeconds = 604'800'000;
   static constexpr int64_t OneDayInMilliSeconds = 86'400'000;
   static constexpr const char* kChannel = "TestID";
-  static constexpr const char* kTitle = "Kravo Zentari";
+  static constexpr const char* kTitle = core::Constants::GAME_TITLE.data();
   static constexpr const char* kPermission = "android.permission.POST_NOTIFICATIONS";
 
   struct Options {

@@ -51,20 +51,8 @@ platform::task::Task<void> LocalContent::Run(platform::ui::RectTransform* canvas
 
 LocalContent::~LocalContent() = default;
 
-std::filesystem::path MakeBattleSounds(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder / "Sounds", ec);
-  const std::pair<const char*, std::pair<float, float>> tones[] = {
-      {"click", {880, 0.05f}}, {"summon", {523, 0.18f}}, {"merge", {660, 0.22f}}, {"enemy_death", {220, 0.12f}}};
-  for (const auto& [name, tone] : tones) {
-    std::ofstream out(folder / "Sounds" / (std::string(name) + ".wav"), std::ios::binary | std::ios::trunc);
-    const std::string wav = core::ToneWav(tone.first, tone.second);
-    out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
-  }
-  return folder;
-}
-
-std::shared_ptr<platform::audio::AudioOutput> OpenSound(platform::engine::Runtime& runtime) {
+std::shared_ptr<platform::audio::AudioOutput> OpenSound(platform::engine::Runtime& runtime,
+                                                         const std::filesystem::path& dataFolder) {
   auto opened = platform::audio::SdlAudioOutput::Open();
   if (!opened.ok()) {
     std::fprintf(stderr, "client: no sound: %s\n", opened.error().message.c_str());
@@ -73,11 +61,13 @@ std::shared_ptr<platform::audio::AudioOutput> OpenSound(platform::engine::Runtim
   std::shared_ptr<platform::audio::AudioOutput> sound(std::move(opened.value()));
   core::Service<platform::audio::AudioOutput>::Provide(runtime, sound);
   core::AudioManager::Settings audio;
-  audio.resourceRoot = MakeBattleSounds(std::filesystem::temp_directory_path() / "mtd_client_sounds");
+  audio.resourceRoot = dataFolder;
   audio.clickAudio = sound->LoadClip(audio.resourceRoot / "Sounds" / "click.wav");
   platform::engine::Runtime::Scope scope(runtime);
   auto* manager = platform::engine::GameObject::Create("AudioManager");
-  manager->AddComponent<core::AudioManager>(audio);
+  auto* clips = manager->AddComponent<core::AudioManager>(audio);
+  if (clips->RegisterBuiltInClips() == 0)
+    std::fprintf(stderr, "client: no sound clips under %s/Sounds\n", dataFolder.string().c_str());
   // The flow's scene loads keep the sound.
   platform::engine::Object::DontDestroyOnLoad(manager);
   return sound;

@@ -53,14 +53,12 @@ class LocalContent {
   LocalContentSign sign_;
 };
 
-// Writes the battle's sounds, tones made in code, as <folder>/Sounds/<name>.wav
-// (click, summon, merge, enemy_death); returns the folder.
-std::filesystem::path MakeBattleSounds(const std::filesystem::path& folder);
-
 // Sound for a window: the SDL2 output as the Runtime's audio output and the
-// audio manager over the battle's sounds. Where the machine has no audio
-// device it says so once (stderr) and returns null: the client goes on
-// silent.
-std::shared_ptr<platform::audio::AudioOutput> OpenSound(platform::engine::Runtime& runtime);
+// audio manager with every clip of <dataFolder>/Sounds registered (the menu,
+// battle and music clips; data/tools/make_sounds.py makes them). Where the
+// machine has no audio device it says so once (stderr) and returns null: the
+// client goes on silent.
+std::shared_ptr<platform::audio::AudioOutput> OpenSound(platform::engine::Runtime& runtime,
+                                                         const std::filesystem::path& dataFolder);
 
 }  // namespace mtd::client

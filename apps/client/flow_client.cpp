@@ -217,12 +217,21 @@ std::string MenuData() {
 
 // Plays a board over the player's real requests, once a second of match
 // time: summon, merge the first same-kind pair of the own board, power the
-// next deck slot up.
+// next deck slot up. Every ten seconds it prints the match's progress.
 class ScriptedPlayer {
  public:
   void Frame(battle::screen::ShownMatch& match, double now) {
     auto* game = match.clientManager();
-    if (!game || !game->IsPlaying.Get() || now < next_) return;
+    if (!game || !game->IsPlaying.Get()) return;
+    if (shown_ != &match) {  // a new match: its clock starts
+      shown_ = &match;
+      startedAt_ = reportAt_ = now;
+    }
+    if (now >= reportAt_) {
+      reportAt_ = now + 10.0;
+      Step(ProgressLine(*game, now - startedAt_));
+    }
+    if (now < next_) return;
     next_ = now + 1.0;
     match.Summon();
     auto& board = match.clientScene().unitManager(0).board();
@@ -241,7 +250,17 @@ class ScriptedPlayer {
   }
 
  private:
-  double next_ = 0;
+  // "match 40 s: wave 3, lives 3-2, mana 120-85": the own side first.
+  static std::string ProgressLine(const battle::flow::BaseGameManager& game, double seconds) {
+    const size_t own = static_cast<size_t>(game.localPlayerIndex()), other = 1 - own;
+    auto side = [](const auto& list, size_t i) { return i < list.size() ? std::to_string(list[i]) : std::string("-"); };
+    return fmt::format("match {:.0f} s: wave {}{}, lives {}-{}, mana {}-{}", seconds, game.Wave.Get() + 1,
+                       game.isBossPhase.Get() ? " (boss)" : "", side(game.PlayerHealths, own),
+                       side(game.PlayerHealths, other), side(game.PlayerMana, own), side(game.PlayerMana, other));
+  }
+
+  const battle::screen::ShownMatch* shown_ = nullptr;
+  double next_ = 0, startedAt_ = 0, reportAt_ = 0;
   int slot_ = 0;
 };
 
@@ -1912,7 +1931,7 @@ int RunFlowClient(const FlowClientArgs& args) {
     menu::shell::SafeAreaManager::Create(runtime);
     // Sound in the window, as the other modes have it; silent headless.
     std::shared_ptr<platform::audio::AudioOutput> sound;
-    if (!args.headless && !args.stepped) sound = OpenSound(runtime);
+    if (!args.headless && !args.stepped) sound = OpenSound(runtime, args.data);
     core::LocalizationManager::InitLocalizationManager();
     // The phone SDKs are local stand-ins here.
     auto reporting = ::services::LocalReporting::Install(runtime, args.printReports);

@@ -45,6 +45,7 @@
 #include "platform/render/atlas_file.h"
 #include "platform/ui/ui_system.h"
 #include "apps/client/screen_ping.h"
+#include "client/quit_popup.h"
 #include "battle/screen/battle_effects.h"
 #include "core/assets/audio_manager.h"
 #include "core/service.h"
@@ -246,8 +247,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-tutorial", noTutorial,
                "with --flow: a new player goes to the menu without the first tutorial match");
   app.add_flag("--coop", flowArgs.coop,
-               "with --flow: the match is a co-op search (in the window the CO-OP button is pressed once on the "
-               "menu; with --autoplay it also picks a deck on the deck selection and readies)");
+               "with --flow: the match is a co-op search (a new player skips the first tutorial match; in the "
+               "window the CO-OP button is pressed once on the menu; with --autoplay it also picks a deck on the "
+               "deck selection and readies)");
   app.add_option("--hold-result", flowArgs.holdResultSeconds,
                  "with --autoplay: keep the result panel open until the match server has gone and S seconds more, "
                  "then fail unless it still shows")
@@ -296,7 +298,8 @@ int main(int argc, char** argv) {
     flowArgs.headless = headless;
     flowArgs.remoteContent = !noContent;
     flowArgs.contentFolder = contentFolder;
-    flowArgs.tutorial = !noTutorial;
+    // A co-op run goes to its co-op match, not to the battle tutorial first.
+    flowArgs.tutorial = !noTutorial && !flowArgs.coop;
     flowArgs.width = width;
     flowArgs.height = height;
     flowArgs.data = match.data;
@@ -375,7 +378,7 @@ int main(int argc, char** argv) {
 
   // Sound through SDL2 when the machine has a device; silent otherwise.
   std::shared_ptr<platform::audio::AudioOutput> sound;
-  if (!headless && !stepped) sound = mtd::client::OpenSound(runtime);
+  if (!headless && !stepped) sound = mtd::client::OpenSound(runtime, match.data);
 
   // The remote content, loaded before the match; the placeholder art stays
   // for whatever it does not hold.
@@ -427,6 +430,10 @@ int main(int argc, char** argv) {
   float lastFrame = stepped ? kSteppedFrame : 1.0f / 60.0f;
   while (!runtime.quitRequested() && !stopRequested && !(session && session->quitRequested())) {
     if (window && !window->PumpEvents()) break;
+    // Escape (a phone's back button): the surrender question, as the flow's window has it.
+    if (window && session && session->currentScreen() &&
+        platform::ui::EventSystem::Install(runtime).KeyPressed("Escape"))
+      client::OnBackKey(nullptr, session->currentScreen());
     // The match server runs a frame ahead of the screen, by the frame's length
     // (a stalled window does not make it jump).
     if (session) session->Frame(std::min(lastFrame, 0.1f));

@@ -685,6 +685,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         RefreshThemedAdTokens(player, LobbyDocument(), Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
+        data["experience_requirements"] = ExperienceRequirements(LobbyDocument());
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
       } else if (auto answer = act(); answer && answer->message.empty()) {
         data = answer->data;

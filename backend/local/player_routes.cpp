@@ -12,6 +12,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace backend::local {
 
@@ -99,6 +100,24 @@ const std::map<std::string, OneTime>& OneTimeRewards() {
 }
 
 }  // namespace
+
+json ExperienceRequirements(const json& lobby) {
+  json table = json::array();
+  const json* section = lobby.is_object() && lobby.contains("experience") ? &lobby["experience"] : nullptr;
+  if (!section || !section->is_object()) return table;
+  // Its entries "level_1", "level_2" ... in level order, as the road's claims read them.
+  std::vector<int64_t> starts;
+  for (size_t n = 1; section->contains("level_" + std::to_string(n)); ++n) {
+    const json& level = (*section)["level_" + std::to_string(n)];
+    if (!level.is_object() || !level.contains("min_exp") || !level["min_exp"].is_number_integer()) return json::array();
+    starts.push_back(level["min_exp"].get<int64_t>());
+  }
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const int64_t last = i + 1 < starts.size() ? starts[i + 1] - 1 : starts[i];
+    table.push_back({{"level", i + 1}, {"min_exp", starts[i]}, {"max_exp", last}});
+  }
+  return table;
+}
 
 json LoginView(const json& player) {
   json view = player;

@@ -30,5 +30,10 @@ std::optional<ActionAnswer> PlayerAction(nlohmann::json& player, const std::stri
 
 // The snapshot as the login answers it (the backend's own claim records left out).
 nlohmann::json LoginView(const nlohmann::json& player);
+// The player-level table of the login answer, "experience_requirements": one
+// {"level", "min_exp", "max_exp"} per level of the lobby's "experience"
+// section, from each level's "min_exp" (the top level ends where it starts);
+// empty when a level has no whole "min_exp".
+nlohmann::json ExperienceRequirements(const nlohmann::json& lobby);
 
 }  // namespace backend::local

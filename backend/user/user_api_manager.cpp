@@ -195,6 +195,14 @@ bool UserAPIManager::ReadSnapshot(const SnapshotReader& r, core::User& user, cor
   user.CriticalDamage = r.Int("critical_damage", 200);
   user.Experience = r.Int("experience");
   user.Level = r.Int("level");
+  // The player-level table: only the login answer carries it.
+  if (const json& table = r.Get("experience_requirements"); table.is_array() && !table.empty()) {
+    user.ExperienceRequirements.clear();
+    for (size_t i = 0; i < table.size(); ++i) {
+      const SnapshotReader range(table[i], "\"experience_requirements\"[" + std::to_string(i) + "]");
+      user.ExperienceRequirements.push_back({range.Int("level"), range.Int("min_exp"), range.Int("max_exp")});
+    }
+  }
   user.SetSkillPoints(r.Int("skill_point"));
   user.DailyQuestRefreshUsed = r.Bool("daily_quest_refresh_used");
   user.NextDailyQuestADRefreshDate = r.Long("next_daily_quest_ad_refresh_date", 0);

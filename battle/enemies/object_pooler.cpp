@@ -228,7 +228,8 @@ GameObject* ObjectPooler::Take(TagLists& lists, std::string_view tag) {
   } else if (lists.enemy && ctx_->role.serverActive) {
     // Enemy pools grow rather than take over an enemy that is still walking.
     if (const Pool* p = FindPool(std::string(tag))) obj = MakeInstance(*p);
-    if (obj) platform::log::Warn("pool {} ran dry; one more instance was made", tag);
+    // Normal in a busy wave: the pool's first size is a guess, not a limit.
+    if (obj) platform::log::Debug("pool {} ran dry; one more instance was made", tag);
   } else if (!inUse.empty()) {
     obj = inUse.front();
     inUse.erase(inUse.begin());

@@ -50,7 +50,7 @@ std::string Percent(float v) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
   }
-  return "%" + s;
+  return s + "%";
 }
 
 int StartingRank(const core::lobby::LobbyConfiguration* lobby, bool hero, int index) {
@@ -396,9 +396,10 @@ void BattleResultPanel::BuildResultPage(ui::RectTransform* rt) {
   battleResultPanel = Node("ResultPage", rt, {0, 0.2f}, {1, 1});
   ui::RectTransform* page = &ui::Rt(*battleResultPanel);
   resultImage = AddImage(Node("ResultImage", page, {0.4f, 0.86f}, {0.6f, 0.98f}), kDiscSprite, kWinIcon);
-  // The title sits where it did before the pages existed.
+  // The title sits between the result disc and the opponent's name panel
+  // (its top at 0.784 of the panel), clear of both.
   resultText = AddLabel(rt, "Title", "", 80);
-  ui::Rt(resultText->gameObject()).SetAnchors({0, 0.72f}, {1, 0.8f});
+  ui::Rt(resultText->gameObject()).SetAnchors({0, 0.79f}, {1, 0.885f});
   for (int s = 0; s < 2; ++s) {
     Side& side = sides_[s];
     const float y0 = s == 0 ? 0.5f : 0.62f;
@@ -589,7 +590,7 @@ void BattleResultPanel::OpenBattleResultPanel(bool isPvp, bool win, int trophyGa
   sides_[0].username->SetText(userName);
   sides_[0].statisticsUsername->SetText(userName);
   for (int s = 0; s < 2; ++s)
-    sides_[s].criticalDamage->SetText("%" + std::to_string(criticalDamage[static_cast<size_t>(s)]));
+    sides_[s].criticalDamage->SetText(std::to_string(criticalDamage[static_cast<size_t>(s)]) + "%");
   Show(&statisticsButton->gameObject(), true);
   Show(&closeButton->gameObject(), true);
   Show(&backButton->gameObject(), false);
@@ -630,7 +631,7 @@ void BattleResultPanel::OpenBattleResultPanel(bool isPvp, bool win, int trophyGa
   if (isPvp) {
     sides_[0].winRateText->SetText(t.userWinRate);
     sides_[1].trophyText->SetText(std::to_string(opponentTrophy));
-    sides_[1].winRateText->SetText("%" + std::to_string(opponentWinRate));
+    sides_[1].winRateText->SetText(std::to_string(opponentWinRate) + "%");
     sides_[0].trophyText->SetText(std::to_string(context_.userTrophy));
     Show(TrophyReward, t.showTrophyRow);
     Show(TokenReward, t.showTokenRow);

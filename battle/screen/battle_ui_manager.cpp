@@ -73,6 +73,10 @@ using widgets::Node;
 using widgets::BattleLayer;
 using widgets::SetLayer;
 
+void BattleSound(std::string_view clip, core::SFX type, float volume = 0) {
+  if (auto* audio = core::AudioManager::Instance()) audio->PlaySfx(clip, type, volume);
+}
+
 // The ground of each arena's board and the ability flag icons.
 void BakeScreenArt(ui::SpriteCatalog& sprites) {
   if (sprites.Has(ArenaBackgroundName(0))) return;
@@ -245,6 +249,10 @@ void BattleUIManager::InitializeBattleUI() {
   currentSummonCost = 10;
   playerEnemyPositions_.clear();
   opponentEnemyPositions_.clear();
+  if (auto* audio = core::AudioManager::Instance()) {
+    audio->StopAllSound();
+    audio->PlaySfx("music_battle", core::SFX::BattleLoop);
+  }
   SetCoopRewardsText();
 }
 
@@ -788,7 +796,7 @@ void BattleUIManager::BuildResultPanel() {
 // ---------------------------------------------------------------- buttons
 
 void BattleUIManager::OnSummonButtonPressed() {
-  if (auto* audio = core::AudioManager::Instance(); audio && match_) audio->PlaySfx("summon", core::SFX::Summon);
+  if (match_) BattleSound("battle_action_summon", core::SFX::Summon);
   if (match_) match_->Summon();
 }
 
@@ -849,6 +857,7 @@ void BattleUIManager::OnUnitUpgrade(bool isOwnPlayer, int deckSlot, int newLevel
     opponentPanels_[i].SetPowerUpBar(newLevel);
     return;
   }
+  BattleSound("battle_action_powerup", core::SFX::Menu, 0.2f);
   UserPowerUpUnitPanel& panel = userPanels_[i];
   currentUnitCosts[i] = newLevel > 4 ? INT_MAX : PowerUpPrice(newLevel, Discounted());
   const std::string price = newLevel > 4 ? "MAX" : std::to_string(currentUnitCosts[i]);
@@ -967,7 +976,8 @@ void BattleUIManager::SetHeroSpellButtonActiveOnReconnection(int playerIndex) {
   (playerIndex == 0 ? heroButton_ : opponentHeroButton_)->SetCountDownText(1, true);
 }
 
-void BattleUIManager::OnHeroSpellEnabled(int side, bool, float cooldown) {
+void BattleUIManager::OnHeroSpellEnabled(int side, bool enabled, float cooldown) {
+  if (side == 0 && enabled) BattleSound("battle_action_herospellready", core::SFX::HeroSpell);
   if (cooldown > 0) SetDefaultUserHeroSpellTime(side, cooldown);
 }
 
@@ -1333,6 +1343,7 @@ void BattleUIManager::OnPlayerHealth(int side, int lives) {
 void BattleUIManager::DamageFlashEffect(int side) {
   const size_t s = side == 0 ? 0 : 1;
   ui::Image* image = damageFlash_[s];
+  if (s == 0) BattleSound("battle_lifelost", core::SFX::DamageFlash);
   if (!image) return;
   flashIn_[s].Kill();
   flashOut_[s].Kill();
@@ -1388,7 +1399,7 @@ void BattleUIManager::OnEmoji(int side, int emojiIndex) { emojiBattleManager->Em
 
 void BattleUIManager::OnAfterMerge(int serverPlayerIndex, bool success) {
   if (!match_ || serverPlayerIndex != match_->LocalPlayerIndex()) return;
-  if (auto* audio = core::AudioManager::Instance(); audio && success) audio->PlaySfx("merge", core::SFX::Merge);
+  if (success) BattleSound("battle_action_merge", core::SFX::Merge);
   for (units::Unit*& u : pendingMerge_) {
     if (u) u->CanBeMerged = true;
     u = nullptr;
@@ -1513,6 +1524,7 @@ void BattleUIManager::MergeUnits(units::Unit& dragged, units::Unit& target, int)
 
 void BattleUIManager::ShowMergeableUnits(units::Unit& dragged, int userIndex) {
   if (!match_) return;
+  BattleSound("battle_action_pickup", core::SFX::UnitClicked);
   for (int i = 0; i < kSlots; ++i) {
     units::Unit& u = match_->clientScene().unit(0, i);
     SetMergeableColor(u, dragged, userIndex);

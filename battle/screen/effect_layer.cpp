@@ -368,6 +368,8 @@ void EffectLayer::Sync(flow::MatchScene& scene, int localPlayerIndex, bool playi
   using T = enemies::EffectTakers;
   const flow::NetworkAttackSync* attacks =
       scene.boardsNetwork() ? scene.boardsNetwork()->gameObject().GetComponent<flow::NetworkAttackSync>() : nullptr;
+  // Once the match's connection has closed (its end) the attack clocks are gone.
+  if (attacks && !attacks->clientActive()) attacks = nullptr;
   for (int b = 0; b < 2; ++b) {
     units::UnitManager& manager = scene.unitManager(b);
     for (int t = 0; t < 15; ++t) {

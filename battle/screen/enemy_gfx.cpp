@@ -228,7 +228,9 @@ void EnemyViews::Sync(const enemies::ActiveTargets* targets, bool bossPhase, cor
         if (auto* d = fx->GetComponent<EnemyDeathVfx>()) d->SetAnimationActive();
       }
       ++deaths_;
-      if (auto* audio = core::AudioManager::Instance()) audio->PlaySfx("enemy_death", core::SFX::EnemyDeath);
+      // The eight death clips in turn, "monster_death_01" to "monster_death_08".
+      if (auto* audio = core::AudioManager::Instance())
+        audio->PlaySfx("monster_death_0" + std::to_string((deaths_ - 1) % 8 + 1), core::SFX::EnemyDeath);
     } else if (!dead && !s.boss && bossStarts) {
       starts[static_cast<size_t>(s.side)].push_back(s.at);
     }

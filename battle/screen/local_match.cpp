@@ -1,6 +1,7 @@
 #include "battle/screen/local_match.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "battle/bot/bot_deck_choice.h"
@@ -390,11 +391,21 @@ void LocalBotMatch::Merge(int fromX, int fromY, int toX, int toY) {
       TutorialManager* t = tutorial_.get();
       if (!t || !t->MergeInputEnabled()) return;
       if (fromX < 0 || fromX > 4 || fromY < 0 || fromY > 2) return;
-      // While the script names a pair, only its first unit may be dragged.
-      const units::GridSlot* from = serverScene_->unitManager(0).board().GetGridSlot(fromX, fromY);
+      // While the script names a pair, only its units may be dragged, either
+      // onto the other; the merge is made as the script lists it (the first
+      // onto the second), so the merged unit stands where the lesson expects.
+      auto& board = serverScene_->unitManager(0).board();
+      const units::GridSlot* from = board.GetGridSlot(fromX, fromY);
       if (!from || !from->unit) return;
       const auto& pair = t->MergeUnitList();
-      if (!pair.empty() && pair[0] != from->unit) return;
+      if (pair.size() >= 2 && pair[1] == from->unit) {
+        const units::GridSlot* to = toX >= 0 && toX <= 4 && toY >= 0 && toY <= 2 ? board.GetGridSlot(toX, toY) : nullptr;
+        if (!to || to->unit != pair[0]) return;
+        std::swap(fromX, toX);
+        std::swap(fromY, toY);
+      } else if (!pair.empty() && pair[0] != from->unit) {
+        return;
+      }
       serverManager_->TutorialMerge(0, fromX, fromY, toX, toY);
     });
     return;

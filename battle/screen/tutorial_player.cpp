@@ -23,8 +23,12 @@ std::string TutorialScriptedPlayer::Act() {
     return "next";
   }
   const auto& pair = t->MergeUnitList();
-  // The hand shows the scripted merge.
-  if (v->Shown("mergeHandUI") && t->MergeInputEnabled() && pair.size() == 2) {
+  // The hand shows the scripted merge; it is sent once the board takes it
+  // (both units standing, the first free to move and mergeable onto the
+  // second), so a made merge is not sent again while the tutorial moves on.
+  if (v->Shown("mergeHandUI") && t->MergeInputEnabled() && pair.size() == 2 && !pair[0]->IsEmptyUnit() &&
+      !pair[1]->IsEmptyUnit() && pair[0]->IsActive() && !pair[0]->IsAnimatorPaused &&
+      pair[0]->IsMergeableAnyType(*pair[1])) {
     hands_.Merge(pair[0]->TowerIndex(), pair[1]->TowerIndex());
     return "merge";
   }

@@ -229,8 +229,12 @@ Task<bool> AddressableHandler::CheckCatalogUpdate(bool tutorialMatchExists) {
 }
 
 Task<void> AddressableHandler::ShowPopup(int64_t downloadSize) {
-  if (auto* popup = AddressableDownloadPopup::Instance())
+  if (S().downloadAccepted) {
+    S().downloadAccepted = false;
+    platform::task::Forget(StartDownload());
+  } else if (auto* popup = AddressableDownloadPopup::Instance()) {
     co_await popup->OpenPopup([] { platform::task::Forget(StartDownload()); }, SizeSuffixString(downloadSize, 1));
+  }
   // No time-out: the run waits for the player's download.
   while (!S()._canDownload) co_await platform::task::Delay(0.5);
 }
@@ -353,6 +357,7 @@ Task<void> AddressableHandler::TutorialMatchGetAddressableTextures() {
     s._tutorialMatchReady = true;
     s.relogUser = false;
     s._canDownload = false;
+    s.downloadAccepted = false;
   }
   Info("GetTutorialMatchAddressableTextures/BeforeQueryParameter");
   if (!co_await CheckQueryParameter()) {
@@ -394,7 +399,12 @@ Task<bool> AddressableHandler::CheckTutorialMatchCatalogUpdate() {
 
 Task<void> AddressableHandler::ShowTutorialMatchPopup(int64_t downloadSize) {
   if (auto* popup = AddressableDownloadPopup::Instance())
-    co_await popup->OpenPopup([] { platform::task::Forget(StartTutorialMatchDownload()); }, SizeSuffixString(downloadSize, 1));
+    co_await popup->OpenPopup(
+        [] {
+          S().downloadAccepted = true;
+          platform::task::Forget(StartTutorialMatchDownload());
+        },
+        SizeSuffixString(downloadSize, 1));
   while (!S()._canDownload) co_await platform::task::Delay(0.5);
 }
 

@@ -1,5 +1,6 @@
 #include "core/assets/addressable_handler.h"
 
+#include "core/constants.h"
 #include <stdexcept>
 
 #include "core/assets/audio_manager.h"
@@ -169,7 +170,7 @@ platform::task::Task<void> AddressableDownloadPopup::OpenPopup(std::function<voi
   }
   std::string text = LocalizationManager::GetTextWithKeyWithDefault(
       LocalizedStringEnum::ADDRESSABLETEXT,
-      "Kravo Zentari needs to download an extra " + downloadSize + " of content before you can play.");
+      std::string(Constants::GAME_TITLE) + " needs to download an extra " + downloadSize + " of content before you can play.");
   for (size_t at = text.find("downloadSize"); at != std::string::npos; at = text.find("downloadSize", at + downloadSize.size()))
     text.replace(at, 12, downloadSize);
   if (contentText) contentText->SetText(platform::ui::NoParse(text));

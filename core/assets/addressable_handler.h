@@ -79,6 +79,9 @@ class AddressableHandler {
         _tutorialMatchSpriteAtlasDownloadTask, _tutorialMatchAudioDownloadTask, _tutorialMatchTextureDownloadTask;
     int64_t spritesDownloadedBytes = 0, tutorialMatchDownloadedBytes = 0;
     bool _canDownload = false;
+    // The player accepted the tutorial set's download in this load: the full
+    // set that follows downloads without asking a second time.
+    bool downloadAccepted = false;
     bool relogUser = false;
     bool _ready = false, _tutorialMatchReady = false;
     bool loadMenu = false;

@@ -186,4 +186,20 @@ std::shared_ptr<const platform::audio::AudioClip> AudioManager::GetAudioClip(std
   return Output().LoadClip(root / "Sounds" / (std::string(clipName) + ".wav"));
 }
 
+int AudioManager::RegisterBuiltInClips() {
+  const auto root = settings_.resourceRoot.empty() ? runtime().dataPath() : settings_.resourceRoot;
+  std::error_code ec;
+  int registered = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root / "Sounds", ec)) {
+    if (entry.path().extension() != ".wav" || CheckAudioExist(entry.path().stem().string())) continue;
+    const std::string name = entry.path().stem().string();
+    if (auto clip = GetAudioClip(name)) {
+      AddClipToDictionary(name, std::move(clip));
+      ++registered;
+    }
+  }
+  if (ec) platform::log::Warn("AudioManager: no clip folder under {}: {}", root.string(), ec.message());
+  return registered;
+}
+
 }  // namespace core

@@ -79,6 +79,9 @@ class AudioManager : public GenericSingletonClass<AudioManager> {
   // Loads "Sounds/<clipName>.wav" from the resources; null (logged) when
   // missing or when the name is not a plain file name.
   std::shared_ptr<const platform::audio::AudioClip> GetAudioClip(std::string_view clipName);
+  // Registers every "Sounds/<name>.wav" of the resources under its name (the
+  // game's own clips, shipped in the data folder); returns how many.
+  int RegisterBuiltInClips();
   void SetReconnectionSoundPhase(bool active) { reconnectionPhase = active; }
 
   // For tools and tests.

@@ -161,13 +161,16 @@ shop = {
                      {"probability": 10, "reward": {"type": 3, "id": unit_ids[10], "rarity": 3, "amount": 1}}],
 }
 
-# ---- experience road: 40 levels
+# ---- experience road: 40 levels; "min_exp" is the experience at which the
+# level starts (the player-level table: level 1 at 0, each level 50 more than
+# the one before it asks).
 experience = {}
 for level in range(1, 41):
     rewards = [{"type": 0, "amount": 100 * level}]
     if level % 5 == 0:
         rewards.append({"type": 1, "amount": 5 * level // 5})
-    experience["level_%d" % level] = {"rewards": rewards, "cooldown_reduction_percentage": 2 if level % 10 else 3}
+    experience["level_%d" % level] = {"rewards": rewards, "cooldown_reduction_percentage": 2 if level % 10 else 3,
+                                      "min_exp": 25 * (level - 1) * level}
 
 # ---- seven-day login
 seven_day_rewards = {

@@ -153,7 +153,8 @@ float BarFill(int32_t amount, int32_t required, float length) {
 }
 
 std::string UnlocksInText(int32_t days) {
-  return fmt::format("Unlocks In: : {} {}", days, days < 2 ? "Day" : "Days");
+  // One colon between the label and the count, as a player reads it.
+  return fmt::format("Unlocks In: {} {}", days, days < 2 ? "Day" : "Days");
 }
 
 // ---- ad chest ----

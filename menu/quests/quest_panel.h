@@ -67,7 +67,7 @@ std::string ExpiryText(int64_t leftMs);
 // Fill width of a bar of `length` for amount of required; a required amount
 // of 0 or less shows the bar full.
 float BarFill(int32_t amount, int32_t required, float length);
-// "Unlocks In: : 3 Days" (singular below 2).
+// "Unlocks In: 3 Days" (singular below 2).
 std::string UnlocksInText(int32_t days);
 
 // The ad chest: 10 ads fill it, 50 units each.

@@ -30,6 +30,7 @@
 #include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/widgets.h"
 
 namespace menu::shell {
 
@@ -143,10 +144,22 @@ void UIManager::BuildBattlePage() {
     emojiDeck_->OnExitCloseEmojiSwap();
   };
 
-  namePanel_ = Box("UserNamePanel", page, {900, 600}, 0, kPanel);
-  Label("Text", ui::Rt(*namePanel_), "Choose your name", 56, {820, 120}, 180);
-  nameMessage_ = Label("Message", ui::Rt(*namePanel_), "", 40, {820, 100}, 60);
-  nameConfirm_ = MakeButton("ConfirmButton", ui::Rt(*namePanel_), "CONFIRM", -150, [this] {
+  // The name prompt: a dimmer that holds the page still, and over it an
+  // opaque box with the name to type, light text on the dark box.
+  nameDimmer_ = Box("UserNameDimmer", page, {0, 0}, 0, {0, 0, 0, 0.7f});
+  ui::Rt(*nameDimmer_).Stretch();
+  nameDimmer_->SetActive(false);
+  namePanel_ = Box("UserNamePanel", page, {900, 640}, 0, {0.13f, 0.16f, 0.27f, 1});
+  Label("Text", ui::Rt(*namePanel_), "Choose your name", 56, {820, 120}, 220);
+  auto* nameBox = Box("NameInput", ui::Rt(*namePanel_), {760, 110}, 80, {1, 1, 1, 0.18f});
+  nameInput_ = nameBox->AddComponent<ui::InputField>();
+  nameInput_->characterLimit = 24;
+  nameInput_->textComponent = Label("Text", ui::Rt(*nameBox), "", 48, {740, 100});
+  nameInput_->textComponent->SetRichText(false);
+  nameInput_->onValueChanged.AddListener([this](const std::string& typed) { userNameInput = typed; });
+  nameMessage_ = Label("Message", ui::Rt(*namePanel_), "", 40, {820, 100}, -40);
+  nameMessage_->SetColor({1, 0.6f, 0.5f, 1});
+  nameConfirm_ = MakeButton("ConfirmButton", ui::Rt(*namePanel_), "CONFIRM", -200, [this] {
     if (onNameConfirm_) onNameConfirm_(userNameInput);
   });
   namePanel_->SetActive(false);
@@ -178,8 +191,13 @@ void UIManager::OpenUserNameSetPanel(const std::string& userName,
                                      std::function<void(const std::string& userName)> onConfirm) {
   onNameConfirm_ = std::move(onConfirm);
   userNameInput = userName;
+  nameInput_->SetTextWithoutNotify(userName);
   SetButton(nameConfirm_, true);
   nameMessage_->SetText("");
+  // Over whatever the page gained since it was built (the co-op chest box).
+  nameDimmer_->transform().SetAsLastSibling();
+  namePanel_->transform().SetAsLastSibling();
+  nameDimmer_->SetActive(true);
   namePanel_->SetActive(true);
 }
 
@@ -187,6 +205,7 @@ void UIManager::EnableUserNameConfirmButton(bool enable) { SetButton(nameConfirm
 void UIManager::SetUserNamePanelMessage(const std::string& text) { nameMessage_->SetText(text); }
 
 void UIManager::CloseUserNameSetPanel() {
+  nameDimmer_->SetActive(false);
   namePanel_->SetActive(false);
   onNameConfirm_ = nullptr;
 }

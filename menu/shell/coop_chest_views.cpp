@@ -161,7 +161,11 @@ void CoopMainMenuButton::Build(ui::RectTransform& page, float x, float y) {
   openButton->gameObject().GetComponent<ui::Image>()->SetColor({0.16f, 0.3f, 0.22f, 1});
   auto* chest = Box("ChestImage", rt, {140, 120}, CHEST_INITIAL_Y, {0.55f, 0.85f, 0.45f, 1});
   chestImage = chest->GetComponent<ui::Image>();
-  chestImage->SetSprite("chest_coop");
+  // The co-op chest's picture where the art is loaded; the green box stands in otherwise.
+  if (const std::string art = battle::screen::ArtSprite("chest_coop"); !art.empty()) {
+    chestImage->SetSprite(art);
+    chestImage->SetColor(platform::Color::white());
+  }
   chestImage->preserveAspect = true;
   chestImage->raycastTarget = false;
   // The title left of the count badge on the top right corner.

@@ -108,6 +108,12 @@ ChooseLanguagePopUp* ChooseLanguagePopUp::Build(ui::RectTransform& parent) {
                                 p->Close();
                                 if (p->onLanguageChosen) p->onLanguageChosen(language);
                               });
+    // The grid gives the button its cell; the name fits inside it, so the
+    // six names read apart.
+    if (auto* text = button->gameObject().GetComponentInChildren<ui::Text>(true)) {
+      ui::Rt(text->gameObject()).SetSizeDelta({layout->cellSize.x - 20, layout->cellSize.y - 20});
+      text->SetFontSize(40);
+    }
     // Usable only once its language is known to ship.
     button->SetInteractable(false);
     popup->*e.button = button;

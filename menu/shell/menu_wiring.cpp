@@ -4,6 +4,7 @@
 
 #include "client/connection_manager.h"
 #include "core/assets/audio_manager.h"
+#include "core/client_manager.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/promotion_manager.h"
@@ -14,7 +15,13 @@ namespace menu::shell {
 
 void WireMenuArrival(UIManager& shell, std::function<client::ConnectionManager*()> flow) {
   auto& a = shell.arrival;
-  a.firstTutorialMatchFinished = [flow] { return flow() && flow()->FirstTutorialMatchFinished; };
+  // The lobby music starts once the first tutorial match is behind the
+  // player: played on this device, finished on the account, or switched off.
+  a.firstTutorialMatchFinished = [flow] {
+    auto* f = flow();
+    auto* root = core::ClientManager::Instance();
+    return f && (f->FirstTutorialMatchFinished || f->IsTutorialFinished || (root && !root->tutorialEnabled));
+  };
   a.playLobbyMusic = [] {
     if (auto* audio = core::AudioManager::Instance()) {
       audio->StopAllSound();

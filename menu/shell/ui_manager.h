@@ -34,6 +34,7 @@ class EmojiDeckManager;
 }
 namespace platform::ui {
 class Button;
+class InputField;
 class RectTransform;
 class Text;
 }  // namespace platform::ui
@@ -408,7 +409,8 @@ class UIManager : public platform::engine::Behaviour,
   platform::ui::Button *pvp_ = nullptr, *coop_ = nullptr, *friendly_ = nullptr, *friendlyPvp_ = nullptr,
                        *friendlyCoop_ = nullptr, *randomKravo_ = nullptr, *eventsKravo_ = nullptr;
   platform::ui::Text *announcement_ = nullptr, *userName_ = nullptr, *trophies_ = nullptr, *nameMessage_ = nullptr;
-  platform::engine::GameObject *namePanel_ = nullptr, *adNotLoaded_ = nullptr;
+  platform::engine::GameObject *namePanel_ = nullptr, *nameDimmer_ = nullptr, *adNotLoaded_ = nullptr;
+  platform::ui::InputField* nameInput_ = nullptr;
   MainMenuPanel* panel_ = nullptr;
   platform::ui::Button* nameConfirm_ = nullptr;
   client::MatchMakingPanel* matchMaking_ = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -270,9 +271,19 @@ UserContent* UserContent::Build(platform::engine::Runtime& runtime, meta::econom
   auto* avatarObject = Box("UserAvatarPopup", p, {1000, 1300}, 0, {0.16f, 0.18f, 0.28f, 1});
   content->avatarPopup = avatarObject->AddComponent<UserAvatarPopup>();
   content->avatarPopup->userContent = content;
-  auto* grid = ui::CreateUiObject("Avatars", &ui::Rt(*avatarObject));
-  ui::Rt(*grid).SetSizeDelta({960, 1000});
-  ui::Rt(*grid).SetAnchoredPosition({0, 80});
+  // The tiles scroll inside the panel, clipped to it.
+  auto* avatarView = ui::CreateUiObject("Avatars", &ui::Rt(*avatarObject));
+  ui::Rt(*avatarView).SetSizeDelta({960, 1000});
+  ui::Rt(*avatarView).SetAnchoredPosition({0, 80});
+  avatarView->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
+  avatarView->AddComponent<ui::Mask>()->showMaskGraphic = false;
+  auto* avatarScroll = avatarView->AddComponent<ui::ScrollRect>();
+  avatarScroll->horizontal = false;
+  auto* grid = ui::CreateUiObject("Content", &ui::Rt(*avatarView));
+  ui::Rt(*grid).SetAnchors({0.5f, 1}, {0.5f, 1});
+  ui::Rt(*grid).SetPivot({0.5f, 1});
+  ui::Rt(*grid).SetSizeDelta({960, 0});
+  avatarScroll->content = &ui::Rt(*grid);
   content->avatarPopup->grid_ = &ui::Rt(*grid);
   platform::engine::Ref<UserAvatarPopup> avatars(content->avatarPopup);
   At("ConfirmButton", ui::Rt(*avatarObject), "CONFIRM", {-220, -560}, [avatars] {
@@ -559,7 +570,9 @@ void UserAvatarPopup::InitializeAvatars() {
     if (!entry) {
       auto* tile = Box("Avatar" + std::to_string(data.ID), *grid_, {170, 170}, 0, {1, 1, 1, 1});
       const auto n = static_cast<float>(avatars_.size());
-      ui::Rt(*tile).SetAnchoredPosition({-380.0f + 190.0f * std::fmod(n, 5.0f), 400.0f - 190.0f * std::floor(n / 5)});
+      ui::Rt(*tile).SetAnchors({0.5f, 1}, {0.5f, 1});
+      ui::Rt(*tile).SetAnchoredPosition({-380.0f + 190.0f * std::fmod(n, 5.0f), -95.0f - 190.0f * std::floor(n / 5)});
+      grid_->SetSizeDelta({960, 190.0f * (std::floor(n / 5) + 1)});
       Entry e;
       e.id = data.ID;
       e.button = tile->AddComponent<ui::Button>();
@@ -570,8 +583,11 @@ void UserAvatarPopup::InitializeAvatars() {
       entry = &avatars_.back();
     }
     auto* image = entry->button->gameObject().GetComponent<ui::Image>();
-    const bool picture = Drawable(data.AvatarSprite());
-    if (image && picture) image->SetSprite(data.AvatarSprite());
+    // The downloaded avatar picture, else the kind's own art (or the avatar mark).
+    const std::string sprite = Drawable(data.AvatarSprite()) ? data.AvatarSprite() : battle::screen::AvatarArt(data.AvatarSprite());
+    const bool picture = Drawable(sprite);
+    if (image && picture) image->SetSprite(sprite);
+    if (auto* number = entry->button->gameObject().GetComponentInChildren<ui::Text>(true)) Show(&number->gameObject(), !picture);
     const bool owned =
         user && std::find(user->OwnedAvatars.begin(), user->OwnedAvatars.end(), data.ID) != user->OwnedAvatars.end();
     entry->button->onClick.RemoveAllListeners();

@@ -1,5 +1,6 @@
 #include "meta/economy/promotion_manager.h"
 
+#include "core/constants.h"
 #include <algorithm>
 #include <charconv>
 
@@ -522,7 +523,7 @@ void PromotionManager::IssueSpecialOffersNotifications() {
     if (!notifications) continue;
     notifications->CreateAndSchedulePromotionNotification(
         promotion->expireDate - notifications->GetABHoursInMilliSeconds(core::ABTestSection::SPECIAL_OFFERS), false,
-        kOfferSlots[free], "Kravo Zentari", promotion->title + " offer ends soon! Don't miss out! \u23F0", false,
+        kOfferSlots[free], std::string(core::Constants::GAME_TITLE), promotion->title + " offer ends soon! Don't miss out! \u23F0", false,
         core::ABTestSection::SPECIAL_OFFERS, kOfferNumbers[free]);
   }
 }

@@ -1,5 +1,6 @@
 #include "meta/liveops/events_page.h"
 
+#include "core/constants.h"
 #include <fmt/format.h>
 
 #include "backend/lobby/arena_manager.h"
@@ -37,7 +38,7 @@ namespace {
 constexpr float kEntryHeight = 330, kEntrySpacing = 30;
 constexpr size_t kEntries = 6, kLiveOpsEntries = 2;
 constexpr const char* kEarliestKey = "GAME_MODE_EARLIEST_EVENT";
-constexpr const char* kNotificationTitle = "Kravo Zentari";
+constexpr const char* kNotificationTitle = core::Constants::GAME_TITLE.data();
 
 GameModeEventsManager* gEventsPage = nullptr;
 

@@ -143,6 +143,19 @@ void LeaderBoardPlayerProfile::OnDestroy() { slide_.Kill(); }
 
 bool LeaderBoardPlayerProfile::isOpen() const { return root_ && root_->activeSelf(); }
 
+// The card's name as the collection shows it ("Fire Dragon"), its id when
+// the tables hold no card for it.
+static std::string CardName(backend::lobby::ResourceManager& resources, int32_t index, bool isUnit,
+                            const std::string& id) {
+  std::string name;
+  if (isUnit) {
+    if (const auto* card = resources.UnitCard(index)) name = card->localized_name.empty() ? card->Name : card->localized_name;
+  } else if (const auto* card = resources.HeroCard(index)) {
+    name = card->localized_name.empty() ? card->Name : card->localized_name;
+  }
+  return name.empty() ? id : name;
+}
+
 void LeaderBoardPlayerProfile::SetProfile(const std::string& userName, int32_t avatarIndex, const LBUserInfo& info) {
   auto* resources = backend::lobby::ResourceManager::Instance();
   int32_t activeKinds = 0;
@@ -174,7 +187,7 @@ void LeaderBoardPlayerProfile::SetProfile(const std::string& userName, int32_t a
     const bool legendary = isUnit && !id.empty() && resources->GetUnitRarity(id) == core::Rarity::Legendary;
     SetSprite(slot.art, id);
     slot.art->SetColor(id.empty() ? Color{0.3f, 0.3f, 0.35f, 1} : Color{1, 1, 1, 1});
-    slot.label->SetText(id.empty() ? "?" : id.substr(id.find('_') == std::string::npos ? 0 : id.find('_') + 1));
+    slot.label->SetText(id.empty() ? "?" : CardName(*resources, index, isUnit, id));
     slot.legendary->SetActive(legendary);
     slot.info->onClick.RemoveAllListeners();
     if (!id.empty() && openCardInfo)

@@ -30,9 +30,13 @@ bool NetworkBehaviour::ServerOnly(std::string_view operation) const {
   return false;
 }
 
-bool NetworkBehaviour::ClientOnly(std::string_view operation) const {
+bool NetworkBehaviour::clientActive() const {
   Network* net = Network::Of(runtime());
-  if (net && net->client().active()) return true;
+  return net && net->client().active();
+}
+
+bool NetworkBehaviour::ClientOnly(std::string_view operation) const {
+  if (clientActive()) return true;
   platform::log::Warn("{}: client-only operation called without an active client; ignored", operation);
   return false;
 }

@@ -126,6 +126,8 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   //   if (!ServerOnly("SetWave")) return;
   bool ServerOnly(std::string_view operation) const;
   bool ClientOnly(std::string_view operation) const;
+  // The Runtime's network client is connected (what ClientOnly asks, unlogged).
+  bool clientActive() const;
 
   // The object a reference names in this Runtime; null when it is not
   // spawned here or has no component T.

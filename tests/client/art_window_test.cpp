@@ -131,6 +131,22 @@ TEST(ArtWindow, TheResultPanelShowsTheChestAndTheGoldPictures) {
     ASSERT_NE(go, nullptr) << name;
     EXPECT_GT(ColoursIn(shot, *go), 2u) << name;
   }
+  // VICTORY stands clear of the name panels and the result disc; the rates
+  // read with the sign after the number.
+  engine::GameObject* title = FindNamed(panel.rootObject()->transform(), "Title");
+  ASSERT_NE(title, nullptr);
+  const ui::Rect t = ui::Rt(*title).ScreenRect();
+  for (const char* name : {"OpponentNamePanel", "UserNamePanel", "ResultImage"}) {
+    engine::GameObject* other = FindNamed(panel.rootObject()->transform(), name);
+    ASSERT_NE(other, nullptr) << name;
+    const ui::Rect o = ui::Rt(*other).ScreenRect();
+    EXPECT_TRUE(t.y >= o.y + o.height || o.y >= t.y + t.height) << name << " overlaps the title";
+  }
+  engine::GameObject* rate = FindNamed(
+      FindNamed(FindNamed(panel.rootObject()->transform(), "OpponentNamePanel")->transform(), "WinRate")->transform(),
+      "Text");
+  ASSERT_NE(rate, nullptr);
+  EXPECT_EQ(rate->GetComponent<ui::Text>()->text().back(), '%');
 }
 
 // The flow's deck-selection event, raised by the test.

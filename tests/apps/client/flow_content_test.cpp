@@ -76,10 +76,10 @@ TEST(FlowContentTest, SignInDownloadsTheTutorialSetThenTheFullSetAndReachesTheMe
   f.w.flow->AnonymousLogin();
   const auto asked = f.PressPopupsUntil([&] { return f.w.flow->menuLoads > 0 || f.w.flow->restartRequested(); });
   ASSERT_EQ(f.w.flow->menuLoads, 1);
-  // Two consents, the tutorial set's first; the full set asked once that was in.
-  ASSERT_EQ(asked.size(), 2u);
+  // One consent, the tutorial set's: the full set that follows in the same
+  // load downloads without asking again.
+  ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find("[tutorial set empty]"), std::string::npos) << asked[0];
-  EXPECT_NE(asked[1].find("[tutorial set loaded]"), std::string::npos) << asked[1];
   EXPECT_FALSE(AddressableHandler::TutorialMatchTextureDictionary().empty());
   EXPECT_FALSE(AddressableHandler::TextureDictionary().empty());
   EXPECT_FALSE(AddressableHandler::S().relogUser);

@@ -154,10 +154,11 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(Run("--matches 1"), 0) << Output();
   const auto journeyMinutes = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - started);
-  // The tutorial set's consent, then the full set's, before the menu.
+  // One consent (the tutorial set's) covers the full set that follows, before the menu.
   ExpectInOrder({"step: licence accepted", "step: login options: play as guest", "step: download popup",
-                 "step: download popup", "step: main menu after", "step: battle button", "step: result closed",
-                 "step: main menu again"});
+                 "step: main menu after", "step: battle button", "step: result closed", "step: main menu again"});
+  const std::string out = Output();
+  EXPECT_EQ(out.find("step: download popup", out.find("step: download popup") + 1), std::string::npos) << out;
   // The menu fits the stand-in phone's whole-screen safe area.
   EXPECT_NE(Output().find("step: menu layout: top cut 0, bottom cut 0, phone"), std::string::npos) << Output();
   EXPECT_NE(Output().find("step: language choice: 6 languages"), std::string::npos);

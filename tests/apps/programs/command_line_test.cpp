@@ -196,14 +196,40 @@ TEST(ProgramsCommandLineTest, PlayScriptRefusesAWordOfAnotherModeBeforeStartingS
 
 TEST(ProgramsCommandLineTest, PlayScriptEndsAtOnceWithTheReasonWhenAServiceExitsBeforeItIsReady) {
   // The backend's database path is a folder: the services program cannot open it and exits.
-  const std::string state = TempFolder();
+  // A flag that needs another option ("--no-surrender Needs: --event-match" in the
+  // help) takes no value: the words pass the check and the services start.
+  const std::string state = TempFolder(), tmp = TempFolder();
   std::filesystem::create_directories(state + "/backend.sqlite");
-  const Ran run = Play({"--autoplay"}, state);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const Ran run = Play({"--autoplay", "--event-match", "random-deck", "--no-surrender"}, state);
+  unsetenv("TMPDIR");
   std::filesystem::remove_all(state);
   EXPECT_EQ(run.code, 1) << run.out << run.err;
   EXPECT_NE(run.err.find("mtd_services) exited"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("cannot open " + state + "/backend.sqlite"), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find("services on"), std::string::npos) << run.out;
+  // A failed run keeps its logs and names them.
+  int kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp))
+    kept += entry.path().filename().string().starts_with("mtd-play.");
+  std::filesystem::remove_all(tmp);
+  EXPECT_EQ(kept, 1);
+  EXPECT_NE(run.err.find("logs are kept in " + tmp + "/mtd-play."), std::string::npos) << run.err;
+}
+
+// The bot match's own backend keeps its player under MTD_PLAY_DIR, nothing
+// in the user's data folder.
+TEST(ProgramsCommandLineTest, PlayScriptKeepsTheBotMatchsPlayerInThePlayDir) {
+  const std::string state = TempFolder(), userData = TempFolder();
+  setenv("XDG_DATA_HOME", userData.c_str(), 1);
+  const Ran run = Play({"--bot-vs-bot", "--fast"}, state);
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("result: "), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::is_empty(state + "/bot-vs-bot"));
+  EXPECT_TRUE(std::filesystem::is_empty(userData));
+  std::filesystem::remove_all(state);
+  std::filesystem::remove_all(userData);
 }
 
 }  // namespace

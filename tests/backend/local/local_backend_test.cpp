@@ -562,6 +562,12 @@ TEST_F(LocalBackendTest, MatchReportsFillTheFreeChestSlotsInTurnAndAFullRowGetsN
   ASSERT_EQ(view["chest_slots"].size(), 4u);
   EXPECT_EQ(view["chest_slots"][1], json({{"chest_id", "chest_wooden"}, {"state", "locked"}, {"unlock_time", 0},
                                           {"arena", 1}}));
+  // The player-level table of the lobby's experience road, every level.
+  const json& levels = view["experience_requirements"];
+  ASSERT_EQ(levels.size(), 40u);
+  EXPECT_EQ(levels[0], json({{"level", 1}, {"min_exp", 0}, {"max_exp", 49}}));
+  EXPECT_EQ(levels[1], json({{"level", 2}, {"min_exp", 50}, {"max_exp", 149}}));
+  EXPECT_EQ(levels[39], json({{"level", 40}, {"min_exp", 39000}, {"max_exp", 39000}}));
 }
 
 // The slot actions go by the player's own stored slots and gems: one

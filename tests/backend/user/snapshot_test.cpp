@@ -215,6 +215,19 @@ TEST(WriteUserData, RunningMatchAndGrowingLists) {
   EXPECT_EQ(u.PurchasedArenaPack, (std::vector<int32_t>{5, 6}));
   EXPECT_EQ(u.Units.size(), units);
   EXPECT_EQ(u.GetUnitLevel("unit_archer"), 4);
+  // The login's player-level table replaces the held one; an answer without it keeps it.
+  s["experience"] = 60;
+  s["experience_requirements"] = {{{"level", 1}, {"min_exp", 0}, {"max_exp", 49}},
+                                  {{"level", 2}, {"min_exp", 50}, {"max_exp", 50}}};
+  ASSERT_TRUE(p.Write(s));
+  ASSERT_EQ(u.ExperienceRequirements.size(), 2u);
+  EXPECT_EQ(u.ExperienceRequirements[1].minExp, 50);
+  EXPECT_EQ(u.ExperienceRequirements[1].maxExp, 50);
+  s.erase("experience_requirements");
+  ASSERT_TRUE(p.Write(s));
+  EXPECT_EQ(u.ExperienceRequirements.size(), 2u);
+  s["experience_requirements"] = {{{"level", 1}, {"min_exp", "zero"}, {"max_exp", 49}}};
+  EXPECT_FALSE(p.Write(s));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle/units/faction_skills.h"
+#include "platform/base/log.h"
 #include "battle/units/unit_manager.h"
 #include "tests/support/enemies/recording_match.h"
 
@@ -133,12 +134,19 @@ TEST(Pools, EffectPoolReusesOldestAndEnemyPoolGrows) {
   w.pooler->DisableObject(b, false);
   w.pooler->DisableObject(b, false);
   EXPECT_EQ(w.pooler->FreeList("DamageValue").size(), 1u);
+  // Growing is how a busy wave is met: no warning for it.
+  int warnings = 0;
+  const int listener = platform::log::AddListener([&](platform::log::Level level, std::string_view) {
+    warnings += level >= platform::log::Level::Warn;
+  });
   Enemy* e1 = w.Spawn("Monster", 0, 10);
   Enemy* e2 = w.Spawn("Monster", 0, 10);
   Enemy* e3 = w.Spawn("Monster", 0, 10);
+  platform::log::RemoveListener(listener);
   EXPECT_NE(e3, e1);
   EXPECT_NE(e3, e2);
   EXPECT_TRUE(e1->IsAlive && e2->IsAlive && e3->IsAlive);
+  EXPECT_EQ(warnings, 0);
 }
 
 TEST(Pools, ARestartedPoolerWorksFromItsNewListsAndLateTagsJoinThem) {

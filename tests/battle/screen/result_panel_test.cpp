@@ -37,6 +37,9 @@ TEST(ResultTexts, LossWinAndCoopRead) {
   const ResultTexts w = MakeResultTexts(win);
   EXPECT_EQ(w.result, "VICTORY!");
   EXPECT_EQ(w.trophyChange, "+25");
+  EXPECT_EQ(w.userWinRate, "0%") << "the sign after the number, as a player reads it";
+  win.winRate = 62.5f;
+  EXPECT_EQ(MakeResultTexts(win).userWinRate, "62.5%");
   EXPECT_TRUE(w.trophyWinSprite);
   EXPECT_FALSE(w.showTokenRow);
   win.tokenChange = 1;

@@ -24,6 +24,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
 
@@ -157,6 +158,7 @@ class TutorialMatchTest : public ::testing::TestWithParam<int32_t>, public Tutor
 };
 
 TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
+  test_support::LogCapture log;  // a finger waits for the board: no merge is refused
   ASSERT_TRUE(PlayUntil([&] { return Match().tutorial() != nullptr; }, 10)) << Match().failure();
   // The welcome bubble stays until 3 s after the first state; the summon
   // button waits for the deck.
@@ -266,6 +268,7 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   phases.push_back(403);
   EXPECT_EQ(reports->progress, phases);
   EXPECT_EQ(reports->firstMatchFinished, 1);
+  EXPECT_EQ(log.Count("Merge refused"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TutorialMatchTest, ::testing::Values(11, 1, 3, 5, 8, 13, 21));
@@ -310,6 +313,21 @@ class NoPairScriptTest : public ::testing::Test, public TutorialMatch {
   }
   NoPairScriptTest() : TutorialMatch(NoPair()) {}
 };
+
+// A person may drag either unit of the pair onto the other: the second onto
+// the first merges too, and a merge made is never sent twice.
+class ReversedDragTest : public ::testing::Test, public TutorialMatch {
+ protected:
+  void Merge(int fromTower, int toTower) override { TutorialMatch::Merge(toTower, fromTower); }
+};
+
+TEST_F(ReversedDragTest, TheSecondUnitOfThePairDraggedOntoTheFirstMerges) {
+  test_support::LogCapture log;
+  ASSERT_TRUE(PlayUntil([&] { return Match().tutorial() && Tutorial().CurrentMergeStep() >= 2; }, 240))
+      << "merge step " << (Match().tutorial() ? Tutorial().CurrentMergeStep() : -1);
+  EXPECT_GE(mergedKinds.size(), 2u);
+  EXPECT_EQ(log.Count("Merge refused"), 0);
+}
 
 TEST_F(NoPairScriptTest, AMergeWithoutAPairShowsNoHand) {
   ASSERT_TRUE(PlayUntil(

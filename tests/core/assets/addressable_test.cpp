@@ -207,6 +207,26 @@ TEST(AddressableRunTest, TheTutorialSetRegistersItsSoundsAndSurvivesTheFullSetsU
   EXPECT_TRUE(audio->CheckAudioExist("click"));
 }
 
+// A player without a tutorial match loads both sets in a row: one question.
+TEST(AddressableRunTest, TheFullSetAfterAnAcceptedTutorialSetDownloadsWithoutASecondPopup) {
+  Content content;
+  App app(content, test_support::TempFolder("gfx_cache_both"));
+  auto tutorial = AddressableHandler::TutorialMatchTextureDownloadTask();
+  ASSERT_TRUE(test_support::StepUntil(app.runtime, [&] { return app.PopupShown(); }, 0.1f, 10));
+  app.popup->popupButton->onClick.Invoke();
+  ASSERT_TRUE(app.Finish(tutorial));
+  auto full = AddressableHandler::TextureDownloadTask(false);
+  bool asked = false;
+  ASSERT_TRUE(test_support::StepUntil(app.runtime, [&] {
+    asked = asked || app.PopupShown();
+    return full.IsCompleted();
+  }, 0.1f, 10));
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(AddressableHandler::TextureExists("banner"));
+  // A later load that finds content missing asks again.
+  EXPECT_FALSE(AddressableHandler::S().downloadAccepted);
+}
+
 TEST(AddressableRunTest, AnEmptySuccessfulLoadCountsAsFailedAndRelogs) {
   ContentBuildOptions o;
   o.withoutFullSetSprites = true;  // the sprite load finds none
@@ -372,7 +392,9 @@ TEST(AddressableTextTest, SizeTextsAndThePopupText) {
   auto* popup = AddressableDownloadPopup::Create(&platform::ui::Rt(*canvas));
   int first = 0, second = 0;
   (void)popup->OpenPopup([&] { ++first; }, "5.2 MB");
-  EXPECT_NE(popup->contentText->text().find("an extra 5.2 MB of content"), std::string::npos);
+  // The game's name, as the window's title has it.
+  EXPECT_NE(popup->contentText->text().find(">Merge TD needs to download an extra 5.2 MB of content"), std::string::npos)
+      << popup->contentText->text();
   (void)popup->OpenPopup([&] { ++second; }, "1.0 KB");  // reopening replaces the action
   popup->popupButton->onClick.Invoke();
   EXPECT_EQ(first, 0);

@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "core/assets/audio_manager.h"
 #include "core/prefs_manager.h"
@@ -11,6 +15,7 @@
 #include "platform/audio/silent_output.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
+#include "tests/support/source_files.h"
 
 namespace core {
 namespace {
@@ -122,6 +127,40 @@ TEST_F(AudioTest, BulletHitsAreThrottledAndSurviveStopAll) {
   audio->PlayBulletHitSfx(3);
   audio->PlaySfx("error", SFX::Error);  // source taken, nothing heard
   EXPECT_EQ(output->playCount(), 2);
+}
+
+// Every clip name the client's code plays, as a literal, and every numbered
+// family the sound service and the battle build at run time, is a clip of
+// data/Sounds that the built-in registration loads.
+TEST(AudioClips, ShippedClipsCoverEverySoundTheClientPlays) {
+  Runtime runtime{TempDataOptions()};
+  Runtime::Scope scope{runtime};
+  AudioManager::Settings settings;
+  settings.resourceRoot = test_support::SourcePath("data");
+  auto* shipped = runtime.CreateGameObject("audio")->AddComponent<AudioManager>(settings);
+  std::set<std::string> names = {"music_lobby", "music_battle"};
+  for (int i = 1; i <= 8; ++i) names.insert("monster_death_0" + std::to_string(i));
+  for (int i = 1; i <= 3; ++i)
+    for (const char* family : {"hit_fireball_0", "hit_bite_0", "hit_physical_0", "hit_freeze_0"})
+      names.insert(family + std::to_string(i));
+  const std::regex call(R"re((?:Sound|PlaySfx|PlaySound|playSound)\("([a-z0-9_]+)"\s*[,)])re");
+  int filesRead = 0;
+  for (const char* folder : {"battle", "client", "core", "menu", "meta", "network"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test_support::SourcePath(folder))) {
+      if (entry.path().extension() != ".cpp") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string body = text.str();
+      ++filesRead;
+      for (std::sregex_iterator m(body.begin(), body.end(), call), end; m != end; ++m) names.insert((*m)[1]);
+    }
+  }
+  ASSERT_GT(filesRead, 100);
+  ASSERT_GT(names.size(), 40u);  // the families and the literal names found
+  EXPECT_GE(shipped->RegisterBuiltInClips(), 40);
+  for (const std::string& name : names) EXPECT_TRUE(shipped->CheckAudioExist(name)) << name;
+  std::filesystem::remove_all(runtime.dataPath());
 }
 
 }  // namespace

@@ -6,14 +6,19 @@
 
 #include <set>
 
+#include "battle/screen/battle_art.h"
 #include "core/user.h"
 #include "menu/shell/battle_page_parts.h"
+#include "menu/shell/coop_chest_views.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/coop_reward_manager.h"
 #include "platform/engine/game_object.h"
+#include "platform/render/atlas_file.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprites.h"
+#include "platform/ui/ui_system.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -103,6 +108,67 @@ TEST(BattlePageWindow, ThePageShowsItsButtonsBarsAndChestInTheirColours) {
   ASSERT_NE(chest, nullptr);
   EXPECT_GT(ColoursIn(shot.value(), *chest).seen.size(), 3u);
   EXPECT_NE(FindNamed(root, "ClaimReward"), nullptr) << "90 keys open two chests";
+}
+
+// The co-op chest box shows the chest's picture from the art, not a flat box.
+TEST(BattlePageWindow, TheCoopChestBoxShowsTheChestPicture) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  auto& sprites = ui::UiSystem::Of(runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+                  sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art")
+                  .ok());
+  battle::screen::BakeBattleArt(sprites);
+  auto* canvas = ui::CreateUiObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  canvas->AddComponent<ui::CanvasScaler>();
+  canvas->AddComponent<CoopMainMenuButton>()->Build(ui::Rt(*canvas), 0, 0);
+  for (int i = 0; i < 10; ++i) {
+    runtime.Step(1.0f / 60);
+    renderer->Render();
+  }
+  auto shot = renderer->ReadPixels();
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath("coop_chest_box.png")).ok());
+  engine::GameObject* chest = FindNamed(canvas->transform(), "ChestImage");
+  ASSERT_NE(chest, nullptr);
+  EXPECT_GT(ColoursIn(shot.value(), *chest).seen.size(), 4u) << "a picture, not a flat square";
+}
+
+TEST(BattlePageWindow, TheNamePromptAndTheLanguageChoice) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  runtime.CreateGameObject("User")->AddComponent<core::User>();
+  runtime.CreateGameObject("CoopRewardManager")->AddComponent<meta::economy::CoopRewardManager>();
+  auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
+  shell->Build();
+  BuildBattlePageParts(runtime, {}, *shell);
+  shell->ShowMenu(true);
+  shell->OpenUserNameSetPanel("Player", {});
+  for (int i = 0; i < 40; ++i) {
+    runtime.Step(1.0f / 60);
+    renderer->Render();
+  }
+  auto shot = renderer->ReadPixels();
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath("name_prompt_window.png")).ok());
+  auto& root = shell->CanvasRoot().gameObject().transform();
+  // The prompt: light text on its own opaque box, a field with the name to
+  // type, and a dimmer over the page.
+  engine::GameObject* box = FindNamed(root, "UserNamePanel");
+  ASSERT_NE(box, nullptr);
+  engine::GameObject* input = FindNamed(box->transform(), "NameInput");
+  ASSERT_NE(input, nullptr);
+  engine::GameObject* text = FindNamed(box->transform(), "Text");
+  ASSERT_NE(text, nullptr);
+  const Colours band = ColoursIn(shot.value(), *text);
+  EXPECT_TRUE(band.Has({0.13f, 0.16f, 0.27f, 1})) << "the box's own colour behind its title";
+  EXPECT_TRUE(band.Has({1, 1, 1, 1})) << "light title text";
+  EXPECT_TRUE(FindNamed(root, "UserNameDimmer")) << "the dimmer holds the page still";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/constants.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
@@ -37,6 +38,16 @@ TEST(LanguageChoiceTest, TheShippedLanguagesBecomeUsableAndAChoiceClosesThePopup
   EXPECT_FALSE(button->button->interactable());
   popup->Open();
   EXPECT_TRUE(popup->gameObject().activeSelf());
+  w.ui.driver->Step();
+  // Each name lies inside its own button: none runs into the next.
+  for (auto* b : {popup->EnglishButton, popup->FrenchButton, popup->GermanButton, popup->ItalianButton,
+                  popup->PortugueseButton, popup->SpanishButton}) {
+    const platform::ui::Rect box = platform::ui::Rt(b->gameObject()).ScreenRect();
+    const platform::ui::Rect name =
+        platform::ui::Rt(b->gameObject().GetComponentInChildren<platform::ui::Text>(true)->gameObject()).ScreenRect();
+    EXPECT_GE(name.x, box.x) << b->gameObject().name;
+    EXPECT_LE(name.x + name.width, box.x + box.width) << b->gameObject().name;
+  }
   popup->PortugueseButton->Press();
   EXPECT_EQ(chosen, Language::Portuguese);
   EXPECT_FALSE(popup->gameObject().activeSelf());

@@ -13,6 +13,7 @@
 #include "client/client_screens.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/widgets.h"
@@ -249,11 +250,34 @@ TEST(UserContentTest, AnAvatarChoiceSavesOnlyAChange) {
   // An avatar the player does not own cannot be chosen.
   w.f.world.user->OwnedAvatars = {0, 3};
   ASSERT_TRUE(PressButton("UserContent/Profile/AvatarButton"));
-  EXPECT_FALSE(PressButton("UserAvatarPopup/Avatars/Avatar1"));
-  ASSERT_TRUE(PressButton("UserAvatarPopup/Avatars/Avatar3"));
+  EXPECT_FALSE(PressButton("UserAvatarPopup/Avatars/Content/Avatar1"));
+  ASSERT_TRUE(PressButton("UserAvatarPopup/Avatars/Content/Avatar3"));
   ASSERT_TRUE(PressButton("UserAvatarPopup/ConfirmButton"));
   w.f.Wait([&] { return saves() == before + 1; });
   EXPECT_EQ(w.f.world.user->AvatarIndex, 3);
+  // Every tile stands in the clipped, scrolling view (none below the panel's
+  // buttons) and shows a picture, not its number.
+  ASSERT_TRUE(PressButton("UserContent/Profile/AvatarButton"));
+  auto child = [](platform::engine::GameObject& parent, const std::string& name) -> platform::engine::GameObject* {
+    for (int c = 0; c < parent.transform().childCount(); ++c)
+      if (parent.transform().GetChild(c)->gameObject().name == name) return &parent.transform().GetChild(c)->gameObject();
+    return nullptr;
+  };
+  auto* view = child(popup->gameObject(), "Avatars");
+  auto* content = view ? child(*view, "Content") : nullptr;
+  ASSERT_TRUE(view && content);
+  EXPECT_NE(view->GetComponent<platform::ui::Mask>(), nullptr);
+  EXPECT_NE(view->GetComponent<platform::ui::ScrollRect>(), nullptr);
+  const float contentHeight = platform::ui::Rt(*content).sizeDelta().y;
+  int tiles = 0;
+  for (int c = 0; c < content->transform().childCount(); ++c) {
+    auto& tile = content->transform().GetChild(c)->gameObject();
+    const platform::Vector2 at = platform::ui::Rt(tile).anchoredPosition();
+    EXPECT_LE(-at.y + 85, contentHeight) << tile.name;
+    EXPECT_FALSE(client::IsShown(client::ObjectPath(tile) + "/Id")) << tile.name << " shows its number";
+    ++tiles;
+  }
+  EXPECT_GT(tiles, 0);
 }
 
 }  // namespace

@@ -282,6 +282,9 @@ TEST(LeaderboardPanel, AProfileWithoutStatisticsShowsZerosAndItsOtherKeys) {
   EXPECT_TRUE(w.Text("ProfileCard/Card/UnitsUnlocked").starts_with("12 / "));
   // The unknown unit shows the empty card; the deck's two units fill two slots.
   EXPECT_EQ(w.Text("ProfileCard/Card/Deck/Card2/Label"), "?");
+  // Known cards by the name a player reads, not their ids.
+  EXPECT_EQ(w.Text("ProfileCard/Card/Deck/Card1/Label"), "Archer");
+  EXPECT_EQ(w.Text("ProfileCard/Card/Deck/Card0/Label"), "Freezer");
   EXPECT_TRUE(w.Shown("ProfileCard/Card/Deck/Card2"));
   EXPECT_FALSE(w.Shown("ProfileCard/Card/Deck/Card3"));
   // No reply: no card, and the next tap may try again.

@@ -45,9 +45,9 @@ TEST(QuestScreenTextTest, RefillCountdownExpiryBarsAndUnlockTexts) {
   EXPECT_FLOAT_EQ(BarFill(0, 0, 682), 682);  // nothing to do: full, never a division by zero
   EXPECT_FLOAT_EQ(BarFill(-3, 10, 682), 0);
 
-  EXPECT_EQ(UnlocksInText(0), "Unlocks In: : 0 Day");
-  EXPECT_EQ(UnlocksInText(1), "Unlocks In: : 1 Day");
-  EXPECT_EQ(UnlocksInText(3), "Unlocks In: : 3 Days");
+  EXPECT_EQ(UnlocksInText(0), "Unlocks In: 0 Day");
+  EXPECT_EQ(UnlocksInText(1), "Unlocks In: 1 Day");
+  EXPECT_EQ(UnlocksInText(3), "Unlocks In: 3 Days");
 }
 
 TEST(QuestScreenTextTest, AdChestFillsFiftyAnAdUpToTen) {
@@ -121,7 +121,7 @@ TEST(QuestPanelTest, RowsSortClaimableThenInProgressThenLockedByDaysThenClaimed)
   premium.isPremium = true;
   w.lists().PremiumSeasonalQuests = {premium};
   w.Build();
-  const std::vector<std::string> order = {"ready", "progress", "Unlocks In: : 1 Day", "Unlocks In: : 3 Days",
+  const std::vector<std::string> order = {"ready", "progress", "Unlocks In: 1 Day", "Unlocks In: 3 Days",
                                           "premium", "claimed"};
   EXPECT_EQ(w.Seasonal().front(), "ready");
   EXPECT_EQ(w.Seasonal()[1], "progress");
