@@ -8,6 +8,7 @@
 #include "backend/local/event_routes.h"
 #include "backend/local/leaderboard_routes.h"
 #include "backend/local/lobby_routes.h"
+#include "backend/local/lobby_rules.h"
 #include "backend/local/login_reward_routes.h"
 #include "backend/local/menu_routes.h"
 #include "backend/local/passive_event_routes.h"
@@ -175,6 +176,23 @@ struct LocalBackend::Impl {
   // Its parsed document (guarded by its own lock: the match server's copy is
   // answered outside `mutex`).
   LobbyDocumentCache lobbyCache;
+  // The game's rules read from that document, again when it changes; none
+  // while it cannot be read (every priced action is then refused).
+  std::shared_ptr<const nlohmann::ordered_json> rulesDocument;
+  std::shared_ptr<const LobbyRules> rules;
+  const LobbyRules& Rules() {
+    std::shared_ptr<const nlohmann::ordered_json> document;
+    try {
+      document = lobbyCache.Get(lobbyDocumentFile);
+    } catch (const std::exception&) {
+      document = std::make_shared<const nlohmann::ordered_json>();
+    }
+    if (!rules || document != rulesDocument) {
+      rules = LobbyRules::Read(*document);
+      rulesDocument = std::move(document);
+    }
+    return *rules;
+  }
   bool released = false;
   int trickles = 0;
   std::deque<LoggedRequest> log;
@@ -654,7 +672,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     if (!route.starts_with(prefix)) return std::nullopt;
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {account});
     json player = PlayerSnapshot(acc.empty() ? "" : acc[0][0], options.playerFixture, account);
-    auto answer = PlayerAction(player, route.substr(prefix.size()), body, LobbyDocument(), Now());
+    auto answer = PlayerAction(player, route.substr(prefix.size()), body, LobbyDocument(), Rules(), Now());
     if (answer && answer->message.empty()) StorePlayer(account, player, acc.empty() ? std::string() : acc[0][0]);
     return answer;
   };

@@ -187,15 +187,16 @@ inline int64_t LobbyCardRarity(const nlohmann::json& lobby, bool hero, const std
 }
 
 // Adds `count` copies of card `id` to the player's "units" or "heroes". A
-// card the player had none of starts at level 1 (a hero not yet summoned:
-// the phone refuses player data whose hero lacks the flag) and is unlocked
-// at `rarity`.
+// card the player had none of starts at its rarity's starting level (1, 3,
+// 5, 7: the rank the phone's card records start at, plus one; a hero not yet
+// summoned: the phone refuses player data whose hero lacks the flag) and is
+// unlocked at `rarity`.
 inline void GrantCard(nlohmann::json& player, bool hero, const std::string& id, int64_t rarity, int64_t count) {
   nlohmann::json& cards = player[hero ? "heroes" : "units"];
   if (!cards.is_object()) cards = nlohmann::json::object();
   nlohmann::json& card = cards[id];
   if (!card.is_object()) {
-    card = {{"level", 1}, {"count", 0}};
+    card = {{"level", 2 * std::clamp<int64_t>(rarity, 0, 3) + 1}, {"count", 0}};
     if (hero) card["summoned"] = false;
     nlohmann::json& unlocked = player[hero ? "unlocked_heroes" : "unlocked_units"];
     if (!unlocked.is_object()) unlocked = nlohmann::json::object();
