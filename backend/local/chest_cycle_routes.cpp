@@ -1,11 +1,10 @@
 #include "backend/local/chest_cycle_routes.h"
 
-#include "backend/local/lobby_rules.h"
-#include "backend/local/player_draws.h"
-
 #include <algorithm>
 #include <iterator>
 
+#include "backend/local/lobby_rules.h"
+#include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
 
 namespace backend::local {
@@ -79,15 +78,6 @@ json OpenSlot(json& player, json& slot, const LobbyRules& rules) {
 }
 
 }  // namespace
-
-int64_t ChestGold(const json& chest, int64_t arena) {
-  if (!chest.is_object()) return 100;
-  if (const auto it = chest.find("golds"); it != chest.end() && it->is_array() && !it->empty()) {
-    const size_t at = static_cast<size_t>(std::clamp<int64_t>(arena - 1, 0, static_cast<int64_t>(it->size()) - 1));
-    return std::max<int64_t>(0, Number((*it)[at]));
-  }
-  return std::max<int64_t>(0, Number(chest.value("gold", json(100)), 100));
-}
 
 json MatchEndChest(json& player, const json& lobby, int64_t nowMs) {
   const int64_t arena = std::max<int64_t>(1, HighestArena(player, lobby));

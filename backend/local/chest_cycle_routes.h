@@ -45,8 +45,4 @@ std::optional<ActionAnswer> ChestCycleAction(nlohmann::json& player, const std::
 // opened from its slot once.
 ActionAnswer ClaimMatchEndChest(nlohmann::json& player, const nlohmann::json& body, const LobbyRules& rules);
 
-// A lobby chest's gold for an arena (1-based): its "golds" list by arena
-// (the last entry beyond it), else its flat "gold", else 100.
-int64_t ChestGold(const nlohmann::json& chest, int64_t arena);
-
 }  // namespace backend::local

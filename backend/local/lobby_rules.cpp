@@ -137,7 +137,7 @@ ActionAnswer RankUp(json& player, json& card, const std::string& id, const CardK
   return Data(std::move(data));
 }
 
-// The player's card `id` of the lobby's kind; null (and `refusal` set) otherwise.
+// The player's card `id` of a kind the lobby knows (its kind into `kind`); null otherwise.
 json* OwnedCard(json& player, const LobbyRules& rules, const std::string& id, bool hero, const CardKind** kind) {
   json& cards = player[hero ? "heroes" : "units"];
   *kind = rules.Card(id, hero);

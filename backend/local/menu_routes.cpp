@@ -198,8 +198,6 @@ std::optional<ActionAnswer> CareerAction(json& player, const std::string& route,
 
 // ---- Beginner quests: claimed in order, then the stage reward ----
 
-constexpr int64_t kBeginnerStageGold = 100;
-
 // How many beginner quests lead the list claimed.
 int64_t ClaimedBeginnerQuests(const json& quests) {
   int64_t claimed = 0;
@@ -210,7 +208,7 @@ int64_t ClaimedBeginnerQuests(const json& quests) {
 }
 
 std::optional<ActionAnswer> BeginnerAction(json& player, const std::string& route, const json& body,
-                                           const LobbyRules& rules) {
+                                           const json& lobby, const LobbyRules& rules) {
   json& quests = player["beginner_quests"];
   const bool open = quests.is_array() && !quests.empty();
   if (route == "/quests/beginner/claim") {
@@ -226,13 +224,15 @@ std::optional<ActionAnswer> BeginnerAction(json& player, const std::string& rout
     quest["is_completed"] = true;
     return Data({{"index", index}, {"rewards", GrantReward(player, rules, quest.value("reward", json::object()))}});
   }
-  // "/quests/career/first-stage/claim": once every beginner quest is claimed;
-  // the beginner stage is then over (no "beginner_quests" in the player data).
+  // "/quests/career/first-stage/claim": once every beginner quest is claimed,
+  // the reward of the lobby's first career stage (its chests opened); the
+  // beginner stage is then over (no "beginner_quests" in the player data).
   if (!open) return Refusal("already claimed");
   if (ClaimedBeginnerQuests(quests) != static_cast<int64_t>(quests.size())) return Refusal("beginner quests open");
+  const json& stages = CareerStages(lobby);
+  if (stages.empty() || !stages[0].is_object()) return Refusal("no beginner stage reward");
   player.erase("beginner_quests");
-  Add(player, "gold", kBeginnerStageGold);
-  return Data({{"rewards", {{"gold", kBeginnerStageGold}}}});
+  return Data({{"rewards", GrantReward(player, rules, stages[0].value("reward", json::object()))}});
 }
 
 // ---- Shop roulette, ad chests, co-op, promotions ----
@@ -324,7 +324,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   if (route == "/card/hero/upgrade") return UpgradeHero(player, rules, lobby, TextField(body, "item_id"), nowMs);
   if (route.starts_with("/road/season-pass/")) return SeasonPassAction(player, route, body, lobby);
   if (route == "/quests/beginner/claim" || route == "/quests/career/first-stage/claim") {
-    return BeginnerAction(player, route, body, rules);
+    return BeginnerAction(player, route, body, lobby, rules);
   }
   if (route.starts_with("/quests/career/")) return CareerAction(player, route, body, lobby, rules);
   if (route == "/quests/progress" || route == "/quests/collect") return QuestAction(player, route, body);
@@ -354,7 +354,6 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   if (route == "/reward/coop-chest") {
     const int64_t count = IntField(body, "chest_count");
     if (count < 1 || count > 10) return Refusal("chest count out of range");
-    // Each co-op chest costs kCoopKeysPerChest keys and holds kCoopChestGold gold.
     // Each co-op chest costs kCoopKeysPerChest keys and holds the lobby's Coop chest.
     const core::ChestSO* coop = rules.ChestOfKind(core::ChestName::Coop);
     if (!coop) return Refusal("no co-op chest");

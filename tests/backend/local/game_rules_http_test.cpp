@@ -19,6 +19,7 @@
 
 #include "backend/http/key_generator.h"
 #include "backend/local/local_backend.h"
+#include "backend/local/player_routes.h"
 #include "tests/support/backend/backend_world.h"
 #include "tests/support/source_files.h"
 
@@ -196,6 +197,22 @@ TEST_F(GameRulesHttpTest, AUnitUpgradeSpendsTheTablesGoldAndCopiesAndARefusalCha
   }
 }
 
+// While the player's slash-cash event runs, an upgrade's gold is the table's
+// less its discount, the product taken before the division.
+TEST(GameRules, ASlashCashEventTakesItsDiscountOffTheUpgradesGold) {
+  const json lobby = json::parse(R"({
+    "units": [{"id": "unit_archer", "rarity": 0}],
+    "resources": {"card_upgrade_map": {"r1": {"common": {}}, "r2": {"common": {"gold": 999, "count": 2}}}},
+    "passive_events": [{"id": "slash", "passive_event_type": 2, "start_date": 0, "end_date": 2000000000000}]})");
+  for (const int64_t now : {int64_t{1'000}, int64_t{2'100'000'000'000}}) {
+    json player = {{"id", "p"}, {"gold", 1000}, {"units", {{"unit_archer", {{"level", 1}, {"count", 2}}}}}};
+    const auto answer = PlayerAction(player, "/card/unit/upgrade", {{"item_id", "unit_archer"}}, lobby, now);
+    ASSERT_TRUE(answer && answer->message.empty()) << (answer ? answer->message : "");
+    EXPECT_EQ(player["gold"], now < 2'000'000'000'000 ? 1000 - 799 : 1000 - 999) << now;
+    EXPECT_EQ(player["units"]["unit_archer"], json({{"level", 2}, {"count", 0}}));
+  }
+}
+
 TEST_F(GameRulesHttpTest, AHeroIsSummonedForItsFragmentsAloneAndOnlyASummonedHeroIsLevelled) {
   // The summoner (common): 10 fragments summon it at level 1; its step to
   // level 2 then takes 20 fragments and 50 gold.
@@ -308,6 +325,14 @@ TEST_F(GameRulesHttpTest, EachChestKindGrantsItsLobbyRecordForThePlayersArenaAnd
     ASSERT_FALSE(answer.is_null());
     ExpectChest(answer["rewards"]["chests"][0], "chest_silver", a.arena, before);
   }
+  // The beginner stage's reward, once its quests are claimed: the first
+  // career stage's silver chest.
+  Edit([](json& p) { p["beginner_quests"] = json::array({{{"type", 17}, {"required_amount", 1}, {"is_completed", true}}}); });
+  json beginnerBefore = Stored();
+  const json beginner = Act("/quests/career/first-stage/claim");
+  ASSERT_FALSE(beginner.is_null());
+  ExpectChest(beginner["rewards"]["chests"][0], "chest_silver", 4, beginnerBefore);
+  EXPECT_FALSE(Stored().contains("beginner_quests"));
   // A career stage's chest: the first stage's three quests, then its silver chest.
   for (int progress : {100, 1, 1}) {
     ASSERT_FALSE(Act("/quests/career/progress", {{"progress", progress}}).is_null());
