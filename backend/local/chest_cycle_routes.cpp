@@ -155,6 +155,7 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
     if (!counting) return Refusal("chest not counting down");
     if (remaining <= 0) return Refusal("chest ready");
     if (!adWatched && !Spend(player, "gem", kAccelerateGems)) return Refusal("not enough gems");
+    if (adWatched) CountAdvert(player, nowMs);
     slot["unlock_time"] = Number(slot["unlock_time"]) - kHalfHourMs;
     return Data({{"item_index", index}, {"unlock_time", slot["unlock_time"]}, {"gem", player["gem"]}});
   }
@@ -164,6 +165,7 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
   } else {
     spent = adWatched ? GemCost(remaining) / 2 : GemCost(remaining);
     if (!Spend(player, "gem", spent)) return Refusal("not enough gems");
+    if (adWatched) CountAdvert(player, nowMs);
   }
   json& menu = Menu(player);
   if (menu.contains("match_end_chest") && Number(menu["match_end_chest"].value("slot", json(-1)), -1) == index)

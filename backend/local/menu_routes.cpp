@@ -274,6 +274,7 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
   if (route == "/shop/roulette/watch-ad-spin") {
     if (Number(roulette.value("ad_refresh_expire_date", json(0))) > nowMs) return Refusal("ad spin not ready");
     roulette["ad_refresh_expire_date"] = nowMs + 4 * kHour;
+    CountAdvert(player, nowMs);
   } else if (!Spend(player, "gem", Number(roulette.value("gem_cost", json(20)), 20))) {
     return Refusal("not enough gems");
   }
@@ -368,9 +369,15 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
     if (!coop.is_object() || Number(coop.value("remaining_ads", json(0))) <= 0) return Refusal("no ad matches left");
     coop["remaining_ads"] = Number(coop["remaining_ads"]) - 1;
     coop["remaining_matches"] = Number(coop.value("remaining_matches", json(0))) + 1;
+    CountAdvert(player, nowMs);
     return Data(coop);
   }
-  if (route == "/reward/matchendgold" || route == "/reward/matchendchest") return MatchEnd(player, route, body, rules);
+  if (route == "/reward/matchendgold" || route == "/reward/matchendchest") {
+    auto answer = MatchEnd(player, route, body, rules);
+    // The match-end chest is claimed by watching an advert.
+    if (route == "/reward/matchendchest" && answer && answer->message.empty()) CountAdvert(player, nowMs);
+    return answer;
+  }
   if (route == "/sync/faction-config") {
     // Asked when the phone's period has ended: the period current now.
     const json config = CurrentFactionConfig(lobby, nowMs);

@@ -360,8 +360,13 @@ TEST_F(GameRulesHttpTest, TheAdvertChestTakesTenAdvertsOfTheDayAndStartsItsCount
   EXPECT_TRUE(Act("/reward/watchadchest").is_null()) << "the count starts again";
   EXPECT_GT(Stored()["gold"].get<int64_t>(), gold);
 
-  // Nine adverts, then the day turns at 20:00 UTC: the count starts again.
-  for (int i = 0; i < 9; ++i) Act("/update/ads");
+  // Adverts that pay other rewards count too: the co-op match's.
+  Edit([](json& p) { p["coop"]["remaining_ads"] = 1; });
+  ASSERT_FALSE(Act("/match/coop/ads").is_null());
+  EXPECT_EQ(Stored()["ad_chest_watch_count"], 1);
+  // Eight more, then the day turns at 20:00 UTC: the count starts again.
+  for (int i = 0; i < 8; ++i) Act("/update/ads");
+  EXPECT_EQ(Stored()["ad_chest_watch_count"], 9);
   now_ += 8 * kHour;
   Act("/update/ads");
   EXPECT_EQ(Stored()["ad_chest_watch_count"], 1);
