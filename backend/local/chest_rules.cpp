@@ -91,6 +91,14 @@ json OpenChest(json& player, const LobbyRules& rules, const std::string& id, int
   return {{"id", id}, {"gold", gold}, {"units", std::move(units)}, {"heroes", std::move(heroes)}};
 }
 
+json GrantLobbyChest(json& player, const json& lobby, const std::string& id) {
+  const auto rules = LobbyRules::Read(nlohmann::ordered_json(lobby));
+  PlayerDraws draws(player);
+  json chest = OpenChest(player, *rules, id, ChestArena(player, *rules), draws);
+  if (chest.is_null()) return json::object();
+  return {{"chests", json::array({std::move(chest)})}};
+}
+
 ActionAnswer CollectTrophyLevel(json& player, const LobbyRules& rules, const json& body) {
   const std::string id = TextField(body, "item_id");
   int32_t trophies = 0;

@@ -76,6 +76,11 @@ nlohmann::json OpenChest(nlohmann::json& player, const LobbyRules& rules, const 
                          PlayerDraws& draws);
 // The arena a chest of the player's is rolled for: its highest arena.
 int64_t ChestArena(const nlohmann::json& player, const LobbyRules& rules);
+// A chest an event grants by id, opened for the player's arena by the records
+// of `lobby` (read for the grant; a chest's roll needs no key order); the
+// grant object the phone writes ({"chests": [entry]}), empty for a chest the
+// lobby lacks.
+nlohmann::json GrantLobbyChest(nlohmann::json& player, const nlohmann::json& lobby, const std::string& id);
 
 // ---- Trophy road ----
 

@@ -207,20 +207,6 @@ inline void GrantCard(nlohmann::json& player, bool hero, const std::string& id, 
   card["count"] = Number(card.value("count", nlohmann::json(0))) + count;
 }
 
-// A chest of the lobby an event grants, by id: its gold into the player; the
-// grant object the phone writes, empty for a chest the lobby lacks.
-inline nlohmann::json GrantLobbyChest(nlohmann::json& player, const nlohmann::json& lobby, const std::string& id) {
-  const nlohmann::json chests = lobby.is_object() ? lobby.value("chests", nlohmann::json::array()) : nlohmann::json::array();
-  if (!chests.is_array()) return nlohmann::json::object();
-  auto it = std::find_if(chests.begin(), chests.end(),
-                         [&](const nlohmann::json& c) { return c.is_object() && Text(c, "id") == id; });
-  if (it == chests.end()) return nlohmann::json::object();
-  const int64_t gold = Number(it->value("gold", nlohmann::json(100)), 100);
-  Add(player, "gold", gold);
-  return {{"chests", nlohmann::json::array({{{"id", id}, {"gold", gold}, {"units", nlohmann::json::array()},
-                                             {"heroes", nlohmann::json::array()}}})}};
-}
-
 // An emoji or avatar an event grants, by index, into the player's flags or
 // list; the grant object the phone writes ({"emojis": [i]}, {"avatars": [i]}),
 // empty for an index outside what the game holds.

@@ -37,7 +37,7 @@ json Lobby() {
   }
   return {{"units", units},
           {"heroes", heroes},
-          {"chests", {{{"id", "chest_silver"}, {"gold", 300}}}},
+          {"chests", {{{"id", "chest_silver"}, {"chest", 1}, {"time", 60}, {"golds", {300}}}}},
           {"events",
            {{{"id", "challenge"}, {"type", 1}},
             {{"id", "random_kravo"}, {"type", 2}, {"card_level", 8}, {"rewards", rewards}}}}};
