@@ -36,11 +36,15 @@ void ReadCards(const ordered_json& document, const char* key, bool hero, std::ve
   if (it == document.end() || !it->is_array()) return;
   for (const auto& c : *it) {
     if (!c.is_object() || !c.contains("id") || !c["id"].is_string()) continue;
-    // Only active kinds that chests may give (an event's special units stay out).
-    if (c.value("status", 1) != 1 || c.value("excluded_from_chests", false)) continue;
-    const int32_t rarity = c.value("rarity", 0);
-    if (!core::lobby::GetStartingRank(rarity).ok()) continue;
-    into.push_back({c["id"].get<std::string>(), rarity, c.value("trophy_level", 0), hero});
+    try {
+      // Only active kinds that chests may give (an event's special units stay out).
+      if (c.value("status", 1) != 1 || c.value("excluded_from_chests", false)) continue;
+      const int32_t rarity = c.value("rarity", 0);
+      if (!core::lobby::GetStartingRank(rarity).ok()) continue;
+      into.push_back({c["id"].get<std::string>(), rarity, c.value("trophy_level", 0), hero});
+    } catch (const nlohmann::json::exception&) {
+      platform::log::Warn("local backend rules: the lobby's {} \"{}\" is not read", key, c["id"].get<std::string>());
+    }
   }
 }
 
