@@ -275,13 +275,21 @@ TEST_F(GameRulesHttpTest, EveryTrophyRoadLevelKindGrantsWhatTheRoadShowsOnce) {
       // One card: the level's own, the picked one or one of its rarity.
       ASSERT_EQ(rewards[kind].size(), 1u);
       const std::string id = rewards[kind][0]["id"];
-      if (!c.picked.empty()) EXPECT_EQ(id, c.picked);
-      if (!level.value("card_id", std::string()).empty()) EXPECT_EQ(id, level["card_id"]);
-      if (level.contains("rarity")) EXPECT_EQ(Kind(id)["rarity"], level["rarity"]);
+      if (!c.picked.empty()) {
+        EXPECT_EQ(id, c.picked);
+      }
+      if (!level.value("card_id", std::string()).empty()) {
+        EXPECT_EQ(id, level["card_id"]);
+      }
+      if (level.contains("rarity")) {
+        EXPECT_EQ(Kind(id)["rarity"], level["rarity"]);
+      }
       EXPECT_EQ(rewards[kind][0]["count"], level["amount"]);
       const int64_t had = before[kind].contains(id) ? before[kind][id]["count"].get<int64_t>() : 0;
       EXPECT_EQ(after[kind][id]["count"].get<int64_t>() - had, level["amount"].get<int64_t>());
-      if (kind == "heroes" && had == 0) EXPECT_EQ(after[kind][id]["summoned"], false);
+      if (kind == "heroes" && had == 0) {
+        EXPECT_EQ(after[kind][id]["summoned"], false);
+      }
     }
     const json again = Stored();
     EXPECT_TRUE(Act("/road/trophy/collect", body).is_null()) << "claimed once";
