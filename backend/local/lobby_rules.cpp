@@ -214,6 +214,8 @@ int64_t DayAdverts(json& player, int64_t nowMs) {
 
 void CountAdvert(json& player, int64_t nowMs) { player[kAdChestCount] = DayAdverts(player, nowMs) + 1; }
 
+void RefreshAdvertDay(json& player, int64_t nowMs) { DayAdverts(player, nowMs); }
+
 ActionAnswer ClaimAdChest(json& player, const LobbyRules& rules, int64_t nowMs) {
   if (DayAdverts(player, nowMs) < core::lobby::kAdsPerQuestChest) return Refusal("not enough adverts watched");
   // The quest screen's advert chest; a lobby without one gives its silver chest.

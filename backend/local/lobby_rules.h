@@ -94,6 +94,9 @@ ActionAnswer CollectTrophyLevel(nlohmann::json& player, const LobbyRules& rules,
 inline constexpr const char* kAdChestCount = "ad_chest_watch_count";
 // Counts one watched advert toward the advert chest.
 void CountAdvert(nlohmann::json& player, int64_t nowMs);
+// Starts the count again when the game day it was made in has turned (the
+// login shows the day's count).
+void RefreshAdvertDay(nlohmann::json& player, int64_t nowMs);
 // "/reward/watchadchest": the advert chest once the day's ads reach its
 // count; the count starts again.
 ActionAnswer ClaimAdChest(nlohmann::json& player, const LobbyRules& rules, int64_t nowMs);

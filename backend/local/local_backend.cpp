@@ -693,6 +693,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         EnterMiniTournament(player, LobbyDocument(), Now());
         RefreshTreasureHuntQuests(player, Now());
         RefreshThemedAdTokens(player, LobbyDocument(), Now());
+        RefreshAdvertDay(player, Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};

@@ -375,7 +375,10 @@ TEST_F(GameRulesHttpTest, TheAdvertChestTakesTenAdvertsOfTheDayAndStartsItsCount
   // Eight more, then the day turns at 20:00 UTC: the count starts again.
   for (int i = 0; i < 8; ++i) Act("/update/ads");
   EXPECT_EQ(Stored()["ad_chest_watch_count"], 9);
-  now_ += 8 * kHour;
+  now_ += 8 * kHour - 1;
+  EXPECT_EQ(Post("/api/login", {{"at", now_.load()}})["data"]["ad_chest_watch_count"], 9) << "19:59:59.999 keeps it";
+  now_ += 1;
+  EXPECT_EQ(Post("/api/login", {{"at", now_.load()}})["data"]["ad_chest_watch_count"], 0) << "the login shows the new day's";
   Act("/update/ads");
   EXPECT_EQ(Stored()["ad_chest_watch_count"], 1);
   EXPECT_TRUE(Act("/reward/watchadchest").is_null());
