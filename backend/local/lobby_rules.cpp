@@ -64,12 +64,7 @@ std::shared_ptr<const LobbyRules> LobbyRules::Read(const ordered_json& document)
   });
   // The shop's chances replace the chest's own, as the phone applies them.
   auto& t = rules->tables_;
-  for (const auto& [id, odds] : t.ChestCardProbabilities) {
-    const auto chest = t.Chests.find(id);
-    if (chest == t.Chests.end()) continue;
-    chest->second.LegendaryUnitCardProbabilty = odds.LegendaryUnitCardProbabilty.value_or(std::vector<float>{});
-    chest->second.LegendaryHeroCardProbabilty = odds.LegendaryHeroCardProbabilty.value_or(std::vector<float>{});
-  }
+  core::lobby::ApplyChestCardProbabilities(t);
   if (t.MileStoneData && t.MileStoneData->is_array())
     for (const auto& v : *t.MileStoneData)
       if (v.is_number_integer()) rules->thresholds_.push_back(v.get<int64_t>());

@@ -306,4 +306,21 @@ struct LobbyMenuTables {
   std::map<std::string, PassiveEventLobbyData> passiveEventLobbyData;
 };
 
+// Gives every chest of `ChestCardProbabilities` the legendary chances its
+// entry carries (an absent list keeps the chest's own), as the phone and the
+// backend read the shop's odds; the ids that name no chest, skipped.
+inline std::vector<std::string> ApplyChestCardProbabilities(LobbyMenuTables& tables) {
+  std::vector<std::string> unknown;
+  for (const auto& [id, odds] : tables.ChestCardProbabilities) {
+    const auto chest = tables.Chests.find(id);
+    if (chest == tables.Chests.end()) {
+      unknown.push_back(id);
+      continue;
+    }
+    if (odds.LegendaryUnitCardProbabilty) chest->second.LegendaryUnitCardProbabilty = *odds.LegendaryUnitCardProbabilty;
+    if (odds.LegendaryHeroCardProbabilty) chest->second.LegendaryHeroCardProbabilty = *odds.LegendaryHeroCardProbabilty;
+  }
+  return unknown;
+}
+
 }  // namespace core::lobby
