@@ -321,15 +321,8 @@ void ConnectionManager::SetAfterLobbyAndUserData() {
   auto& tables = lobby_.tables;
   // Chest odds: an id without a chest is skipped, so that one bad entry does
   // not fail every load of the same cached configuration.
-  for (auto& [id, odds] : tables.ChestCardProbabilities) {
-    auto chest = tables.Chests.find(id);
-    if (chest == tables.Chests.end()) {
-      platform::log::Warn("chest card odds for \"{}\", which is not a chest; skipped", id);
-      continue;
-    }
-    if (odds.LegendaryUnitCardProbabilty) chest->second.LegendaryUnitCardProbabilty = *odds.LegendaryUnitCardProbabilty;
-    if (odds.LegendaryHeroCardProbabilty) chest->second.LegendaryHeroCardProbabilty = *odds.LegendaryHeroCardProbabilty;
-  }
+  for (const auto& id : core::lobby::ApplyChestCardProbabilities(tables))
+    platform::log::Warn("chest card odds for \"{}\", which is not a chest; skipped", id);
   resources_.WriteEmojiData();
   auto* cards = core::Service<core::CardCollectionServices>::Get(runtime_);
   if (cards) cards->UpdateCardPiecesAndRank();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "backend/local/lobby_rules.h"
+#include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
 
 namespace backend::local {
@@ -62,27 +64,20 @@ int64_t GemCost(int64_t remainingMs) {
   return remainingMs <= 0 ? 0 : std::max<int64_t>(1, (remainingMs + 599'999) / 600'000);
 }
 
-// Opens the chest of `slot`: its gold into the player, the slot emptied; the
-// reward object the phone grants (the chest with the gold it holds).
-json OpenSlot(json& player, json& slot, const json& lobby) {
+// Opens the chest of `slot` rolled for the slot's arena into the player, the
+// slot emptied; the reward object the phone grants (the chest with what it held).
+json OpenSlot(json& player, json& slot, const LobbyRules& rules) {
   const std::string id = Text(slot, "chest_id");
-  const int64_t gold = ChestGold(LobbyChest(lobby, id), SlotArena(slot));
-  Add(player, "gold", gold);
-  Add(player, "silver_chests_opened", id == "chest_silver" ? 1 : 0);
+  const int64_t arena = SlotArena(slot);
   slot = nullptr;
-  return {{"chests", json::array({{{"id", id}, {"gold", gold}, {"units", json::array()}, {"heroes", json::array()}}})}};
+  PlayerDraws draws(player);
+  json chest = OpenChest(player, rules, id, arena, draws);
+  Add(player, "silver_chests_opened", id == "chest_silver" ? 1 : 0);
+  if (chest.is_null()) chest = {{"id", id}, {"gold", 0}, {"units", json::array()}, {"heroes", json::array()}};
+  return {{"chests", json::array({std::move(chest)})}};
 }
 
 }  // namespace
-
-int64_t ChestGold(const json& chest, int64_t arena) {
-  if (!chest.is_object()) return 100;
-  if (const auto it = chest.find("golds"); it != chest.end() && it->is_array() && !it->empty()) {
-    const size_t at = static_cast<size_t>(std::clamp<int64_t>(arena - 1, 0, static_cast<int64_t>(it->size()) - 1));
-    return std::max<int64_t>(0, Number((*it)[at]));
-  }
-  return std::max<int64_t>(0, Number(chest.value("gold", json(100)), 100));
-}
 
 json MatchEndChest(json& player, const json& lobby, int64_t nowMs) {
   const int64_t arena = std::max<int64_t>(1, HighestArena(player, lobby));
@@ -129,7 +124,7 @@ json ChestSlotsView(const json& player) {
 }
 
 std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& route, const json& body,
-                                             const json& lobby, int64_t nowMs) {
+                                             const json& lobby, const LobbyRules& rules, int64_t nowMs) {
   static const char* const kRoutes[] = {"/chest-cycle/start-countdown", "/chest-cycle/open", "/chest-cycle/gemdata",
                                         "/chest-cycle/open/gem", "/chest-cycle/accelerate"};
   if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
@@ -160,6 +155,7 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
     if (!counting) return Refusal("chest not counting down");
     if (remaining <= 0) return Refusal("chest ready");
     if (!adWatched && !Spend(player, "gem", kAccelerateGems)) return Refusal("not enough gems");
+    if (adWatched) CountAdvert(player, nowMs);
     slot["unlock_time"] = Number(slot["unlock_time"]) - kHalfHourMs;
     return Data({{"item_index", index}, {"unlock_time", slot["unlock_time"]}, {"gem", player["gem"]}});
   }
@@ -169,11 +165,12 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
   } else {
     spent = adWatched ? GemCost(remaining) / 2 : GemCost(remaining);
     if (!Spend(player, "gem", spent)) return Refusal("not enough gems");
+    if (adWatched) CountAdvert(player, nowMs);
   }
   json& menu = Menu(player);
   if (menu.contains("match_end_chest") && Number(menu["match_end_chest"].value("slot", json(-1)), -1) == index)
     menu.erase("match_end_chest");
-  json reward = OpenSlot(player, slot, lobby);
+  json reward = OpenSlot(player, slot, rules);
   return Data({{"item_index", index},
                {"chest_id", id},
                {"gem_spent", spent},
@@ -182,7 +179,7 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
                {"rewards", std::move(reward)}});
 }
 
-ActionAnswer ClaimMatchEndChest(json& player, const json& body, const json& lobby) {
+ActionAnswer ClaimMatchEndChest(json& player, const json& body, const LobbyRules& rules) {
   const std::string id = TextField(body, "chest_id");
   json& menu = Menu(player);
   const json pending = menu.value("match_end_chest", json());
@@ -194,7 +191,7 @@ ActionAnswer ClaimMatchEndChest(json& player, const json& body, const json& lobb
       Text(slots[static_cast<size_t>(index)], "chest_id") != id) {
     return Refusal("the match chest has left its slot");
   }
-  json reward = OpenSlot(player, slots[static_cast<size_t>(index)], lobby);
+  json reward = OpenSlot(player, slots[static_cast<size_t>(index)], rules);
   return Data({{"chest_id", id}, {"item_index", index}, {"reward", std::move(reward)}});
 }
 

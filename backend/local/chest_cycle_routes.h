@@ -18,6 +18,8 @@
 
 namespace backend::local {
 
+class LobbyRules;
+
 inline constexpr size_t kChestSlotCount = 4;
 
 // The chest a finished PvP match gives, placed into the player's first free
@@ -36,14 +38,11 @@ nlohmann::json ChestSlotsView(const nlohmann::json& player);
 
 // "/chest-cycle/..." actions; nothing for another route.
 std::optional<ActionAnswer> ChestCycleAction(nlohmann::json& player, const std::string& route,
-                                             const nlohmann::json& body, const nlohmann::json& lobby, int64_t nowMs);
+                                             const nlohmann::json& body, const nlohmann::json& lobby,
+                                             const LobbyRules& rules, int64_t nowMs);
 
 // "/reward/matchendchest": the last won match's chest, named by "chest_id",
 // opened from its slot once.
-ActionAnswer ClaimMatchEndChest(nlohmann::json& player, const nlohmann::json& body, const nlohmann::json& lobby);
-
-// A lobby chest's gold for an arena (1-based): its "golds" list by arena
-// (the last entry beyond it), else its flat "gold", else 100.
-int64_t ChestGold(const nlohmann::json& chest, int64_t arena);
+ActionAnswer ClaimMatchEndChest(nlohmann::json& player, const nlohmann::json& body, const LobbyRules& rules);
 
 }  // namespace backend::local

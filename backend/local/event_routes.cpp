@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "backend/local/lobby_rules.h"
 #include "backend/local/route_helpers.h"
 
 namespace backend::local {
@@ -60,15 +61,8 @@ json Grant(json& player, const json& reward, const json& lobby) {
     case 0: Add(player, "gold", amount); out["gold"] = amount; break;
     case 1: Add(player, "gem", amount); out["gem"] = amount; break;
     case 2: {
-      const std::string id = Text(reward, "id");
-      const json* chest = nullptr;
-      for (const auto& c : LobbyList(lobby, "chests"))
-        if (c.is_object() && Text(c, "id") == id) chest = &c;
-      if (!chest) break;
-      const json golds = chest->value("golds", json::array());
-      const int64_t gold = golds.is_array() && !golds.empty() ? Number(golds[0]) : 0;
-      Add(player, "gold", gold);
-      out["chests"] = json::array({{{"id", id}, {"gold", gold}, {"units", json::array()}, {"heroes", json::array()}}});
+      json chest = GrantLobbyChest(player, lobby, Text(reward, "id"));
+      if (chest.contains("chests")) out["chests"] = std::move(chest["chests"]);
       break;
     }
     case 3:

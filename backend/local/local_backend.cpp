@@ -9,6 +9,7 @@
 #include "backend/local/event_routes.h"
 #include "backend/local/leaderboard_routes.h"
 #include "backend/local/lobby_routes.h"
+#include "backend/local/lobby_rules.h"
 #include "backend/local/login_reward_routes.h"
 #include "backend/local/menu_routes.h"
 #include "backend/local/passive_event_routes.h"
@@ -180,6 +181,23 @@ struct LocalBackend::Impl {
   // Its parsed document (guarded by its own lock: the match server's copy is
   // answered outside `mutex`).
   LobbyDocumentCache lobbyCache;
+  // The game's rules read from that document, again when it changes; none
+  // while it cannot be read (every priced action is then refused).
+  std::shared_ptr<const nlohmann::ordered_json> rulesDocument;
+  std::shared_ptr<const LobbyRules> rules;
+  const LobbyRules& Rules() {
+    std::shared_ptr<const nlohmann::ordered_json> document;
+    try {
+      document = lobbyCache.Get(lobbyDocumentFile);
+    } catch (const std::exception&) {
+      document = std::make_shared<const nlohmann::ordered_json>();
+    }
+    if (!rules || document != rulesDocument) {
+      rules = LobbyRules::Read(*document);
+      rulesDocument = std::move(document);
+    }
+    return *rules;
+  }
   bool released = false;
   int trickles = 0;
   std::deque<LoggedRequest> log;
@@ -661,7 +679,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     json player = PlayerSnapshot(acc.empty() ? "" : acc[0][0], options.playerFixture, account);
     const json lobby = LobbyDocument();
     auto answer = DayAction(player, route.substr(prefix.size()), body, lobby, ReadQuestPool(options.dailyQuestPool), Now());
-    if (!answer) answer = PlayerAction(player, route.substr(prefix.size()), body, lobby, Now());
+    if (!answer) answer = PlayerAction(player, route.substr(prefix.size()), body, lobby, Rules(), Now());
     if (answer && answer->message.empty()) StorePlayer(account, player, acc.empty() ? std::string() : acc[0][0]);
     return answer;
   };
@@ -683,6 +701,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         EnterMiniTournament(player, LobbyDocument(), Now());
         RefreshTreasureHuntQuests(player, Now());
         RefreshThemedAdTokens(player, LobbyDocument(), Now());
+        RefreshAdvertDay(player, Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
         data["experience_requirements"] = ExperienceRequirements(LobbyDocument());

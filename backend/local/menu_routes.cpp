@@ -5,6 +5,8 @@
 #include "backend/local/account_routes.h"
 #include "backend/local/chest_cycle_routes.h"
 #include "backend/local/faction_rotation.h"
+#include "backend/local/lobby_rules.h"
+#include "backend/local/player_draws.h"
 #include "backend/local/event_routes.h"
 #include "backend/local/random_deck_routes.h"
 #include "backend/local/treasure_hunt_routes.h"
@@ -29,32 +31,12 @@ json& MenuState(json& player, const char* section, json fallback) {
   return s;
 }
 
-constexpr int64_t kCoopKeysPerChest = 40, kCoopChestGold = 50;
+constexpr int64_t kCoopKeysPerChest = 40;
 
-// Grants a chest's gold; the reward list the answer carries.
-json OpenChest(json& player, const json& lobby, const std::string& id) {
-  const json chest = LobbyChest(lobby, id);
-  const int64_t gold = chest.is_object() ? Number(chest.value("gold", json(100)), 100) : 100;
-  Add(player, "gold", gold);
-  return json::array({{{"type", 0}, {"amount", gold}}});
-}
-
-// ---- Card upgrades: the level's gold, one critical-damage step ----
-
-std::optional<ActionAnswer> Upgrade(json& player, const char* collection, const json& body, bool unit) {
-  const std::string id = TextField(body, "item_id");
-  json& cards = player[collection];
-  if (!cards.is_object() || !cards.contains(id) || !cards[id].is_object()) return Refusal("unknown card");
-  json& card = cards[id];
-  const int64_t level = Number(card.value("level", json(1)), 1);
-  if (level >= 15) return Refusal("card at its highest level");
-  if (!Spend(player, "gold", 100 * level)) return Refusal("not enough gold");
-  card["level"] = level + 1;
-  Add(player, "critical_damage", 10);
-  Add(player, "experience", 10 * level);
-  json data = {{"item_id", id}, {"level", level + 1}, {"user_critical_damage", player["critical_damage"]}};
-  if (unit) data["triggered_promotions"] = json::array();
-  return Data(std::move(data));
+// Opens chest `id` for the player's arena; the chest entry of the grant.
+json OpenPlayerChest(json& player, const LobbyRules& rules, const std::string& id) {
+  PlayerDraws draws(player);
+  return OpenChest(player, rules, id, ChestArena(player, rules), draws);
 }
 
 // ---- Quests ----
@@ -135,7 +117,7 @@ int64_t RequiredAmount(const json& quest) {
 
 // Gold, gems and tokens of a reward object into the player; each chest's
 // gold too, the reply's chest entries carrying it.
-json GrantReward(json& player, const json& lobby, const json& reward) {
+json GrantReward(json& player, const LobbyRules& rules, const json& reward) {
   json granted = json::object();
   if (!reward.is_object()) return granted;
   for (const auto& [key, field] : {std::pair{"gold", "gold"}, {"gem", "gem"}, {"token", "season_pass_token"}}) {
@@ -149,12 +131,9 @@ json GrantReward(json& player, const json& lobby, const json& reward) {
     json opened = json::array();
     for (const auto& c : chests) {
       const std::string id = Text(c, "id");
-      if (!LobbyChest(lobby, id).is_object()) continue;
+      if (!rules.Chest(id)) continue;
       const int64_t count = std::clamp<int64_t>(Number(c.value("amount", json(1)), 1), 1, 10);
-      for (int64_t i = 0; i < count; ++i) {
-        const json rewards = OpenChest(player, lobby, id);
-        opened.push_back({{"id", id}, {"gold", rewards[0]["amount"]}, {"units", json::array()}, {"heroes", json::array()}});
-      }
+      for (int64_t i = 0; i < count; ++i) opened.push_back(OpenPlayerChest(player, rules, id));
     }
     if (!opened.empty()) granted["chests"] = std::move(opened);
   }
@@ -183,7 +162,8 @@ void SetCurrentQuest(json& career, const json& lobby) {
   career["current_quest"] = std::move(quest);
 }
 
-std::optional<ActionAnswer> CareerAction(json& player, const std::string& route, const json& body, const json& lobby) {
+std::optional<ActionAnswer> CareerAction(json& player, const std::string& route, const json& body, const json& lobby,
+                                         const LobbyRules& rules) {
   json& career = CareerOf(player);
   const int64_t stage = Number(career.value("stage_index", json(0)));
   const int64_t questIndex = Number(career.value("quest_index", json(0)));
@@ -199,7 +179,7 @@ std::optional<ActionAnswer> CareerAction(json& player, const std::string& route,
     if (questIndex < 0 || questIndex >= questCount) return Refusal("no career quest to claim");
     const json& quest = quests[static_cast<size_t>(questIndex)];
     if (progress < RequiredAmount(quest)) return Refusal("quest not completed");
-    const json rewards = GrantReward(player, lobby, quest.value("reward", json::object()));
+    const json rewards = GrantReward(player, rules, quest.value("reward", json::object()));
     career["quest_index"] = questIndex + 1;
     career["current_quest_progress"] = 0;
     SetCurrentQuest(career, lobby);
@@ -209,7 +189,7 @@ std::optional<ActionAnswer> CareerAction(json& player, const std::string& route,
     const json& stages = CareerStages(lobby);
     if (stage < 0 || stage >= static_cast<int64_t>(stages.size())) return Refusal("career complete");
     if (questIndex != questCount) return Refusal("stage not complete");
-    const json rewards = GrantReward(player, lobby, stages[static_cast<size_t>(stage)].value("reward", json::object()));
+    const json rewards = GrantReward(player, rules, stages[static_cast<size_t>(stage)].value("reward", json::object()));
     career["stage_index"] = stage + 1;
     career["quest_index"] = 0;
     career["current_quest_progress"] = 0;
@@ -221,8 +201,6 @@ std::optional<ActionAnswer> CareerAction(json& player, const std::string& route,
 
 // ---- Beginner quests: claimed in order, then the stage reward ----
 
-constexpr int64_t kBeginnerStageGold = 100;
-
 // How many beginner quests lead the list claimed.
 int64_t ClaimedBeginnerQuests(const json& quests) {
   int64_t claimed = 0;
@@ -233,7 +211,7 @@ int64_t ClaimedBeginnerQuests(const json& quests) {
 }
 
 std::optional<ActionAnswer> BeginnerAction(json& player, const std::string& route, const json& body,
-                                           const json& lobby) {
+                                           const json& lobby, const LobbyRules& rules) {
   json& quests = player["beginner_quests"];
   const bool open = quests.is_array() && !quests.empty();
   if (route == "/quests/beginner/claim") {
@@ -247,15 +225,17 @@ std::optional<ActionAnswer> BeginnerAction(json& player, const std::string& rout
     const int64_t amount = Number(quest.contains("current_amount") ? quest["current_amount"] : quest.value("amount", json(0)));
     if (amount < RequiredAmount(quest)) return Refusal("quest not completed");
     quest["is_completed"] = true;
-    return Data({{"index", index}, {"rewards", GrantReward(player, lobby, quest.value("reward", json::object()))}});
+    return Data({{"index", index}, {"rewards", GrantReward(player, rules, quest.value("reward", json::object()))}});
   }
-  // "/quests/career/first-stage/claim": once every beginner quest is claimed;
-  // the beginner stage is then over (no "beginner_quests" in the player data).
+  // "/quests/career/first-stage/claim": once every beginner quest is claimed,
+  // the reward of the lobby's first career stage (its chests opened); the
+  // beginner stage is then over (no "beginner_quests" in the player data).
   if (!open) return Refusal("already claimed");
   if (ClaimedBeginnerQuests(quests) != static_cast<int64_t>(quests.size())) return Refusal("beginner quests open");
+  const json& stages = CareerStages(lobby);
+  if (stages.empty() || !stages[0].is_object()) return Refusal("no beginner stage reward");
   player.erase("beginner_quests");
-  Add(player, "gold", kBeginnerStageGold);
-  return Data({{"rewards", {{"gold", kBeginnerStageGold}}}});
+  return Data({{"rewards", GrantReward(player, rules, stages[0].value("reward", json::object()))}});
 }
 
 // ---- Shop roulette, ad chests, co-op, promotions ----
@@ -297,6 +277,7 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
   if (route == "/shop/roulette/watch-ad-spin") {
     if (Number(roulette.value("ad_refresh_expire_date", json(0))) > nowMs) return Refusal("ad spin not ready");
     roulette["ad_refresh_expire_date"] = nowMs + 4 * kHour;
+    CountAdvert(player, nowMs);
   } else if (!Spend(player, "gem", Number(roulette.value("gem_cost", json(20)), 20))) {
     return Refusal("not enough gems");
   }
@@ -320,12 +301,12 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
 
 // ---- Match-end claims ----
 
-std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, const json& body, const json& lobby) {
+std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, const json& body, const LobbyRules& rules) {
   json& last = MenuState(player, "match_end", json::object());
   // One claim per recorded result: the count of results at the last claim.
   const int64_t results = player.value("results", json::array()).size();
   // The chest is the one the last won match put into a slot.
-  if (route == "/reward/matchendchest") return ClaimMatchEndChest(player, body, lobby);
+  if (route == "/reward/matchendchest") return ClaimMatchEndChest(player, body, rules);
   const char* key = "gold_claimed_at";
   if (results == 0 || Number(last.value(key, json(-1)), -1) == results) return Refusal("no match to claim for");
   last[key] = results;
@@ -340,19 +321,20 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
 void FillCareerQuest(json& player, const json& lobby) { SetCurrentQuest(CareerOf(player), lobby); }
 
 std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, const json& body, const json& lobby,
-                                       int64_t nowMs) {
+                                       const LobbyRules& rules, int64_t nowMs) {
   if (auto answer = AccountAction(player, route, body, lobby)) return answer;
-  if (route.starts_with("/chest-cycle/")) return ChestCycleAction(player, route, body, lobby, nowMs);
-  if (route == "/card/unit/upgrade") return Upgrade(player, "units", body, true);
-  if (route == "/card/hero/upgrade") return Upgrade(player, "heroes", body, false);
+  if (route.starts_with("/chest-cycle/")) return ChestCycleAction(player, route, body, lobby, rules, nowMs);
+  if (route == "/card/unit/upgrade") return UpgradeUnit(player, rules, lobby, TextField(body, "item_id"), nowMs);
+  if (route == "/card/hero/upgrade") return UpgradeHero(player, rules, lobby, TextField(body, "item_id"), nowMs);
   if (route.starts_with("/road/season-pass/")) return SeasonPassAction(player, route, body, lobby);
   if (route == "/quests/beginner/claim" || route == "/quests/career/first-stage/claim") {
-    return BeginnerAction(player, route, body, lobby);
+    return BeginnerAction(player, route, body, lobby, rules);
   }
-  if (route.starts_with("/quests/career/")) return CareerAction(player, route, body, lobby);
+  if (route.starts_with("/quests/career/")) return CareerAction(player, route, body, lobby, rules);
   if (route == "/quests/progress" || route == "/quests/collect") return QuestAction(player, route, body);
   if (route == "/update/ads") {
     Add(player, "daily_watched_ad_count", 1);
+    CountAdvert(player, nowMs);
     return Data({{"daily_watched_ad_count", player["daily_watched_ad_count"]}});
   }
   if (route == "/info/mails/seen") {
@@ -362,31 +344,27 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   if (route.starts_with("/shop/roulette/")) return ShopRoulette(player, route, lobby, nowMs);
   if (route == "/reward/shopadchest") {
     if (Number(player.value("next_shop_ad_chest_time", json(0))) > nowMs) return Refusal("ad chest not ready");
+    // The shop's free chest is its Gold chest kind, rolled for the player's arena.
+    const core::ChestSO* free = rules.ChestOfKind(core::ChestName::Gold);
+    if (!free) return Refusal("no free chest");
     player["next_shop_ad_chest_time"] = nowMs + 4 * kHour;
-    const json rewards = OpenChest(player, lobby, "chest_silver");
-    const json chest = {{"id", "chest_silver"}, {"gold", rewards[0]["amount"]}, {"units", json::array()}, {"heroes", json::array()}};
-    return Data({{"rewards", rewards},
-                 {"reward", {{"chests", json::array({chest})}}},
+    CountAdvert(player, nowMs);
+    const json chest = OpenPlayerChest(player, rules, free->Id);
+    return Data({{"reward", {{"chests", json::array({chest})}}},
                  {"new_chest_time", player["next_shop_ad_chest_time"]},
                  {"next_shop_ad_chest_time", player["next_shop_ad_chest_time"]}});
   }
-  if (route == "/reward/watchadchest") {
-    const int64_t count = Number(player.value("ad_chest_watch_count", json(0))) + 1;
-    player["ad_chest_watch_count"] = count % 3;
-    if (count < 3) return Data({{"ad_chest_watch_count", count}});
-    return Data({{"ad_chest_watch_count", 0}, {"rewards", OpenChest(player, lobby, "chest_silver")}});
-  }
+  if (route == "/reward/watchadchest") return ClaimAdChest(player, rules, nowMs);
   if (route == "/reward/coop-chest") {
     const int64_t count = IntField(body, "chest_count");
     if (count < 1 || count > 10) return Refusal("chest count out of range");
-    // Each co-op chest costs kCoopKeysPerChest keys and holds kCoopChestGold gold.
+    // Each co-op chest costs kCoopKeysPerChest keys and holds the lobby's Coop chest.
+    const core::ChestSO* coop = rules.ChestOfKind(core::ChestName::Coop);
+    if (!coop) return Refusal("no co-op chest");
     if (Number(player.value("coop_key", json(0))) < count * kCoopKeysPerChest) return Refusal("not enough keys");
     Add(player, "coop_key", -count * kCoopKeysPerChest);
-    Add(player, "gold", kCoopChestGold * count);
     json chests = json::array();
-    for (int64_t i = 0; i < count; ++i) {
-      chests.push_back({{"id", "chest_coop"}, {"gold", kCoopChestGold}, {"units", json::array()}, {"heroes", json::array()}});
-    }
+    for (int64_t i = 0; i < count; ++i) chests.push_back(OpenPlayerChest(player, rules, coop->Id));
     return Data({{"reward", {{"chests", chests}}}, {"coop_key_count", player["coop_key"]}});
   }
   if (route == "/match/coop/ads") {
@@ -394,9 +372,15 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
     if (!coop.is_object() || Number(coop.value("remaining_ads", json(0))) <= 0) return Refusal("no ad matches left");
     coop["remaining_ads"] = Number(coop["remaining_ads"]) - 1;
     coop["remaining_matches"] = Number(coop.value("remaining_matches", json(0))) + 1;
+    CountAdvert(player, nowMs);
     return Data(coop);
   }
-  if (route == "/reward/matchendgold" || route == "/reward/matchendchest") return MatchEnd(player, route, body, lobby);
+  if (route == "/reward/matchendgold" || route == "/reward/matchendchest") {
+    auto answer = MatchEnd(player, route, body, rules);
+    // The match-end chest is claimed by watching an advert.
+    if (route == "/reward/matchendchest" && answer && answer->message.empty()) CountAdvert(player, nowMs);
+    return answer;
+  }
   if (route == "/sync/faction-config") {
     // Asked when the phone's period has ended: the period current now.
     const json config = CurrentFactionConfig(lobby, nowMs);

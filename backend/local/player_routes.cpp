@@ -1,8 +1,10 @@
 #include "backend/local/player_routes.h"
 
 #include "backend/local/chest_cycle_routes.h"
+#include "backend/local/lobby_rules.h"
 #include "backend/local/login_reward_routes.h"
 #include "backend/local/menu_routes.h"
+#include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
 #include "backend/local/shop_routes.h"
 #include "backend/local/treasure_hunt_routes.h"
@@ -44,7 +46,7 @@ const json* WikiEntry(const json& lobby, const std::string& id) {
 // Credits a mail's reward entries (the display form: {"type", "amount",
 // "chest_id"}) and returns them as the grant the client writes: gold, gems,
 // pass tokens and the chests the lobby knows. Other kinds are left out.
-json MailGrant(json& player, const json& entries, const json& lobby) {
+json MailGrant(json& player, const json& entries, const LobbyRules& rules) {
   json grant = {{"gold", 0}, {"gem", 0}, {"token", 0}, {"chests", json::array()}};
   std::vector<const json*> list;
   if (entries.is_array()) {
@@ -61,10 +63,10 @@ json MailGrant(json& player, const json& entries, const json& lobby) {
       case 7: grant["token"] = grant["token"].get<int64_t>() + amount; break;
       case 2: {
         const std::string id = e->value("chest_id", json("")).is_string() ? e->value("chest_id", std::string()) : "";
-        bool known = false;
-        if (lobby.is_object() && lobby.contains("chests") && lobby["chests"].is_array())
-          for (const auto& c : lobby["chests"]) known = known || (c.is_object() && c.value("id", json()) == json(id));
-        for (int64_t n = 0; known && n < std::min<int64_t>(amount, 10); ++n) grant["chests"].push_back({{"id", id}, {"gold", 0}});
+        if (!rules.Chest(id)) break;
+        PlayerDraws draws(player);
+        for (int64_t n = 0; n < std::min<int64_t>(amount, 10); ++n)
+          grant["chests"].push_back(OpenChest(player, rules, id, ChestArena(player, rules), draws));
         break;
       }
       default: break;
@@ -130,7 +132,7 @@ json LoginView(const json& player) {
 namespace {
 
 std::optional<ActionAnswer> Act(json& player, const std::string& route, const json& body, const json& lobby,
-                                int64_t nowMs) {
+                                const LobbyRules& rules, int64_t nowMs) {
   // ---- Profile ----
   if (route == "/update") {
     // The fields present tell what is saved, each read by its own form.
@@ -176,45 +178,7 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
   if (auto answer = LoginRewardAction(player, route, body, lobby)) return answer;
   if (auto answer = ZeroToHeroAction(player, route, body, lobby, nowMs)) return answer;
   // ---- Roads, news, knowledge ----
-  if (route == "/road/trophy/collect") {
-    // Only a level of the lobby's road that the player's highest trophies
-    // reached, once; a pick must name one of the level's two cards.
-    const std::string id = TextField(body, "item_id");
-    const json road = lobby.is_object() && lobby.contains("trophy") && lobby["trophy"].is_object() ? lobby["trophy"]
-                                                                                                    : json::object();
-    const auto level = road.find(id);
-    if (id.empty() || level == road.end() || !level->is_array() || level->empty() || !(*level)[0].is_object())
-      return Refusal("unknown level");
-    int64_t trophies = 0;
-    try {
-      trophies = std::stoll(id);
-    } catch (const std::exception&) {
-      return Refusal("unknown level");
-    }
-    if (Number(player.value("highest_trophy", json(0))) < trophies) return Refusal("not reached");
-    json& claimed = player["trophy_road"];
-    if (!claimed.is_object()) claimed = json::object();
-    if (claimed.value(id, false)) return Refusal("already claimed");
-    const json& reward = (*level)[0];
-    const int64_t type = Number(reward.value("type", json(-99)), -99), amount = Number(reward.value("amount", json(0)));
-    json rewards = json::object();
-    if (type == 8) {
-      const std::string picked = TextField(body, "picked_card_id");
-      const json options = reward.value("options", json::array());
-      if (picked.empty() || std::find(options.begin(), options.end(), json(picked)) == options.end())
-        return Refusal("unknown choice");
-    } else if (type == 0) {
-      Add(player, "gold", amount);
-      rewards["gold"] = amount;
-    } else if (type == 1) {
-      Add(player, "gem", amount);
-      rewards["gem"] = amount;
-    } else if (type == 2) {
-      rewards["chests"] = json::array({{{"id", Text(reward, "id")}}});
-    }
-    claimed[id] = true;
-    return Data({{"rewards", rewards}});
-  }
+  if (route == "/road/trophy/collect") return CollectTrophyLevel(player, rules, body);
   if (route == "/info/news/read") {
     json& read = player["read_news_ids"];
     if (!read.is_array()) read = json::array();
@@ -265,7 +229,7 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     }
     if (it->value("claimed", false)) return Refusal("already claimed");
     (*it)["claimed"] = true;
-    return Data({{"rewards", MailGrant(player, it->value("rewards", json::array()), lobby)}});
+    return Data({{"rewards", MailGrant(player, it->value("rewards", json::array()), rules)}});
   }
   // ---- Shop ----
   if (auto purchase = ShopPurchase(player, route, body, lobby, nowMs)) return purchase;
@@ -276,16 +240,13 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
       return Refusal("unknown chest");
     }
     const json& chest = chests[static_cast<size_t>(index)];
+    const std::string id = Text(chest, "chest_id");
+    if (!rules.Chest(id)) return Refusal("unknown chest");
     if (!Spend(player, "gem", Number(chest.value("price", json(0))))) return Refusal("not enough gems");
-    // The chest's gold, as the "chests" section gives it.
-    int64_t gold = 0;
-    if (lobby.is_object() && lobby.contains("chests") && lobby["chests"].is_array()) {
-      for (const auto& c : lobby["chests"]) {
-        if (c.is_object() && Text(c, "id") == Text(chest, "chest_id")) gold = Number(c.value("gold", json(0)));
-      }
-    }
-    Add(player, "gold", gold);
-    return Data({{"chest_id", Text(chest, "chest_id")}, {"rewards", json::array({{{"type", 0}, {"amount", gold}}})}});
+    // The offer's chest rolled for the player's arena, as its information popup shows it.
+    PlayerDraws draws(player);
+    json opened = OpenChest(player, rules, id, ChestArena(player, rules), draws);
+    return Data({{"chest_id", id}, {"rewards", {{"chests", json::array({std::move(opened)})}}}});
   }
   // ---- Syncs: the matching sections of the snapshot ----
   if (route == "/user/sync/events") return Data(Section(player, {"event_data"}));
@@ -296,7 +257,7 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
   }
   if (route == "/sync/promotions") return Data(Section(player, {"available_promotions"}));
   if (route == "/sync/mails") return Data(Section(player, {"mails"}));
-  return MenuAction(player, route, body, lobby, nowMs);
+  return MenuAction(player, route, body, lobby, rules, nowMs);
 }
 
 // The card copies the player holds, units and heroes; no action both grants
@@ -316,6 +277,12 @@ int64_t CardCopies(const json& player) {
 
 std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route, const json& body, const json& lobby,
                                          int64_t nowMs) {
+  // The records read from this document's own text order where it has one.
+  return PlayerAction(player, route, body, lobby, *LobbyRules::Read(nlohmann::ordered_json(lobby)), nowMs);
+}
+
+std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route, const json& body, const json& lobby,
+                                         const LobbyRules& rules, int64_t nowMs) {
   // A refused field refuses the whole action; the caller stores nothing.
   try {
     // The action runs on the player with the event's quests refreshed; only
@@ -323,7 +290,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     json working = player;
     RefreshTreasureHuntQuests(working, nowMs);
     const int64_t goldSpent = Number(working.value("gold_spent", json(0))), cards = CardCopies(working);
-    auto answer = Act(working, route, body, lobby, nowMs);
+    auto answer = Act(working, route, body, lobby, rules, nowMs);
     if (!answer || !answer->message.empty()) return answer;
     // Whatever the action spent or granted counts for the event's quests.
     AdvanceTreasureHuntQuests(working, Number(working.value("gold_spent", json(0))) - goldSpent,

@@ -14,6 +14,8 @@
 
 namespace backend::local {
 
+class LobbyRules;
+
 struct ActionAnswer {
   nlohmann::json data;  // the envelope's "data" when `message` is empty
   std::string message;  // a refusal
@@ -27,6 +29,10 @@ inline constexpr int32_t kNameChangeGems = 100;
 // document (null when unreadable); `nowMs` the backend's clock.
 std::optional<ActionAnswer> PlayerAction(nlohmann::json& player, const std::string& route, const nlohmann::json& body,
                                          const nlohmann::json& lobby, int64_t nowMs);
+// The same with the lobby's records already read (from the document's text,
+// whose key order the card upgrade map keeps).
+std::optional<ActionAnswer> PlayerAction(nlohmann::json& player, const std::string& route, const nlohmann::json& body,
+                                         const nlohmann::json& lobby, const LobbyRules& rules, int64_t nowMs);
 
 // The snapshot as the login answers it (the backend's own claim records left out).
 nlohmann::json LoginView(const nlohmann::json& player);

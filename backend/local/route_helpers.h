@@ -187,15 +187,16 @@ inline int64_t LobbyCardRarity(const nlohmann::json& lobby, bool hero, const std
 }
 
 // Adds `count` copies of card `id` to the player's "units" or "heroes". A
-// card the player had none of starts at level 1 (a hero not yet summoned:
-// the phone refuses player data whose hero lacks the flag) and is unlocked
-// at `rarity`.
+// card the player had none of starts at its rarity's starting level (1, 3,
+// 5, 7: the rank the phone's card records start at, plus one; a hero not yet
+// summoned: the phone refuses player data whose hero lacks the flag) and is
+// unlocked at `rarity`.
 inline void GrantCard(nlohmann::json& player, bool hero, const std::string& id, int64_t rarity, int64_t count) {
   nlohmann::json& cards = player[hero ? "heroes" : "units"];
   if (!cards.is_object()) cards = nlohmann::json::object();
   nlohmann::json& card = cards[id];
   if (!card.is_object()) {
-    card = {{"level", 1}, {"count", 0}};
+    card = {{"level", 2 * std::clamp<int64_t>(rarity, 0, 3) + 1}, {"count", 0}};
     if (hero) card["summoned"] = false;
     nlohmann::json& unlocked = player[hero ? "unlocked_heroes" : "unlocked_units"];
     if (!unlocked.is_object()) unlocked = nlohmann::json::object();
@@ -204,20 +205,6 @@ inline void GrantCard(nlohmann::json& player, bool hero, const std::string& id, 
     if (std::find(list.begin(), list.end(), nlohmann::json(id)) == list.end()) list.push_back(id);
   }
   card["count"] = Number(card.value("count", nlohmann::json(0))) + count;
-}
-
-// A chest of the lobby an event grants, by id: its gold into the player; the
-// grant object the phone writes, empty for a chest the lobby lacks.
-inline nlohmann::json GrantLobbyChest(nlohmann::json& player, const nlohmann::json& lobby, const std::string& id) {
-  const nlohmann::json chests = lobby.is_object() ? lobby.value("chests", nlohmann::json::array()) : nlohmann::json::array();
-  if (!chests.is_array()) return nlohmann::json::object();
-  auto it = std::find_if(chests.begin(), chests.end(),
-                         [&](const nlohmann::json& c) { return c.is_object() && Text(c, "id") == id; });
-  if (it == chests.end()) return nlohmann::json::object();
-  const int64_t gold = Number(it->value("gold", nlohmann::json(100)), 100);
-  Add(player, "gold", gold);
-  return {{"chests", nlohmann::json::array({{{"id", id}, {"gold", gold}, {"units", nlohmann::json::array()},
-                                             {"heroes", nlohmann::json::array()}}})}};
 }
 
 // An emoji or avatar an event grants, by index, into the player's flags or

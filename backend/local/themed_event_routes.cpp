@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "backend/local/lobby_rules.h"
 #include "backend/local/route_helpers.h"
 #include "platform/base/json.h"
 #include "platform/base/log.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "backend/local/lobby_rules.h"
 #include "backend/local/route_helpers.h"
 #include "core/epoch_time.h"
 

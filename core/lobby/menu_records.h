@@ -167,14 +167,42 @@ struct SevenDayLoginRewards {
   std::vector<SevenDayLoginReward> rewards;
 };
 
-// The card upgrade tables, [row][rarity column].
+// The card upgrade tables, [row][rarity column], and their look-ups, which
+// the phone's card screens and the backend's upgrades both price by. A cell
+// outside a table reads 0.
 struct CardUpgradeTables {
   std::vector<std::vector<int32_t>> CardRankFragmentCost;
   std::vector<std::vector<int32_t>> CardRankUpgradeGoldCosts;
   std::vector<std::vector<int32_t>> CardRankUpgradePieceCosts;
   std::vector<std::vector<int32_t>> CardUpgradeExpRewards;
   std::vector<std::vector<int32_t>> CardRankCriticalDamageRewards;
+
+  static int32_t Cell(const std::vector<std::vector<int32_t>>& table, int32_t row, int32_t rarity) {
+    if (row < 0 || static_cast<size_t>(row) >= table.size()) return 0;
+    const auto& cells = table[static_cast<size_t>(row)];
+    // A rarity missing from its entry leaves the row short.
+    if (rarity < 0 || static_cast<size_t>(rarity) >= cells.size()) return 0;
+    return cells[static_cast<size_t>(rarity)];
+  }
+  // Gold for rank -> rank + 1, less `discountPercent` (the slash-cash event):
+  // the product first, then the division.
+  int64_t GoldCost(int32_t rank, int32_t rarity, int32_t discountPercent = 0) const {
+    const int64_t cost = Cell(CardRankUpgradeGoldCosts, rank, rarity);
+    return discountPercent == 0 ? cost : (100 - int64_t{discountPercent}) * cost / 100;
+  }
+  // Unit copies spent on rank -> rank + 1.
+  int32_t PieceCost(int32_t rank, int32_t rarity) const { return Cell(CardRankUpgradePieceCosts, rank, rarity); }
+  // Hero fragments: to summon a hero standing at `rank` (isSummoned false),
+  // else of its next upgrade.
+  int32_t FragmentCost(int32_t rank, int32_t rarity, bool isSummoned) const {
+    return Cell(CardRankFragmentCost, rank + (isSummoned ? 1 : 0), rarity);
+  }
+  // The number of upgrade steps: a card at this rank or above is at its highest.
+  int32_t MaxRank() const { return static_cast<int32_t>(CardRankUpgradeGoldCosts.size()); }
 };
+
+// Adverts watched on a day that fill the quest screen's advert chest.
+inline constexpr int32_t kAdsPerQuestChest = 10;
 
 struct EventRule {
   int32_t ruleIcon = 0;
@@ -277,5 +305,22 @@ struct LobbyMenuTables {
   std::optional<MatchmakingTexts> matchmakingTexts;
   std::map<std::string, PassiveEventLobbyData> passiveEventLobbyData;
 };
+
+// Gives every chest of `ChestCardProbabilities` the legendary chances its
+// entry carries (an absent list keeps the chest's own), as the phone and the
+// backend read the shop's odds; the ids that name no chest, skipped.
+inline std::vector<std::string> ApplyChestCardProbabilities(LobbyMenuTables& tables) {
+  std::vector<std::string> unknown;
+  for (const auto& [id, odds] : tables.ChestCardProbabilities) {
+    const auto chest = tables.Chests.find(id);
+    if (chest == tables.Chests.end()) {
+      unknown.push_back(id);
+      continue;
+    }
+    if (odds.LegendaryUnitCardProbabilty) chest->second.LegendaryUnitCardProbabilty = *odds.LegendaryUnitCardProbabilty;
+    if (odds.LegendaryHeroCardProbabilty) chest->second.LegendaryHeroCardProbabilty = *odds.LegendaryHeroCardProbabilty;
+  }
+  return unknown;
+}
 
 }  // namespace core::lobby

@@ -25,6 +25,8 @@ inline constexpr const char* kRewardSectionError = "lobby.reward_sections";
 // running between its dates.
 struct PassiveEventLobbyData {
   static constexpr int32_t GoldRush = 0, ShopChestDiscount = 1, SlashCash = 2;
+  // Percent off card upgrade gold while a slash-cash event runs.
+  static constexpr int32_t kSlashCashDiscount = 20;
   int32_t eventType = 0;
   int32_t eventIcon = 0;
   int32_t eventThreshold = 0;

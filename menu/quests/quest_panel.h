@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lobby/menu_records.h"
 #include "meta/economy/menu_economy.h"
 #include "platform/base/math.h"
 #include "meta/progression/quest_manager.h"
@@ -74,7 +75,7 @@ std::string UnlocksInText(int32_t days);
 class AdChestProgress {
  public:
   static constexpr float BAR_LENGHT = 500;
-  static constexpr int32_t BAR_INDEX = 10;
+  static constexpr int32_t BAR_INDEX = core::lobby::kAdsPerQuestChest;
   struct View {
     float width = 0;
     std::string text;

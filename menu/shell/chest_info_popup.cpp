@@ -13,6 +13,7 @@
 #include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
+#include "core/lobby/chest_odds.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
@@ -80,13 +81,6 @@ ui::Button* Button(const std::string& name, ui::RectTransform& parent, const std
   rt.SetSizeDelta(size);
   b->gameObject().SetActive(false);
   return b;
-}
-
-// An array's value at arena index `a`; a short or empty array gives its last value or 0.
-template <class T>
-T At(const std::vector<T>& column, int32_t a) {
-  if (column.empty()) return T{};
-  return column[static_cast<size_t>(std::clamp<int32_t>(a, 0, static_cast<int32_t>(column.size()) - 1))];
 }
 
 std::string CardCount(int64_t count) { return fmt::format("<size=45>x</size><size=55>{}</size>", count); }
@@ -271,11 +265,9 @@ void ChestInfoPopup::Initialize(const core::ChestSO& chest, int32_t arenaNo, int
     arenaName_->SetText(core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::LEAGUE, "League") +
                         " ");
 
-  int32_t a = (leagueArena > 0 ? std::min(arenaNo, leagueArena) : arenaNo) - 1;
-  if (a < 0) {
+  if ((leagueArena > 0 ? std::min(arenaNo, leagueArena) : arenaNo) < 1)
     platform::log::Warn("chest info: arena {} (league {}) has no column; the first is shown", arenaNo, leagueArena);
-    a = 0;
-  }
+  const core::lobby::ChestOdds odds = core::lobby::ChestOddsAt(chest, arenaNo, leagueArena);
   const int64_t n = chestCount;
   int32_t e = 0;
   auto show = [this, &e](Entry which, const std::string& text) {
@@ -284,21 +276,19 @@ void ChestInfoPopup::Initialize(const core::ChestSO& chest, int32_t arenaNo, int
     v.count->SetText(text);
     ++e;
   };
-  if (const int32_t gold = At(chest.GoldReward, a); gold >= 1) {
+  if (const int32_t gold = odds.gold; gold >= 1) {
     show(Gold, std::to_string(gold * n));
     entries_[Gold].count->SetColor(Color::white());
     // The art's gold where it is loaded, else the catalogue's pile.
     const std::string art = battle::screen::ArtSprite("gold");
     entries_[Gold].icon->SetSprite(!art.empty() ? art : backend::lobby::ResourceManager::ReturnCurrencyIcon(true, gold));
   }
-  const std::vector<int32_t>* units[] = {&chest.CommonUnitCardRewardCount, &chest.RareUnitCardRewardCount,
-                                         &chest.EpicUnitCardRewardCount, &chest.LegendaryUnitCardRewardCount};
   for (int i = 0; i < 4; ++i)
-    if (const int32_t c = At(*units[i], a); c >= 1) {
+    if (const int32_t c = odds.units[static_cast<size_t>(i)]; c >= 1) {
       show(static_cast<Entry>(CommonUnit + i), CardCount(c * n));
       if (i == 3) legendaryUnitProbObject_->SetActive(false);
     }
-  if (const float chance = At(chest.LegendaryUnitCardProbabilty, a); !chest.LegendaryUnitCardProbabilty.empty() && chance > 0) {
+  if (const float chance = odds.legendaryUnitChance; !chest.LegendaryUnitCardProbabilty.empty() && chance > 0) {
     show(LegendaryUnit, "<size=45>x</size><size=55>0-1</size>");
     legendaryUnitProbObject_->SetActive(true);
     legendaryProbability_ = chance;
@@ -306,15 +296,13 @@ void ChestInfoPopup::Initialize(const core::ChestSO& chest, int32_t arenaNo, int
     legendaryUnitProbObject_->SetActive(false);
   }
   bool hero = false;
-  const std::vector<int32_t>* heroes[] = {&chest.CommonHeroCardRewardCount, &chest.RareHeroCardRewardCount,
-                                          &chest.EpicHeroCardRewardCount};
   for (int i = 0; i < 3; ++i)
-    if (const int32_t c = At(*heroes[i], a); c >= 1) {
+    if (const int32_t c = odds.heroes[static_cast<size_t>(i)]; c >= 1) {
       show(static_cast<Entry>(CommonHero + i), CardCount(c * n));
       hero = true;
     }
-  if (const int32_t c = At(chest.LegendaryHeroCardRewardCount, a); c >= 1) {
-    const int32_t m = At(chest.LegendarHeroCardMaxRewardCount, a);
+  if (const int32_t c = odds.heroes[3]; c >= 1) {
+    const int32_t m = odds.legendaryHeroMax;
     show(LegendaryHero, m < 1 ? CardCount(c * n)
                               : fmt::format("<size=45>x</size><size=55>{}-{} </size>", c * n, m));
     hero = true;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lobby/reward_sections.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
 
@@ -39,7 +40,7 @@ namespace menu::shop {
 inline constexpr const char* kActiveEventIDsKey = "ActiveEventIDs";
 inline constexpr const char* kKravoButtonWithNoIcon = "kravo_button_no_icon";
 inline constexpr const char* kKravoButtonWithIcon = "kravo_button_icon";
-inline constexpr int32_t kSlashCashDiscount = 20;
+inline constexpr int32_t kSlashCashDiscount = core::lobby::PassiveEventLobbyData::kSlashCashDiscount;
 
 // The event ids stored under "ActiveEventIDs" (empty for none or an unreadable text).
 std::vector<std::string> StoredActiveEventIDs(platform::engine::Runtime& runtime);

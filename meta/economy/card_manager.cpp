@@ -15,14 +15,7 @@ namespace meta::economy {
 
 namespace {
 
-int32_t Cell(const std::vector<std::vector<int32_t>>& table, int32_t row, core::Rarity rarity) {
-  const int32_t column = static_cast<int32_t>(rarity);
-  if (row < 0 || static_cast<size_t>(row) >= table.size()) return 0;
-  const auto& cells = table[static_cast<size_t>(row)];
-  // A rarity missing from its entry leaves the row short.
-  if (column < 0 || static_cast<size_t>(column) >= cells.size()) return 0;
-  return cells[static_cast<size_t>(column)];
-}
+int32_t Column(core::Rarity rarity) { return static_cast<int32_t>(rarity); }
 
 const char* TrueFalse(bool on) { return on ? "True" : "False"; }
 
@@ -78,35 +71,32 @@ const backend::lobby::CardUpgradeTables* CardManager::Tables() const {
 
 int64_t CardManager::GetCardUpgradeGoldCost(int32_t rank, core::Rarity rarity) const {
   const auto* t = Tables();
-  const int64_t cost = t ? Cell(t->CardRankUpgradeGoldCosts, rank, rarity) : 0;
-  if (!slashCashActive) return cost;
-  // The product first, then the division, as the backend prices it.
-  return (100 - int64_t{slashClashDiscountAmount}) * cost / 100;
+  return t ? t->GoldCost(rank, Column(rarity), slashCashActive ? slashClashDiscountAmount : 0) : 0;
 }
 
 int32_t CardManager::GetCardUpgradePieceCost(int32_t rank, core::Rarity rarity) const {
   const auto* t = Tables();
-  return t ? Cell(t->CardRankUpgradePieceCosts, rank, rarity) : 0;
+  return t ? t->PieceCost(rank, Column(rarity)) : 0;
 }
 
 int32_t CardManager::GetFragmentPieceCost(int32_t rank, core::Rarity rarity, bool isSummoned) const {
   const auto* t = Tables();
-  return t ? Cell(t->CardRankFragmentCost, rank + (isSummoned ? 1 : 0), rarity) : 0;
+  return t ? t->FragmentCost(rank, Column(rarity), isSummoned) : 0;
 }
 
 int32_t CardManager::GetUpgradeExpReward(int32_t rank, core::Rarity rarity) const {
   const auto* t = Tables();
-  return t ? Cell(t->CardUpgradeExpRewards, rank, rarity) : 0;
+  return t ? t->Cell(t->CardUpgradeExpRewards, rank, Column(rarity)) : 0;
 }
 
 int32_t CardManager::GetCriticalDamageReward(int32_t rank, core::Rarity rarity) const {
   const auto* t = Tables();
-  return t ? Cell(t->CardRankCriticalDamageRewards, rank, rarity) : 0;
+  return t ? t->Cell(t->CardRankCriticalDamageRewards, rank, Column(rarity)) : 0;
 }
 
 int32_t CardManager::MaxRank() const {
   const auto* t = Tables();
-  return t ? static_cast<int32_t>(t->CardRankUpgradeGoldCosts.size()) : 0;
+  return t ? t->MaxRank() : 0;
 }
 
 // ---- collection set-up ----

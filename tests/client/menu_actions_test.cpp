@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -373,6 +374,13 @@ struct LogLines {
 };
 
 TEST_F(MenuActionsTest, UpgradesShowTheNewCriticalDamageAndOnlyUnitsCheckPromotions) {
+  // A lobby whose first upgrade step takes one copy (the starting archer's)
+  // and no gold, for 10 critical damage.
+  const std::string lobbyFile = w.folder + "/lobby.json";
+  std::ofstream(lobbyFile) << R"({"units": [{"id": "unit_archer", "rarity": 0}], "heroes": [{"id": "hero_freezer", "rarity": 0}],
+    "resources": {"card_upgrade_map": {"rank_1": {"common": {}}, "rank_2": {"common": {"count": 1, "crit_damage": 10}},
+                                       "rank_3": {"common": {"crit_damage": 10}}}}})";
+  w.backend->SetLobbyDocumentFile(lobbyFile);
   LogLines log;
   auto& u = *w.user;
   const int32_t start = u.CriticalDamage;

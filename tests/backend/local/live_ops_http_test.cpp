@@ -180,6 +180,9 @@ TEST_F(LiveOpsHttpTest, SpendingAndObtainingCardsAdvanceTheHuntsQuestsWhichStart
   json player = Stored();
   player["event_data"]["treasure-hunt"]["quest_refresh_date"] = 1'798'848'000'000 - 4 * kHour;
   player["event_data"]["treasure-hunt"]["quests"][1]["amount"] = 3;
+  // An archer at level 3 with copies for two steps (250 and 425 gold by the table).
+  player["gold"] = 5000;
+  player["units"]["unit_archer"] = {{"level", 3}, {"count", 100}};
   Store(player);
   Login();
   json hunt = Hunt();
@@ -190,13 +193,13 @@ TEST_F(LiveOpsHttpTest, SpendingAndObtainingCardsAdvanceTheHuntsQuestsWhichStart
   ASSERT_EQ(hunt["quests"][3]["type"], 32);  // obtain 10 cards (premium)
 
   ASSERT_FALSE(Act("/shop/daily-deals/collect", {{"shop_index", 0}}).is_null());  // 10 archers for 200 gold
-  ASSERT_FALSE(Act("/card/unit/upgrade", {{"item_id", "unit_archer"}}).is_null());  // 100 gold
+  ASSERT_FALSE(Act("/card/unit/upgrade", {{"item_id", "unit_archer"}}).is_null());  // 250 gold
   EXPECT_TRUE(Act("/card/unit/upgrade", {{"item_id", "unit_nobody"}}).is_null());   // refused: counts nothing
   hunt = Hunt();
-  EXPECT_EQ(hunt["quests"][2]["amount"], 300);
+  EXPECT_EQ(hunt["quests"][2]["amount"], 450);
   EXPECT_EQ(hunt["quests"][3]["amount"], 10);
-  EXPECT_TRUE(Act("/events/treasure-hunt/claim-quest", {{"quest_index", 2}}).is_null()) << "300 of 500";
-  ASSERT_FALSE(Act("/card/unit/upgrade", {{"item_id", "unit_archer"}}).is_null());  // 200 gold
+  EXPECT_TRUE(Act("/events/treasure-hunt/claim-quest", {{"quest_index", 2}}).is_null()) << "450 of 500";
+  ASSERT_FALSE(Act("/card/unit/upgrade", {{"item_id", "unit_archer"}}).is_null());  // 425 gold
   const json claim = Act("/events/treasure-hunt/claim-quest", {{"quest_index", 2}});
   ASSERT_FALSE(claim.is_null());
   EXPECT_EQ(claim["soft_currency"], 6);  // 3 held + 3

@@ -613,13 +613,26 @@ TEST_F(LocalBackendTest, ChestSlotActionsAreCheckedAgainstTheStoredSlotsAndGemsA
   // Opened at once for its gems, its gold granted once.
   const json opened = act("/chest-cycle/open/gem", {{"item_index", 1}});
   EXPECT_EQ(opened["gem"], gems - 2);
-  EXPECT_EQ(opened["rewards"]["chests"][0], json({{"id", "chest_wooden"}, {"gold", 20}, {"units", json::array()},
-                                                  {"heroes", json::array()}}));
+  // The wooden chest of arena 1: 20 gold, 6 common and 1 rare unit (and a
+  // legendary one on its half-percent chance), stored as answered.
+  const json wooden = opened["rewards"]["chests"][0];
+  EXPECT_EQ(wooden["id"], "chest_wooden");
+  EXPECT_EQ(wooden["gold"], 20);
+  int64_t copies = 0;
+  for (const auto& c : wooden["units"]) copies += c["count"].get<int64_t>();
+  EXPECT_GE(copies, 7);
+  EXPECT_LE(copies, 8);
+  EXPECT_EQ(wooden["heroes"], json::array());
   EXPECT_TRUE(act("/chest-cycle/open/gem", {{"item_index", 1}}).is_null());
   EXPECT_TRUE(act("/reward/matchendchest", {{"chest_id", "chest_wooden"}}).is_null()) << "already opened";
   json after = Stored(account);
   EXPECT_EQ(after["gold"], gold + 20);
   EXPECT_EQ(after["gem"], gems - 2);
+  for (const auto& c : wooden["units"]) {
+    const std::string id = c["id"];
+    const int64_t had = before["units"].contains(id) ? before["units"][id]["count"].get<int64_t>() : 0;
+    EXPECT_EQ(after["units"][id]["count"].get<int64_t>() - had, c["count"].get<int64_t>()) << id;
+  }
   EXPECT_TRUE(after["local_menu"]["chest_cycle"][1].is_null());
   // A silver chest's 3 h cost 18 gems: a player short of them keeps chest and gems.
   const json rich = Stored(account);
@@ -644,6 +657,44 @@ TEST_F(LocalBackendTest, ChestSlotActionsAreCheckedAgainstTheStoredSlotsAndGemsA
   after = Stored(account);
   EXPECT_TRUE(after["local_menu"]["chest_cycle"][1].is_null());
   EXPECT_EQ(after["local_menu"]["chest_cycle"][0]["chest_id"], "chest_silver") << "the first slot's chest stays";
+}
+
+TEST_F(LocalBackendTest, TheEconomyRoutesHoldTheLobbysRulesUnderRepeatsAndForgedBodies) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  auto act = [&](const std::string& route, json body) {
+    body["user_id"] = account;
+    auto r = TokenPost("/api/user" + route, body.dump(), token);
+    EXPECT_TRUE(r && r->status == 200);
+    const json answer = r ? json::parse(r->body, nullptr, false) : json();
+    return answer.contains("data") ? answer["data"] : json();
+  };
+  auto store = [&](const json& player) {
+    Peer peer(folder_ + "/backend.sqlite");
+    std::string text = player.dump();
+    for (size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2)) text.insert(at, 1, '\'');
+    ASSERT_TRUE(peer.Exec("UPDATE accounts SET player='" + text + "' WHERE id='" + account + "'"));
+  };
+  json player = Stored(account);
+  player["gold"] = 1'000'000;
+  player["units"]["unit_archer"] = {{"level", 1}, {"count", 1}};
+  player["units"]["unit_bolt"] = {{"level", 13}, {"count", 100'000}};
+  player["heroes"]["hero_summoner"] = {{"level", 1}, {"count", 5}, {"summoned", false}};
+  store(player);
+  const json before = Stored(account);
+  // 60 advert-chest claims without an advert pay nothing.
+  for (int i = 0; i < 60; ++i) EXPECT_TRUE(act("/reward/watchadchest", json::object()).is_null());
+  // An upgrade with 1 copy, 5 upgrades from level 13 (the top), an unsummoned
+  // hero short of its summon: all refused.
+  EXPECT_TRUE(act("/card/unit/upgrade", {{"item_id", "unit_archer"}}).is_null());
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(act("/card/unit/upgrade", {{"item_id", "unit_bolt"}}).is_null());
+  EXPECT_TRUE(act("/card/hero/upgrade", {{"item_id", "hero_summoner"}}).is_null());
+  EXPECT_TRUE(act("/card/unit/upgrade", {{"item_id", "unit_nobody"}}).is_null());
+  EXPECT_TRUE(act("/card/unit/upgrade", {{"item_id", json::array()}}).is_null());
+  const json after = Stored(account);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(after["units"]["unit_bolt"]["level"], 13);
+  EXPECT_EQ(after["heroes"]["hero_summoner"]["level"], 1);
 }
 
 class BoundedRequestTest : public LocalBackendTest {

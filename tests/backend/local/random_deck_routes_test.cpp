@@ -37,7 +37,7 @@ json Lobby() {
   }
   return {{"units", units},
           {"heroes", heroes},
-          {"chests", {{{"id", "chest_silver"}, {"gold", 300}}}},
+          {"chests", {{{"id", "chest_silver"}, {"chest", 1}, {"time", 60}, {"golds", {300}}}}},
           {"events",
            {{{"id", "challenge"}, {"type", 1}},
             {{"id", "random_kravo"}, {"type", 2}, {"card_level", 8}, {"rewards", rewards}}}}};
@@ -227,7 +227,8 @@ TEST(RandomDeckRoutes, AnUnreadableStoredRunIsRefusedUntilAJoinReplacesIt) {
 
 // An event's card reward (the treasure hunt's and random deck's) of a card
 // the player has none of: a hero must carry its summoned flag, or the phone
-// refuses the whole player data; the card is unlocked at its rarity once.
+// refuses the whole player data; the card starts at its rarity's starting
+// level and is unlocked at its rarity once.
 TEST(RandomDeckRoutes, AGrantedNewCardIsWholeAndUnlockedOnce) {
   const json lobby = Lobby();
   json player = Player();
@@ -239,7 +240,7 @@ TEST(RandomDeckRoutes, AGrantedNewCardIsWholeAndUnlockedOnce) {
   EXPECT_EQ(player["unlocked_heroes"]["0"], json::array({id}));
   const json unit = GrantEventReward(player, lobby, {{"type", 3}, {"rarity", 1}, {"amount", 4}}, random);
   const std::string unitId = unit["units"][0]["id"];
-  EXPECT_EQ(player["units"][unitId], (json{{"level", 1}, {"count", 4}}));
+  EXPECT_EQ(player["units"][unitId], (json{{"level", 3}, {"count", 4}})) << "a rare card starts at rank 2";
   EXPECT_EQ(player["unlocked_units"]["1"], json::array({unitId}));
   // Again: the count grows, the flag and the unlocked list stay as they were.
   player["heroes"][id]["summoned"] = true;

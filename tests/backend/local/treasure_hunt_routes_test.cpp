@@ -20,7 +20,7 @@ using nlohmann::json;
 constexpr int64_t kNow = 1'800'000'000'000;
 
 json Lobby(json spins) {
-  return {{"chests", {{{"id", "chest_silver"}, {"gold", 300}}}},
+  return {{"chests", {{{"id", "chest_silver"}, {"chest", 1}, {"time", 60}, {"golds", {300}}}}},
           {"events",
            {{{"id", "treasure-hunt"},
              {"type", 4},

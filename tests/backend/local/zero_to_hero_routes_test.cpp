@@ -51,7 +51,7 @@ json Player() {
           {"zero_to_hero_reward_road", json::array()}};
 }
 
-json Lobby() { return {{"chests", {{{"id", "chest_silver"}, {"gold", 40}}}}}; }
+json Lobby() { return {{"chests", {{{"id", "chest_silver"}, {"chest", 1}, {"time", 60}, {"golds", {40}}}}}}; }
 
 struct Backend {
   json lobby = Lobby();

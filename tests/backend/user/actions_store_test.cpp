@@ -21,7 +21,7 @@ TEST(ActionsStore, TheNextLoginShowsWhatAnActionChanged) {
   std::ofstream(lobby) << R"({"shop": {"exchange": {"gold_packs": [{"amount": 1000, "price": 20}], "gem_packs": []},
                                        "chests": [{"chest_id": "chest_gold", "price": 25, "unlock_arena": 1}],
                                        "spin_rewards": []},
-                              "chests": [{"id": "chest_gold", "gold": 300}],
+                              "chests": [{"id": "chest_gold", "chest": 2, "time": 60, "golds": [300]}],
                               "seven_day_rewards": {"day_1": {"name": "Day 1", "rewards": [{"type": 6, "emoji_index": 3}]}},
                               "season_pass": {"sp_rewards": {"0": {"type": 14, "avatar_index": 0}},
                                               "spp_rewards": {"0": {"type": 14, "avatar_index": 0}},

@@ -28,7 +28,12 @@ struct Cards : core::testing::FakeContent {
 TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
   const std::string folder = test_support::TempFolder("menu-routes");
   const std::string database = folder + "/backend.db", lobbyFile = folder + "/lobby.json";
-  std::ofstream(lobbyFile) << R"({"chests": [{"id": "chest_silver", "gold": 300, "unlock_seconds": 60}],
+  // Chests of gold only; an upgrade table whose first step takes one copy and
+  // 100 gold for 10 critical damage.
+  std::ofstream(lobbyFile) << R"({"chests": [{"id": "chest_silver", "chest": 1, "golds": [300], "time": 60},
+                                        {"id": "chest_gold", "chest": 2, "golds": [300], "time": 60},
+                                        {"id": "chest_coop", "chest": 15, "golds": [50], "time": 0}],
+                             "units": [{"id": "unit_archer", "rarity": 0, "status": 1}],
                              "events": [{"id": "c1", "type": 1, "start_date": 1700000000000, "end_date": 1900000000000,
                                "ticket_gem_value": 10, "rewards": {"r0": [{"type": 0, "amount": 10}]}},
                               {"id": "random_kravo", "type": 2},
@@ -36,7 +41,10 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
                                "spin_rewards": [{"probability": 100, "reward": {"type": 0, "amount": 10}}],
                                "spin_currency_offers": [{"reward": {"amount": 5}, "price": 20}]}],
                              "heroes": [{"id": "hero_freezer"}],
-                             "resources": {"arena_trophy_thresholds": [0, 0, 0, 0, 0]},
+                             "resources": {"arena_trophy_thresholds": [0, 0, 0, 0, 0], "league_trophy_threshold": 9999,
+                               "card_upgrade_map": {"rank_1": {"common": {}},
+                                 "rank_2": {"common": {"gold": 100, "count": 1, "crit_damage": 10}},
+                                 "rank_3": {"common": {"gold": 100, "count": 1, "crit_damage": 10}}}},
                              "mini_tournaments": [{"id": "t1", "name": "Weekend"}],
                              "career_quests": {"stages": [{"quests": [
                                {"type": 17, "required_amount": 2, "reward": {"gold": 50}},
@@ -52,7 +60,7 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
     ASSERT_EQ(p.w.Await(p.api->UserLogin(true)), json(true));
     auto& u = *p.w.user;
     id = u.UserID();
-    // Cards: 100 gold a level, one critical-damage step each.
+    // Cards: the table's step, one copy and 100 gold for 10 critical damage.
     const auto unit = p.w.Await(p.api->UserUnitUpgrade(1));
     ASSERT_TRUE(unit);
     EXPECT_EQ(unit->value["user_critical_damage"], 210);
@@ -161,7 +169,7 @@ TEST(MenuRoutes, HostileNumbersAreRefusedAndGrowNothing) {
 }
 
 TEST(MenuRoutes, CareerAndBeginnerClaimsFollowTheLobbyInOrder) {
-  const json lobby = json::parse(R"({"chests": [{"id": "chest_silver", "gold": 300}],
+  const json lobby = json::parse(R"({"chests": [{"id": "chest_silver", "chest": 1, "time": 60, "golds": [300]}],
     "career_quests": {"stages": [
       {"quests": [{"type": 17, "required_amount": 100, "reward": {"gold": 50}},
                   {"type": 15, "amount": 1, "reward": {"chests": [{"id": "chest_silver", "amount": 1}]}}],

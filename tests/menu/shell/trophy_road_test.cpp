@@ -8,10 +8,12 @@
 #include <climits>
 #include <cmath>
 #include <algorithm>
+#include <map>
 
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "backend/local/sqlite_db.h"
+#include "backend/user/user_api_manager.h"
 #include "battle/screen/battle_art.h"
 #include "core/user.h"
 #include "menu/shell/card_reward_ui.h"
@@ -344,8 +346,21 @@ struct RoadFlow {
   meta::progression::TrophyRoadManager* manager = nullptr;
 };
 
-TEST(TrophyRoadFlowTest, ClaimsGrantTheLevelOnceAndAFailedClaimStaysClaimable) {
+// The gold and card copies a recorded grant carries (a reply's "rewards" or
+// the reward object itself; each chest's own).
+void AddGrant(const nlohmann::json& data, int64_t& gold, std::map<std::string, int64_t>& cards) {
+  const nlohmann::json& r = data.contains("rewards") ? data["rewards"] : data;
+  gold += r.value("gold", 0);
+  for (const char* list : {"units", "heroes"})
+    for (const auto& c : r.value(list, nlohmann::json::array())) cards[c["id"]] += c["count"].get<int64_t>();
+  for (const auto& chest : r.value("chests", nlohmann::json::array())) AddGrant(chest, gold, cards);
+}
+
+TEST(TrophyRoadFlowTest, ClaimsGrantTheLevelOnceAndTheNextLoginOwnsWhatTheyShowed) {
   RoadFlow r;
+  const int64_t goldBefore = r.f.world.user->Gold;
+  std::map<std::string, int64_t> copiesBefore;
+  for (const auto& u : r.f.world.user->Units) copiesBefore[u.id] = u.count;
   auto& levels = core::Service<core::ContentServices>::Get(r.f.world.runtime)->TrophyLevels();
   ASSERT_TRUE(levels.count(100) && levels.count(700));
   EXPECT_EQ(r.manager->GetUnclaimedTrophyRoadPrizeAmount(), 6);  // 100 to 600 of the sample road
@@ -410,10 +425,29 @@ TEST(TrophyRoadFlowTest, ClaimsGrantTheLevelOnceAndAFailedClaimStaysClaimable) {
   EXPECT_EQ(info.goldParent().activeSelf(), !gold.GoldReward.empty() && gold.GoldReward[std::min<size_t>(3, gold.GoldReward.size() - 1)] != 0);
   EXPECT_EQ(info.arenaNameText(), "Arena 4");
 
-  // The stored player keeps the claims and the gold for the next login.
-  backend::local::SqliteDb db(r.f.world.folder + "/backend.sqlite");
-  const auto stored = nlohmann::json::parse(db.Query("SELECT player FROM accounts", {})[0][0]);
-  EXPECT_EQ(stored["trophy_road"], (nlohmann::json{{"100", true}, {"400", true}}));
+  // A chest level grants the chest with what it held.
+  r.manager->AttemptToGiveTrophyReward(200);
+  r.Settle();
+  ASSERT_FALSE(r.grant->grants.empty());
+  const auto& chest = r.grant->grants.back().data["rewards"]["chests"];
+  ASSERT_EQ(chest.size(), 1u);
+  EXPECT_EQ(chest[0]["id"], "chest_silver");
+  EXPECT_FALSE(chest[0]["units"].empty()) << "a silver chest holds cards";
+
+  // The next login owns exactly what the claims showed.
+  int64_t owned = goldBefore;
+  std::map<std::string, int64_t> copies = copiesBefore;
+  for (const auto& g : r.grant->grants) AddGrant(g.data, owned, copies);
+  EXPECT_EQ(copies["unit_plaguedentist"], copiesBefore["unit_plaguedentist"] + 5);
+  backend::user::UserAPIManager api{*r.f.world.http};
+  ASSERT_EQ(r.f.world.Await(api.UserLogin(false)), nlohmann::json(true));
+  EXPECT_EQ(r.f.world.user->Gold, owned);
+  for (const auto& [id, count] : copies) {
+    const int i = r.f.world.user->FindUnitIndexInList(id);
+    ASSERT_GE(i, 0) << id;
+    EXPECT_EQ(r.f.world.user->Units[static_cast<size_t>(i)].count, count) << id;
+  }
+  EXPECT_EQ(r.f.world.user->TrophyRoad, (std::map<int32_t, bool>{{100, true}, {200, true}, {400, true}}));
 }
 
 TEST(TrophyRoadFlowTest, LevelsShowTheirRewardsByNameNotByRecordId) {

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 #include "backend/lobby/arena_manager.h"
+#include "backend/local/sqlite_db.h"
+#include "backend/user/user_api_manager.h"
 #include "core/client_manager.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/deck_building_manager.h"
@@ -66,6 +68,20 @@ class DeckBuildingTest : public ::testing::Test {
     w.Wait([&] { return !w.flow->busy() && !w.flow->actions().busy(); });
   }
   backend::lobby::ResourceManager& Hub() { return w.flow->resources(); }
+  // Sets `paths` (json_set's path and value pairs) in the stored player.
+  void Store(const std::string& paths) {
+    backend::local::SqliteDb db(w.world.folder + "/backend.sqlite");
+    db.Exec("UPDATE accounts SET player=json_set(player, " + paths + ")");
+  }
+  // The next login's player data, applied to the card records (a minute on:
+  // the backend answers a resent login within a minute as the first).
+  void Reload() {
+    w.world.nowMs += 61'000;
+    backend::user::UserAPIManager api{*w.world.http};
+    ASSERT_EQ(w.world.Await(api.UserLogin(false)), nlohmann::json(true));
+    cards.UpdateCardPiecesAndRank();
+    deck.Initialize();
+  }
 
   client::FlowWorld w;
   CardManager cards{w.world.runtime};
@@ -187,33 +203,34 @@ TEST_F(DeckBuildingTest, UsingACardAlreadyInTheDeckShowsTheMessage) {
   EXPECT_TRUE(screens.calls.empty());
 }
 
-TEST_F(DeckBuildingTest, AnUpgradeIsCheckedLocallyThenSentAndAppliedAtOnce) {
+TEST_F(DeckBuildingTest, AnUpgradeIsCheckedLocallyAndTheNextLoginOwnsWhatItShowed) {
   const size_t upgrades = w.world.backend->CountRequests("/api/user/card/unit/upgrade");
   const int32_t archer = Hub().GetUnitIndex("unit_archer");
-  // No pieces: not upgradable here, so nothing goes to the backend.
+  // Too few copies: not upgradable here, so nothing goes to the backend.
   EXPECT_FALSE(deck.OnCardUpgrade(archer, true));
   Settle();
   EXPECT_EQ(w.world.backend->CountRequests("/api/user/card/unit/upgrade"), upgrades);
 
-  // With the pieces it is: sent once, and the card, the gold and the
-  // player's level entry move before the answer.
+  // The stored player gets the copies of the first step and three more.
+  const int32_t pieces = cards.GetCardUpgradePieceCost(0, core::Rarity::Common);
+  const int64_t price = cards.GetCardUpgradeGoldCost(0, core::Rarity::Common);
+  Store("'$.units.unit_archer.count', " + std::to_string(pieces + 3));
+  Reload();
   auto economy = std::make_shared<testing::RecordingEconomy>();
   core::Service<core::EconomyServices>::Provide(w.world.runtime, economy);
-  Hub().UnitCard(archer)->Pieces = cards.GetCardUpgradePieceCost(0, core::Rarity::Common);
   const int32_t gold = user->Gold;
   ASSERT_TRUE(deck.OnCardUpgrade(archer, true));
   EXPECT_EQ(Hub().UnitCard(archer)->Rank, 1);
-  EXPECT_EQ(user->Gold, gold - cards.GetCardUpgradeGoldCost(0, core::Rarity::Common));
-  EXPECT_EQ(deck.unitCardData.at(archer)._RANK, 1);
+  EXPECT_EQ(Hub().UnitCard(archer)->Pieces, 3);
+  EXPECT_EQ(user->Gold, gold - price);
   Settle();
   EXPECT_EQ(w.world.backend->CountRequests("/api/user/card/unit/upgrade"), upgrades + 1);
-  EXPECT_EQ(screens.calls.back(), "SetCritDamageText");  // the answer came back accepted
 
-  // The next load of the player data agrees with the local card.
-  backend::user::UserAPIManager api{*w.world.http};
-  EXPECT_EQ(w.world.Await(api.UserLogin(false)), nlohmann::json(true));
-  cards.UpdateCardPiecesAndRank();
+  // What the next login brings is what the screen showed.
+  Reload();
+  EXPECT_EQ(user->Gold, gold - price);
   EXPECT_EQ(Hub().UnitCard(archer)->Rank, 1);
+  EXPECT_EQ(Hub().UnitCard(archer)->Pieces, 3);
 }
 
 TEST_F(DeckBuildingTest, AGoldSpendThroughTheEconomyReMarksTheUpgradableCards) {
@@ -237,26 +254,35 @@ TEST_F(DeckBuildingTest, TheShopsDealInfoOpensTheCardsPanelOnlyForAKnownCard) {
   EXPECT_EQ(screens.calls, std::vector<std::string>{fmt::format("OpenInfoPanelOutside {} ''", archer)});
 }
 
-TEST_F(DeckBuildingTest, ASummonTakesTheSummonPiecesAndNoGold) {
+TEST_F(DeckBuildingTest, ASummonTakesTheSummonPiecesAndNoGoldAndTheNextLoginOwnsIt) {
+  const int32_t summoner = Hub().GetHeroIndex("hero_summoner");
+  ASSERT_TRUE(deck.heroCardData.count(summoner));
+  const auto& record = deck.heroCardData.at(summoner);
+  const int32_t cost = cards.GetFragmentPieceCost(record.startingRank, record._RARITY, false);
+  // The stored player owns the hero unsummoned, one fragment short.
+  Store("'$.heroes.hero_summoner', json('{\"level\": 1, \"count\": " + std::to_string(cost - 1) +
+        ", \"summoned\": false}')");
+  Reload();
   auto economy = std::make_shared<testing::RecordingEconomy>();
   core::Service<core::EconomyServices>::Provide(w.world.runtime, economy);
-  int32_t unsummoned = -1;
-  for (const auto& [index, record] : deck.heroCardData)
-    if (!record.summoned) unsummoned = index;
-  ASSERT_GE(unsummoned, 0);
-  auto* hero = Hub().HeroCard(unsummoned);
-  const auto& record = deck.heroCardData.at(unsummoned);
-  const int32_t cost = cards.GetFragmentPieceCost(record.startingRank, record._RARITY, false);
-  hero->Pieces = cost - 1;
-  EXPECT_FALSE(deck.OnHeroSummoned(unsummoned)) << "short of fragments: not sent";
-  hero->Pieces = cost + 3;
-  ASSERT_TRUE(deck.OnHeroSummoned(unsummoned));
+  auto* hero = Hub().HeroCard(summoner);
+  EXPECT_FALSE(deck.OnHeroSummoned(summoner)) << "short of fragments: not sent";
+  Store("'$.heroes.hero_summoner.count', " + std::to_string(cost + 3));
+  Reload();
+  const int32_t gold = user->Gold;
+  ASSERT_TRUE(deck.OnHeroSummoned(summoner));
   EXPECT_TRUE(hero->Summoned);
   EXPECT_EQ(hero->Pieces, 3);
-  EXPECT_TRUE(deck.heroCardData.at(unsummoned).summoned);
+  EXPECT_TRUE(deck.heroCardData.at(summoner).summoned);
   EXPECT_TRUE(economy->calls.empty());
-  EXPECT_EQ(screens.calls.back(), fmt::format("DrawCard {} -", unsummoned));
+  EXPECT_EQ(screens.calls.back(), fmt::format("DrawCard {} -", summoner));
   Settle();
+  // The next login: summoned, the fragments spent, no gold, the level kept.
+  Reload();
+  EXPECT_TRUE(hero->Summoned);
+  EXPECT_EQ(hero->Pieces, 3);
+  EXPECT_EQ(hero->Rank, 0);
+  EXPECT_EQ(user->Gold, gold);
 }
 
 }  // namespace

@@ -364,7 +364,7 @@ TEST(ShopFlowTest, AnAdSpinAndTheAdChestRunOnTheirAdvertsReward) {
   EXPECT_EQ(s.shop->watchableAdCount, 0);
   ASSERT_EQ(s.grant->grants.size(), 1u);  // the spin's grant waits for its animation
   EXPECT_EQ(s.grant->grants[0].subSource, "Free Ad Chest");
-  EXPECT_EQ(s.grant->grants[0].data["chests"][0]["id"], "chest_silver");
+  EXPECT_EQ(s.grant->grants[0].data["chests"][0]["id"], "chest_gold") << "the chest its popup showed";
   EXPECT_FALSE(s.views.popupOpen);
   core::Service<core::RewardedAds>::Withdraw(s.f.world.runtime, adverts.get());
 }

@@ -113,7 +113,10 @@ TEST(BeginnerQuestTest, AllClaimedAtLoadArmsTheStageRewardThatUnlocksTheLists) {
   ASSERT_NE(stage, nullptr);
   stage->Press();
   w.f.Wait([&] { return !w.grant->grants.empty(); });
-  EXPECT_EQ(w.grant->grants[0].data, json({{"gold", 100}}));
+  // The first career stage's silver chest, opened with what it held.
+  ASSERT_EQ(w.grant->grants[0].data["chests"].size(), 1u);
+  EXPECT_EQ(w.grant->grants[0].data["chests"][0]["id"], "chest_silver");
+  EXPECT_FALSE(w.grant->grants[0].data["chests"][0]["units"].empty());
   EXPECT_FALSE(w.section->locked());
   EXPECT_EQ(w.listsShown.back(), true);
   EXPECT_FALSE(w.section->careerPin());

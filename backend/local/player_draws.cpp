@@ -1,0 +1,63 @@
+#include "backend/local/player_draws.h"
+
+#include <charconv>
+
+#include "backend/local/route_helpers.h"
+
+namespace backend::local {
+
+using nlohmann::json;
+
+namespace {
+
+json& Records(json& player) {
+  json& records = player[routes::kMenuState];
+  if (!records.is_object()) records = json::object();
+  return records;
+}
+
+// FNV-1a of the player's id: a player's first draws follow from who it is.
+uint64_t SeedOf(const json& player) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : routes::Text(player, "id")) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+PlayerDraws::PlayerDraws(json& player) : player_(player) {
+  const json& records = Records(player_);
+  const auto it = records.find(kStateKey);
+  bool read = false;
+  if (it != records.end() && it->is_string()) {
+    const std::string& text = it->get_ref<const std::string&>();
+    read = std::from_chars(text.data(), text.data() + text.size(), state_).ec == std::errc();
+  }
+  if (!read) state_ = SeedOf(player_);
+}
+
+PlayerDraws::~PlayerDraws() { Records(player_)[kStateKey] = std::to_string(state_); }
+
+void PlayerDraws::Seed(json& player, uint64_t seed) { Records(player)[kStateKey] = std::to_string(seed); }
+
+// splitmix64: every state gives the next one and a well-mixed output.
+uint64_t PlayerDraws::Next() {
+  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+int64_t PlayerDraws::Below(int64_t n) {
+  if (n < 1) return 0;
+  return static_cast<int64_t>(Next() % static_cast<uint64_t>(n));
+}
+
+bool PlayerDraws::Chance(double percent) {
+  if (!(percent > 0)) return false;
+  // 53 bits of the draw as a fraction in [0, 1).
+  const double u = static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0);
+  return u * 100.0 < percent;
+}
+
+}  // namespace backend::local

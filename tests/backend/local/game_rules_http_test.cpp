@@ -1,0 +1,388 @@
+// The game's rules held by the local backend over real HTTP on loopback, with
+// its real SQLite file and the shipped lobby and starting player: card and
+// hero upgrades spend the upgrade table, the trophy road grants each level's
+// reward, chests grant their lobby record for the player's arena, and the
+// advert chest takes ten adverts of the day. Every case reads the stored
+// player after the action, as the next login shows it.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "backend/http/key_generator.h"
+#include "backend/local/local_backend.h"
+#include "backend/local/player_routes.h"
+#include "tests/support/backend/backend_world.h"
+#include "tests/support/source_files.h"
+
+namespace backend::local {
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kHour = 3'600'000;
+// 2027-01-15 12:00 UTC: no passive event of the shipped lobby runs.
+constexpr int64_t kNoon = 1'800'014'400'000;
+
+class GameRulesHttpTest : public ::testing::Test {
+ protected:
+  GameRulesHttpTest() : folder_(test_support::TempFolder("game_rules_http")) {
+    auto o = ProgramOptions(test_support::TestBackendSettings(), test_support::SourcePath("data"));
+    o.databasePath = folder_ + "/backend.sqlite";
+    o.accessTokenSeconds = 30 * 86'400;
+    backend_ = std::make_unique<LocalBackend>(o);
+    backend_->SetClock([this] { return now_.load(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", backend_->port());
+    http::KeyGenerator signer;
+    signer.SetKeys(o.phoneKeys);
+    const std::string path = "/api/auth/account/sign-up/anonymous";
+    const auto& h = signer.GenerateHTTPKeys(path, "{}", now_);
+    auto r = client_->Post(path.c_str(), {{"authorization", h[0]}, {"api-key", h[1]}, {"req-date", h[2]}}, "{}",
+                           "application/json");
+    const json data = r ? json::parse(r->body, nullptr, false).value("data", json::object()) : json::object();
+    account_ = data.value("id", "");
+    token_ = data.value("access_token", "");
+    Post("/api/login", json::object());
+    std::ifstream in(test_support::SourcePath("data") + "/lobby/lobby_config.json");
+    lobby_ = json::parse(in, nullptr, false);
+  }
+
+  json Post(const std::string& path, json body) {
+    body["user_id"] = account_;
+    auto r = client_->Post(path.c_str(), {{"authorization", token_}}, body.dump(), "application/json");
+    EXPECT_TRUE(r && r->status == 200) << path;
+    return r ? json::parse(r->body, nullptr, false) : json();
+  }
+  // A player action's data; null for a refusal.
+  json Act(const std::string& route, json body = json::object()) {
+    const json envelope = Post("/api/user" + route, std::move(body));
+    return envelope.is_object() && !envelope.contains("message") ? envelope.value("data", json()) : json();
+  }
+  json Stored() { return json::parse(Sql("SELECT player FROM accounts WHERE id='" + account_ + "'"), nullptr, false); }
+  void Store(const json& player) {
+    sqlite3* db = nullptr;
+    sqlite3_open((folder_ + "/backend.sqlite").c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE accounts SET player=? WHERE id=?", -1, &st, nullptr);
+    const std::string text = player.dump();
+    sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, account_.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  std::string Sql(const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open((folder_ + "/backend.sqlite").c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      const auto* t = sqlite3_column_text(st, 0);
+      out = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+  }
+  // The stored player with `change` applied.
+  template <class Change>
+  void Edit(Change change) {
+    json player = Stored();
+    change(player);
+    Store(player);
+  }
+
+  // The lobby's record of a card kind.
+  json Kind(const std::string& id) const {
+    for (const char* list : {"units", "heroes"})
+      for (const auto& c : lobby_[list])
+        if (c["id"] == id) return c;
+    return json();
+  }
+  json Chest(const std::string& id) const {
+    for (const auto& c : lobby_["chests"])
+      if (c["id"] == id) return c;
+    return json();
+  }
+
+  // Checks that `entry` (a granted chest) holds what its lobby record gives
+  // at `arena` and that the stored player gained exactly it since `before`.
+  void ExpectChest(const json& entry, const std::string& id, int arena, const json& before, int64_t otherGold = 0) {
+    SCOPED_TRACE(id + " at arena " + std::to_string(arena));
+    ASSERT_TRUE(entry.is_object());
+    const json chest = Chest(id);
+    const size_t a = static_cast<size_t>(arena - 1);
+    EXPECT_EQ(entry["id"], id);
+    EXPECT_EQ(entry["gold"], chest["golds"][a]);
+    const json after = Stored();
+    EXPECT_EQ(after["gold"].get<int64_t>() - before["gold"].get<int64_t>(), entry["gold"].get<int64_t>() + otherGold);
+    std::map<int, int64_t> unitRarities, heroRarities;
+    for (const char* list : {"units", "heroes"}) {
+      for (const auto& card : entry[list]) {
+        const std::string cid = card["id"];
+        const json kind = Kind(cid);
+        ASSERT_TRUE(kind.is_object()) << cid;
+        EXPECT_FALSE(kind.value("excluded_from_chests", false)) << cid;
+        (list == std::string("units") ? unitRarities : heroRarities)[kind["rarity"].get<int>()] += card["count"].get<int64_t>();
+        const int64_t had = before[list].contains(cid) ? before[list][cid]["count"].get<int64_t>() : 0;
+        EXPECT_EQ(after[list][cid]["count"].get<int64_t>() - had, card["count"].get<int64_t>()) << cid;
+      }
+    }
+    const char* units[] = {"common_units", "rare_units", "epic_units", "legendary_units"};
+    const char* heroes[] = {"common_heroes", "rare_heroes", "epic_heroes", "legendary_heroes"};
+    for (int r = 0; r < 4; ++r) {
+      const int64_t want = chest[units[r]][a];
+      if (r == 3) {  // the legendary chance adds at most one
+        EXPECT_GE(unitRarities[r], want);
+        EXPECT_LE(unitRarities[r], want + (chest["legendary_unit_chance"][a].get<double>() > 0 ? 1 : 0));
+      } else {
+        EXPECT_EQ(unitRarities[r], want) << units[r];
+      }
+      EXPECT_EQ(heroRarities[r], chest[heroes[r]][a].get<int64_t>()) << heroes[r];
+    }
+  }
+
+  std::string folder_;
+  std::atomic<int64_t> now_{kNoon};
+  std::unique_ptr<LocalBackend> backend_;
+  std::unique_ptr<httplib::Client> client_;
+  std::string account_, token_;
+  json lobby_;
+};
+
+TEST_F(GameRulesHttpTest, AUnitUpgradeSpendsTheTablesGoldAndCopiesAndARefusalChangesNothing) {
+  // The archer is common; the shipped table's step from level 1 costs 50
+  // gold and 16 copies, from level 2 125 gold and 24 copies; 13 is the top.
+  struct Case {
+    int level, count, gold;
+    bool accepted;
+    int goldAfter, countAfter;
+  } cases[] = {
+      {1, 16, 500, true, 450, 0},      {1, 20, 50, true, 0, 4},   {1, 15, 500, false, 500, 15},
+      {1, 16, 49, false, 49, 16},      {1, 1, 500, false, 500, 1}, {2, 24, 125, true, 0, 0},
+      {12, 9999, 99999, true, -1, -1}, {13, 9999, 99999, false, 99999, 9999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.count) + " copies, " +
+                 std::to_string(c.gold) + " gold");
+    Edit([&](json& p) {
+      p["units"]["unit_archer"] = {{"level", c.level}, {"count", c.count}};
+      p["gold"] = c.gold;
+    });
+    const json before = Stored();
+    const json answer = Act("/card/unit/upgrade", {{"item_id", "unit_archer"}});
+    const json after = Stored();
+    EXPECT_EQ(!answer.is_null(), c.accepted);
+    EXPECT_EQ(after["units"]["unit_archer"]["level"], c.level + (c.accepted ? 1 : 0));
+    if (c.goldAfter >= 0) {
+      EXPECT_EQ(after["gold"], c.goldAfter);
+      EXPECT_EQ(after["units"]["unit_archer"]["count"], c.countAfter);
+    }
+    if (!c.accepted) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_EQ(answer["level"], c.level + 1);
+    EXPECT_EQ(answer["user_critical_damage"], after["critical_damage"]);
+    EXPECT_GT(after["critical_damage"].get<int>(), before["critical_damage"].get<int>());
+    EXPECT_GT(after["experience"].get<int>(), before["experience"].get<int>());
+  }
+}
+
+// While the player's slash-cash event runs, an upgrade's gold is the table's
+// less its discount, the product taken before the division.
+TEST(GameRules, ASlashCashEventTakesItsDiscountOffTheUpgradesGold) {
+  const json lobby = json::parse(R"({
+    "units": [{"id": "unit_archer", "rarity": 0}],
+    "resources": {"card_upgrade_map": {"r1": {"common": {}}, "r2": {"common": {"gold": 999, "count": 2}}}},
+    "passive_events": [{"id": "slash", "passive_event_type": 2, "start_date": 0, "end_date": 2000000000000}]})");
+  for (const int64_t now : {int64_t{1'000}, int64_t{2'100'000'000'000}}) {
+    json player = {{"id", "p"}, {"gold", 1000}, {"units", {{"unit_archer", {{"level", 1}, {"count", 2}}}}}};
+    const auto answer = PlayerAction(player, "/card/unit/upgrade", {{"item_id", "unit_archer"}}, lobby, now);
+    ASSERT_TRUE(answer && answer->message.empty()) << (answer ? answer->message : "");
+    EXPECT_EQ(player["gold"], now < 2'000'000'000'000 ? 1000 - 799 : 1000 - 999) << now;
+    EXPECT_EQ(player["units"]["unit_archer"], json({{"level", 2}, {"count", 0}}));
+  }
+}
+
+TEST_F(GameRulesHttpTest, AHeroIsSummonedForItsFragmentsAloneAndOnlyASummonedHeroIsLevelled) {
+  // The summoner (common): 10 fragments summon it at level 1; its step to
+  // level 2 then takes 20 fragments and 50 gold.
+  Edit([](json& p) {
+    p["heroes"]["hero_summoner"] = {{"level", 1}, {"count", 9}, {"summoned", false}};
+    p["gold"] = 500;
+  });
+  json before = Stored();
+  EXPECT_TRUE(Act("/card/hero/upgrade", {{"item_id", "hero_summoner"}}).is_null()) << "9 of 10 fragments";
+  EXPECT_EQ(Stored(), before);
+
+  Edit([](json& p) { p["heroes"]["hero_summoner"]["count"] = 30; });
+  const json summon = Act("/card/hero/upgrade", {{"item_id", "hero_summoner"}});
+  ASSERT_FALSE(summon.is_null());
+  json hero = Stored()["heroes"]["hero_summoner"];
+  EXPECT_EQ(hero, json({{"level", 1}, {"count", 20}, {"summoned", true}})) << "a summon is no level";
+  EXPECT_EQ(Stored()["gold"], 500);
+
+  ASSERT_FALSE(Act("/card/hero/upgrade", {{"item_id", "hero_summoner"}}).is_null());
+  hero = Stored()["heroes"]["hero_summoner"];
+  EXPECT_EQ(hero, json({{"level", 2}, {"count", 0}, {"summoned", true}}));
+  EXPECT_EQ(Stored()["gold"], 450);
+  before = Stored();
+  EXPECT_TRUE(Act("/card/hero/upgrade", {{"item_id", "hero_summoner"}}).is_null()) << "no fragments left";
+  EXPECT_EQ(Stored(), before);
+  EXPECT_TRUE(Act("/card/hero/upgrade", {{"item_id", "hero_medusa"}}).is_null()) << "a hero not owned";
+}
+
+TEST_F(GameRulesHttpTest, EveryTrophyRoadLevelKindGrantsWhatTheRoadShowsOnce) {
+  Edit([](json& p) { p["highest_trophy"] = 1000; });
+  EXPECT_TRUE(Act("/road/trophy/collect", {{"item_id", "1100"}}).is_null()) << "not reached";
+  EXPECT_TRUE(Act("/road/trophy/collect", {{"item_id", "150"}}).is_null()) << "no such level";
+  EXPECT_TRUE(Act("/road/trophy/collect", {{"item_id", "400"}, {"picked_card_id", "unit_archer"}}).is_null())
+      << "not one of the two";
+
+  struct Case {
+    std::string level, picked;
+    const char* kind;
+  } cases[] = {{"100", "", "gold"},       {"600", "", "gem"},           {"200", "", "chest"}, {"800", "", "chest"},
+               {"300", "", "units"},      {"400", "unit_plaguedentist", "units"}, {"500", "", "heroes"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + c.level);
+    const json before = Stored();
+    json body = {{"item_id", c.level}};
+    if (!c.picked.empty()) body["picked_card_id"] = c.picked;
+    const json answer = Act("/road/trophy/collect", body);
+    ASSERT_FALSE(answer.is_null());
+    const json rewards = answer["rewards"];
+    const json after = Stored();
+    const json level = lobby_["trophy"][c.level][0];
+    EXPECT_EQ(after["trophy_road"][c.level], true);
+    const std::string kind = c.kind;
+    if (kind == "gold" || kind == "gem") {
+      EXPECT_EQ(rewards[kind], level["amount"]);
+      EXPECT_EQ(after[kind].get<int64_t>() - before[kind].get<int64_t>(), level["amount"].get<int64_t>());
+    } else if (kind == "chest") {
+      ASSERT_EQ(rewards["chests"].size(), 1u);
+      ExpectChest(rewards["chests"][0], level["id"], level["arena"], before);
+    } else {
+      // One card: the level's own, the picked one or one of its rarity.
+      ASSERT_EQ(rewards[kind].size(), 1u);
+      const std::string id = rewards[kind][0]["id"];
+      if (!c.picked.empty()) {
+        EXPECT_EQ(id, c.picked);
+      }
+      if (!level.value("card_id", std::string()).empty()) {
+        EXPECT_EQ(id, level["card_id"]);
+      }
+      if (level.contains("rarity")) {
+        EXPECT_EQ(Kind(id)["rarity"], level["rarity"]);
+      }
+      EXPECT_EQ(rewards[kind][0]["count"], level["amount"]);
+      const int64_t had = before[kind].contains(id) ? before[kind][id]["count"].get<int64_t>() : 0;
+      EXPECT_EQ(after[kind][id]["count"].get<int64_t>() - had, level["amount"].get<int64_t>());
+      if (kind == "heroes" && had == 0) {
+        EXPECT_EQ(after[kind][id]["summoned"], false);
+      }
+    }
+    const json again = Stored();
+    EXPECT_TRUE(Act("/road/trophy/collect", body).is_null()) << "claimed once";
+    EXPECT_EQ(Stored(), again);
+  }
+}
+
+TEST_F(GameRulesHttpTest, EachChestKindGrantsItsLobbyRecordForThePlayersArenaAndStoresIt) {
+  struct Arena {
+    int trophies, arena;
+  } arenas[] = {{0, 1}, {1000, 4}};
+  for (const auto& a : arenas) {
+    SCOPED_TRACE("arena " + std::to_string(a.arena));
+    Edit([&](json& p) {
+      p["highest_trophy"] = a.trophies;
+      p["gem"] = 1000;
+      p["coop_key"] = 40;
+      p["next_shop_ad_chest_time"] = 0;
+      p["mails"] = json::array({{{"id", "m" + std::to_string(a.arena)}, {"type", 1},
+                                 {"rewards", json::array({{{"type", 2}, {"chest_id", "chest_silver"}, {"amount", 1}}})}}});
+    });
+    json before = Stored();
+    json answer = Act("/shop/chest/collect", {{"shop_index", 0}});  // the gold chest for 150 gems
+    ASSERT_FALSE(answer.is_null());
+    ExpectChest(answer["rewards"]["chests"][0], "chest_gold", a.arena, before);
+    EXPECT_EQ(Stored()["gem"], 850);
+
+    before = Stored();
+    answer = Act("/reward/shopadchest");
+    ASSERT_FALSE(answer.is_null());
+    ExpectChest(answer["reward"]["chests"][0], "chest_gold", a.arena, before);
+
+    before = Stored();
+    answer = Act("/reward/coop-chest", {{"chest_count", 1}});
+    ASSERT_FALSE(answer.is_null());
+    ExpectChest(answer["reward"]["chests"][0], "chest_coop", a.arena, before);
+    EXPECT_EQ(Stored()["coop_key"], 0);
+
+    before = Stored();
+    answer = Act("/info/mails/collect", {{"mail_id", "m" + std::to_string(a.arena)}});
+    ASSERT_FALSE(answer.is_null());
+    ExpectChest(answer["rewards"]["chests"][0], "chest_silver", a.arena, before);
+  }
+  // The beginner stage's reward, once its quests are claimed: the first
+  // career stage's silver chest.
+  Edit([](json& p) { p["beginner_quests"] = json::array({{{"type", 17}, {"required_amount", 1}, {"is_completed", true}}}); });
+  json beginnerBefore = Stored();
+  const json beginner = Act("/quests/career/first-stage/claim");
+  ASSERT_FALSE(beginner.is_null());
+  ExpectChest(beginner["rewards"]["chests"][0], "chest_silver", 4, beginnerBefore);
+  EXPECT_FALSE(Stored().contains("beginner_quests"));
+  // A career stage's chest: the first stage's three quests, then its silver chest.
+  for (int progress : {100, 1, 1}) {
+    ASSERT_FALSE(Act("/quests/career/progress", {{"progress", progress}}).is_null());
+    ASSERT_FALSE(Act("/quests/career/claim").is_null());
+  }
+  const json before = Stored();
+  const json stage = Act("/quests/career/stage/claim");
+  ASSERT_FALSE(stage.is_null());
+  ExpectChest(stage["rewards"]["chests"][0], "chest_silver", 4, before);
+}
+
+TEST_F(GameRulesHttpTest, TheAdvertChestTakesTenAdvertsOfTheDayAndStartsItsCountAgain) {
+  const int64_t gold = Stored()["gold"];
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(Act("/reward/watchadchest").is_null()) << "no advert yet";
+  for (int i = 0; i < 9; ++i) Act("/update/ads");
+  EXPECT_EQ(Stored()["ad_chest_watch_count"], 9);
+  EXPECT_TRUE(Act("/reward/watchadchest").is_null()) << "9 of 10";
+  Act("/update/ads");
+  const json before = Stored();
+  const json claim = Act("/reward/watchadchest");
+  ASSERT_FALSE(claim.is_null());
+  ASSERT_TRUE(claim["reward"]["chests"].is_array());
+  ExpectChest(claim["reward"]["chests"][0], claim["reward"]["chests"][0]["id"], 1, before);
+  EXPECT_EQ(Stored()["ad_chest_watch_count"], 0);
+  EXPECT_TRUE(Act("/reward/watchadchest").is_null()) << "the count starts again";
+  EXPECT_GT(Stored()["gold"].get<int64_t>(), gold);
+
+  // Adverts that pay other rewards count too: the co-op match's.
+  Edit([](json& p) { p["coop"]["remaining_ads"] = 1; });
+  ASSERT_FALSE(Act("/match/coop/ads").is_null());
+  EXPECT_EQ(Stored()["ad_chest_watch_count"], 1);
+  // Eight more, then the day turns at 20:00 UTC: the count starts again.
+  for (int i = 0; i < 8; ++i) Act("/update/ads");
+  EXPECT_EQ(Stored()["ad_chest_watch_count"], 9);
+  now_ += 8 * kHour - 1;
+  EXPECT_EQ(Post("/api/login", {{"at", now_.load()}})["data"]["ad_chest_watch_count"], 9) << "19:59:59.999 keeps it";
+  now_ += 1;
+  EXPECT_EQ(Post("/api/login", {{"at", now_.load()}})["data"]["ad_chest_watch_count"], 0) << "the login shows the new day's";
+  Act("/update/ads");
+  EXPECT_EQ(Stored()["ad_chest_watch_count"], 1);
+  EXPECT_TRUE(Act("/reward/watchadchest").is_null());
+}
+
+}  // namespace
+}  // namespace backend::local
