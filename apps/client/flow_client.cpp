@@ -611,9 +611,18 @@ class Autoplay {
   }
 
   // The trophy road the arrival opened at a newly reached level (a player
-  // new on this phone, or trophies past a level): closed once its buttons
-  // unlock, as a player closes it. True while it is open.
+  // new on this phone, or trophies past a level), and the random deck's
+  // panel it opens again after that event's match: closed as a player closes
+  // them (the road once its buttons unlock). True while one is open.
   bool ArrivalRoadFrame() {
+    auto* randomDeck = meta::liveops::RandomKravoManager::Instance();
+    if (randomDeck_ == RandomDeck::Seen && randomDeck && randomDeck->isOpen()) {
+      // One tap, then the panel's slide out (tapped again should it stay).
+      if (arrivalCloseFrames_++ % 300 == 0 && ::client::PressButton("RandomKravoPanel/Panel/CloseButton"))
+        Step("random deck: its panel, opened again after the event's match, closed");
+      return true;
+    }
+    arrivalCloseFrames_ = 0;
     if (trophyRoad_ == Visit::Open || trophyRoad_ == Visit::Chest || !::client::IsShown("TrophyPanel/TrophyRoad"))
       return false;
     if (::client::PressButton("TrophyRoad/CloseButton")) {
@@ -1517,6 +1526,10 @@ class Autoplay {
         if (PressButton("BattlePage/PvpButton")) {
           inMenu_ = false;
           Step("battle button");
+        } else if (auto* shell = menu::shell::UIManager::Instance();
+                   shell && !shell->switchPanel().button(menu::shell::SwitchPanel::Battle).isCurrentPanel) {
+          // After an event's match the menu comes back on the events page.
+          PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
         }
         return;
       case Start::Coop:
@@ -1833,6 +1846,7 @@ class Autoplay {
   enum class EventMatch { None, Started, Played, Reported } eventMatch_ = EventMatch::None;
   std::string eventMatchId_;
   bool surrendered_ = false, matchDeckShown_ = false;
+  int arrivalCloseFrames_ = 0;
   int randomDeckFrames_ = 0, randomDeckPicks_ = 0;
   Clock::time_point randomDeckStart_;
   int cardPanelFrames_ = 0;
