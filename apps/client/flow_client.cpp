@@ -355,7 +355,7 @@ class Autoplay {
     bool watchAds = false;
     // The journey's matches that are an event's ("random-deck": from its
     // panel after the draft; "challenge": from the run entered on the events
-    // page; both: the challenge's first), surrendered once they play unless
+    // page; both: the challenge's first, the random deck's last), surrendered once they play unless
     // `noSurrender`. A "challenge" journey with no match to play shows the
     // run's panel and ends.
     std::set<std::string> eventMatches;
@@ -611,18 +611,9 @@ class Autoplay {
   }
 
   // The trophy road the arrival opened at a newly reached level (a player
-  // new on this phone, or trophies past a level), and the random deck's
-  // panel it opens again after that event's match: closed as a player closes
-  // them (the road once its buttons unlock). True while one is open.
-  bool ArrivalRoadFrame() {
-    auto* randomDeck = meta::liveops::RandomKravoManager::Instance();
-    if (randomDeck_ == RandomDeck::Seen && randomDeck && randomDeck->isOpen()) {
-      // One tap, then the panel's slide out (tapped again should it stay).
-      if (arrivalCloseFrames_++ % 300 == 0 && ::client::PressButton("RandomKravoPanel/Panel/CloseButton"))
-        Step("random deck: its panel, opened again after the event's match, closed");
-      return true;
-    }
-    arrivalCloseFrames_ = 0;
+  // new on this phone, or trophies past a level): closed as a player closes
+  // it, once its buttons unlock. True while it is open.
+  bool ArrivalPanelsFrame() {
     if (trophyRoad_ == Visit::Open || trophyRoad_ == Visit::Chest || !::client::IsShown("TrophyPanel/TrophyRoad"))
       return false;
     if (::client::PressButton("TrophyRoad/CloseButton")) {
@@ -1040,6 +1031,9 @@ class Autoplay {
     ++randomDeckFrames_;
     switch (randomDeck_) {
       case RandomDeck::NotSeen: {
+        // The random deck's match is the journey's last: the menu it comes
+        // back to keeps that event's page.
+        if (result_.eventMatches.count("random-deck") && played_ + 1 < matches_) return false;
         auto* flow = app_.flow();
         const auto* events = flow ? &flow->lobbyApi().tables.GameModeRandomKravoEvents : nullptr;
         if (!manager || !events || !events->count("random_kravo")) {
@@ -1479,7 +1473,7 @@ class Autoplay {
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
-    if (ArrivalRoadFrame()) return;
+    if (ArrivalPanelsFrame()) return;
     if (DeckPageFrame()) return;
     // Once per run, as a player looks around first: the emoji tab opened
     // and closed (its page views reach the analytics client).
@@ -1846,7 +1840,6 @@ class Autoplay {
   enum class EventMatch { None, Started, Played, Reported } eventMatch_ = EventMatch::None;
   std::string eventMatchId_;
   bool surrendered_ = false, matchDeckShown_ = false;
-  int arrivalCloseFrames_ = 0;
   int randomDeckFrames_ = 0, randomDeckPicks_ = 0;
   Clock::time_point randomDeckStart_;
   int cardPanelFrames_ = 0;
@@ -2370,7 +2363,7 @@ int RunFlowClient(const FlowClientArgs& args) {
              (MenuSettling() ? ", the menu still settling" : ""));
       else fmt::print(stderr, "client: no picture {}: {}\n", path, saved.error().message);
     };
-    // A seasoned journey's event matches (on a match server) come first, among its matches.
+    // A seasoned journey also plays the challenge's match (first) and the random deck's (last) on a match server.
     const bool seasonedEvents = args.player == "seasoned" && matchmaking;
     std::set<std::string> eventMatches;
     if (seasonedEvents) eventMatches = {"challenge", "random-deck"};

@@ -60,8 +60,8 @@ struct FlowClientArgs {
   // "seasoned" (data/backend/seasoned_player.json: the embedded backend seeds
   // new accounts from it; an outside backend is started with it). With
   // autoplay and matchmaking a seasoned journey plays the challenge run's
-  // match and then the random deck's (each surrendered, both counted among
-  // its matches) before the battle button's.
+  // match first and the random deck's last (each surrendered, both counted
+  // among its matches), the battle button's between them.
   std::string player = "new";
   // With autoplay: pictures (PNG) of the co-op deck offer once its countdown
   // runs ("deck_selection.png") and of the result panel at the end of its

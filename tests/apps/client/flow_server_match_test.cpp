@@ -511,9 +511,9 @@ TEST_F(TwoPhonesTest, TwoCoopSearchesArePartnersAndBothChooseTheirDecks) {
 // The seasoned player's journey (data/backend/seasoned_player.json, as
 // `scripts/play --player seasoned` seeds it): from the events page the
 // challenge run is entered and its match played on a match server, then the
-// random deck is drafted and its match played there too, each surrendered,
-// and then the battle button's match. Each event match's report reaches the
-// backend and the run it records shows in the next menu.
+// battle button's match, then the random deck is drafted and its match
+// played there too (the event matches surrendered). Each event match's
+// report reaches the backend and the run it records shows in the next menu.
 class SeasonedPlayerTest : public FlowServerMatchTest {
   void EditPlayer(nlohmann::json& player) const override {
     std::ifstream(test_support::SourcePath("data/backend/seasoned_player.json")) >> player;
@@ -530,11 +530,11 @@ TEST_F(SeasonedPlayerTest, TheJourneyPlaysTheChallengeAndTheRandomDeckMatchesOnA
                            "step: challenge match: playing deck ", "step: challenge match: surrendered",
                            "step: result closed", "step: main menu again",
                            "step: challenge match: recorded 0 wins, 1 losses, score 0; state 2",
+                           "step: battle button", "step: result closed", "step: main menu again",
                            "step: random deck: joined, 6 picks; state 2", "step: random-deck match: battle button",
                            "step: random-deck match: playing deck ", "step: random-deck match: surrendered",
                            "step: result closed", "step: main menu again",
-                           "step: random-deck match: recorded 0 wins, 1 losses; state 2", "step: battle button",
-                           "step: result closed", "step: main menu again"}) {
+                           "step: random-deck match: recorded 0 wins, 1 losses; state 2"}) {
     at = out.find(step, at);
     ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
   }
@@ -547,7 +547,6 @@ TEST_F(SeasonedPlayerTest, TheJourneyPlaysTheChallengeAndTheRandomDeckMatchesOnA
     if (route.ends_with("endgame") || route.ends_with("/endgame/pvp") || route == "/api/user/server/event/update-record")
       routes.push_back(route);
   }
-  EXPECT_EQ(routes, (std::vector<std::string>{"/api/user/server/event/update-record",
-                                              "/api/user/server/events/random-kravo/endgame",
-                                              "/api/user/server/endgame/pvp"}));
+  EXPECT_EQ(routes, (std::vector<std::string>{"/api/user/server/event/update-record", "/api/user/server/endgame/pvp",
+                                              "/api/user/server/events/random-kravo/endgame"}));
 }
