@@ -520,7 +520,7 @@ class SeasonedPlayerTest : public FlowServerMatchTest {
   }
 };
 
-TEST_F(SeasonedPlayerTest, TheJourneyPlaysTheChallengeAndTheRandomDeckMatchesOnAMatchServerThenTheBattleButtons) {
+TEST_F(SeasonedPlayerTest, TheJourneyPlaysTheChallengeTheBattleButtonsAndTheRandomDeckMatchesOnAMatchServer) {
   auto client = Client("phone", {"--player", "seasoned"});
   ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
   const std::string out = client->Output();
