@@ -614,8 +614,10 @@ class Autoplay {
   // new on this phone, or trophies past a level): closed as a player closes
   // it, once its buttons unlock. True while it is open.
   bool ArrivalPanelsFrame() {
-    if (trophyRoad_ == Visit::Open || trophyRoad_ == Visit::Chest || !::client::IsShown("TrophyPanel/TrophyRoad"))
-      return false;
+    // Not the road the journey's own visits opened.
+    const bool ours = trophyRoad_ == Visit::Open || trophyRoad_ == Visit::Chest ||
+                      (board_ != BoardVisit::NotSeen && board_ != BoardVisit::Seen);
+    if (ours || !::client::IsShown("TrophyPanel/TrophyRoad")) return false;
     if (::client::PressButton("TrophyRoad/CloseButton")) {
       auto* road = meta::progression::TrophyRoadManager::Instance();
       Step(fmt::format("trophy road opened at the arrival, {} claimable: closed",
