@@ -9,6 +9,7 @@
 #include "core/constants.h"
 #include "core/event_logger.h"
 #include "core/service.h"
+#include "core/services/analytics.h"
 #include "core/services/device_services.h"
 #include "core/services/main_menu.h"
 #include "core/services/menu_tutorial.h"
@@ -269,7 +270,6 @@ void ConnectionManager::OnAuthReconectPressed() {
 void ConnectionManager::InitializeMaxSdk() {
   auto* sdk = core::Service<core::AdSdk>::Get(runtime_);
   if (!sdk) return;
-  Funnel(27);
   sdk->SetSdkKey(options_.adSdkKey);
   sdk->InitializeSdk([] {});
   if (auto* tracking = core::Service<core::TrackingPermission>::Get(runtime_)) tracking->RequestAuthorization();
@@ -348,6 +348,9 @@ Task<void> ConnectionManager::SignIn() {
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                 "User&LobbyData data ready in " + std::to_string(EpochMs(runtime_) - start));
   Funnel(26);
+  // The ad SDK started with the second start-up functions; its funnel step
+  // is the sign-in's, after the login and the lobby data.
+  if (maxSDKInitialized) Funnel(27);
   GooglePlayInstallReferrerData();
   signedIn_ = true;
   menuLoadTask_ = LoadMainMenuData(true);
@@ -355,6 +358,7 @@ Task<void> ConnectionManager::SignIn() {
   if (alive.expired()) co_return;
   if (menuLoaded) {
     Funnel(48);
+    if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime_)) analytics->TrySendOrvaneUserData();
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                   "Everything finished after " + std::to_string(EpochMs(runtime_) - start));
     co_return;

@@ -166,7 +166,8 @@ class ConnectionManager final : public core::BackendFlowHooks,
   // attribution SDKs and the ad SDK; an SDK that throws is logged (step 20)
   // and the rest of the start goes on. Needs no controller: the analytics
   // client starts before the flow.
-  static void SetIDForEvents(platform::engine::Runtime& runtime, const std::string& orvaneID);
+  // `funnel` false: no funnel steps (the analytics client's start-up, ahead of the funnel's first step).
+  static void SetIDForEvents(platform::engine::Runtime& runtime, const std::string& orvaneID, bool funnel = true);
   static bool CheckIfMaintenanceOrForceUpdate(const nlohmann::json& token);
   // Target frame rate: 60 above 4000 MB of memory, else 40; 30 when the screen refreshes slower.
   static int32_t TargetFrameRate(int64_t memoryMb, int32_t refreshRate);

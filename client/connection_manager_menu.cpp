@@ -213,7 +213,10 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   } else {
     isLoginGameExist = false;
   }
-  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime_)) analytics->TrySendOrvaneUserData();
+  // After a match the registration starts here; the sign-in's starts once
+  // its menu has shown, so that its funnel steps (50 on) follow the menu's.
+  if (auto* analytics = isLogin ? nullptr : core::Service<core::AnalyticsClient>::Get(runtime_))
+    analytics->TrySendOrvaneUserData();
   const bool tutorialMatchExists = SetTutorialMatchProcess();
   const bool dontLoadMenu = tutorialMatchExists || isLoginGameExist;
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "BeforeSetAfterLobbyAndUserData",

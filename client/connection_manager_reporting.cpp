@@ -42,9 +42,9 @@ void ConnectionManager::Funnel(int step) {
   if (auto* funnel = core::Service<core::OnboardingFunnel>::Get(runtime_)) funnel->UAEvent(step);
 }
 
-void ConnectionManager::SetIDForEvents(platform::engine::Runtime& runtime, const std::string& orvaneID) {
-  auto funnel = [&runtime](int step) {
-    if (auto* f = core::Service<core::OnboardingFunnel>::Get(runtime)) f->UAEvent(step);
+void ConnectionManager::SetIDForEvents(platform::engine::Runtime& runtime, const std::string& orvaneID, bool report) {
+  auto funnel = [&runtime, report](int step) {
+    if (auto* f = report ? core::Service<core::OnboardingFunnel>::Get(runtime) : nullptr) f->UAEvent(step);
   };
   funnel(19);
   try {

@@ -6,6 +6,7 @@
 #include "core/runtime_slots.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
+#include "core/services/backend_hooks.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 
@@ -78,6 +79,8 @@ void ClientManager::InitializeClient(const std::function<void()>& startLobbyRead
                                      const std::function<void()>& loadLoginScene) {
   if (initialized_ || role_ != AppRole::Client) return;
   initialized_ = true;
+  // The onboarding funnel's first step: the boot scene initialises the client.
+  if (auto* funnel = core::Service<core::OnboardingFunnel>::Get(runtime_)) funnel->UAEvent(0);
   if (startLobbyRead) startLobbyRead();
   if (loadLoginScene) loadLoginScene();
 }

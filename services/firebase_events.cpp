@@ -135,14 +135,15 @@ std::shared_ptr<LocalMobileAnalytics> LocalMobileAnalytics::Install(platform::en
 
 void LocalMobileAnalytics::SendLog(const std::string& eventName,
                                    const std::vector<std::pair<std::string, nlohmann::json>>& parameters) {
-  if (!enabled_) return;
   nlohmann::ordered_json values = nlohmann::ordered_json::object();
   for (const auto& [name, value] : parameters) values[name] = value;
+  nlohmann::ordered_json record{{"event", eventName}, {"parameters", std::move(values)}};
+  // With collection off (a test build or user) the vendor would drop the
+  // event; the local file keeps it, marked, so that a test build's run still
+  // shows what the game logged.
+  if (!enabled_) record["collected"] = false;
   // Invalid UTF-8 in a caller's text is replaced, never thrown.
-  const std::string line =
-      nlohmann::ordered_json{{"event", eventName}, {"parameters", std::move(values)}}.dump(
-          -1, ' ', false, nlohmann::json::error_handler_t::replace) +
-      "\n";
+  const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::FILE* f = std::fopen(file_.string().c_str(), "ab");
   const bool ok = f && std::fwrite(line.data(), 1, line.size(), f) == line.size();
   if (f) std::fclose(f);

@@ -5,7 +5,8 @@
 // "firebaseUAEventIndex", through the PrefsManager when one exists).
 //
 // LocalMobileAnalytics is the SDK on the desktop: one JSON line per event in
-// "mobile_analytics.jsonl" in the data folder. OnboardingFunnelLog provides
+// "mobile_analytics.jsonl" in the data folder; while collection is off an
+// event's line says so ("collected": false) instead of being left out. OnboardingFunnelLog provides
 // the funnel as core::OnboardingFunnel for the flow.
 #pragma once
 

@@ -185,8 +185,8 @@ void OrvaneCore::Start() {
   InitializeUserData();
   SetInstallDate();
   LogEvent("app_start", std::nullopt, nullptr, std::nullopt, std::nullopt);
-  client::ConnectionManager::SetIDForEvents(runtime_, core::DeviceUID::GetDeviceUID(runtime_));
-  TrySendOrvaneUserData();
+  client::ConnectionManager::SetIDForEvents(runtime_, core::DeviceUID::GetDeviceUID(runtime_), false);
+  StartRegistration(false);
 }
 
 void OrvaneCore::Tick() {

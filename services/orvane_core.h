@@ -157,7 +157,11 @@ class OrvaneCore final : public core::AnalyticsServices, public core::AnalyticsC
   OrvaneCore(const OrvaneCore&) = delete;
   OrvaneCore& operator=(const OrvaneCore&) = delete;
 
-  // Start-up: the timer, "InstallDate", "app_start". Once.
+  // Start-up: the timer, "InstallDate", "app_start", the device id handed to
+  // the SDKs and a registration run. Once. The core starts before the boot
+  // scene reports the onboarding funnel's first step, so its start-up reports
+  // no funnel steps: the one-way funnel would skip the whole sign-in
+  // otherwise. The flow's own registration after the menu data reports them.
   void Start();
 
   // ---- core::AnalyticsServices ----
@@ -266,9 +270,11 @@ class OrvaneCore final : public core::AnalyticsServices, public core::AnalyticsC
   std::vector<CustomProperty> LastPageAndMatch(bool withMatch) const;
   void InitializeUserData();
   void UpdateUserData();
+  // `funnel`: the run reports its onboarding funnel steps (50, then 52 or 51).
+  void StartRegistration(bool funnel);
   platform::task::Task<void> RegistrationRun(platform::task::Task<void> previous, platform::task::Task<void> other,
-                                             bool withConversion);
-  platform::task::Task<void> SendRegistration(bool withConversion);
+                                             bool withConversion, bool funnel);
+  platform::task::Task<void> SendRegistration(bool withConversion, bool funnel);
   // A wait on the Runtime's unscaled clock, resumed by the frame hook. (An
   // answer resumes a run outside the frame's task update, where a plain
   // delay would be left to no scheduler.)
@@ -301,6 +307,8 @@ class OrvaneCore final : public core::AnalyticsServices, public core::AnalyticsC
   platform::task::Task<void> registrationMain_, conversionMain_;
   std::vector<std::pair<double, std::coroutine_handle<>>> pauses_;  // until, then resume
   bool registrationQueued_ = false, conversionQueued_ = false;
+  // A call that reports the funnel joined the waiting registration run.
+  bool queuedRunFunnel_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -84,14 +84,20 @@ nlohmann::json OrvaneCore::ConversionProperty() const {
                         : nlohmann::json{{"conversion_data", nullptr}};
 }
 
-void OrvaneCore::TrySendOrvaneUserData() {
-  FirebaseEvents::UAEvent(runtime_, 50);
+void OrvaneCore::TrySendOrvaneUserData() { StartRegistration(true); }
+
+void OrvaneCore::StartRegistration(bool funnel) {
+  if (funnel) FirebaseEvents::UAEvent(runtime_, 50);
   LogEvent("orvane_user_data_call", std::nullopt, ConversionProperty(), std::nullopt, std::nullopt);
   // A call while one run already waits joins that run: it registers the
   // newest data anyway, and calls during a long outage must not pile up.
-  if (registrationQueued_) return;
+  if (registrationQueued_) {
+    queuedRunFunnel_ = queuedRunFunnel_ || funnel;
+    return;
+  }
   registrationQueued_ = true;
-  registrationMain_ = RegistrationRun(registrationMain_, conversionMain_, false);
+  queuedRunFunnel_ = funnel;
+  registrationMain_ = RegistrationRun(registrationMain_, conversionMain_, false, funnel);
 }
 
 void OrvaneCore::TrySendConversionDataForOrvane(const std::string& data) {
@@ -99,11 +105,12 @@ void OrvaneCore::TrySendConversionDataForOrvane(const std::string& data) {
   LogEvent("orvane_conversion_data_call", std::nullopt, ConversionProperty(), std::nullopt, std::nullopt);
   if (conversionQueued_) return;
   conversionQueued_ = true;
-  conversionMain_ = RegistrationRun(conversionMain_, registrationMain_, true);
+  conversionMain_ = RegistrationRun(conversionMain_, registrationMain_, true, false);
 }
 
 platform::task::Task<void> OrvaneCore::RegistrationRun(platform::task::Task<void> previous,
-                                                       platform::task::Task<void> other, bool withConversion) {
+                                                       platform::task::Task<void> other, bool withConversion,
+                                                       bool funnel) {
   auto alive = alive_;
   if (previous.IsValid() && !previous.IsCompleted()) {
     auto wait = platform::task::Catch(std::move(previous));
@@ -111,13 +118,17 @@ platform::task::Task<void> OrvaneCore::RegistrationRun(platform::task::Task<void
   }
   if (!*alive) co_return;
   (withConversion ? conversionQueued_ : registrationQueued_) = false;
+  if (!withConversion) {
+    funnel = funnel || queuedRunFunnel_;
+    queuedRunFunnel_ = false;
+  }
   // A registration and a conversion run wait for each other.
   if (other.IsValid() && !other.IsCompleted()) {
     auto wait = platform::task::Catch(std::move(other));
     co_await wait;
   }
   if (!*alive) co_return;
-  auto run = SendRegistration(withConversion);
+  auto run = SendRegistration(withConversion, funnel);
   co_await run;
 }
 
@@ -125,7 +136,7 @@ OrvaneCore::PauseAwaiter OrvaneCore::Pause(double seconds) {
   return PauseAwaiter(*this, runtime_.time().unscaledTime() + seconds);
 }
 
-platform::task::Task<void> OrvaneCore::SendRegistration(bool withConversion) {
+platform::task::Task<void> OrvaneCore::SendRegistration(bool withConversion, bool funnel) {
   auto alive = alive_;
   const std::string location = withConversion ? "OrvaneConversionData" : "OrvaneUserData";
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, location,
@@ -154,7 +165,7 @@ platform::task::Task<void> OrvaneCore::SendRegistration(bool withConversion) {
   if (!sent) {
     platform::log::Warn("OrvaneCore: {} gave up after {} attempts", location, counter);
   }
-  if (!withConversion) FirebaseEvents::UAEvent(runtime_, sent ? 52 : 51);
+  if (funnel) FirebaseEvents::UAEvent(runtime_, sent ? 52 : 51);
   counter = 0;
 }
 

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "battle/screen/battle_art.h"
@@ -371,11 +372,12 @@ class Autoplay {
     // How many adverts the ad SDK has shown so far.
     std::function<size_t()> advertsShown;
     bool watchAds = false;
-    // The journey's match is an event's ("random-deck": from its panel
-    // after the draft; "challenge": from the run entered on the events
-    // page), surrendered once it plays unless `noSurrender`. A "challenge"
-    // journey with no match to play shows the run's panel and ends.
-    std::string eventMatch;
+    // The journey's matches that are an event's ("random-deck": from its
+    // panel after the draft; "challenge": from the run entered on the events
+    // page; both: the challenge's first, the random deck's last), surrendered once they play unless
+    // `noSurrender`. A "challenge" journey with no match to play shows the
+    // run's panel and ends.
+    std::set<std::string> eventMatches;
     bool noSurrender = false;
     // `shot` writes its pictures somewhere (--shots): only then are the
     // pictures a popup covered taken again.
@@ -390,7 +392,7 @@ class Autoplay {
         launch_(launch),
         serverMatch_(std::move(serverMatch)),
         result_(std::move(result)) {
-    eventsVisit_.playMatch = result_.eventMatch == "challenge" && matches_ > 0;
+    eventsVisit_.playMatch = result_.eventMatches.count("challenge") && matches_ > 0;
   }
 
   // Returns an exit code once the journey is over.
@@ -469,7 +471,7 @@ class Autoplay {
     if (auto* match = matchScene ? serverMatch_() : nullptr) player_.Frame(*match, now);
     if (matchScene) SurrenderFrame(serverMatch_());
     if (eventMatch_ == EventMatch::None && !eventsVisit_.matchEventId().empty()) {
-      eventMatch_ = EventMatch::Started;
+      EventMatchStarted();
       eventMatchId_ = eventsVisit_.matchEventId();
       inMenu_ = false;
       reloadStart_ = Clock::now();
@@ -624,6 +626,22 @@ class Autoplay {
     }
     PressButton("Overlays/QuestPanel/CloseButton");
     career_ = Visit::Seen;
+    return true;
+  }
+
+  // The trophy road the arrival opened at a newly reached level (a player
+  // new on this phone, or trophies past a level): closed as a player closes
+  // it, once its buttons unlock. True while it is open.
+  bool ArrivalPanelsFrame() {
+    // Not the road the journey's own visits opened.
+    const bool ours = trophyRoad_ == Visit::Open || trophyRoad_ == Visit::Chest ||
+                      (board_ != BoardVisit::NotSeen && board_ != BoardVisit::Seen);
+    if (ours || !::client::IsShown("TrophyPanel/TrophyRoad")) return false;
+    if (::client::PressButton("TrophyRoad/CloseButton")) {
+      auto* road = meta::progression::TrophyRoadManager::Instance();
+      Step(fmt::format("trophy road opened at the arrival, {} claimable: closed",
+                       road ? road->GetUnclaimedTrophyRoadPrizeAmount() : 0));
+    }
     return true;
   }
 
@@ -928,7 +946,7 @@ class Autoplay {
   bool EventsPageVisit() { return eventsVisit_.Frame(Step, result_.shot); }
   // A challenge journey with no match to play ends once the run's panel has shown.
   bool ChallengePanelPending() const {
-    return result_.eventMatch == "challenge" && matches_ == 0 && !eventsVisit_.done();
+    return result_.eventMatches.count("challenge") && matches_ == 0 && !eventsVisit_.done();
   }
   // Once per run: the battle page's top bar, co-op counter and chest button
   // read and pictured, then the tab bar to the shop and back. True while it
@@ -1034,6 +1052,9 @@ class Autoplay {
     ++randomDeckFrames_;
     switch (randomDeck_) {
       case RandomDeck::NotSeen: {
+        // The random deck's match is the journey's last: the menu it comes
+        // back to keeps that event's page.
+        if (result_.eventMatches.count("random-deck") && played_ + 1 < matches_) return false;
         auto* flow = app_.flow();
         const auto* events = flow ? &flow->lobbyApi().tables.GameModeRandomKravoEvents : nullptr;
         if (!manager || !events || !events->count("random_kravo")) {
@@ -1074,7 +1095,7 @@ class Autoplay {
         return true;
       case RandomDeck::Drafting: {
         const auto* r = run();
-        if (r && r->currentState == 2 && result_.eventMatch == "random-deck") {
+        if (r && r->currentState == 2 && result_.eventMatches.count("random-deck")) {
           line(fmt::format("joined, {} picks", randomDeckPicks_));
           randomDeck_ = RandomDeck::Battle;
           randomDeckFrames_ = 0;
@@ -1097,7 +1118,7 @@ class Autoplay {
         if (PressButton(at("BattleButton"))) {
           inMenu_ = false;
           randomDeck_ = RandomDeck::Seen;
-          eventMatch_ = EventMatch::Started;
+          EventMatchStarted();
           eventMatchId_ = "random_kravo";
           reloadStart_ = Clock::now();
           Step("random-deck match: battle button");
@@ -1108,6 +1129,12 @@ class Autoplay {
       case RandomDeck::Seen: return false;
     }
     return false;
+  }
+
+  // An event's match is on its way: surrendered once it plays.
+  void EventMatchStarted() {
+    eventMatch_ = EventMatch::Started;
+    surrendered_ = matchDeckShown_ = false;
   }
 
   // "random-deck match" or "challenge match".
@@ -1467,6 +1494,7 @@ class Autoplay {
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
+    if (ArrivalPanelsFrame()) return;
     if (DeckPageFrame()) return;
     // Once per run, as a player looks around first: the emoji tab opened
     // and closed (its page views reach the analytics client).
@@ -1513,6 +1541,10 @@ class Autoplay {
         if (PressButton("BattlePage/PvpButton")) {
           inMenu_ = false;
           Step("battle button");
+        } else if (auto* shell = menu::shell::UIManager::Instance();
+                   shell && !shell->switchPanel().button(menu::shell::SwitchPanel::Battle).isCurrentPanel) {
+          // After an event's match the menu comes back on the events page.
+          PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
         }
         return;
       case Start::Coop:
@@ -1872,6 +1904,7 @@ int RunFlowClient(const FlowClientArgs& args) {
   std::string address = args.backend;
   if (address.empty()) {
     auto b = backend::local::ProgramOptions(settings, args.data);
+    if (args.player == "seasoned") b.playerFixture = args.data + "/backend/seasoned_player.json";
     b.databasePath = args.playerData + "/backend.sqlite";
     embedded = std::make_unique<backend::local::LocalBackend>(b);
     address = embedded->base();
@@ -2341,8 +2374,13 @@ int RunFlowClient(const FlowClientArgs& args) {
              (MenuSettling() ? ", the menu still settling" : ""));
       else fmt::print(stderr, "client: no picture {}: {}\n", path, saved.error().message);
     };
+    // A seasoned journey also plays the challenge's match (first) and the random deck's (last) on a match server.
+    const bool seasonedEvents = args.player == "seasoned" && matchmaking;
+    std::set<std::string> eventMatches;
+    if (seasonedEvents) eventMatches = {"challenge", "random-deck"};
+    else if (matchmaking && !args.eventMatch.empty()) eventMatches = {args.eventMatch};
     if (args.autoplay)
-      autoplay.emplace(app, args.matches,
+      autoplay.emplace(app, args.matches + (seasonedEvents ? 2 : 0),
                        args.invite             ? Autoplay::Start::Invite
                        : args.acceptInvitation ? Autoplay::Start::AcceptInvitation
                        : args.coop             ? Autoplay::Start::Coop
@@ -2353,7 +2391,7 @@ int RunFlowClient(const FlowClientArgs& args) {
                        Autoplay::Result{args.holdResultSeconds,
                                         [&serverMatch] { return !serverMatch || !serverMatch->match().connected(); },
                                         takeShot, [&adSdk] { return adSdk->shownPlacements.size(); },
-                                        args.watchAds, matchmaking ? args.eventMatch : std::string(),
+                                        args.watchAds, eventMatches,
                                         args.noSurrender, !args.shotsFolder.empty()});
     // In the window, --coop starts the journey's match from the menu's CO-OP button.
     bool coopPressed = args.autoplay || !args.coop || !matchmaking;

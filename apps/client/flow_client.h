@@ -56,6 +56,13 @@ struct FlowClientArgs {
   // With eventMatch: the event's match is played out by the scripted player
   // instead of surrendered.
   bool noSurrender = false;
+  // The player the journey starts from: "new" (data/backend/player.json) or
+  // "seasoned" (data/backend/seasoned_player.json: the embedded backend seeds
+  // new accounts from it; an outside backend is started with it). With
+  // autoplay and matchmaking a seasoned journey plays the challenge run's
+  // match first and the random deck's last (each surrendered, both counted
+  // among its matches), the battle button's between them.
+  std::string player = "new";
   // With autoplay: pictures (PNG) of the co-op deck offer once its countdown
   // runs ("deck_selection.png") and of the result panel at the end of its
   // hold ("result.png") are written to this folder.

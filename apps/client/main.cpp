@@ -12,7 +12,7 @@
 //
 // With --flow it runs the phone's whole flow instead (see flow_client.h):
 //   mtd_client --flow [--headless] [--backend URL] [--social URL] [--matchmaking URL] [--player-data DIR]
-//              [--autoplay [--matches N] [--invite | --accept-invitation] [--hold-result S] [--watch-ads] [--event-match random-deck|challenge [--no-surrender]] [--shots DIR]]
+//              [--autoplay [--matches N] [--invite | --accept-invitation] [--hold-result S] [--watch-ads] [--event-match random-deck|challenge [--no-surrender] | --player new|seasoned] [--shots DIR]]
 //              [--coop] [--no-tutorial] [--stepped] [--timeout S]
 // Without --backend a local backend runs inside the program.
 //
@@ -262,6 +262,13 @@ int main(int argc, char** argv) {
                      "surrendered: the random deck's after its draft, or the challenge run's entered on the events "
                      "page (with --matches 0: only the run's panel is shown)")
           ->check(CLI::IsMember({"random-deck", "challenge"}));
+  app.add_option("--player", flowArgs.player,
+                 "with --flow: the player to start from: new (data/backend/player.json) or seasoned "
+                 "(data/backend/seasoned_player.json; with --autoplay and --matchmaking the journey also plays a "
+                 "challenge match and a random-deck match; the embedded backend seeds new accounts from it, an "
+                 "outside one must be started with it)")
+      ->check(CLI::IsMember({"new", "seasoned"}))
+      ->excludes(eventMatch);
   app.add_flag("--no-surrender", flowArgs.noSurrender,
                "with --event-match: play the event's match out instead of surrendering it")
       ->needs(eventMatch);

@@ -15,6 +15,7 @@
 #include "battle/units/unit_manager.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
+#include "core/services/backend_hooks.h"
 #include "core/services/player_data.h"
 #include "battle/flow/game_manager.h"
 #include "platform/base/log.h"
@@ -203,7 +204,10 @@ void LocalBotMatch::StartTutorial() {
   // The phases go to the backend through the flow controller and to
   // analytics at once, where the phone has them.
   TutorialReports reports;
-  reports.funnelStep = [](int step) { platform::log::Info("tutorial: onboarding step {}", step); };
+  reports.funnelStep = [this](int step) {
+    platform::log::Info("tutorial: onboarding step {}", step);
+    if (auto* funnel = core::Service<core::OnboardingFunnel>::Get(client_)) funnel->UAEvent(step);
+  };
   reports.logPhase = [this](int phase) {
     platform::log::Info("tutorial_phase_1 {}", phase);
     if (auto* hooks = core::Service<core::PlayerDataHooks>::Get(client_)) hooks->TutorialProgressLog(phase);

@@ -69,7 +69,13 @@ Task<void> GameliftClient::CheckRunningSearch(std::shared_ptr<bool> alive) {
   co_await port_.CheckOngoingMatchAndReconnect();
 }
 
+bool GameliftClient::NewMatchmakingAvailable() const {
+  return newMatchmakingAvailable || (availableAt_ >= 0 && runtime_.time().unscaledTime() >= availableAt_);
+}
+
 void GameliftClient::InitializeSocket(bool isFriendly, int32_t code) {
+  // A cooldown whose tween a scene change killed is over all the same.
+  if (!newMatchmakingAvailable && NewMatchmakingAvailable()) SetNewMatchmakingAvailable();
   if (!newMatchmakingAvailable) {
     Log(EventLogLevel::Warning, "MatchmakingInitializeSocketNotAvailable");
     platform::task::Forget(CheckRunningSearch(alive_));
@@ -80,6 +86,7 @@ void GameliftClient::InitializeSocket(bool isFriendly, int32_t code) {
   gameliftClientWillBeCleared = false;
   forceCloseSocket = false;
   newMatchmakingAvailable = false;
+  availableAt_ = -1;
   cancelClickedBeforeConnection = false;
   matchIsAccepted = false;
   cancelClickedBeforeAccept = false;
@@ -620,6 +627,7 @@ void GameliftClient::ClearSearch(bool forceClose) {
 void GameliftClient::SetNewMatchmakingAvailable() {
   StopDelayedLoad();
   newMatchmakingAvailable = true;
+  availableAt_ = -1;
   cancelClickedBeforeConnection = false;
   cancelClickedBeforeAccept = false;
   StopKeepAlive();
@@ -628,6 +636,7 @@ void GameliftClient::SetNewMatchmakingAvailable() {
 
 void GameliftClient::SetNewMatchmakingAvailableAfterCooldown() {
   availableTween_.Kill();
+  availableAt_ = runtime_.time().unscaledTime() + connectCooldown;
   availableTween_ = runtime_.tweens().DelayedCall(connectCooldown, [this] { SetNewMatchmakingAvailable(); }).SetUnscaled();
 }
 

@@ -125,7 +125,9 @@ class GameliftClient {
   // 0 creates a room.
   void FriendlyMatchmakingConnect(int32_t roomCode);
   void MatchmakingCancel();
-  bool NewMatchmakingAvailable() const { return newMatchmakingAvailable; }
+  // Also once the cooldown after a search is over: the scene change into a
+  // match kills every tween, the cooldown's with them.
+  bool NewMatchmakingAvailable() const;
   void GameliftClientOnApplicationPause(bool paused);
   void GameliftClientDisableOnBackgroundRelog() { gameliftClientWillBeCleared = true; }
   void ForceClear();
@@ -255,6 +257,7 @@ class GameliftClient {
   std::vector<LatencyItem> defaultLatencyArray_;
 
   platform::tween::Tween keepAlive_, delayedLoadTween_, availableTween_;
+  double availableAt_ = -1;  // unscaled time the cooldown ends; -1: none running
   platform::tween::Tween checkIfUserBuggedAfterMatchedTween_, checkIfUserBuggedOnMatchmakingDisconnect_;
   double lastPauseTime_ = -1000, lastResumeTime_ = -1000;
 };

@@ -66,7 +66,7 @@ void GameliftClient::GameliftClientOnApplicationPause(bool paused) {
   if (gameliftClientWillBeCleared || port_.IsFriendlyGamePlay() || CheckIfUserBuggedOnMatchSceneLoadedButNotMatchmaking() ||
       loadingMatch)
     return;
-  const bool searching = !newMatchmakingAvailable;
+  const bool searching = !NewMatchmakingAvailable();
   const double now = runtime_.time().unscaledTime();
   if (paused) {
     if (searching && now - lastPauseTime_ > kDoubleNoticeSeconds) {

@@ -189,11 +189,10 @@ TEST(ReportingTest, TheFirstMenuLoadReportsTheAppOpenTimeAndTheFunnelRunsForward
   std::vector<int> steps;
   for (const auto& r : reporting->Of("funnel")) steps.push_back(std::stoi(r.name));
   EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
-  for (int step : {1, 2, 5, 9, 27, 32, 43}) EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << step;
-  // The ad SDK's step 27 comes before the login options and the sign-in, so
-  // the one-way funnel drops their steps 10 to 26.
-  for (int step = 10; step <= 26; ++step)
-    EXPECT_EQ(std::find(steps.begin(), steps.end(), step), steps.end()) << step;
+  // The ad SDK starts before the login options, but its step 27 is the
+  // sign-in's, so the one-way funnel keeps the sign-in's steps before it.
+  for (int step : {1, 2, 5, 9, 13, 14, 21, 23, 26, 27, 32, 43, 48})
+    EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << step << ::testing::PrintToString(steps);
 }
 
 }  // namespace

@@ -51,13 +51,16 @@ struct World {
 TEST(FunnelTest, StepsAreLoggedOncePerInstallAndOnlyUpwards) {
   World w;
   auto sdk = LocalMobileAnalytics::Install(*w.runtime);
-  for (int step : {0, 52, 51, 52, 70, 66}) FirebaseEvents::UAEvent(step);
+  for (int step : {0, 52, 51, 52}) FirebaseEvents::UAEvent(step);
+  // A test build's collection switch: the file still shows the step, marked.
+  sdk->SetCollectionEnabled(false);
+  for (int step : {70, 66}) FirebaseEvents::UAEvent(step);
   std::ifstream in(sdk->file());
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{R"({"event":"ua_event_0","parameters":{"page":"loading_scene"}})",
                                              R"({"event":"ua_event_52","parameters":{"page":"orvane_user_send_success"}})",
-                                             R"({"event":"ua_event_70","parameters":{"page":"default"}})"}));
+                                             R"({"event":"ua_event_70","parameters":{"page":"default"},"collected":false})"}));
   EXPECT_EQ(w.runtime->settings().GetInt("firebaseUAEventIndex", -1), 70);
 }
 

@@ -37,6 +37,7 @@
 #include "core/services/host_and_social.h"
 #include "services/local_reporting.h"
 #include "services/orvane_core.h"
+#include "client/connection_manager.h"
 #include "tests/support/http/test_server.h"
 
 namespace services {
@@ -408,20 +409,25 @@ TEST_F(OrvaneCoreTest, TheStartGivesTheDeviceIdToEverySdkAndSurvivesOneThatThrow
     ASSERT_FALSE(id.empty());
     using Given = std::vector<std::pair<std::string, std::string>>;
     Given given;
-    std::vector<std::string> funnel;
-    for (const auto& r : reporting->records) {
+    auto funnel = [&] {
+      std::vector<std::string> steps;
+      for (const auto& r : reporting->records)
+        if (r.sink == "funnel") steps.push_back(r.name);
+      return steps;
+    };
+    for (const auto& r : reporting->records)
       if (r.values.is_string()) given.emplace_back(r.sink + " " + r.name, r.values.get<std::string>());
-      if (r.sink == "funnel") funnel.push_back(r.name);
-    }
     if (!withThrow) {
       EXPECT_EQ(given, (Given{{"crash user_id", id}, {"mobile user_id", id}, {"attribution customer_user_id", id},
                               {"milestone device_token", id}}));
     } else {
       EXPECT_TRUE(given.empty());
     }
-    ASSERT_FALSE(funnel.empty());
-    EXPECT_EQ(funnel.front(), "19");
-    EXPECT_EQ(std::count(funnel.begin(), funnel.end(), "20"), withThrow ? 1 : 0);
+    // The start-up comes before the boot's first funnel step: it reports none.
+    EXPECT_EQ(funnel(), std::vector<std::string>{});
+    // Handed over with the funnel, the id reports step 19, and 20 when an SDK throws.
+    client::ConnectionManager::SetIDForEvents(*runtime, id);
+    EXPECT_EQ(funnel(), withThrow ? (std::vector<std::string>{"19", "20"}) : std::vector<std::string>{"19"});
     ASSERT_TRUE(Settle([&] { return gateway.count() > sent; }));
     EXPECT_EQ(Names(gateway.at(sent).body).front(), "app_start");
   }
@@ -561,23 +567,33 @@ TEST_F(OrvaneCoreTest, ARegistrationTheServiceKeepsRefusingGivesUpAfter100Attemp
     lines.emplace_back(line);
   });
   auto reporting = LocalReporting::Install(*runtime);
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    if (attempt == 100) break;
-    ASSERT_TRUE(Settle([&] { return gateway.otherAnswered == attempt && core->PausedRuns() == 1; })) << attempt;
-    EXPECT_EQ(core->orvaneUserDataRetryAmount, attempt);
-    runtime->Step(2.9f);
+  // One run: 100 attempts 3 s apart, then it gives up.
+  auto run = [&](int answered) {
+    for (int attempt = 1; attempt < 100; ++attempt) {
+      ASSERT_TRUE(Settle([&] { return gateway.otherAnswered == answered + attempt && core->PausedRuns() == 1; }))
+          << attempt;
+      EXPECT_EQ(core->orvaneUserDataRetryAmount, attempt);
+      runtime->Step(2.9f);
+      for (int i = 0; i < 3; ++i) runtime->Step(0.0f);
+      ASSERT_EQ(gateway.otherAnswered.load(), answered + attempt);  // not before 3 s
+      runtime->Step(0.2f);
+    }
+    ASSERT_TRUE(Settle([&] { return !core->RegistrationPending(); }));
+    EXPECT_EQ(core->orvaneUserDataRetryAmount, 0);
+    runtime->Step(5.0f);
     for (int i = 0; i < 3; ++i) runtime->Step(0.0f);
-    ASSERT_EQ(gateway.otherAnswered.load(), attempt);  // not before 3 s
-    runtime->Step(0.2f);
-  }
-  ASSERT_TRUE(Settle([&] { return !core->RegistrationPending(); }));
-  EXPECT_EQ(core->orvaneUserDataRetryAmount, 0);
-  runtime->Step(5.0f);
-  for (int i = 0; i < 3; ++i) runtime->Step(0.0f);
-  EXPECT_EQ(gateway.otherAnswered.load(), 100);
+    EXPECT_EQ(gateway.otherAnswered.load(), answered + 100);
+  };
+  // The start-up's run reports no funnel steps (it comes before the boot's first one).
+  run(0);
+  EXPECT_TRUE(reporting->Of("mobile").empty());
+  // The flow's run after the menu data reports its start and its failure.
+  core->TrySendOrvaneUserData();
+  run(100);
   const auto mobile = reporting->Of("mobile");
-  ASSERT_EQ(mobile.size(), 1u);
-  EXPECT_EQ(mobile[0].name, "ua_event_51");
+  ASSERT_EQ(mobile.size(), 2u);
+  EXPECT_EQ(mobile[0].name, "ua_event_50");
+  EXPECT_EQ(mobile[1].name, "ua_event_51");
   platform::log::RemoveListener(listener);
   for (const auto& line : lines) EXPECT_EQ(line.find("Private Player Name"), std::string::npos) << line;
 }

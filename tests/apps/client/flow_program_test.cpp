@@ -137,6 +137,17 @@ class FlowProgramTest : public ::testing::Test {
     }
     return offers;
   }
+  // The onboarding funnel's steps the mobile analytics stand-in stored, in order.
+  std::vector<int> FunnelSteps() const {
+    std::vector<int> steps;
+    std::ifstream file(folder_ + "/client/mobile_analytics.jsonl");
+    for (std::string line; std::getline(file, line);) {
+      const auto record = nlohmann::json::parse(line, nullptr, false);
+      const std::string event = record.is_object() ? record.value("event", "") : "";
+      if (event.starts_with("ua_event_")) steps.push_back(std::stoi(event.substr(9)));
+    }
+    return steps;
+  }
   std::string Joined(const std::vector<std::string>& lines) const {
     std::string all;
     for (const auto& l : lines) all += l + "\n";
@@ -536,6 +547,19 @@ TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesT
   EXPECT_EQ(out.find("download popup", out.find("download popup") + 1), std::string::npos) << out;
   // The end of the tutorial match reached the backend.
   EXPECT_GE(backend_->CountRequests("/api/user/tutorial/progress"), 1u);
+  // The onboarding funnel holds the journey's steps in order: boot, licence,
+  // login options, sign-in and lobby, the menu load into the tutorial match,
+  // the registration, the tutorial and the reload after it. (The login's
+  // answer, 16, comes after the lobby request's 21; the menu load's 34 to 43
+  // after the tutorial match's 46 and 47; the registration's answer, 52, may
+  // come after the tutorial's first step.)
+  const auto funnel = FunnelSteps();
+  EXPECT_TRUE(std::is_sorted(funnel.begin(), funnel.end()) &&
+              std::adjacent_find(funnel.begin(), funnel.end()) == funnel.end())
+      << ::testing::PrintToString(funnel);
+  for (int step : {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 13, 14, 21, 23, 26, 27, 32, 36, 46, 47, 48, 50, 53, 54, 56, 57, 58,
+                   60, 61, 62, 64, 66})
+    EXPECT_NE(std::find(funnel.begin(), funnel.end(), step), funnel.end()) << step << " in " << ::testing::PrintToString(funnel);
   {
     std::lock_guard lock(mutex_);
     output_.clear();
@@ -543,6 +567,8 @@ TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesT
   ASSERT_EQ(Run("--matches 0"), 0) << Output();
   EXPECT_EQ(Output().find("tutorial match"), std::string::npos) << Output();
   ExpectInOrder({"step: main menu after"});
+  // Each step once for the install: the second start adds none.
+  EXPECT_EQ(FunnelSteps(), funnel);
 }
 
 TEST_F(FlowProgramTest, AFailingConfigurationRestartsSilentlyUntilTheBackendAnswersAgain) {

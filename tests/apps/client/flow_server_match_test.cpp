@@ -507,3 +507,46 @@ TEST_F(TwoPhonesTest, TwoCoopSearchesArePartnersAndBothChooseTheirDecks) {
 }
 
 }  // namespace
+
+// The seasoned player's journey (data/backend/seasoned_player.json, as
+// `scripts/play --player seasoned` seeds it): from the events page the
+// challenge run is entered and its match played on a match server, then the
+// battle button's match, then the random deck is drafted and its match
+// played there too (the event matches surrendered). Each event match's
+// report reaches the backend and the run it records shows in the next menu.
+class SeasonedPlayerTest : public FlowServerMatchTest {
+  void EditPlayer(nlohmann::json& player) const override {
+    std::ifstream(test_support::SourcePath("data/backend/seasoned_player.json")) >> player;
+  }
+};
+
+TEST_F(SeasonedPlayerTest, TheJourneyPlaysTheChallengeTheBattleButtonsAndTheRandomDeckMatchesOnAMatchServer) {
+  auto client = Client("phone", {"--player", "seasoned"});
+  ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
+  const std::string out = client->Output();
+  size_t at = 0;
+  for (const char* step : {"step: main menu after", ", 1400 trophies", "step: menu data: arena 5",
+                           "step: challenge entered with gem", "step: challenge match: battle button, valentines_challenge",
+                           "step: challenge match: playing deck ", "step: challenge match: surrendered",
+                           "step: result closed", "step: main menu again",
+                           "step: challenge match: recorded 0 wins, 1 losses, score 0; state 2",
+                           "step: battle button", "step: result closed", "step: main menu again",
+                           "step: random deck: joined, 6 picks; state 2", "step: random-deck match: battle button",
+                           "step: random-deck match: playing deck ", "step: random-deck match: surrendered",
+                           "step: result closed", "step: main menu again",
+                           "step: random-deck match: recorded 0 wins, 1 losses; state 2"}) {
+    at = out.find(step, at);
+    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+  }
+  EXPECT_EQ(out.find("error popup"), std::string::npos) << out;
+  EXPECT_EQ(out.find("locked below arena 5"), std::string::npos) << out;
+  // One report of each kind, in the journey's order.
+  std::vector<std::string> routes;
+  for (const auto& r : backend_->ServerReports()) {
+    const std::string route = nlohmann::json::parse(r, nullptr, false).value("route", "");
+    if (route.ends_with("endgame") || route.ends_with("/endgame/pvp") || route == "/api/user/server/event/update-record")
+      routes.push_back(route);
+  }
+  EXPECT_EQ(routes, (std::vector<std::string>{"/api/user/server/event/update-record", "/api/user/server/endgame/pvp",
+                                              "/api/user/server/events/random-kravo/endgame"}));
+}

@@ -185,7 +185,9 @@ TEST(ProgramsCommandLineTest, PlayScriptRefusesAWordOfAnotherModeBeforeStartingS
                                          {{"--bot-vs-bot", "--headless"}, "--headless"},
                                          {{"--bot-vs-bot", "--seed"}, "--seed"},
                                          {{"--autoplay", "--bot-vs-bot"}, "--bot-vs-bot"},
-                                         {{"--backend", "http://127.0.0.1:1"}, "--backend"}}) {
+                                         {{"--backend", "http://127.0.0.1:1"}, "--backend"},
+                                         {{"--player", "veteran"}, "\"veteran\""},
+                                         {{"--player"}, "--player wants a value"}}) {
     SCOPED_TRACE(c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : ""));
     const Ran run = Play(c.words);
     EXPECT_EQ(run.code, 2) << run.out << run.err;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/network/matchmaking/matchmaking_world.h"
+#include "platform/tween/runner.h"
 
 namespace {
 
@@ -112,6 +113,24 @@ TEST(GameliftClientTest, ALonePlayerGetsABotMatchAfterTheWait) {
   EXPECT_EQ(world.standIn().Allocations()[0]["players"].size(), 1u);
   // Heartbeats came all along and changed nothing.
   EXPECT_EQ(a.port.Count("CheckSceneLoadAndConnectToGameSession(false)"), 1);
+}
+
+// The match scene's load kills every tween, the search's cooldown among
+// them: the next search (the second match of a run) starts all the same.
+TEST(GameliftClientTest, ASearchAfterAMatchStartsThoughTheSceneChangeKilledTheCooldown) {
+  World world;
+  Phone& a = world.Add("u1");
+  a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+  ASSERT_TRUE(world.StepUntil([&] { return Completed(a); }, 8));
+  // The scene change, every frame until the socket's close has come and gone.
+  ASSERT_TRUE(world.StepUntil([&] {
+    a.runtime.tweens().KillAll();
+    return a.client->NewMatchmakingAvailable();
+  }, 2));
+  const size_t allocations = world.standIn().Allocations().size();
+  a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+  ASSERT_TRUE(world.StepUntil([&] { return world.standIn().Allocations().size() == allocations + 1; }, 8));
+  EXPECT_EQ(world.CountReceived("start_matchmaking"), 2);
 }
 
 TEST(GameliftClientTest, TheServicesFailuresEndAsTheClientPromises) {
