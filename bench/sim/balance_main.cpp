@@ -102,8 +102,11 @@ int ArenaOf(const std::vector<int32_t>& floors, int32_t trophy) {
   int arena = 0;
   for (size_t i = 1; i < floors.size(); ++i)
     if (floors[i] <= trophy) arena = static_cast<int>(i);
-  return std::min(arena, 10);
+  return arena;
 }
+
+// The arena a band's matches are played in: the simulation plays arenas 0 to 10.
+int PlayedArena(int arena) { return std::min(arena, 10); }
 
 // One round robin to play.
 struct Band {
@@ -145,7 +148,7 @@ std::vector<Band> FindBands(const core::lobby::BotSections& bots, const std::vec
   }
   for (auto& b : bands) {
     b.trophy = b.high == INT32_MAX ? b.low + 500 : b.low + (b.high - b.low + 1) / 2;
-    b.arena = ArenaOf(floors, b.trophy);
+    b.arena = PlayedArena(ArenaOf(floors, b.trophy));
   }
   return bands;
 }
@@ -353,7 +356,7 @@ int main(int argc, char** argv) {
     b.decks = SplitNames(args.decks);
     b.trophy = args.trophy.value_or(0);
     b.low = b.high = b.trophy;
-    b.arena = ArenaOf(floors, b.trophy);
+    b.arena = PlayedArena(ArenaOf(floors, b.trophy));
     bands.push_back(b);
   } else {
     for (const Band& b : FindBands(content.value().bots, floors))
