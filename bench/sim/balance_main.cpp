@@ -22,6 +22,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -379,6 +380,7 @@ int main(int argc, char** argv) {
     sound = sound && o.sound;
     inLimits = inLimits && o.inLimits;
     table.push_back(o.summary);
+    std::fflush(stdout);
   }
   fmt::print("\n| band (trophies, played at, arena) | decks | above 60 % | below 40 % | median length | worst deck's losses under 120 s | median wave (from 0) |\n|---|---|---|---|---|---|---|\n");
   for (const auto& line : table) fmt::print("{}\n", line);
