@@ -121,6 +121,10 @@ std::vector<Program> Programs() {
                {"--matches", "--seed-base", "--threads", "--arena", "--trophy", "--same-deck-every", "--mirrored",
                 "--coop", "--frame-dt", "--data", "--quiet", "--single", "--soak"},
                {"--matches", "many"}});
+  p.push_back({"mtd_balance", MTD_BALANCE_PATH,
+               {"--decks", "--band", "--bands", "--seeds", "--seed-base", "--threads", "--trophy", "--arena",
+                "--difficulty", "--min-share", "--max-share", "--matrix", "--data"},
+               {"--seeds", "many"}});
   return p;
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "battle/bot/bot_deck_choice.h"
 #include "battle/bot/leader_bot.h"
@@ -138,6 +139,45 @@ TEST(BotSections, ProjectDecksCoverEveryTrophyValueAndDifficulty) {
   for (const auto& d : s.BotDecks) levels.insert(d.botDifficulty);
   EXPECT_EQ(levels.size(), 9u);
   EXPECT_FALSE(s.leaderBotMatchingConditions.empty());
+}
+
+// The decks for strong players reach no one below a 90 % win rate: their
+// trophy ranges lie inside their own arena's, where the choice takes them
+// out for everyone else.
+TEST(BotSections, ProjectStrongPlayerDecksReachOnlyStrongPlayers) {
+  const json doc = json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
+  const BotSections s = BotSections::Read(doc);
+  std::vector<int32_t> floors = doc["resources"]["arena_trophy_thresholds"].get<std::vector<int32_t>>();
+  ASSERT_GE(floors.size(), 3u);
+  auto arenaOf = [&](int32_t trophy) {
+    int32_t arena = 0;
+    for (size_t i = 1; i < floors.size(); ++i) arena += floors[i] <= trophy ? 1 : 0;
+    return arena;
+  };
+  std::set<std::string> strong;
+  for (int32_t arena = 0; arena <= 20; ++arena)
+    for (auto& name : StrongPlayerDeckNames(arena)) strong.insert(name);
+  std::set<int32_t> trophies{0};
+  for (int32_t f : floors) trophies.insert({f - 1, f});
+  for (const auto& d : s.BotDecks) {
+    if (d.minTrophy != kLowest) trophies.insert({d.minTrophy - 1, d.minTrophy});
+    if (d.maxTrophy != kHighest) trophies.insert({d.maxTrophy, d.maxTrophy + 1});
+  }
+  int strongDecks = 0;
+  for (const auto& d : s.BotDecks) strongDecks += strong.count(d.name) ? 1 : 0;
+  EXPECT_GT(strongDecks, 0) << "the data holds no deck for strong players: the check checks nothing";
+  for (int32_t t : trophies) {
+    if (t < 0) continue;
+    for (int32_t winRate : {0, 50, 89}) {
+      BotMatchMakingInput in;
+      in.userTrophy = t;
+      in.userWinRate = winRate;
+      in.arenaIndex = arenaOf(t);
+      for (const auto* d : BotDeckCandidates(in, s))
+        EXPECT_EQ(strong.count(d->name), 0u) << d->name << " is offered at " << t << " trophies (arena index "
+                                             << in.arenaIndex << ") and win rate " << winRate;
+    }
+  }
 }
 
 // The deck choice: a small catalogue and the rules that pick from it.

@@ -200,7 +200,7 @@ Played PlayRealBotMatch(int32_t seed) {
 // the game must treat both sides the same, sampled every tenth of a second,
 // whatever the deck; which board updates first in a frame must not show.
 TEST(BotAgainstBot, MirroredMatchesKeepBothSidesEqual) {
-  for (int32_t seed : {1, 2, 3, 5, 7, 11, 16, 18}) {
+  for (int32_t seed : {1, 2, 3, 5, 7, 11, 16, 23}) {
     BotMatchOptions options;
     options.seed = seed;
     options.mirrored = true;
