@@ -468,6 +468,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   float MatchmakingMatchLoadDelay = 0;
 
  private:
+  void ClearMatchmakingSearch();
   ConnectionManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http,
                     ConnectionManagerOptions options, core::KZEnvironment environment);
   void GetPrefs();

@@ -14,6 +14,7 @@
 #include "core/services/main_menu.h"
 #include "core/services/notifications.h"
 #include "core/user.h"
+#include "network/matchmaking/gamelift_client.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
@@ -66,8 +67,16 @@ Task<void> ConnectionManager::FpsEventAndLoadLoginSceneAsync() {
 
 // ---- Relog and restart ----
 
+// The process-long matchmaking client drops its search, socket and pending
+// messages, so that nothing of it outlives the relog: a search left open
+// would be answered under the next controller, before its menu has loaded.
+void ConnectionManager::ClearMatchmakingSearch() {
+  if (auto* matchmaking = network::matchmaking::GameliftClient::Instance(runtime_)) matchmaking->ForceClear();
+}
+
 void ConnectionManager::FirstPartBeforeRelog() {
   CancelTimeBasedSystemsCheck();
+  ClearMatchmakingSearch();
   // Both the popup and the silent restart show over the loading canvas.
   Loading().EnableLoadingCanvas(true);
 }
@@ -88,6 +97,7 @@ void ConnectionManager::RelogUser(bool loadFromStart, bool clearAll, bool forceS
   }
   errorHandler_.isErrorProcessOngoing = true;
   relogging = true;
+  ClearMatchmakingSearch();
   CancelTimeBasedSystemsCheck();
   auto& loading = Loading();
   loading.EnableMatchmakingParent(false);

@@ -13,8 +13,9 @@
 // is reached. A ready process is marked allocated and a replacement started;
 // with none ready a process is started holding the session. The answer comes
 // once the process has accepted every player session of the allocation (its
-// POST /accept), so a player who joins at once is taken; a process that
-// exits or does not accept within 30 s gets a 503 instead. A ready process's
+// POST /accept), so a player who joins at once is taken; a process that ends
+// its session (POST /shutdown) or exits first, or does not accept within
+// 30 s, gets a 503 instead. A ready process's
 // GET /gameserver?wait=S is held until it is placed (up to 20 s), so the
 // placement reaches it at once. Exited
 // processes are reaped, one silent for 10 s is killed and replaced, and on
@@ -83,7 +84,7 @@ std::string RandomId(const char* prefix) {
 // accepted. Shared with the waiting answer, which may outlive the process.
 struct Placement {
   std::set<std::string> expected, accepted;
-  bool failed = false;  // the process went before accepting them
+  bool failed = false;  // the process ended or went before accepting them
   bool done() const { return failed || accepted == expected; }
 };
 
@@ -205,6 +206,12 @@ class Supervisor {
       touch();
       std::lock_guard lock(mutex_);
       raw->state = "Shutdown";
+      // A process that ends its session before taking the players (it could
+      // not fetch their data, say) fails the placement now, not at its exit.
+      if (raw->placement && !raw->placement->done()) {
+        raw->placement->failed = true;
+        accepted_.notify_all();
+      }
       changed_.notify_all();
       res.set_content("{}", "application/json");
     });

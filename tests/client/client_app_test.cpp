@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <thread>
 
 #include "client/client_screens.h"
+#include "client/matchmaking_port.h"
+#include "network/matchmaking/gamelift_client.h"
+#include "network/matchmaking/local/matchmaking_stand_in.h"
+#include "network/matchmaking/region_latency.h"
 #include "menu/shell/ui_manager.h"
 #include "client/loading_manager.h"
 #include "core/assets/addressable_handler.h"
 #include "core/client_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
+#include "platform/http/web_request.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/text.h"
 #include "platform/ui/canvas.h"
@@ -217,6 +223,85 @@ TEST(ClientAppTest, AnApplicationIdOutsideTheFiveStopsStartUp) {
   EXPECT_EQ(w.app->flow(), nullptr);
   EXPECT_TRUE(w.world.runtime.quitRequested());
   EXPECT_EQ(w.world.backend->CountRequests("/api/lobby/version/check"), 0u);
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+using network::matchmaking::local::MatchmakingStandIn;
+using network::matchmaking::local::MatchmakingStandInOptions;
+
+// An event search whose match scene cannot load (its event is not in the
+// controller's table) opens the relog popup while the search waits for an
+// opponent; RESTART starts a fresh controller. Each time, the search of the
+// old controller goes with the popup: no socket is left to the service, the
+// bot match it would later propose (and the failed placement after it)
+// reaches nobody, and the phone stays in the menu, not in the popup again.
+TEST(ClientAppTest, RestartsAfterAFailedEventSearchEndInTheMenuWithNothingOfTheOldSearch) {
+  AppWorld w;
+  MatchmakingStandInOptions mm;
+  mm.botWaitSeconds = 20;
+  mm.allocate = [](const nlohmann::json&) -> std::optional<nlohmann::json> { return std::nullopt; };
+  MatchmakingStandIn standIn(mm);
+  ASSERT_TRUE(standIn.Start().ok());
+  auto& rt = w.world.runtime;
+  FlowMatchmakingPort port(rt, [&] { return w.app ? w.app->flow() : nullptr; });
+  network::matchmaking::GameliftClientOptions options;
+  options.endpoints.test = standIn.Endpoint();
+  options.latencyService = std::make_shared<network::matchmaking::LatencyBasedRegionHandler>(
+      nullptr, [address = "127.0.0.1:" + std::to_string(standIn.port())](const std::string&) { return address; });
+  auto client = std::make_unique<network::matchmaking::GameliftClient>(rt, port, std::move(options));
+  port.SetClient(client.get());
+  // Steps the phone and the service together, whatever the predicate says.
+  auto run = [&](double seconds, const std::function<bool()>& until = [] { return false; }) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (double t = 0; t < seconds && !until() && std::chrono::steady_clock::now() < deadline;) {
+      standIn.Tick(rt.time().unscaledTime());
+      const float dt = platform::http::ActiveTransfers() > 0 ? 0.0f : 0.1f;
+      rt.Step(dt);
+      t += dt;
+      std::this_thread::yield();
+    }
+  };
+
+  rt.settings().SetInt("agreedToTermsAndConditions", 1);
+  w.app->Boot();
+  w.Wait([&] { return PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton"); });
+  w.Wait([&] { return w.InMenu(); });
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    w.app->flow()->lobbyApi().tables.GameModeRandomKravoEvents.clear();
+    core::ClientManager::Instance()->gameModeId = "random_kravo";
+    standIn.Tick(rt.time().unscaledTime());
+    client->MatchMakingConnect();
+    // The socket's round trips take real time: the clock waits for the search to reach the service.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (standIn.Waiting() == 0 && std::chrono::steady_clock::now() < deadline) {
+      standIn.Tick(rt.time().unscaledTime());
+      rt.Step(0.001f);
+      std::this_thread::yield();
+    }
+    ASSERT_EQ(standIn.Waiting(), 1u);
+    run(10, [&] { return IsShown("PopupOverlay/ErrorPopup"); });
+    ASSERT_TRUE(IsShown("PopupOverlay/ErrorPopup"));
+    ASSERT_TRUE(PressButton("PopupOverlay/ErrorPopup/Body/Button"));
+    run(20, [&] { return w.app->restarts() == round && w.InMenu(); });
+    ASSERT_TRUE(w.InMenu());
+    // Past the bot wait: a search still open would be proposed its match now.
+    run(30);
+    EXPECT_TRUE(w.InMenu());
+    EXPECT_FALSE(IsShown("PopupOverlay/ErrorPopup"));
+    EXPECT_EQ(standIn.OpenConnections(), 0u);
+    EXPECT_TRUE(standIn.Allocations().empty());
+    EXPECT_TRUE(client->NewMatchmakingAvailable());
+    EXPECT_TRUE(core::ClientManager::Instance()->gameModeId.empty());
+  }
+  EXPECT_EQ(w.app->restarts(), 3);
+  client.reset();
+  standIn.Stop();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <httplib.h>
 #include <set>
@@ -119,6 +120,66 @@ TEST(MatchmakingProgramsTest, TheLocalServicesProgramAnswersSearchesWithItsBacke
   }
   services.Signal(SIGTERM);
   EXPECT_EQ(services.Wait(30), 0) << services.Output();
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// A placement whose match server cannot fetch its players' match data: the
+// server ends the session, the supervisor refuses the placement, and the
+// service tells each phone that matchmaking failed. The phones leave their
+// search (the one whose match scene was already loading is sent to relog)
+// and search no more on their own.
+TEST(MatchmakingProgramsTest, AMatchServerWithoutThePlayersDataFailsThePlacementAndThePhonesLeaveTheSearch) {
+  const auto dir = std::filesystem::temp_directory_path() / ("mtd-mm-nodata-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  backend::local::LocalBackendOptions o;
+  o.databasePath = (dir / "db.sqlite").string();
+  o.phoneKeys = {"e623cea3f2470173", "SiMHslVA3ULURAoYQKX0", "", ""};
+  o.serverKeys = {"21f608707b3433b8", "LyCmFVgt8eDMDqNlhb61", "", ""};  // data/backend/settings.json, TEST
+  backend::local::LocalBackend backend(o);
+  backend.SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
+  const int control = process_test::FreeBasePort();
+  const int base = process_test::FreeBasePort();
+  Child supervisor({MTD_SUPERVISOR_PATH, "--warm", "1", "--max", "2", "--control-port", std::to_string(control),
+                    "--base-port", std::to_string(base), "--logs", dir.string(), "--", "--backend", backend.base(),
+                    "--cache", dir.string(), "--data", test_support::SourcePath("data")},
+                   (dir / "supervisor.out").string());
+  ASSERT_TRUE(process_test::WaitForText((dir / "supervisor.out").string(), "supervisor listening", 30));
+  MatchmakingStandInOptions options;
+  options.allocatorUrl = "http://127.0.0.1:" + std::to_string(control);
+  options.botWaitSeconds = 600;
+  World world(options);
+  // Neither player has an account: the backend has no match data for them.
+  Phone& inMenu = world.Add("u-none-1");
+  Phone& loading = world.Add("u-none-2");
+  for (Phone* p : {&inMenu, &loading}) {
+    p->port.gameModeId = "random_kravo";
+    p->Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+  }
+  ASSERT_TRUE(world.StepUntil([&] { return inMenu.client->matchIsAccepted && loading.client->matchIsAccepted; }, 20));
+  loading.port.scene = network::matchmaking::kPvpMatchSceneIndex;  // the pre-loaded match scene
+  ASSERT_TRUE(world.StepUntil(
+      [&] { return inMenu.port.Saw("CloseMatchMakingSearchPanel") && loading.port.Saw("Popup(Relog,fromStart)"); }, 200))
+      << supervisor.Output();
+  EXPECT_FALSE(inMenu.port.Saw("Popup(Relog,fromStart)"));
+  EXPECT_EQ(world.standIn().Allocations().size(), 1u);
+  EXPECT_EQ(world.standIn().CompletionsSent(), 0);
+  // The server said why it ended the session.
+  std::string serverLogs;
+  for (const auto& f : std::filesystem::directory_iterator(dir))
+    if (f.path().filename().string().rfind("server-", 0) == 0) {
+      std::ifstream in(f.path());
+      serverLogs.append(std::istreambuf_iterator<char>(in), {});
+    }
+  EXPECT_NE(serverLogs.find("GetUserMatchData: Data is null from user: u-none-"), std::string::npos) << serverLogs;
+  EXPECT_NE(serverLogs.find("ServerPlayerData Failed failed, TERMINATING!"), std::string::npos) << serverLogs;
+  // Nobody searches again by itself; both may search anew after the cool-down.
+  world.StepFor(10);
+  EXPECT_EQ(world.CountReceived("start_event_matchmaking"), 2);
+  EXPECT_EQ(world.standIn().OpenConnections(), 0u);
+  EXPECT_TRUE(inMenu.client->NewMatchmakingAvailable());
+  EXPECT_TRUE(loading.client->NewMatchmakingAvailable());
+  supervisor.Signal(SIGTERM);
+  EXPECT_EQ(supervisor.Wait(30), 0) << supervisor.Output();
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
 
