@@ -174,7 +174,16 @@ void LocalBotMatch::ServerFrame(float dt) {
   if (tutorialResult_) {
     const flow::MatchResultValues result = *tutorialResult_;
     tutorialResult_.reset();
+    // No end-of-match call brings the records here: the phone was the
+    // match server, so its result panel shows the server's statistics.
+    flow::UserStatsSerializable own, other;
+    if (serverManager_) {
+      Runtime::Scope scope(*server_);
+      own = serverManager_->GetUserStats(0);
+      other = serverManager_->GetUserStats(1);
+    }
     Runtime::Scope scope(client_);
+    clientScene_->statistics().SetUserStats(own, other);
     if (screen_) screen_->ActivateBattleEndPanel(result, "", 0, 0, {0, 0});
   }
 }

@@ -12,6 +12,8 @@
 #include "battle/bot/bot_tutorial.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/flow/base_game_manager.h"
+#include "battle/flow/match_scene.h"
+#include "battle/flow/total_unit_damage_calculator.h"
 #include "battle/screen/battle_session.h"
 #include "battle/screen/tutorial_manager.h"
 #include "battle/screen/tutorial_player.h"
@@ -256,6 +258,12 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   Frames(2);
   EXPECT_EQ(runtime.settings().GetInt(bot::FIRST_TUTORIAL_MATCH_FINISHED), 1);
   EXPECT_TRUE(session->screen().resultShown());
+  // The statistics page shows what the phone's own match server counted.
+  const int damage = Match().clientScene().statistics().TotalDamageOf(0);
+  EXPECT_GT(damage, 0);
+  EXPECT_GT(Match().clientScene().statistics().TotalKillOf(0), 0);
+  EXPECT_EQ(driver->State("BattleCanvas/ResultPanel/StatisticsPage/User/TotalDamage")->text,
+            "Damage: " + std::to_string(damage));
 
   // Every phase of the steps entered reached the backend and analytics, and
   // the end reported 403 with the finished flag.
