@@ -235,7 +235,9 @@ void LocalBotMatch::CheckTutorialEnd() {
   tutorialEndStarted_ = true;
   bot::TutorialEndHost host;
   host.showStepCompleted = [this](const std::string& text) {
-    tutorialView_->stepCompletedText = text;
+    // Without a localised text, the script's own for its last step.
+    const auto* texts = tutorial_.get() ? &tutorial_->script().stepCompletedTexts : nullptr;
+    tutorialView_->stepCompletedText = !text.empty() || !texts || texts->size() < 4 ? text : (*texts)[3];
     tutorialView_->Show("tutorialStepCompleted", true);
   };
   host.hideStepCompleted = [this] { tutorialView_->Show("tutorialStepCompleted", false); };

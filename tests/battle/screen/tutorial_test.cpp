@@ -166,6 +166,7 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   // button waits for the deck.
   Frames(60);
   EXPECT_TRUE(Match().tutorialView()->Shown("welcomeBubbleSpeech"));
+  EXPECT_NE(driver->State("TutorialCanvas/speechBubbleObject/Text")->text, "");
   EXPECT_FALSE(Match().tutorialView()->Enabled("summonButton"));
   // The opponent's row is drawn grey until step 3 brings the bot in.
   auto opponentGrey = [&] {
@@ -188,8 +189,16 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   // When the opponent lost each life, for the failure message.
   std::string opponentLosses;
   int opponentLives = 5, firstWaveLives = 5;
+  // Every banner on the screen reads its step.
+  std::set<std::string> banners;
+  int emptyBanners = 0;
   ASSERT_TRUE(PlayUntil(
       [&] {
+        if (driver->State("TutorialCanvas/tutorialStep")->active) {
+          const std::string text = driver->State("TutorialCanvas/tutorialStep/Text")->text;
+          if (text.empty()) ++emptyBanners;
+          else banners.insert(text);
+        }
         auto* targets = Match().serverScene().targets();
         const int lives = Match().serverManager()->PlayerHealths[1];
         if (lives < opponentLives)
@@ -218,6 +227,8 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   EXPECT_FALSE(grew);
   // Step 0's deck made the boss info button inert, and nothing frees it;
   // step 3 released the opponent's row.
+  EXPECT_EQ(emptyBanners, 0);
+  EXPECT_EQ(banners.size(), 8u) << "four step banners and four step-completed ones, the last at the match end";
   EXPECT_TRUE(lockedInStep0);
   EXPECT_TRUE(lockedAtStep3);
   EXPECT_EQ(greyAtStep3, 0);
@@ -253,6 +264,7 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   Frames(2);
   EXPECT_TRUE(Match().tutorialView()->Shown("tutorialStepCompleted"));
   EXPECT_TRUE(driver->State("TutorialCanvas/tutorialStep")->active);
+  EXPECT_EQ(driver->State("TutorialCanvas/tutorialStep/Text")->text, "Tutorial complete!");
   EXPECT_EQ(runtime.settings().GetInt(bot::FIRST_TUTORIAL_MATCH_FINISHED), 0);
   ASSERT_TRUE(PlayUntil([&] { return Match().tutorialFinished(); }, 5));
   Frames(2);
