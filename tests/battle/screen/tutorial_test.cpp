@@ -192,8 +192,23 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   // Every banner on the screen reads its step.
   std::set<std::string> banners;
   int emptyBanners = 0;
+  // The merge hand runs from the unit to drag to its target, both standing.
+  std::string strayHands;
   ASSERT_TRUE(PlayUntil(
       [&] {
+        if (const TutorialView& v = *Match().tutorialView(); v.Shown("mergeHandUI")) {
+          const auto& pair = Tutorial().MergeUnitList();
+          const bool onPair = pair.size() == 2 && v.handPath[0] == pair[0]->TowerIndex() &&
+                              v.handPath[1] == pair[1]->TowerIndex();
+          const bool standing = !Match().clientScene().unit(0, v.handPath[0]).IsEmptyUnit() &&
+                                !Match().clientScene().unit(0, v.handPath[1]).IsEmptyUnit();
+          if (!onPair || !standing)
+            strayHands += " " + std::to_string(v.handPath[0]) + "->" + std::to_string(v.handPath[1]) + " at merge " +
+                          std::to_string(Tutorial().CurrentMergeStep()) +
+                          (pair.size() == 2 ? " (pair " + std::to_string(pair[0]->TowerIndex()) + "->" +
+                                                  std::to_string(pair[1]->TowerIndex()) + ")"
+                                            : std::string());
+        }
         if (driver->State("TutorialCanvas/tutorialStep")->active) {
           const std::string text = driver->State("TutorialCanvas/tutorialStep/Text")->text;
           if (text.empty()) ++emptyBanners;
@@ -227,6 +242,7 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   EXPECT_FALSE(grew);
   // Step 0's deck made the boss info button inert, and nothing frees it;
   // step 3 released the opponent's row.
+  EXPECT_EQ(strayHands, "");
   EXPECT_EQ(emptyBanners, 0);
   EXPECT_EQ(banners.size(), 8u) << "four step banners and four step-completed ones, the last at the match end";
   EXPECT_TRUE(lockedInStep0);
