@@ -167,6 +167,9 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   Frames(60);
   EXPECT_TRUE(Match().tutorialView()->Shown("welcomeBubbleSpeech"));
   EXPECT_NE(driver->State("TutorialCanvas/speechBubbleObject/Text")->text, "");
+  // No wave clock runs in the tutorial, and none is shown.
+  ASSERT_TRUE(driver->State("BattleCanvas/TopBar/WaveInfoPanel/WaveTimer"));
+  EXPECT_FALSE(driver->State("BattleCanvas/TopBar/WaveInfoPanel/WaveTimer")->active);
   EXPECT_FALSE(Match().tutorialView()->Enabled("summonButton"));
   // The opponent's row is drawn grey until step 3 brings the bot in.
   auto opponentGrey = [&] {
