@@ -131,6 +131,7 @@ TEST(BattleArtWindow, EveryOwnUnitTileShowsItsPictureEarlyAndLate) {
 
   // The statistics page's rows show each unit's picture, as the result page
   // does, not the rarity tile with the name's letters.
+  session->screen().emojiBattleManager->OnCancelEmoji();
   session->match().Forfeit();
   for (int i = 0; i < 240 && !session->screen().resultShown(); ++i) frame();
   ASSERT_TRUE(session->screen().resultShown());
@@ -144,6 +145,14 @@ TEST(BattleArtWindow, EveryOwnUnitTileShowsItsPictureEarlyAndLate) {
       EXPECT_TRUE(image->sprite.starts_with("unit_")) << unit << ": " << image->sprite;
       EXPECT_EQ(driver.State(unit + "/Initials")->text, "") << unit;
     }
+  for (int i = 0; i < 600 && !driver.State("BattleCanvas/ResultPanel/Buttons")->active; ++i) frame();
+  for (int i = 0; i < 60; ++i) frame();
+  ASSERT_TRUE(driver.Tap("BattleCanvas/ResultPanel/Buttons/StatisticsButton"));
+  for (int i = 0; i < 30; ++i) frame();
+  ASSERT_TRUE(driver.State("BattleCanvas/ResultPanel/StatisticsPage")->active);
+  auto statistics = renderer->ReadPixels();
+  ASSERT_TRUE(statistics.ok());
+  Save(statistics.value(), "battle_art_statistics_page.png");
   session.reset();
 }
 
