@@ -205,12 +205,15 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
                               v.handPath[1] == pair[1]->TowerIndex();
           const bool standing = !Match().clientScene().unit(0, v.handPath[0]).IsEmptyUnit() &&
                                 !Match().clientScene().unit(0, v.handPath[1]).IsEmptyUnit();
-          if (!onPair || !standing)
-            strayHands += " " + std::to_string(v.handPath[0]) + "->" + std::to_string(v.handPath[1]) + " at merge " +
-                          std::to_string(Tutorial().CurrentMergeStep()) +
-                          (pair.size() == 2 ? " (pair " + std::to_string(pair[0]->TowerIndex()) + "->" +
-                                                  std::to_string(pair[1]->TowerIndex()) + ")"
-                                            : std::string());
+          if (!onPair || !standing) {
+            strayHands.append(" ").append(std::to_string(v.handPath[0])).append("->");
+            strayHands.append(std::to_string(v.handPath[1])).append(" at merge ");
+            strayHands.append(std::to_string(Tutorial().CurrentMergeStep()));
+            if (pair.size() == 2) {
+              strayHands.append(" (pair ").append(std::to_string(pair[0]->TowerIndex())).append("->");
+              strayHands.append(std::to_string(pair[1]->TowerIndex())).append(")");
+            }
+          }
         }
         if (driver->State("TutorialCanvas/tutorialStep")->active) {
           const std::string text = driver->State("TutorialCanvas/tutorialStep/Text")->text;
