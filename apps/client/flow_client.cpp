@@ -1,4 +1,5 @@
 #include "apps/client/flow_client.h"
+#include "apps/client/tutorial_videos.h"
 #include "apps/client/flow_events.h"
 #include "apps/client/flow_hunt.h"
 #include "apps/client/flow_themed.h"
@@ -263,50 +264,6 @@ class ScriptedPlayer {
   const battle::screen::ShownMatch* shown_ = nullptr;
   double next_ = 0, startedAt_ = 0, reportAt_ = 0;
   int slot_ = 0;
-};
-
-// The tutorial's video clips: the two video surfaces over the match, and
-// the clip the tutorial asks for ("surface:clip" in its view) played on its
-// surface through the video manager, stopped when the step ends.
-class TutorialVideos {
- public:
-  TutorialVideos(platform::engine::Runtime& runtime, const std::string& dataFolder) {
-    manager_ = runtime.CreateGameObject("VideoLoaderManager")->AddComponent<::services::VideoLoaderManager>();
-    for (const std::string& why : manager_->LoadClips(dataFolder)) fmt::print(stderr, "client: {}\n", why);
-    auto* canvas = ::client::parts::Canvas("TutorialVideoCanvas", 60);
-    platform::engine::Object::DontDestroyOnLoad(canvas);
-    for (const char* id : {"tuto1", "tuto2"}) {
-      auto* box = ::client::parts::Box(std::string("Video ") + id, platform::ui::Rt(*canvas), {500, 240}, 420, {0, 0, 0, 0});
-      auto* image = platform::ui::CreateUiObject("Surface", &platform::ui::Rt(*box))->AddComponent<platform::ui::RawImage>();
-      platform::ui::Rt(image->gameObject()).Stretch();
-      box->SetActive(false);
-      auto* loader = box->AddComponent<::services::VideoLoader>();
-      loader->id = id;
-      loader->renderTexture = image;
-      surfaces_.push_back(box);
-    }
-  }
-  void Frame(battle::screen::BattleSession* session, bool printSteps) {
-    auto* match = session ? session->currentMatch() : nullptr;
-    const std::string asked = match && match->tutorialView() ? match->tutorialView()->video : std::string();
-    if (asked == playing_) return;
-    if (const auto colon = playing_.find(':'); colon != std::string::npos) {
-      manager_->StopVideoById(playing_.substr(0, colon));
-      for (auto* s : surfaces_) s->SetActive(false);
-    }
-    playing_ = asked;
-    const auto colon = asked.find(':');
-    if (colon == std::string::npos) return;
-    const std::string id = asked.substr(0, colon), clip = asked.substr(colon + 1);
-    for (auto* s : surfaces_) s->SetActive(s->GetComponent<::services::VideoLoader>()->Id() == id);
-    manager_->PlayVideoLocal(id, clip);
-    if (printSteps) Step("tutorial video " + clip + " on " + id);
-  }
-
- private:
-  ::services::VideoLoaderManager* manager_ = nullptr;
-  std::vector<platform::engine::GameObject*> surfaces_;
-  std::string playing_;
 };
 
 // Plays the first tutorial match with the tutorial's scripted player, a

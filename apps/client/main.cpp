@@ -4,7 +4,8 @@
 // --arena, --trophy, --data, --survey MIN-MAX; --demo shows the widget demo
 // instead).
 // --tutorial plays the battle tutorial (with --headless: on the stepped
-// clock, with a scripted player, printing each step until the tutorial's end).
+// clock, with a scripted player, printing each step until the tutorial's end;
+// with --screenshot and --scripted the scripted player plays until the shot).
 // --headless runs without a window; --screenshot FILE --after S runs on the
 // stepped clock (frames of 1/60 s, so a seed gives the same picture), writes
 // the frame at S seconds as PNG and exits (non-zero, with the reason, when it
@@ -45,6 +46,7 @@
 #include "platform/render/atlas_file.h"
 #include "platform/ui/ui_system.h"
 #include "apps/client/screen_ping.h"
+#include "apps/client/tutorial_videos.h"
 #include "client/quit_popup.h"
 #include "battle/screen/battle_effects.h"
 #include "core/assets/audio_manager.h"
@@ -153,9 +155,35 @@ int RunMatch(const MatchArgs& args) {
   return r.resultShown ? 0 : 3;  // 3: sent away, or the session gave up
 }
 
+// Writes the renderer's frame to `path`; 0, or 1 with the reason.
+int WriteShot(platform::render::Renderer& renderer, const std::string& path) {
+  auto pixels = renderer.ReadPixels();
+  if (!pixels.ok()) {
+    std::fprintf(stderr, "client: cannot take the screenshot: %s\n", pixels.error().message.c_str());
+    return 1;
+  }
+  auto saved = platform::render::SavePng(pixels.value(), path);
+  if (!saved.ok()) {
+    std::fprintf(stderr, "client: %s\n", saved.error().message.c_str());
+    return 1;
+  }
+  std::printf("client: wrote %s (%dx%d)\n", path.c_str(), pixels.value().width, pixels.value().height);
+  return 0;
+}
+
+// Where the scripted tutorial writes its frame: `path` at `after` s.
+struct TutorialShot {
+  platform::render::Renderer* renderer = nullptr;
+  mtd::client::TutorialVideos* videos = nullptr;
+  std::string path;
+  double after = -1;
+};
+
 // The tutorial played by the scripted player, a press at most every 0.3 s
-// of match time; prints each step and sub-state as it is entered.
-int PlayTutorial(platform::engine::Runtime& runtime, battle::screen::BattleSession& session) {
+// of match time; prints each step and sub-state as it is entered. With a
+// shot's path it writes the frame at the shot's time and stops there.
+int PlayTutorial(platform::engine::Runtime& runtime, battle::screen::BattleSession& session,
+                 const TutorialShot& shot) {
   constexpr double kLimit = 900;  // seconds of match time
   std::optional<battle::screen::RequestHands> hands;
   std::optional<battle::screen::TutorialScriptedPlayer> player;
@@ -183,7 +211,12 @@ int PlayTutorial(platform::engine::Runtime& runtime, battle::screen::BattleSessi
       return 0;
     }
     session.Frame(kSteppedFrame);
+    if (shot.videos) shot.videos->Frame(&session, false);
     runtime.Step(kSteppedFrame);
+    if (!shot.path.empty() && shot.renderer && runtime.time().unscaledTime() >= shot.after) {
+      shot.renderer->Render();
+      return WriteShot(*shot.renderer, shot.path);
+    }
   }
   std::fprintf(stderr, "client: the tutorial did not finish\n");
   return 1;
@@ -200,6 +233,9 @@ int main(int argc, char** argv) {
   app.add_option("--size", size, "window size WIDTHxHEIGHT");
   app.add_flag("--headless", headless, "run without a window");
   app.add_option("--screenshot", screenshot, "write the frame at --after seconds to this PNG file and exit (--flow: see --shots)");
+  bool scriptedShot = false;
+  app.add_flag("--scripted", scriptedShot,
+               "with --tutorial and --screenshot: the scripted player plays the tutorial until the shot");
   app.add_option("--after", after, "seconds to run before the screenshot (or before exiting)")->check(CLI::NonNegativeNumber);
   MatchArgs match;
   app.add_option("--connect", match.connect, "join the match server at HOST:PORT (no window)");
@@ -354,7 +390,7 @@ int main(int argc, char** argv) {
   }
 
   // The headless tutorial plays itself on the stepped clock.
-  const bool scripted = matchOptions.tutorial && headless && screenshot.empty();
+  const bool scripted = matchOptions.tutorial && ((headless && screenshot.empty()) || (scriptedShot && !screenshot.empty()));
   const bool stepped = !screenshot.empty() || scripted;
   platform::engine::RuntimeOptions options;
   options.clock = stepped ? platform::engine::ClockKind::Stepped : platform::engine::ClockKind::Real;
@@ -433,7 +469,17 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  if (scripted && session) return PlayTutorial(runtime, *session);
+  // The tutorial's clips play over the match, as on the flow's window.
+  std::optional<mtd::client::TutorialVideos> videos;
+  if (session && matchOptions.tutorial) videos.emplace(runtime, match.data);
+  if (scripted && session) {
+    TutorialShot shot{renderer.get(), videos ? &*videos : nullptr, screenshot, after};
+    const int rc = PlayTutorial(runtime, *session, shot);
+    videos.reset();
+    ping.reset();
+    session.reset();
+    return rc;
+  }
   float lastFrame = stepped ? kSteppedFrame : 1.0f / 60.0f;
   while (!runtime.quitRequested() && !stopRequested && !(session && session->quitRequested())) {
     if (window && !window->PumpEvents()) break;
@@ -444,6 +490,7 @@ int main(int argc, char** argv) {
     // The match server runs a frame ahead of the screen, by the frame's length
     // (a stalled window does not make it jump).
     if (session) session->Frame(std::min(lastFrame, 0.1f));
+    if (videos) videos->Frame(session.get(), false);
     if (ping) ping->Frame();
     if (stepped) runtime.Step(kSteppedFrame);
     else runtime.RunFrame();
@@ -451,17 +498,8 @@ int main(int argc, char** argv) {
     renderer->Render();
     if (after >= 0 && runtime.time().unscaledTime() >= after) {
       if (screenshot.empty()) break;
-      auto pixels = renderer->ReadPixels();
-      if (!pixels.ok()) {
-        std::fprintf(stderr, "client: cannot take the screenshot: %s\n", pixels.error().message.c_str());
-        return 1;
-      }
-      auto saved = platform::render::SavePng(pixels.value(), screenshot);
-      if (!saved.ok()) {
-        std::fprintf(stderr, "client: %s\n", saved.error().message.c_str());
-        return 1;
-      }
-      std::printf("client: wrote %s (%dx%d)\n", screenshot.c_str(), pixels.value().width, pixels.value().height);
+      if (WriteShot(*renderer, screenshot) != 0) return 1;
+      videos.reset();
       ping.reset();
       session.reset();
       return 0;

@@ -249,10 +249,12 @@ struct BattleResultPanel::Row {
   ui::Image* killFill = nullptr;
   ui::Text* damageAmount = nullptr;
   ui::Text* killAmount = nullptr;
-  void SetUnitFields(const std::string& sprite, const std::string& name, int level, float damageShare,
-                     float killShare, int damage, int kill) {
+  // `initials` label a picture that is only the rarity card.
+  void SetUnitFields(const std::string& sprite, bool picture, const std::string& initialsText, int level,
+                     float damageShare, float killShare, int damage, int kill) {
     unitRender->SetSprite(sprite);
-    initials->SetText(Initials(name));
+    unitRender->preserveAspect = picture;
+    initials->SetText(picture ? std::string() : initialsText);
     unitLevel->SetText(std::to_string(level));
     damageFill->SetFillAmount(std::clamp(damageShare, 0.0f, 1.0f));
     killFill->SetFillAmount(std::clamp(killShare, 0.0f, 1.0f));
@@ -563,12 +565,14 @@ void BattleResultPanel::UpdateTotalDamagePanelValues() {
       const size_t i = static_cast<size_t>(std::max(slots[slot], 0));
       // The card's picture with the game's art; its rarity card and initials without.
       const bool picture = !pictures[s][i].empty();
-      side.units[slot]->SetSprite(picture ? pictures[s][i] : sprites[s][i]);
+      const std::string& sprite = picture ? pictures[s][i] : sprites[s][i];
+      side.units[slot]->SetSprite(sprite);
       side.units[slot]->preserveAspect = picture;
       side.unitInitials[slot]->SetText(picture ? std::string() : Initials(names[s][i]));
       side.unitLevels[slot]->SetText(std::to_string(levels[s][i]));
-      side.rows[slot]->SetUnitFields(sprites[s][i], names[s][i], levels[s][i], BarShare(damage[s][i], bestDamage),
-                                     BarShare(kills[s][i], bestKills), damage[s][i], kills[s][i]);
+      side.rows[slot]->SetUnitFields(sprite, picture, Initials(names[s][i]), levels[s][i],
+                                     BarShare(damage[s][i], bestDamage), BarShare(kills[s][i], bestKills),
+                                     damage[s][i], kills[s][i]);
       // Faction arrows wait for the faction configuration on this screen.
       Show(side.unitArrows[slot], false);
     }

@@ -175,7 +175,16 @@ void LocalBotMatch::ServerFrame(float dt) {
   if (tutorialResult_) {
     const flow::MatchResultValues result = *tutorialResult_;
     tutorialResult_.reset();
+    // No end-of-match call brings the records here: the phone was the
+    // match server, so its result panel shows the server's statistics.
+    flow::UserStatsSerializable own, other;
+    if (serverManager_) {
+      Runtime::Scope scope(*server_);
+      own = serverManager_->GetUserStats(0);
+      other = serverManager_->GetUserStats(1);
+    }
     Runtime::Scope scope(client_);
+    clientScene_->statistics().SetUserStats(own, other);
     if (screen_) screen_->ActivateBattleEndPanel(result, "", 0, 0, {0, 0});
   }
 }
@@ -230,7 +239,9 @@ void LocalBotMatch::CheckTutorialEnd() {
   tutorialEndStarted_ = true;
   bot::TutorialEndHost host;
   host.showStepCompleted = [this](const std::string& text) {
-    tutorialView_->stepCompletedText = text;
+    // Without a localised text, the script's own for its last step.
+    const auto* texts = tutorial_.get() ? &tutorial_->script().stepCompletedTexts : nullptr;
+    tutorialView_->stepCompletedText = !text.empty() || !texts || texts->size() < 4 ? text : (*texts)[3];
     tutorialView_->Show("tutorialStepCompleted", true);
   };
   host.hideStepCompleted = [this] { tutorialView_->Show("tutorialStepCompleted", false); };

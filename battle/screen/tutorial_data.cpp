@@ -64,8 +64,11 @@ TutorialScript TutorialScript::Default() {
       {4, "Tap your hero to cast the hero spell."},
       {5, "The spell helps you win the fight."},
   }));
+  s.welcomeText = "Welcome to your first battle! Let's learn the basics.";
+  s.stepBannerTexts = {"Step 1: Summon", "Step 2: Merge", "Step 3: Power up", "Step 4: Battle"};
+  s.stepCompletedTexts = {"Step 1 complete!", "Step 2 complete!", "Step 3 complete!", "Tutorial complete!"};
   // Hand paths of the seven scripted merges, from the dragged slot to the target.
-  s.mergeArrowPoints = {{8, 6}, {2, 0}, {5, 3}, {14, 12}, {3, 8}, {12, 2}, {12, 8}};
+  s.mergeArrowPoints = {{8, 6}, {2, 0}, {5, 3}, {14, 12}, {6, 3}, {12, 0}, {0, 3}};
   return s;
 }
 

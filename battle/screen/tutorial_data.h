@@ -50,6 +50,10 @@ struct TutorialScript {
   int mergeArrowCount = 7;
   // Which unit of a found pair is dragged (see the merge search).
   int mergeIndexCount = 0;
+  // The welcome bubble's text and, per step, the texts of its banner and of
+  // its step-completed banner, where the localisation has none.
+  std::string welcomeText;
+  std::vector<std::string> stepBannerTexts, stepCompletedTexts;
 
   // The game's own script: the summons leave the pairs the seven scripted
   // merges look for, and three units of kind 3 for the power-up step.

@@ -40,8 +40,10 @@ constexpr const char* kOpponentPanels[] = {"opponentSummonMat1", "opponentSummon
                                            "opponentSummonMat4", "opponentSummonMat5"};
 constexpr const char* kUpgradeButtons[] = {"upgrade1", "upgrade2", "upgrade3", "upgrade4", "upgrade5"};
 
-std::string BannerText(LocalizedStringEnum key) {
-  return core::LocalizationManager::GetTextWithKeyWithDefault(key, "");
+// The localised text of `key`, else entry `step` of `fallbacks`.
+std::string BannerText(LocalizedStringEnum key, const std::vector<std::string>& fallbacks, int step) {
+  const size_t i = static_cast<size_t>(step);
+  return core::LocalizationManager::GetTextWithKeyWithDefault(key, i < fallbacks.size() ? fallbacks[i] : "");
 }
 
 }  // namespace
@@ -53,6 +55,8 @@ TutorialManager::TutorialManager(Match match, TutorialScript script, TutorialVie
 
 void TutorialManager::Awake() {
   Show("welcomeBubbleSpeech", true);
+  view_->bubbleText = core::LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::TUTOWELCOME,
+                                                                           script_.welcomeText);
   view_->Enable("summonButton", false);
   Funnel(53);
 }
@@ -108,7 +112,7 @@ void TutorialManager::StepBeginning(float d1, float d2, LocalizedStringEnum bann
   Seq().AppendInterval(d1).AppendCallback([this, step, banner] {
     if (step == 0) Show("welcomeBubbleSpeech", false);
     else Show("fullBoardMask", false);
-    view_->stepBannerText = BannerText(banner);
+    view_->stepBannerText = BannerText(banner, script_.stepBannerTexts, step);
     Show("tutorialStep", true);
   });
   Seq().AppendInterval(3.0f).AppendCallback([this] {
@@ -125,7 +129,7 @@ void TutorialManager::StepBeginning(float d1, float d2, LocalizedStringEnum bann
 
 void TutorialManager::StepCompletedBanner(LocalizedStringEnum banner) {
   HideAllMasks();
-  view_->stepCompletedText = BannerText(banner);
+  view_->stepCompletedText = BannerText(banner, script_.stepCompletedTexts, currentTutorialStep_);
   Show("tutorialStepCompleted", true);
   After(5.0f, [this] {
     HideAllMasks();

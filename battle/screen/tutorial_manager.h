@@ -85,6 +85,7 @@ class TutorialManager : public platform::engine::Behaviour, public units::Tutori
   bool MergeInputEnabled() const { return mergeInputEnabled_; }
   int upgradeCount() const { return upgradeCount_; }
   TutorialView& view() { return *view_; }
+  const TutorialScript& script() const { return script_; }
 
   // Every (step, sub-state) the script has entered, in order.
   const std::vector<std::pair<int, int>>& history() const { return history_; }

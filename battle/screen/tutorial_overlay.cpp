@@ -171,6 +171,10 @@ void TutorialOverlay::LateUpdate() {
     if (root_->activeSelf()) root_->SetActive(false);
     return;
   }
+  // The tutorial match runs no wave clock: its timer is not shown standing
+  // at its opening 2:00.
+  if (ui::Text* timer = screen_->waveInfoPanel.waveTimer; timer && timer->gameObject().activeSelf())
+    timer->gameObject().SetActive(false);
   tapAnywhere_->SetActive(view->Shown("tapAnywhereBubbleSpeech"));
   // Everything named and not shown is hidden; shared objects stay up when
   // any of their names is shown.

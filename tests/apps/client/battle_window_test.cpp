@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/client/tutorial_videos.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_session.h"
+#include "battle/screen/local_match.h"
+#include "battle/screen/tutorial_view.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/sprites.h"
 #include "tests/support/source_files.h"
@@ -109,6 +112,38 @@ TEST(BattleWindow, ScreenshotShowsTheBoardTheDeckRowAndTheSummonButtonWhereTheLa
 }  // namespace
 
 namespace {
+
+// The tutorial's clip plays beside its speech bubble, not over the text.
+TEST(BattleWindow, TheTutorialClipLeavesTheSpeechBubbleClear) {
+  auto content = battle::bot::BotMatchContent::Load(test_support::SourcePath("data"));
+  ASSERT_TRUE(content.ok());
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope(runtime);
+  platform::render::HeadlessRenderer renderer(runtime, 540, 960);
+  mtd::test::UiDriver driver(runtime, 1.0f / 60);
+  battle::screen::LocalMatchOptions options;
+  options.tutorial = true;
+  battle::screen::BattleSession session(runtime, content.value(), options);
+  mtd::client::TutorialVideos videos(runtime, test_support::SourcePath("data"));
+  for (int i = 0; i < 120; ++i) {
+    session.Frame(1.0f / 60);
+    driver.Step();
+  }
+  ASSERT_NE(session.match().tutorialView(), nullptr);
+  for (const char* clip : {"tuto1:Mana", "tuto2:DefeatedMonsters"}) {
+    session.match().tutorialView()->video = clip;
+    videos.Frame(&session, false);
+    driver.Step();
+    const std::string id = std::string(clip).substr(0, 5);
+    const auto video = driver.State("TutorialVideoCanvas/Video " + id);
+    const auto bubble = driver.State("TutorialCanvas/speechBubbleObject");
+    ASSERT_TRUE(video && video->active && bubble && bubble->active) << clip;
+    const Rect v = video->screenRect, b = bubble->screenRect;
+    const bool apart = v.y >= b.y + b.height || v.y + v.height <= b.y || v.x >= b.x + b.width || v.x + v.width <= b.x;
+    EXPECT_TRUE(apart) << clip << ": the clip at y " << v.y << "-" << v.y + v.height << ", the bubble at " << b.y << "-"
+                       << b.y + b.height;
+  }
+}
 
 // The tutorial's overlay in the window: at 2 s the welcome bubble stands
 // where its layout puts it, over the board's ground.

@@ -21,6 +21,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_system.h"
 #include "tests/support/source_files.h"
+#include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace {
@@ -127,6 +128,31 @@ TEST(BattleArtWindow, EveryOwnUnitTileShowsItsPictureEarlyAndLate) {
   auto panel = renderer->ReadPixels();
   ASSERT_TRUE(panel.ok());
   Save(panel.value(), "battle_art_emoji_panel.png");
+
+  // The statistics page's rows show each unit's picture, as the result page
+  // does, not the rarity tile with the name's letters.
+  session->screen().emojiBattleManager->OnCancelEmoji();
+  session->match().Forfeit();
+  for (int i = 0; i < 240 && !session->screen().resultShown(); ++i) frame();
+  ASSERT_TRUE(session->screen().resultShown());
+  mtd::test::UiDriver driver(rt, kFrame);
+  for (const char* side : {"User", "Opponent"})
+    for (int row = 0; row < 5; ++row) {
+      const std::string unit = std::string("BattleCanvas/ResultPanel/StatisticsPage/") + side + "/Row" +
+                               std::to_string(row) + "/Unit";
+      const auto image = driver.State(unit);
+      ASSERT_TRUE(image) << unit;
+      EXPECT_TRUE(image->sprite.starts_with("unit_")) << unit << ": " << image->sprite;
+      EXPECT_EQ(driver.State(unit + "/Initials")->text, "") << unit;
+    }
+  for (int i = 0; i < 600 && !driver.State("BattleCanvas/ResultPanel/Buttons")->active; ++i) frame();
+  for (int i = 0; i < 60; ++i) frame();
+  ASSERT_TRUE(driver.Tap("BattleCanvas/ResultPanel/Buttons/StatisticsButton"));
+  for (int i = 0; i < 30; ++i) frame();
+  ASSERT_TRUE(driver.State("BattleCanvas/ResultPanel/StatisticsPage")->active);
+  auto statistics = renderer->ReadPixels();
+  ASSERT_TRUE(statistics.ok());
+  Save(statistics.value(), "battle_art_statistics_page.png");
   session.reset();
 }
 

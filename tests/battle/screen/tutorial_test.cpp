@@ -12,6 +12,8 @@
 #include "battle/bot/bot_tutorial.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/flow/base_game_manager.h"
+#include "battle/flow/match_scene.h"
+#include "battle/flow/total_unit_damage_calculator.h"
 #include "battle/screen/battle_session.h"
 #include "battle/screen/tutorial_manager.h"
 #include "battle/screen/tutorial_player.h"
@@ -164,6 +166,10 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   // button waits for the deck.
   Frames(60);
   EXPECT_TRUE(Match().tutorialView()->Shown("welcomeBubbleSpeech"));
+  EXPECT_NE(driver->State("TutorialCanvas/speechBubbleObject/Text")->text, "");
+  // No wave clock runs in the tutorial, and none is shown.
+  ASSERT_TRUE(driver->State("BattleCanvas/TopBar/WaveInfoPanel/WaveTimer"));
+  EXPECT_FALSE(driver->State("BattleCanvas/TopBar/WaveInfoPanel/WaveTimer")->active);
   EXPECT_FALSE(Match().tutorialView()->Enabled("summonButton"));
   // The opponent's row is drawn grey until step 3 brings the bot in.
   auto opponentGrey = [&] {
@@ -186,8 +192,34 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   // When the opponent lost each life, for the failure message.
   std::string opponentLosses;
   int opponentLives = 5, firstWaveLives = 5;
+  // Every banner on the screen reads its step.
+  std::set<std::string> banners;
+  int emptyBanners = 0;
+  // The merge hand runs from the unit to drag to its target, both standing.
+  std::string strayHands;
   ASSERT_TRUE(PlayUntil(
       [&] {
+        if (const TutorialView& v = *Match().tutorialView(); v.Shown("mergeHandUI")) {
+          const auto& pair = Tutorial().MergeUnitList();
+          const bool onPair = pair.size() == 2 && v.handPath[0] == pair[0]->TowerIndex() &&
+                              v.handPath[1] == pair[1]->TowerIndex();
+          const bool standing = !Match().clientScene().unit(0, v.handPath[0]).IsEmptyUnit() &&
+                                !Match().clientScene().unit(0, v.handPath[1]).IsEmptyUnit();
+          if (!onPair || !standing) {
+            strayHands.append(" ").append(std::to_string(v.handPath[0])).append("->");
+            strayHands.append(std::to_string(v.handPath[1])).append(" at merge ");
+            strayHands.append(std::to_string(Tutorial().CurrentMergeStep()));
+            if (pair.size() == 2) {
+              strayHands.append(" (pair ").append(std::to_string(pair[0]->TowerIndex())).append("->");
+              strayHands.append(std::to_string(pair[1]->TowerIndex())).append(")");
+            }
+          }
+        }
+        if (driver->State("TutorialCanvas/tutorialStep")->active) {
+          const std::string text = driver->State("TutorialCanvas/tutorialStep/Text")->text;
+          if (text.empty()) ++emptyBanners;
+          else banners.insert(text);
+        }
         auto* targets = Match().serverScene().targets();
         const int lives = Match().serverManager()->PlayerHealths[1];
         if (lives < opponentLives)
@@ -216,6 +248,9 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   EXPECT_FALSE(grew);
   // Step 0's deck made the boss info button inert, and nothing frees it;
   // step 3 released the opponent's row.
+  EXPECT_EQ(strayHands, "");
+  EXPECT_EQ(emptyBanners, 0);
+  EXPECT_EQ(banners.size(), 8u) << "four step banners and four step-completed ones, the last at the match end";
   EXPECT_TRUE(lockedInStep0);
   EXPECT_TRUE(lockedAtStep3);
   EXPECT_EQ(greyAtStep3, 0);
@@ -251,11 +286,18 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   Frames(2);
   EXPECT_TRUE(Match().tutorialView()->Shown("tutorialStepCompleted"));
   EXPECT_TRUE(driver->State("TutorialCanvas/tutorialStep")->active);
+  EXPECT_EQ(driver->State("TutorialCanvas/tutorialStep/Text")->text, "Tutorial complete!");
   EXPECT_EQ(runtime.settings().GetInt(bot::FIRST_TUTORIAL_MATCH_FINISHED), 0);
   ASSERT_TRUE(PlayUntil([&] { return Match().tutorialFinished(); }, 5));
   Frames(2);
   EXPECT_EQ(runtime.settings().GetInt(bot::FIRST_TUTORIAL_MATCH_FINISHED), 1);
   EXPECT_TRUE(session->screen().resultShown());
+  // The statistics page shows what the phone's own match server counted.
+  const int damage = Match().clientScene().statistics().TotalDamageOf(0);
+  EXPECT_GT(damage, 0);
+  EXPECT_GT(Match().clientScene().statistics().TotalKillOf(0), 0);
+  EXPECT_EQ(driver->State("BattleCanvas/ResultPanel/StatisticsPage/User/TotalDamage")->text,
+            "Damage: " + std::to_string(damage));
 
   // Every phase of the steps entered reached the backend and analytics, and
   // the end reported 403 with the finished flag.
