@@ -116,10 +116,13 @@ void UserLevelObject::InstantiateUserLevelObjects(int32_t lvl, int32_t cumulativ
   level = lvl;
   auto* user = core::User::Instance();
   const int32_t playerLevel = user ? user->Level : 0;
-  levelText->SetText(std::to_string(lvl));
-  cumulativeExperienceText->SetText(std::to_string(cumulativeExp));
-  goldRewardText->SetText(std::to_string(goldReward));
-  gemText->SetText(std::to_string(gemReward));
+  // Each figure says what it counts; a reward of none is not shown.
+  levelText->SetText("Level " + std::to_string(lvl));
+  cumulativeExperienceText->SetText(std::to_string(cumulativeExp) + " XP");
+  goldRewardText->SetText(std::to_string(goldReward) + " Gold");
+  gemText->SetText(std::to_string(gemReward) + " Gems");
+  Show(&goldRewardText->gameObject(), goldReward > 0);
+  Show(&gemText->gameObject(), gemReward > 0);
   SetButton(rewardFrameButton, false);
   rewardFrameButton->onClick.RemoveAllListeners();
   Show(collectedCheck, false);
