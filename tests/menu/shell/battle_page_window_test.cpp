@@ -9,6 +9,7 @@
 #include "battle/screen/battle_art.h"
 #include "core/user.h"
 #include "menu/shell/battle_page_parts.h"
+#include "menu/shell/chest_slots_panel.h"
 #include "menu/shell/coop_chest_views.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/coop_reward_manager.h"
@@ -108,6 +109,40 @@ TEST(BattlePageWindow, ThePageShowsItsButtonsBarsAndChestInTheirColours) {
   ASSERT_NE(chest, nullptr);
   EXPECT_GT(ColoursIn(shot.value(), *chest).seen.size(), 3u);
   EXPECT_NE(FindNamed(root, "ClaimReward"), nullptr) << "90 keys open two chests";
+}
+
+// The shop tab's "NEW OFFERS" hint draws inside its tab, under the chest
+// slots' row, not over the lower slot.
+TEST(BattlePageWindow, TheShopHintDrawsInsideItsTabBelowTheChestSlots) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  runtime.CreateGameObject("User")->AddComponent<core::User>();
+  runtime.CreateGameObject("CoopRewardManager")->AddComponent<meta::economy::CoopRewardManager>();
+  auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
+  shell->Build();
+  BuildBattlePageParts(runtime, {}, *shell);
+  auto* slots = runtime.CreateGameObject("ChestSlots")->AddComponent<ChestSlotsPanel>();
+  slots->Build(shell->PageRoot(MainMenuCanvasPanel::Battle), shell->OverlayRoot(), -650);
+  for (int32_t i = 0; i < 4; ++i) slots->SetSlot(i, meta::economy::ChestSlotState::Locked, "chest_wooden", "Wooden Chest", "3h");
+  shell->ShowMenu(true);
+  shell->ActivateShopBadgeToolTip(true);
+  for (int i = 0; i < 40; ++i) {
+    runtime.Step(1.0f / 60);
+    renderer->Render();
+  }
+  auto shot = renderer->ReadPixels();
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath("shop_hint_below_chest_slots.png")).ok());
+  auto& root = shell->CanvasRoot().gameObject().transform();
+  engine::GameObject* tip = FindNamed(root, "ToolTip");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(ColoursIn(shot.value(), *tip).Has({0.98f, 0.95f, 0.85f, 1})) << "the bubble draws";
+  engine::GameObject* lower = FindNamed(root, "Slot1");
+  ASSERT_NE(lower, nullptr);
+  const ui::Rect bubble = ui::Rt(*tip).ScreenRect(), slot = ui::Rt(*lower).ScreenRect();
+  EXPECT_TRUE(bubble.y + bubble.height <= slot.y || bubble.y >= slot.y + slot.height) << "clear of the lower left slot";
 }
 
 // The co-op chest box shows the chest's picture from the art, not a flat box.
