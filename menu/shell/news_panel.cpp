@@ -9,6 +9,7 @@
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "menu/shell/row_list.h"
+#include "menu/shell/ui_utilities.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
@@ -173,7 +174,11 @@ void NewsContentPanel::OpenNews(const NewsObject& news) {
   Show(root_, true);
   if (body_) body_->SetText(news.htmlContent);
   const bool own = !news.bannerReference.empty() && core::AddressableHandler::TextureExists(news.bannerReference);
-  if (banner_) banner_->SetSprite(own ? core::AddressableHandler::GetTexture(news.bannerReference) : NewsBanners[news.type == 1 ? 1 : 0]);
+  if (banner_) {
+    banner_->SetSprite(own ? core::AddressableHandler::GetTexture(news.bannerReference) : NewsBanners[news.type == 1 ? 1 : 0]);
+    // Without its picture the banner would be an empty white box.
+    Show(&banner_->gameObject(), SpriteDrawable(banner_->sprite()));
+  }
   for (ui::Button* b : {general_, discord_, facebook_, instagram_, seasonPass_}) Show(&b->gameObject(), false);
   for (ui::Button* b : {discord_, facebook_, instagram_}) b->onClick.RemoveAllListeners();
   const auto* user = core::User::Instance();
