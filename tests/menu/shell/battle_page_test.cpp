@@ -364,6 +364,32 @@ TEST(BattlePageTest, TheEmojiPageOpensOverTheMenuAndItsCloseOrEscapeLeavesIt) {
   }
 }
 
+// The page: the panel's battle and co-op buttons, the friendly door under
+// them (its PvP and co-op choices are the matchmaking panel's, not the
+// page's), then the random-deck and event shortcuts side by side; each
+// answers a tap at its centre and none overlaps another.
+TEST(BattlePageTest, ThePageLaysOutThePanelTheFriendlyDoorAndTheEventShortcuts) {
+  BattleWorld w;
+  w.Build();
+  const std::string page = "MainMenuCanvas/Strip/BattlePage/";
+  EXPECT_EQ(ShownPath("FriendlyPvpButton"), "");
+  EXPECT_EQ(ShownPath("FriendlyCoopButton"), "");
+  const char* kButtons[] = {"PvpButton", "CoopButton", "FriendlyButton", "RandomKravoButton", "EventsKravoButton"};
+  std::vector<platform::ui::Rect> rects;
+  for (const char* name : kButtons) {
+    ASSERT_TRUE(w.Shown("Strip/BattlePage/" + std::string(name))) << name;
+    EXPECT_EQ(Answering(*w.ui.driver, page + name), w.ui.driver->Find(page + name)) << name;
+    rects.push_back(w.ui.driver->State(page + name)->screenRect);
+  }
+  for (size_t i = 0; i < rects.size(); ++i)
+    for (size_t j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(rects[i].Overlaps(rects[j])) << kButtons[i] << " " << kButtons[j];
+  const platform::ui::Rect &friendly = rects[2], &random = rects[3], &event = rects[4];
+  EXPECT_FLOAT_EQ(random.y, event.y) << "one row";
+  EXPECT_LT(random.x, event.x);
+  EXPECT_GE(random.x, friendly.x);
+  EXPECT_LE(event.xMax(), friendly.xMax());
+}
+
 // The shop tab's "NEW OFFERS" hint stays on the tab bar and lets taps
 // through: every chest slot of the row above the bar answers across its face.
 TEST(BattlePageTest, TheShopHintLeavesTheChestSlotsTappable) {
