@@ -141,9 +141,11 @@ void NewsContentPanel::Build(ui::RectTransform& parent, std::function<void(const
   auto& r = ui::Rt(*root_);
   banner_ = Box("Banner", r, {960, 260}, 640, {1, 1, 1, 1})->GetComponent<ui::Image>();
   body_ = Label("Body", r, "", 40, {940, 760}, 80);
-  auto small = [&](const char* name, const char* text, float x, float y, std::function<void()> onClick) {
+  // Every button inside the reader's 1000-wide box.
+  auto small = [&](const char* name, const char* text, float x, float y, std::function<void()> onClick,
+                   float width = 300) {
     auto* b = MakeButton(name, r, text, y, std::move(onClick));
-    ui::Rt(b->gameObject()).SetSizeDelta({300, 110});
+    ui::Rt(b->gameObject()).SetSizeDelta({width, 110});
     ui::Rt(b->gameObject()).SetAnchoredPosition({x, y});
     return b;
   };
@@ -152,12 +154,12 @@ void NewsContentPanel::Build(ui::RectTransform& parent, std::function<void(const
   facebook_ = small("FacebookButton", "Page", 330, -430, {});
   instagram_ = small("InstagramButton", "Photos", -330, -560, {});
   seasonPass_ = small("SeasonPassButton", "Pass", 330, -560, std::move(seasonPass));
-  prev_ = &small("PrevButton", "<", -400, -700, [this] { if (onPrev_) onPrev_(); })->gameObject();
-  next_ = &small("NextButton", ">", 400, -700, [this] { if (onNext_) onNext_(); })->gameObject();
+  prev_ = &small("PrevButton", "<", -390, -700, [this] { if (onPrev_) onPrev_(); }, 180)->gameObject();
+  next_ = &small("NextButton", ">", 390, -700, [this] { if (onNext_) onNext_(); }, 180)->gameObject();
   small("BackButton", "Back", -360, 740, [this, onBack = std::move(onBack)] {
     Close();
     if (onBack) onBack();
-  });
+  }, 240);
   Show(root_, false);
 }
 
