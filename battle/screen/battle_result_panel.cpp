@@ -300,14 +300,20 @@ void BattleResultPanel::Build(ui::RectTransform* parent) {
   rewardGoldParent =
       row("GoldReward", 0.5f, 0.75f, {0.95f, 0.75f, 0.2f, 1}, rewardGoldText, &rewardGoldImage, "gold");
   rewardKeyParent = row("KeyReward", 0.75f, 1, {0.9f, 0.9f, 0.5f, 1}, rewardKeyText, nullptr, "keys");
+  // The gold rush line sits in the gold cell under its amount, clear of the
+  // chest's name below the row.
   rewardGoldRushText = &AddLabel(&ui::Rt(*rewardGoldParent), "GoldRush", "Gold rush!", 18, kWinIcon)->gameObject();
-  ui::Rt(*rewardGoldRushText).SetAnchors({0, -0.5f}, {1, 0});
+  ui::Rt(*rewardGoldRushText).SetAnchors({0.3f, 0}, {1, 0.3f});
+  ui::Rt(rewardGoldText->gameObject()).SetAnchors({0.3f, 0.3f}, {1, 1});
   Show(rewardGoldRushText, false);
   chestParent = Node("Chest", &ui::Rt(*battleResultPanel), {0.3f, 0.28f}, {0.7f, 0.36f});
   chestImage = AddImage(Node("ChestImage", &ui::Rt(*chestParent), {0, 0}, {0.25f, 1}), kRoundSprite,
                         {0.75f, 0.5f, 0.25f, 1});
   chestName = AddLabel(&ui::Rt(*chestParent), "Name", "", 28);
   ui::Rt(chestName->gameObject()).SetAnchors({0.25f, 0.4f}, {1, 1});
+  // One line, smaller for a long name, never past its box.
+  chestName->SetWordWrapping(false);
+  chestName->SetAutoSize(true, 14, 28);
   GameObject* collect = Node("ChestCollectButton", &ui::Rt(*chestParent), {0.35f, 0}, {0.9f, 0.4f});
   chestCollectButton = AddButton(collect, kSummonColour, nullptr);
   AddLabel(&ui::Rt(*collect), "Label", "Open", 20, {0.08f, 0.06f, 0.02f, 1});

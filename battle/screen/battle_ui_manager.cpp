@@ -903,6 +903,7 @@ void BattleUIManager::SetOpponentUserName(const std::string& name) { opponentInf
 void BattleUIManager::SetDecks(const std::vector<flow::BattleDeckElement>& userDeck,
                                const std::vector<flow::BattleDeckElement>& opponentDeck, int userHeroIndex,
                                int opponentHeroIndex) {
+  userHeroIndex_ = userHeroIndex;
   if (decksInitialized || !match_) return;
   decksInitialized = true;
   const auto& lobby = match_->content().match.lobby;
@@ -974,6 +975,20 @@ void BattleUIManager::OnUserHeroSpellTimerChanged(float p) { heroButton_->SetCou
 void BattleUIManager::OnOpponentHeroSpellTimerChanged(float p) { opponentHeroButton_->SetCountDownText(p, false); }
 void BattleUIManager::SetHeroSpellButtonActiveOnReconnection(int playerIndex) {
   (playerIndex == 0 ? heroButton_ : opponentHeroButton_)->SetCountDownText(1, true);
+}
+
+std::string_view HeroSpellClip(int heroIndex) {
+  switch (heroIndex) {
+    case 1: return "hero_frankeinstein_spell";
+    case 2: return "monkey_king";
+    case 4: return "hero_medusa_spell";
+    default: return "";
+  }
+}
+
+void BattleUIManager::OnHeroSpell(int serverPlayerIndex) {
+  if (!match_ || serverPlayerIndex != match_->LocalPlayerIndex()) return;
+  if (const std::string_view clip = HeroSpellClip(userHeroIndex_); !clip.empty()) BattleSound(clip, core::SFX::HeroSpell);
 }
 
 void BattleUIManager::OnHeroSpellEnabled(int side, bool enabled, float cooldown) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/flow/match_types.h"
@@ -105,6 +106,10 @@ class NewHeroSpellButton {
 // 1 the opponent's (in co-op, the partner's).
 inline constexpr int kUserSide = 0, kOpponentSide = 1;
 
+// The spell clip of a hero kind (its deck index): the summoner, the monkey
+// king and Medusa have one; every other hero casts silently ("").
+std::string_view HeroSpellClip(int heroIndex);
+
 class BattleUIManager : public platform::engine::Behaviour,
                         public flow::MatchScreenPort,
                         public units::MergeInputPort {
@@ -153,6 +158,8 @@ class BattleUIManager : public platform::engine::Behaviour,
   void OnStartPanel(int bossIndex, const std::string& modifierId, bool isFirstWave) override;
   void OnWaveEnd() override;
   void OnHeroSpellEnabled(int side, bool enabled, float cooldown) override;
+  // The local player's cast plays its hero's spell clip.
+  void OnHeroSpell(int serverPlayerIndex) override;
   void OnPlayerHealth(int side, int lives) override;
   void OnHealthRefilled(int side) override;
   void OnCoopWaveEnd(int wave, int keys, int keysAdded) override;
@@ -384,6 +391,7 @@ class BattleUIManager : public platform::engine::Behaviour,
   std::array<platform::engine::GameObject*, 5> userDeckPanelObjects_{}, userPowerUpObjects_{},
       opponentDeckPanelObjects_{};
   platform::engine::GameObject *userHeroObject_ = nullptr, *opponentHeroObject_ = nullptr;
+  int userHeroIndex_ = -1;  // the local deck's hero, from SetDecks
   std::vector<platform::engine::GameObject*> manaIcons_;
   std::vector<platform::tween::TweenRef> coopTweens_;
   platform::tween::Sequence userDeployment_, opponentDeployment_;

@@ -40,13 +40,28 @@ using P = MainMenuCanvasPanel;
 
 namespace {
 
-// The play buttons stack between the emoji button and the switch bar, low
-// enough to take the 60-unit move of a screen without a bottom cut.
+// Under the central panel's battle and co-op buttons: the friendly door (its
+// PvP and co-op choices are the matchmaking panel's), then the random-deck
+// and game-mode event shortcuts side by side; low enough to take the 60-unit
+// move of a screen without a bottom cut.
 constexpr float kPlayButtonTop = 280, kPlayButtonPitch = 140, kPlayButtonHeight = 120, kNoCutMove = 60;
+constexpr float kPlayButtonWidth = 560, kShortcutGap = 20;
 
-ui::Button* BattleButton(ui::RectTransform& page, const std::string& name, const std::string& label, int row) {
+// A play button in `row` under the panel; `column` -1 and 1 are the halves of
+// the row, 0 the whole width.
+ui::Button* BattleButton(ui::RectTransform& page, const std::string& name, const std::string& label, int row,
+                         int column = 0) {
   auto* button = MakeButton(name, page, label, kPlayButtonTop - kPlayButtonPitch * static_cast<float>(row), nullptr);
-  ui::Rt(button->gameObject()).SetSizeDelta({560, kPlayButtonHeight});
+  auto& rt = ui::Rt(button->gameObject());
+  const float width = column == 0 ? kPlayButtonWidth : (kPlayButtonWidth - kShortcutGap) / 2;
+  rt.SetSizeDelta({width, kPlayButtonHeight});
+  rt.SetAnchoredPosition({static_cast<float>(column) * (width + kShortcutGap) / 2, rt.anchoredPosition().y});
+  if (column != 0) {
+    if (auto* text = button->gameObject().GetComponentInChildren<ui::Text>(true)) {
+      ui::Rt(text->gameObject()).SetSizeDelta({width - 10, kPlayButtonHeight});
+      text->SetFontSize(std::min(text->fontSize(), 40.0f));
+    }
+  }
   return button;
 }
 
@@ -70,7 +85,7 @@ void UIManager::FitPlayButtonsToSafeArea() {
   auto* safeArea = SafeAreaManager::Instance();
   if (!safeArea || !safeArea->isSwitchPanelCutRequired || playButtonsMoved_) return;
   playButtonsMoved_ = true;
-  for (auto* b : {pvp_, coop_, friendly_, friendlyPvp_, friendlyCoop_, randomKravo_, eventsKravo_}) {
+  for (auto* b : {pvp_, coop_, friendly_, randomKravo_, eventsKravo_}) {
     auto& rt = ui::Rt(b->gameObject());
     rt.SetAnchoredPosition(rt.anchoredPosition() + platform::Vector2{0, -kNoCutMove});
   }
@@ -92,10 +107,8 @@ void UIManager::BuildBattlePage() {
   coop_ = panel_->coopButton;
   trophies_ = panel_->trophyText;
   friendly_ = BattleButton(page, "FriendlyButton", "FRIENDLY", 2);
-  friendlyPvp_ = BattleButton(page, "FriendlyPvpButton", "FRIENDLY PVP", 3);
-  friendlyCoop_ = BattleButton(page, "FriendlyCoopButton", "FRIENDLY CO-OP", 4);
-  randomKravo_ = BattleButton(page, "RandomKravoButton", "RANDOM DECK", 5);
-  eventsKravo_ = BattleButton(page, "EventsKravoButton", "EVENT", 6);
+  randomKravo_ = BattleButton(page, "RandomKravoButton", "RANDOM DECK", 3, -1);
+  eventsKravo_ = BattleButton(page, "EventsKravoButton", "EVENT", 3, 1);
   panel_->SetBattleButtonOnClick([this] {
     for (auto& click : battleClicks_) click();
     if (actions_.pvp) actions_.pvp();
@@ -117,7 +130,7 @@ void UIManager::BuildBattlePage() {
     const std::string id = searchDeps_.challengeEventId ? searchDeps_.challengeEventId() : std::string();
     if (!id.empty()) GameModeMatchmaking(id);
   });
-  for (auto* b : {pvp_, coop_, friendly_, friendlyPvp_, friendlyCoop_, randomKravo_, eventsKravo_}) {
+  for (auto* b : {pvp_, coop_, friendly_, randomKravo_, eventsKravo_}) {
     SetButton(b, false);
     AddPressEffect(b->gameObject());
   }
@@ -176,14 +189,9 @@ void UIManager::SetAnnouncementText(const std::string& text) { announcement_->Se
 void UIManager::EnablePvpButton(bool enable) { SetButton(pvp_, enable); }
 void UIManager::EnableCoopButton(bool enable) { panel_->EnableCoopButton(enable); }
 void UIManager::EnableFriendlyButton(bool enable) { SetButton(friendly_, enable); }
-void UIManager::EnableFriendlyPvpButton(bool enable) {
-  SetButton(friendlyPvp_, enable);
-  matchMaking_->EnableFriendlyPvpButton(enable);
-}
-void UIManager::EnableFriendlyCoopButton(bool enable) {
-  SetButton(friendlyCoop_, enable);
-  matchMaking_->EnableFriendlyCoopButton(enable);
-}
+// The friendly choices are the matchmaking panel's (behind FRIENDLY).
+void UIManager::EnableFriendlyPvpButton(bool enable) { matchMaking_->EnableFriendlyPvpButton(enable); }
+void UIManager::EnableFriendlyCoopButton(bool enable) { matchMaking_->EnableFriendlyCoopButton(enable); }
 void UIManager::EnableRandomKravoButton(bool enable) { SetButton(randomKravo_, enable); }
 void UIManager::EnableEventsKravoButton(bool enable) { SetButton(eventsKravo_, enable); }
 

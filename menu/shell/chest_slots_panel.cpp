@@ -36,6 +36,12 @@ void ChestSlotsPanel::Build(ui::RectTransform& page, ui::RectTransform& overlay,
     });
     auto& rt = ui::Rt(button->gameObject());
     rt.SetSizeDelta({kSlotWidth, kSlotHeight});
+    // The button's own (empty) label is wider and taller than the slot: kept
+    // inside it, so that a slot never takes its neighbour's taps.
+    if (auto* label = button->gameObject().GetComponentInChildren<ui::Text>(true)) {
+      ui::Rt(label->gameObject()).SetSizeDelta({kSlotWidth, kSlotHeight});
+      label->raycastTarget = false;
+    }
     // 0 and 1 on the left, 2 and 3 on the right, the first of each on top.
     rt.SetAnchoredPosition({i < 2 ? -kSlotX : kSlotX, i % 2 == 0 ? kRowPitch / 2 : -kRowPitch / 2});
     auto& slot = slots_[static_cast<size_t>(i)];

@@ -4,6 +4,7 @@
 
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
+#include "menu/shell/ui_utilities.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
 #include "platform/task/awaitables.h"
@@ -181,10 +182,11 @@ void KnowledgeContentPanel::OpenKnowledge(const KnowledgeObjectContent& entry) {
     default:
       break;
   }
+  // A picture the catalogue lacks would be an empty white box: hidden.
   headImage_->SetSprite(head);
-  Show(&headImage_->gameObject(), !head.empty());
+  Show(&headImage_->gameObject(), SpriteDrawable(head));
   factionImage_->SetSprite(faction);
-  Show(&factionImage_->gameObject(), factionShown);
+  Show(&factionImage_->gameObject(), factionShown && SpriteDrawable(faction));
   currentKnowledgeId = entry.id;
   Show(tick_, false);
   const auto* first = entry.KnowledgeObjectReward.empty() ? nullptr : entry.KnowledgeObjectReward.front().get();

@@ -9,6 +9,7 @@
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "menu/shell/row_list.h"
+#include "menu/shell/ui_utilities.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
@@ -140,9 +141,11 @@ void NewsContentPanel::Build(ui::RectTransform& parent, std::function<void(const
   auto& r = ui::Rt(*root_);
   banner_ = Box("Banner", r, {960, 260}, 640, {1, 1, 1, 1})->GetComponent<ui::Image>();
   body_ = Label("Body", r, "", 40, {940, 760}, 80);
-  auto small = [&](const char* name, const char* text, float x, float y, std::function<void()> onClick) {
+  // Every button inside the reader's 1000-wide box.
+  auto small = [&](const char* name, const char* text, float x, float y, std::function<void()> onClick,
+                   float width = 300) {
     auto* b = MakeButton(name, r, text, y, std::move(onClick));
-    ui::Rt(b->gameObject()).SetSizeDelta({300, 110});
+    ui::Rt(b->gameObject()).SetSizeDelta({width, 110});
     ui::Rt(b->gameObject()).SetAnchoredPosition({x, y});
     return b;
   };
@@ -151,12 +154,12 @@ void NewsContentPanel::Build(ui::RectTransform& parent, std::function<void(const
   facebook_ = small("FacebookButton", "Page", 330, -430, {});
   instagram_ = small("InstagramButton", "Photos", -330, -560, {});
   seasonPass_ = small("SeasonPassButton", "Pass", 330, -560, std::move(seasonPass));
-  prev_ = &small("PrevButton", "<", -400, -700, [this] { if (onPrev_) onPrev_(); })->gameObject();
-  next_ = &small("NextButton", ">", 400, -700, [this] { if (onNext_) onNext_(); })->gameObject();
+  prev_ = &small("PrevButton", "<", -390, -700, [this] { if (onPrev_) onPrev_(); }, 180)->gameObject();
+  next_ = &small("NextButton", ">", 390, -700, [this] { if (onNext_) onNext_(); }, 180)->gameObject();
   small("BackButton", "Back", -360, 740, [this, onBack = std::move(onBack)] {
     Close();
     if (onBack) onBack();
-  });
+  }, 240);
   Show(root_, false);
 }
 
@@ -173,7 +176,11 @@ void NewsContentPanel::OpenNews(const NewsObject& news) {
   Show(root_, true);
   if (body_) body_->SetText(news.htmlContent);
   const bool own = !news.bannerReference.empty() && core::AddressableHandler::TextureExists(news.bannerReference);
-  if (banner_) banner_->SetSprite(own ? core::AddressableHandler::GetTexture(news.bannerReference) : NewsBanners[news.type == 1 ? 1 : 0]);
+  if (banner_) {
+    banner_->SetSprite(own ? core::AddressableHandler::GetTexture(news.bannerReference) : NewsBanners[news.type == 1 ? 1 : 0]);
+    // Without its picture the banner would be an empty white box.
+    Show(&banner_->gameObject(), SpriteDrawable(banner_->sprite()));
+  }
   for (ui::Button* b : {general_, discord_, facebook_, instagram_, seasonPass_}) Show(&b->gameObject(), false);
   for (ui::Button* b : {discord_, facebook_, instagram_}) b->onClick.RemoveAllListeners();
   const auto* user = core::User::Instance();

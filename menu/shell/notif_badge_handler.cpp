@@ -1,5 +1,6 @@
 #include "menu/shell/notif_badge_handler.h"
 
+#include <algorithm>
 #include <string>
 
 #include "battle/screen/battle_art.h"
@@ -17,6 +18,7 @@ using namespace client::parts;
 namespace {
 
 constexpr platform::Color kPurple{0.55f, 0.25f, 0.8f, 1};
+constexpr float kToolTipHeight = 44;
 
 platform::engine::GameObject* Badge(const char* name, ui::RectTransform& parent, platform::Color color,
                                     platform::Vector2 at, ui::Text** text) {
@@ -55,9 +57,15 @@ void NotifBadgeHandler::Build(platform::Vector2 size) {
   ui::Rt(*RedLabel).SetAnchoredPosition({corner.x - 20, corner.y});
   Label("Text", ui::Rt(*RedLabel), "NEW", 28, {96, 40});
   RedLabel->SetActive(false);
-  toolTip = Box("ToolTip", rt, {200, 64}, size.y / 2 + 50, {0.98f, 0.95f, 0.85f, 1});
-  toolTipText = Label("Text", ui::Rt(*toolTip), "NEW!", 28, {190, 60});
+  // The hint bubble hangs from the carrier's top edge inside it, so it never
+  // reaches over the page above (a tab's bubble would cover the chest slots),
+  // and it lets taps through to what is under it.
+  toolTip = Box("ToolTip", rt, {std::min(size.x, 190.0f), kToolTipHeight}, size.y / 2 - kToolTipHeight / 2,
+                {0.98f, 0.95f, 0.85f, 1});
+  toolTip->GetComponent<ui::Image>()->raycastTarget = false;
+  toolTipText = Label("Text", ui::Rt(*toolTip), "NEW!", 24, {std::min(size.x, 190.0f) - 8, kToolTipHeight});
   toolTipText->SetColor({0.12f, 0.1f, 0.08f, 1});
+  toolTipText->raycastTarget = false;
   toolTip->SetActive(false);
 }
 

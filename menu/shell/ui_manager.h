@@ -406,8 +406,8 @@ class UIManager : public platform::engine::Behaviour,
   void PlayButtonEvent(const std::string& event, const std::string& text);
   BattleActions actions_;
   client::MatchMakingPanelDeps searchDeps_;
-  platform::ui::Button *pvp_ = nullptr, *coop_ = nullptr, *friendly_ = nullptr, *friendlyPvp_ = nullptr,
-                       *friendlyCoop_ = nullptr, *randomKravo_ = nullptr, *eventsKravo_ = nullptr;
+  platform::ui::Button *pvp_ = nullptr, *coop_ = nullptr, *friendly_ = nullptr, *randomKravo_ = nullptr,
+                       *eventsKravo_ = nullptr;
   platform::ui::Text *announcement_ = nullptr, *userName_ = nullptr, *trophies_ = nullptr, *nameMessage_ = nullptr;
   platform::engine::GameObject *namePanel_ = nullptr, *nameDimmer_ = nullptr, *adNotLoaded_ = nullptr;
   platform::ui::InputField* nameInput_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/assets/addressable_handler.h"
 #include "menu/shell/safe_area.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
@@ -181,6 +184,11 @@ void UIExtensions::ScrollToCenter(ui::ScrollRect& scroll, const ui::RectTransfor
   Vector2 position = scroll.normalizedPosition();
   position.y = std::clamp(position.y - NormalizeScrollDistance(scroll, 1, d), 0.0f, 1.0f);
   scroll.SetNormalizedPosition(position);
+}
+
+bool SpriteDrawable(const std::string& sprite) {
+  return !sprite.empty() && sprite != core::AddressableHandler::whitePixel &&
+         sprite != ui::SpriteCatalog::kWhiteSprite && ui::UiSystem::Current().sprites().Has(sprite);
 }
 
 }  // namespace menu::shell

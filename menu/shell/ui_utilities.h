@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
@@ -20,6 +21,10 @@ class ScrollRect;
 }  // namespace platform::ui
 
 namespace menu::shell {
+
+// Whether the sprite catalogue holds `sprite` as a real picture: an unknown
+// name (or the atlases' white stand-in) would draw as a white box.
+bool SpriteDrawable(const std::string& sprite);
 
 // The press feedback: down shrinks the button by 0.05 of its scale, up
 // bounces it. A draggable one (inside a scroll view) passes its drags on to

@@ -21,6 +21,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "menu/shell/ui_utilities.h"
 #include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -53,12 +54,7 @@ ui::Text* Line(const char* name, ui::RectTransform& parent, float x, float y, fl
   return t;
 }
 
-// A picture the sprite catalogue holds; an unknown one (or the atlases'
-// white stand-in for it) would draw as a white box.
-bool Drawable(const std::string& sprite) {
-  return !sprite.empty() && sprite != core::AddressableHandler::whitePixel &&
-         sprite != ui::SpriteCatalog::kWhiteSprite && ui::UiSystem::Current().sprites().Has(sprite);
-}
+bool Drawable(const std::string& sprite) { return SpriteDrawable(sprite); }
 
 constexpr platform::Color kNoPicture{0.22f, 0.27f, 0.42f, 1};
 
@@ -116,10 +112,13 @@ void UserLevelObject::InstantiateUserLevelObjects(int32_t lvl, int32_t cumulativ
   level = lvl;
   auto* user = core::User::Instance();
   const int32_t playerLevel = user ? user->Level : 0;
-  levelText->SetText(std::to_string(lvl));
-  cumulativeExperienceText->SetText(std::to_string(cumulativeExp));
-  goldRewardText->SetText(std::to_string(goldReward));
-  gemText->SetText(std::to_string(gemReward));
+  // Each figure says what it counts; a reward of none is not shown.
+  levelText->SetText("Level " + std::to_string(lvl));
+  cumulativeExperienceText->SetText(std::to_string(cumulativeExp) + " XP");
+  goldRewardText->SetText(std::to_string(goldReward) + " Gold");
+  gemText->SetText(std::to_string(gemReward) + " Gems");
+  Show(&goldRewardText->gameObject(), goldReward > 0);
+  Show(&gemText->gameObject(), gemReward > 0);
   SetButton(rewardFrameButton, false);
   rewardFrameButton->onClick.RemoveAllListeners();
   Show(collectedCheck, false);

@@ -54,6 +54,10 @@ PromotionPage* PromotionPage::Build(ui::RectTransform& shopDeals, ui::RectTransf
     auto* slideIcon = icons->CreateIcon("PromotionSlideshow", menu::shell::MiniIconTypes::PromotionSlideshow);
     icons->promotionSlideShow = slideIcon;
     p->slide = PromotionMiniSlide::Create(*slideIcon, kSlideIcons);
+    p->slide->queuePopup = [close = p->popup->closeButton](const UserPromotions& promotion) {
+      Queue(PopUpType::Promotion, close, nullptr, promotion.priority, promotion.id, false, 0);
+      CheckNext();
+    };
     p->slide->releaseSlideIcon = [] {
       if (auto* m = menu::shell::MiniIconManager::Instance()) m->ReleaseIcon(menu::shell::MiniIconTypes::PromotionSlideshow);
     };

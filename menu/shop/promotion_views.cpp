@@ -1,6 +1,7 @@
 #include "menu/shop/promotion_views.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <utility>
 
@@ -514,6 +515,11 @@ PromotionMiniSlide* PromotionMiniSlide::Create(menu::shell::MiniIconBase& icon, 
     ground->SetColor(clear);
     ground->raycastTarget = true;
   }
+  // A tap on the square opens the promotion in view.
+  Ref<PromotionMiniSlide> self(s);
+  icon.SetOnClick([self] {
+    if (self) self->TapEntryInView();
+  });
   auto& iconTransform = icon.gameObject().transform();
   for (int i = 0; i < iconTransform.childCount(); ++i)
     if (auto& child = iconTransform.GetChild(i)->gameObject(); child.name == "Label") Show(&child, false);
@@ -535,6 +541,22 @@ PromotionMiniSlide* PromotionMiniSlide::Create(menu::shell::MiniIconBase& icon, 
 }
 
 void PromotionMiniSlide::OnDestroy() { ++run_; }
+
+void PromotionMiniSlide::TapEntryInView() {
+  // The entry nearest the square's centre is the one the player sees.
+  const std::string* best = nullptr;
+  float bestDistance = 0;
+  for (const auto& [id, entry] : linked_) {
+    const float d = std::abs(ui::Rt(entry->gameObject()).anchoredPosition().x + content->anchoredPosition().x);
+    if (!best || d < bestDistance) {
+      best = &id;
+      bestDistance = d;
+    }
+  }
+  if (!best) return;
+  Click();
+  if (queuePopup) queuePopup(promotions.at(*best));
+}
 
 void PromotionMiniSlide::AddSlidablePromotion(const UserPromotions& p, ui::Button*, ui::Button*,
                                               const std::string& timeText) {

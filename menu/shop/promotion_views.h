@@ -166,6 +166,8 @@ class PromotionMiniSlide final : public platform::engine::Behaviour {
   void StartPromotionSlide();
   int32_t Count() const { return static_cast<int32_t>(linked_.size()); }
   float RowX() const;
+  // The square's tap: the promotion in view goes to queuePopup.
+  void TapEntryInView();
 
   // A tap on an icon: queue the promotion's popup.
   std::function<void(const UserPromotions&)> queuePopup;

@@ -2,7 +2,11 @@
 // and the hero spell button's countdown display.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "battle/screen/battle_ui_manager.h"
+#include "core/assets/audio_manager.h"
 #include "battle/screen/hero_looks.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
@@ -11,6 +15,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "battle/screen/battle_texts.h"
+#include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace battle::screen {
@@ -56,6 +61,28 @@ TEST(BattleFlash, AlossFlashesRedAndBackAndASecondLossWithinTheFlashRestartsIt) 
   w.StepFor(0.1f);
   EXPECT_FLOAT_EQ(w.Alpha(kUserFlash), 0);
   EXPECT_FLOAT_EQ(w.Alpha(kOpponentFlash), 0);
+}
+
+// The local cast of the summoner, the monkey king and Medusa plays their
+// spell clip, each one the game ships; the other heroes cast silently.
+TEST(HeroSpellSound, TheThreeHeroesWithASpellClipPlayAShippedOne) {
+  platform::engine::RuntimeOptions options;
+  options.dataPath = std::filesystem::temp_directory_path() / ("battle_hero_clips_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(options.dataPath);
+  {
+    platform::engine::Runtime runtime{options};
+    platform::engine::Runtime::Scope scope{runtime};
+    core::AudioManager::Settings settings;
+    settings.resourceRoot = test_support::SourcePath("data");
+    auto* shipped = runtime.CreateGameObject("audio")->AddComponent<core::AudioManager>(settings);
+    ASSERT_GT(shipped->RegisterBuiltInClips(), 0);
+    for (int hero = 0; hero < 14; ++hero) {
+      const std::string clip(HeroSpellClip(hero));
+      EXPECT_EQ(!clip.empty(), hero == 1 || hero == 2 || hero == 4) << hero;
+      if (!clip.empty()) EXPECT_TRUE(shipped->CheckAudioExist(clip)) << clip;
+    }
+  }
+  std::filesystem::remove_all(options.dataPath);
 }
 
 TEST(HeroSpellButton, TheFirstValueIsSwallowedThenTheFillAndTheReadyLookFollow) {

@@ -15,6 +15,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/rich_text.h"
+#include "platform/ui/text.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace battle::screen {
@@ -348,6 +349,31 @@ TEST(ResultPanel, AGoldRushShowsOnlyWhileItRunsBelowItsThresholdInAPlainPvpMatch
     w.Open(ctx, c.isPvp, c.gold);
     EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/ResultPage/Rewards/GoldReward/GoldRush")->active, c.shown) << c.what;
     EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/ResultPage/Rewards/GoldReward/Icon")->sprite, "GoldSmall");
+  }
+}
+
+// The chest's name stands clear of every other text of the page, the gold
+// rush line and the reward row included.
+TEST(ResultPanel, TheChestNameOverlapsNoOtherText) {
+  PanelWorld w;
+  BattleResultPanel::Context ctx;
+  ctx.passiveEvents = {{PassiveEvent::GoldRush, 1000, 2000, 3, 1}};
+  ctx.nowMs = 1500;
+  core::ChestSO chest;
+  chest.Id = "chest_wood";
+  chest.Name = "Wooden Chest";
+  ctx.chests["chest_wood"] = chest;
+  w.Open(ctx, true, 40);
+  w.panel.SetChestPanel("chest_wood");
+  w.driver->Step();
+  const std::string page = "Canvas/Panel/ResultPanel/ResultPage/";
+  ASSERT_TRUE(w.driver->State(page + "Rewards/GoldReward/GoldRush")->active);
+  auto* name = w.driver->Find(page + "Chest/Name");
+  ASSERT_NE(name, nullptr);
+  const platform::ui::Rect own = platform::ui::Rt(*name).ScreenRect();
+  for (auto* text : w.driver->Find(page)->GetComponentsInChildren<platform::ui::Text>(false)) {
+    if (&text->gameObject() == name || text->text().empty()) continue;
+    EXPECT_FALSE(own.Overlaps(platform::ui::Rt(text->gameObject()).ScreenRect())) << text->gameObject().name << " \"" << text->text() << "\"";
   }
 }
 

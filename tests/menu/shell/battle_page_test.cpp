@@ -8,7 +8,9 @@
 #include "core/services/ads.h"
 #include "core/services/client_reporting.h"
 #include "core/user.h"
+#include "menu/shell/chest_slots_panel.h"
 #include "menu/shell/main_menu_panel.h"
+#include "menu/shell/switch_panel.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/floating_text.h"
 #include "platform/base/settings_store.h"
@@ -360,6 +362,66 @@ TEST(BattlePageTest, TheEmojiPageOpensOverTheMenuAndItsCloseOrEscapeLeavesIt) {
     EXPECT_FALSE(quit->shown());
     EXPECT_TRUE(w.shell->MainMenuSwipeEnabled());
   }
+}
+
+// The page: the panel's battle and co-op buttons, the friendly door under
+// them (its PvP and co-op choices are the matchmaking panel's, not the
+// page's), then the random-deck and event shortcuts side by side; each
+// answers a tap at its centre and none overlaps another.
+TEST(BattlePageTest, ThePageLaysOutThePanelTheFriendlyDoorAndTheEventShortcuts) {
+  BattleWorld w;
+  w.Build();
+  const std::string page = "MainMenuCanvas/Strip/BattlePage/";
+  EXPECT_EQ(ShownPath("FriendlyPvpButton"), "");
+  EXPECT_EQ(ShownPath("FriendlyCoopButton"), "");
+  const char* kButtons[] = {"PvpButton", "CoopButton", "FriendlyButton", "RandomKravoButton", "EventsKravoButton"};
+  std::vector<platform::ui::Rect> rects;
+  for (const char* name : kButtons) {
+    ASSERT_TRUE(w.Shown("Strip/BattlePage/" + std::string(name))) << name;
+    EXPECT_EQ(Answering(*w.ui.driver, page + name), w.ui.driver->Find(page + name)) << name;
+    rects.push_back(w.ui.driver->State(page + name)->screenRect);
+  }
+  for (size_t i = 0; i < rects.size(); ++i)
+    for (size_t j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(rects[i].Overlaps(rects[j])) << kButtons[i] << " " << kButtons[j];
+  const platform::ui::Rect &friendly = rects[2], &random = rects[3], &event = rects[4];
+  EXPECT_FLOAT_EQ(random.y, event.y) << "one row";
+  EXPECT_LT(random.x, event.x);
+  EXPECT_GE(random.x, friendly.x);
+  EXPECT_LE(event.xMax(), friendly.xMax());
+}
+
+// The shop tab's "NEW OFFERS" hint stays on the tab bar and lets taps
+// through: every chest slot of the row above the bar answers across its face.
+TEST(BattlePageTest, TheShopHintLeavesTheChestSlotsTappable) {
+  BattleWorld w;
+  w.Build();
+  auto* slots = w.ui.runtime.CreateGameObject("ChestSlots")->AddComponent<ChestSlotsPanel>();
+  slots->Build(w.shell->PageRoot(MainMenuCanvasPanel::Battle), w.shell->OverlayRoot(), -650);  // the menu's row
+  std::vector<int32_t> tapped;
+  slots->onSlotClicked = [&](int32_t slot) { tapped.push_back(slot); };
+  w.shell->ActivateShopBadgeToolTip(true);
+  w.ui.driver->Step();
+  const std::string tip = "MainMenuCanvas/SwitchPanel/ShopButton/Badges/ToolTip";
+  ASSERT_TRUE(w.ui.driver->State(tip)->active);
+  const auto bubble = platform::ui::Rt(*w.ui.driver->Find(tip)).ScreenRect();
+  const auto bar = platform::ui::Rt(*w.ui.driver->Find("MainMenuCanvas/SwitchPanel")).ScreenRect();
+  EXPECT_LE(bubble.y + bubble.height, bar.y + bar.height) << "the hint does not reach over the page";
+  std::vector<int32_t> expected;
+  for (int32_t i = 0; i < 4; ++i) {
+    const std::string slot = "MainMenuCanvas/Strip/BattlePage/ChestSlots/Slot" + std::to_string(i);
+    const auto r = platform::ui::Rt(*w.ui.driver->Find(slot)).ScreenRect();
+    const platform::Vector2 centre = w.ui.driver->CentreOf(slot);
+    for (float dx : {-0.4f, 0.f, 0.4f})
+      for (float dy : {-0.45f, 0.45f}) {
+        w.ui.driver->TapAt({centre.x + r.width * dx, centre.y + r.height * dy});
+        expected.push_back(i);
+      }
+  }
+  EXPECT_EQ(tapped, expected);
+  // A tap on the hint itself reaches the shop tab under it.
+  ASSERT_TRUE(w.ui.driver->Tap(tip));
+  w.ui.driver->Step(30);
+  EXPECT_EQ(w.shell->currentPanel(), MainMenuCanvasPanel::Shop);
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include "battle/screen/battle_art.h"
 #include "core/user.h"
 #include "menu/shell/battle_page_parts.h"
+#include "menu/shell/chest_slots_panel.h"
 #include "menu/shell/coop_chest_views.h"
+#include "menu/shell/knowledge_panel.h"
+#include "menu/shell/news_panel.h"
+#include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/coop_reward_manager.h"
 #include "platform/engine/game_object.h"
@@ -110,6 +114,40 @@ TEST(BattlePageWindow, ThePageShowsItsButtonsBarsAndChestInTheirColours) {
   EXPECT_NE(FindNamed(root, "ClaimReward"), nullptr) << "90 keys open two chests";
 }
 
+// The shop tab's "NEW OFFERS" hint draws inside its tab, under the chest
+// slots' row, not over the lower slot.
+TEST(BattlePageWindow, TheShopHintDrawsInsideItsTabBelowTheChestSlots) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  runtime.CreateGameObject("User")->AddComponent<core::User>();
+  runtime.CreateGameObject("CoopRewardManager")->AddComponent<meta::economy::CoopRewardManager>();
+  auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
+  shell->Build();
+  BuildBattlePageParts(runtime, {}, *shell);
+  auto* slots = runtime.CreateGameObject("ChestSlots")->AddComponent<ChestSlotsPanel>();
+  slots->Build(shell->PageRoot(MainMenuCanvasPanel::Battle), shell->OverlayRoot(), -650);
+  for (int32_t i = 0; i < 4; ++i) slots->SetSlot(i, meta::economy::ChestSlotState::Locked, "chest_wooden", "Wooden Chest", "3h");
+  shell->ShowMenu(true);
+  shell->ActivateShopBadgeToolTip(true);
+  for (int i = 0; i < 40; ++i) {
+    runtime.Step(1.0f / 60);
+    renderer->Render();
+  }
+  auto shot = renderer->ReadPixels();
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath("shop_hint_below_chest_slots.png")).ok());
+  auto& root = shell->CanvasRoot().gameObject().transform();
+  engine::GameObject* tip = FindNamed(root, "ToolTip");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(ColoursIn(shot.value(), *tip).Has({0.98f, 0.95f, 0.85f, 1})) << "the bubble draws";
+  engine::GameObject* lower = FindNamed(root, "Slot1");
+  ASSERT_NE(lower, nullptr);
+  const ui::Rect bubble = ui::Rt(*tip).ScreenRect(), slot = ui::Rt(*lower).ScreenRect();
+  EXPECT_TRUE(bubble.y + bubble.height <= slot.y || bubble.y >= slot.y + slot.height) << "clear of the lower left slot";
+}
+
 // The co-op chest box shows the chest's picture from the art, not a flat box.
 TEST(BattlePageWindow, TheCoopChestBoxShowsTheChestPicture) {
   engine::Runtime runtime;
@@ -169,6 +207,59 @@ TEST(BattlePageWindow, TheNamePromptAndTheLanguageChoice) {
   EXPECT_TRUE(band.Has({0.13f, 0.16f, 0.27f, 1})) << "the box's own colour behind its title";
   EXPECT_TRUE(band.Has({1, 1, 1, 1})) << "light title text";
   EXPECT_TRUE(FindNamed(root, "UserNameDimmer")) << "the dimmer holds the page still";
+}
+
+// The news and the knowledge readers in the settings screen: without
+// pictures no white header box, and every button of a reader inside it.
+TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNoEmptyHeader) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  runtime.CreateGameObject("User")->AddComponent<core::User>();
+  runtime.CreateGameObject("CoopRewardManager")->AddComponent<meta::economy::CoopRewardManager>();
+  auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
+  shell->Build();
+  auto* settings = BuildSettingsMenu(runtime, {}, shell->PageRoot(MainMenuCanvasPanel::Battle), shell->OverlayRoot(), {});
+  shell->ShowMenu(true);
+  settings->Open(false);
+  NewsObject news;
+  news.id = "n";
+  news.htmlContent = "The winter season starts today.";
+  news.action_buttons = {{"", "", 0}, {"https://chat.example", "", 1}, {"https://page.example", "", 2},
+                         {"https://photos.example", "", 3}, {"", "", 4}};
+  settings->newsReader->OpenNews(news);
+  KnowledgeObjectContent entry;
+  entry.id = "wiki_factions";
+  entry.index = 6;
+  entry.title = "Factions";
+  entry.info = "Each faction has its own skill.";
+  entry.KnowledgeObjectReward.push_back(std::make_shared<core::lobby::KnowledgeObjectReward>(core::lobby::KnowledgeObjectReward{0, 100}));
+  auto& root = shell->CanvasRoot().gameObject().transform();
+  for (const char* reader : {"NewsReader", "KnowledgeReader"}) {
+    SCOPED_TRACE(reader);
+    if (std::string(reader) == "KnowledgeReader") {
+      settings->newsReader->Close();
+      settings->knowledgeReader->OpenKnowledge(entry);
+    }
+    for (int i = 0; i < 20; ++i) {
+      runtime.Step(1.0f / 60);
+      renderer->Render();
+    }
+    auto shot = renderer->ReadPixels();
+    ASSERT_TRUE(shot.ok());
+    EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath(std::string(reader) + "_window.png")).ok());
+    engine::GameObject* box = FindNamed(root, reader);
+    ASSERT_NE(box, nullptr);
+    const ui::Rect panel = ui::Rt(*box).ScreenRect();
+    for (auto* b : box->GetComponentsInChildren<ui::Button>(false)) {
+      const ui::Rect r = ui::Rt(b->gameObject()).ScreenRect();
+      EXPECT_TRUE(panel.Contains({r.x, r.y}) && panel.Contains({r.xMax(), r.yMax()})) << b->gameObject().name;
+    }
+    for (const char* header : {"Banner", "HeadImage"})
+      if (engine::GameObject* image = FindNamed(box->transform(), header))
+        EXPECT_FALSE(ColoursIn(shot.value(), *image).Has({1, 1, 1, 1}) && ColoursIn(shot.value(), *image).seen.size() < 3) << header;
+  }
 }
 
 }  // namespace

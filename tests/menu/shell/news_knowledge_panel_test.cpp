@@ -13,6 +13,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/ui_system.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
@@ -99,9 +101,12 @@ TEST(NewsContentPanelTest, EachArticleKeepsOnlyItsOwnLinksAndARefusedSchemeHides
 
 TEST(NewsContentPanelTest, DefaultBannerByType) {
   NewsReader r;
+  // The banner (hidden here: the test has no pictures) by the reader's root.
   auto banner = [] {
-    for (auto* i : platform::engine::Object::FindObjectsOfType<platform::ui::Image>())
-      if (i->gameObject().name == "Banner") return i->sprite();
+    for (auto* root : platform::engine::Object::FindObjectsOfType<platform::ui::Image>())
+      if (root->gameObject().name == "NewsReader")
+        for (auto* i : root->gameObject().GetComponentsInChildren<platform::ui::Image>(true))
+          if (i->gameObject().name == "Banner") return i->sprite();
     return std::string();
   };
   for (int type : {0, 1, 2}) {
@@ -156,6 +161,34 @@ TEST(KnowledgeContentPanelTest, TheTickFollowsAGrantedClaimOnly) {
   }
 }
 
+
+// A header picture the sprite catalogue lacks is hidden, never an empty
+// white box; one it holds shows.
+TEST(NewsKnowledgeReadersTest, AHeaderPictureShowsOnlyWhenTheCatalogueHoldsIt) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    NewsReader r;
+    auto& sprites = platform::ui::UiSystem::Of(r.w.runtime).sprites();
+    if (held) {
+      for (const char* name : {"news_banner_default", "news_banner_default_2", "faction_sprite"})
+        sprites.AddSprite(name, platform::ui::Pixels(4, 4, 0xFF0000FF));
+    }
+    r.reader->OpenNews(Article("n", 0, {}));
+    EXPECT_EQ(IsShown("NewsReader/Banner"), held);
+    auto* reader = r.w.Add("Knowledge", {1080, 1920})->AddComponent<KnowledgeContentPanel>();
+    reader->Build(platform::ui::Rt(reader->gameObject()), {}, {});
+    KnowledgeObjectContent entry;
+    entry.id = "wiki_factions";
+    entry.index = 6;  // a faction page: the faction header and a faction picture the lobby names
+    entry.assetID = "no_such_picture.png";
+    reader->OpenKnowledge(entry);
+    EXPECT_EQ(IsShown("KnowledgeReader/HeadImage"), held);
+    EXPECT_FALSE(IsShown("KnowledgeReader/FactionImage"));
+    entry.index = 0;  // a picture by the entry's id, which no content ships
+    reader->OpenKnowledge(entry);
+    EXPECT_FALSE(IsShown("KnowledgeReader/HeadImage"));
+  }
+}
 
 TEST(KnowledgeContentPanelTest, AShrunkTextIsLaidOutAtFullSizeInATallerScrollingArea) {
   mtd::test::UiWorld w;

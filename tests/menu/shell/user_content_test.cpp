@@ -81,7 +81,11 @@ TEST(UserContentTest, AtLevelOneNothingIsClaimableAndTheBadgesHide) {
   EXPECT_FALSE(w.Entry(1).claimable());
   EXPECT_TRUE(IsShown("Rows/Level2/Shadow"));
   EXPECT_FALSE(w.Entry(2).claimable());
-  EXPECT_EQ(TextAt("Rows/Level2/Reward/Gold"), "200");
+  // Each figure of a row says what it counts; a reward of none is hidden.
+  EXPECT_EQ(TextAt("Rows/Level2/Level"), "Level 2");
+  EXPECT_EQ(TextAt("Rows/Level2/Exp"), "50 XP");
+  EXPECT_EQ(TextAt("Rows/Level2/Reward/Gold"), "200 Gold");
+  EXPECT_FALSE(IsShown("Rows/Level2/Reward/Gem"));
   // Nor does the backend grant it.
   EXPECT_FALSE(w.f.world.Await(w.f.flow->actions().ClaimExperienceRoad(2)));
   EXPECT_FALSE(w.f.world.Await(w.f.flow->actions().ClaimExperienceRoad(1)));

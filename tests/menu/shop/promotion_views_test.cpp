@@ -237,6 +237,28 @@ TEST(PromotionViewsTest, APromotionIsPicturedByItsFirstRewardAndTheMiniSlideShow
   }
 }
 
+// The side icon's tap, through the hit test, queues the popup of the
+// promotion in view, and the next one once the slide has moved on.
+TEST(PromotionViewsTest, TappingTheSideSlideQueuesThePromotionInView) {
+  ShopWorld w;
+  auto* icons = w.ui.runtime.CreateGameObject("MiniIcons")->AddComponent<menu::shell::MiniIconManager>();
+  icons->Build(*w.ui.root);
+  auto* icon = icons->CreateIcon("Slide", menu::shell::MiniIconTypes::PromotionSlideshow);
+  auto* slide = PromotionMiniSlide::Create(*icon, 2);
+  std::vector<std::string> queued;
+  slide->queuePopup = [&](const UserPromotions& p) { queued.push_back(p.id); };
+  slide->AddSlidablePromotion(Promotion("a", 0, 1), nullptr, nullptr, "1h");
+  slide->AddSlidablePromotion(Promotion("b", 0, 2), nullptr, nullptr, "2h");
+  w.Run(0.1f);
+  ASSERT_TRUE(icon->GetIconActive());
+  const platform::ui::Rect r = platform::ui::Rt(icon->gameObject()).ScreenRect();
+  const platform::Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
+  w.ui.driver->TapAt(centre);
+  w.Run(PromotionMiniSlide::kHold + PromotionMiniSlide::kMove + 0.05f);
+  w.ui.driver->TapAt(centre);
+  EXPECT_EQ(queued, (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(PromotionViewsTest, TheStripSlideshowRunsFromTwoPromotionsAndReusesAFreedIcon) {
   ShopWorld w;
   auto* show = PromotionMiniSlideShow::Create(*w.ui.root, 2);
