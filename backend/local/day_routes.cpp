@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "backend/local/day_draws.h"
+#include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
 
 namespace backend::local {
@@ -32,13 +32,13 @@ void SetQuestDayEnd(json& player, int64_t end) {
 }
 
 // Picks `count` different indexes below `n`, those not in `avoid` first.
-std::vector<size_t> PickDifferent(DayDraws& draws, size_t n, size_t count, const std::vector<bool>& avoid) {
+std::vector<size_t> PickDifferent(PlayerDraws& draws, size_t n, size_t count, const std::vector<bool>& avoid) {
   std::vector<size_t> fresh, held;
   for (size_t i = 0; i < n; ++i) (i < avoid.size() && avoid[i] ? held : fresh).push_back(i);
   std::vector<size_t> picked;
   for (auto* from : {&fresh, &held}) {
     while (picked.size() < count && !from->empty()) {
-      const size_t at = draws.Below(from->size());
+      const auto at = static_cast<size_t>(draws.Below(static_cast<int64_t>(from->size())));
       picked.push_back((*from)[at]);
       from->erase(from->begin() + static_cast<std::ptrdiff_t>(at));
     }
@@ -49,7 +49,7 @@ std::vector<size_t> PickDifferent(DayDraws& draws, size_t n, size_t count, const
 // The day's quests: as many as the player holds (three for none), each a
 // record of the pool, none held today while the pool has others; every new
 // quest starts at 0. An empty pool starts the held quests anew.
-void DrawDailyQuests(json& player, const json& pool, DayDraws& draws) {
+void DrawDailyQuests(json& player, const json& pool, PlayerDraws& draws) {
   json& quests = player["daily_quests"];
   if (!quests.is_array()) quests = json::array();
   std::vector<json> records;
@@ -94,7 +94,7 @@ std::vector<std::string> OpenCards(const json& lobby, const char* list, int64_t 
 // deal names another card of its rarity that the player's arena has opened
 // (its amount and price stay with the deal), a gold, gem or chest deal stays
 // as it is. The shop's arena becomes the player's.
-void DrawDeals(json& player, const json& lobby, DayDraws& draws) {
+void DrawDeals(json& player, const json& lobby, PlayerDraws& draws) {
   json& shop = player["daily_shop"];
   if (!shop.is_object()) shop = json::object();
   json& content = shop["content"];
@@ -145,7 +145,7 @@ json DayShopSection(const json& player) {
 
 void TurnTheDay(json& player, const json& lobby, const json& questPool, int64_t nowMs) {
   if (!player.is_object()) return;
-  DayDraws draws(player);
+  PlayerDraws draws(player);
   const int64_t next = NextEventRefresh(nowMs);
   const int64_t questEnd = QuestDayEnd(player);
   if (questEnd != 0 && nowMs >= questEnd) {
@@ -175,7 +175,7 @@ std::optional<ActionAnswer> DayAction(json& player, const std::string& route, co
   TurnTheDay(player, lobby, questPool, nowMs);
   if (route == "/sync/quests") return Data(DayQuestSection(player));
   if (route == "/sync/shop") return Data(DayShopSection(player));
-  DayDraws draws(player);
+  PlayerDraws draws(player);
   if (route == "/shop/daily-deals/refresh") {
     DrawDeals(player, lobby, draws);
     player["daily_shop_last_refresh_date"] = nowMs;

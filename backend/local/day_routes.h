@@ -5,7 +5,7 @@
 // starts the day's refreshes anew and moves the shop's expiry to the next
 // turn. A player whose day was never started keeps the quests and deals it
 // has for its first day. Draws come from the player's own generator
-// (day_draws.h).
+// (player_draws.h).
 #pragma once
 
 #include <cstdint>
