@@ -79,7 +79,9 @@ TEST(HeroSpellSound, TheThreeHeroesWithASpellClipPlayAShippedOne) {
     for (int hero = 0; hero < 14; ++hero) {
       const std::string clip(HeroSpellClip(hero));
       EXPECT_EQ(!clip.empty(), hero == 1 || hero == 2 || hero == 4) << hero;
-      if (!clip.empty()) EXPECT_TRUE(shipped->CheckAudioExist(clip)) << clip;
+      if (!clip.empty()) {
+        EXPECT_TRUE(shipped->CheckAudioExist(clip)) << clip;
+      }
     }
   }
   std::filesystem::remove_all(options.dataPath);
