@@ -6,7 +6,6 @@
 // player after the action, as the next login shows it.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 #include <atomic>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "backend/local/local_backend.h"
 #include "backend/local/player_routes.h"
 #include "tests/support/backend/backend_world.h"
+#include "tests/support/backend/stored_players.h"
 #include "tests/support/source_files.h"
 
 namespace backend::local {
@@ -66,32 +66,9 @@ class GameRulesHttpTest : public ::testing::Test {
     const json envelope = Post("/api/user" + route, std::move(body));
     return envelope.is_object() && !envelope.contains("message") ? envelope.value("data", json()) : json();
   }
-  json Stored() { return json::parse(Sql("SELECT player FROM accounts WHERE id='" + account_ + "'"), nullptr, false); }
-  void Store(const json& player) {
-    sqlite3* db = nullptr;
-    sqlite3_open((folder_ + "/backend.sqlite").c_str(), &db);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE accounts SET player=? WHERE id=?", -1, &st, nullptr);
-    const std::string text = player.dump();
-    sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, account_.c_str(), -1, SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-  }
-  std::string Sql(const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open((folder_ + "/backend.sqlite").c_str(), &db);
-    sqlite3_stmt* st = nullptr;
-    std::string out;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-      const auto* t = sqlite3_column_text(st, 0);
-      out = t ? reinterpret_cast<const char*>(t) : "";
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-  }
+  json Stored() { return test_support::StoredPlayer(folder_ + "/backend.sqlite", account_); }
+  void Store(const json& player) { test_support::StorePlayer(folder_ + "/backend.sqlite", account_, player); }
+  std::string Sql(const std::string& sql) { return test_support::StoreQuery(folder_ + "/backend.sqlite", sql); }
   // The stored player with `change` applied.
   template <class Change>
   void Edit(Change change) {
@@ -308,7 +285,7 @@ TEST_F(GameRulesHttpTest, EachChestKindGrantsItsLobbyRecordForThePlayersArenaAnd
       p["gem"] = 1000;
       p["coop_key"] = 40;
       p["next_shop_ad_chest_time"] = 0;
-      p["mails"] = json::array({{{"id", "m" + std::to_string(a.arena)}, {"type", 1},
+      p["mails"] = json::array({{{"id", std::string("m").append(std::to_string(a.arena))}, {"type", 1},
                                  {"rewards", json::array({{{"type", 2}, {"chest_id", "chest_silver"}, {"amount", 1}}})}}});
     });
     json before = Stored();
@@ -329,7 +306,7 @@ TEST_F(GameRulesHttpTest, EachChestKindGrantsItsLobbyRecordForThePlayersArenaAnd
     EXPECT_EQ(Stored()["coop_key"], 0);
 
     before = Stored();
-    answer = Act("/info/mails/collect", {{"mail_id", "m" + std::to_string(a.arena)}});
+    answer = Act("/info/mails/collect", {{"mail_id", std::string("m").append(std::to_string(a.arena))}});
     ASSERT_FALSE(answer.is_null());
     ExpectChest(answer["rewards"]["chests"][0], "chest_silver", a.arena, before);
   }

@@ -6,7 +6,6 @@
 // themed event's advert tokens are taken once per refresh period.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 #include <atomic>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "backend/http/key_generator.h"
 #include "backend/local/local_backend.h"
 #include "tests/support/backend/backend_world.h"
+#include "tests/support/backend/stored_players.h"
 #include "tests/support/source_files.h"
 
 namespace backend::local {
@@ -94,32 +94,9 @@ class LiveOpsHttpTest : public ::testing::Test {
     return r ? json::parse(r->body, nullptr, false).value("data", json()) : json();
   }
 
-  json Stored() { return json::parse(Sql("SELECT player FROM accounts WHERE id='" + account_ + "'"), nullptr, false); }
-  void Store(const json& player) {
-    sqlite3* db = nullptr;
-    sqlite3_open((folder_ + "/backend.sqlite").c_str(), &db);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE accounts SET player=? WHERE id=?", -1, &st, nullptr);
-    const std::string text = player.dump();
-    sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, account_.c_str(), -1, SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-  }
-  std::string Sql(const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open((folder_ + "/backend.sqlite").c_str(), &db);
-    sqlite3_stmt* st = nullptr;
-    std::string out;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-      const auto* t = sqlite3_column_text(st, 0);
-      out = t ? reinterpret_cast<const char*>(t) : "";
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-  }
+  json Stored() { return test_support::StoredPlayer(folder_ + "/backend.sqlite", account_); }
+  void Store(const json& player) { test_support::StorePlayer(folder_ + "/backend.sqlite", account_, player); }
+  std::string Sql(const std::string& sql) { return test_support::StoreQuery(folder_ + "/backend.sqlite", sql); }
   json Hunt() { return Stored()["event_data"]["treasure-hunt"]; }
 
   std::string folder_;

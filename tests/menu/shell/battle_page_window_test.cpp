@@ -257,8 +257,9 @@ TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNo
       EXPECT_TRUE(panel.Contains({r.x, r.y}) && panel.Contains({r.xMax(), r.yMax()})) << b->gameObject().name;
     }
     for (const char* header : {"Banner", "HeadImage"})
-      if (engine::GameObject* image = FindNamed(box->transform(), header))
+      if (engine::GameObject* image = FindNamed(box->transform(), header)) {
         EXPECT_FALSE(ColoursIn(shot.value(), *image).Has({1, 1, 1, 1}) && ColoursIn(shot.value(), *image).seen.size() < 3) << header;
+      }
   }
 }
 
