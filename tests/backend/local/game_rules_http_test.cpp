@@ -67,7 +67,7 @@ class GameRulesHttpTest : public ::testing::Test {
     return envelope.is_object() && !envelope.contains("message") ? envelope.value("data", json()) : json();
   }
   json Stored() { return test_support::StoredPlayer(folder_ + "/backend.sqlite", account_); }
-  void Store(const json& player) { test_support::StorePlayer(folder_ + "/backend.sqlite", account_, player); }
+  void Store(const json& player) { ASSERT_TRUE(test_support::StorePlayer(folder_ + "/backend.sqlite", account_, player)); }
   std::string Sql(const std::string& sql) { return test_support::StoreQuery(folder_ + "/backend.sqlite", sql); }
   // The stored player with `change` applied.
   template <class Change>

@@ -95,7 +95,7 @@ class LiveOpsHttpTest : public ::testing::Test {
   }
 
   json Stored() { return test_support::StoredPlayer(folder_ + "/backend.sqlite", account_); }
-  void Store(const json& player) { test_support::StorePlayer(folder_ + "/backend.sqlite", account_, player); }
+  void Store(const json& player) { ASSERT_TRUE(test_support::StorePlayer(folder_ + "/backend.sqlite", account_, player)); }
   std::string Sql(const std::string& sql) { return test_support::StoreQuery(folder_ + "/backend.sqlite", sql); }
   json Hunt() { return Stored()["event_data"]["treasure-hunt"]; }
 

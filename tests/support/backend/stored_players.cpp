@@ -1,6 +1,5 @@
 #include "tests/support/backend/stored_players.h"
 
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace test_support {
@@ -36,7 +35,7 @@ nlohmann::json StoredPlayer(const std::string& databasePath, const std::string& 
   return nlohmann::json::parse(text, nullptr, false);
 }
 
-void StorePlayer(const std::string& databasePath, const std::string& account, const nlohmann::json& player) {
+bool StorePlayer(const std::string& databasePath, const std::string& account, const nlohmann::json& player) {
   sqlite3* db = nullptr;
   sqlite3_open(databasePath.c_str(), &db);
   sqlite3_stmt* st = nullptr;
@@ -44,9 +43,10 @@ void StorePlayer(const std::string& databasePath, const std::string& account, co
   const std::string text = player.dump();
   sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(st, 2, account.c_str(), -1, SQLITE_TRANSIENT);
-  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  const bool stored = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) == 1;
   sqlite3_finalize(st);
   sqlite3_close(db);
+  return stored;
 }
 
 }  // namespace test_support

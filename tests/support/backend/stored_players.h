@@ -12,7 +12,7 @@ namespace test_support {
 std::string StoreQuery(const std::string& databasePath, const std::string& sql);
 // The stored player of `account`; null when there is none.
 nlohmann::json StoredPlayer(const std::string& databasePath, const std::string& account);
-// Replaces the stored player of `account` with `player`.
-void StorePlayer(const std::string& databasePath, const std::string& account, const nlohmann::json& player);
+// Replaces the stored player of `account` with `player`; false when no row took it.
+bool StorePlayer(const std::string& databasePath, const std::string& account, const nlohmann::json& player);
 
 }  // namespace test_support
