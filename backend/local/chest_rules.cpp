@@ -86,6 +86,8 @@ json OpenChest(json& player, const LobbyRules& rules, const std::string& id, int
     int64_t count = odds.heroes[static_cast<size_t>(r)];
     // Legendary heroes: from the count up to the most, when the chest gives one.
     if (r == 3 && count >= 1 && odds.legendaryHeroMax > count) count += draws.Below(odds.legendaryHeroMax - count + 1);
+    // The legendary hero chance (a shop offer's): one more legendary hero.
+    if (r == 3 && draws.Chance(odds.legendaryHeroChance)) ++count;
     DrawCards(player, rules, true, r, count, arena, draws, heroes);
   }
   return {{"id", id}, {"gold", gold}, {"units", std::move(units)}, {"heroes", std::move(heroes)}};

@@ -20,6 +20,8 @@ struct ChestOdds {
   float legendaryUnitChance = 0;
   // The most legendary heroes (the count up to it); below 1: exactly the count.
   int32_t legendaryHeroMax = 0;
+  // Percent chance of one more legendary hero (the shop's offers carry one).
+  float legendaryHeroChance = 0;
 };
 
 // The column of arena `arenaNo` (1-based), capped at the first league arena
@@ -49,6 +51,7 @@ inline ChestOdds ChestOddsAt(const core::ChestSO& chest, int32_t arenaNo, int32_
   }
   odds.legendaryUnitChance = ChestAt(chest.LegendaryUnitCardProbabilty, a);
   odds.legendaryHeroMax = ChestAt(chest.LegendarHeroCardMaxRewardCount, a);
+  odds.legendaryHeroChance = ChestAt(chest.LegendaryHeroCardProbabilty, a);
   return odds;
 }
 

@@ -90,6 +90,13 @@ class GameRulesHttpTest : public ::testing::Test {
     return json();
   }
 
+  // A chance list of the shop's offer of chest `id` at column `a`; 0 when none.
+  double ShopChance(const std::string& id, const char* key, size_t a) const {
+    for (const auto& offer : lobby_["shop"]["chests"])
+      if (offer["chest_id"] == id && offer.contains(key)) return offer[key][a].get<double>();
+    return 0;
+  }
+
   // Checks that `entry` (a granted chest) holds what its lobby record gives
   // at `arena` and that the stored player gained exactly it since `before`.
   void ExpectChest(const json& entry, const std::string& id, int arena, const json& before, int64_t otherGold = 0) {
@@ -123,7 +130,12 @@ class GameRulesHttpTest : public ::testing::Test {
       } else {
         EXPECT_EQ(unitRarities[r], want) << units[r];
       }
-      EXPECT_EQ(heroRarities[r], chest[heroes[r]][a].get<int64_t>()) << heroes[r];
+      if (r == 3) {  // a shop offer's legendary hero chance adds at most one
+        EXPECT_GE(heroRarities[r], chest[heroes[r]][a].get<int64_t>());
+        EXPECT_LE(heroRarities[r], chest[heroes[r]][a].get<int64_t>() + (ShopChance(id, "legendary_hero_chance", a) > 0 ? 1 : 0));
+      } else {
+        EXPECT_EQ(heroRarities[r], chest[heroes[r]][a].get<int64_t>()) << heroes[r];
+      }
     }
   }
 
@@ -327,6 +339,43 @@ TEST_F(GameRulesHttpTest, EachChestKindGrantsItsLobbyRecordForThePlayersArenaAnd
   const json stage = Act("/quests/career/stage/claim");
   ASSERT_FALSE(stage.is_null());
   ExpectChest(stage["rewards"]["chests"][0], "chest_silver", 4, before);
+}
+
+// The shop's offer carries its own legendary hero chance: a chest bought
+// there grants one legendary hero with that chance at the player's arena.
+TEST_F(GameRulesHttpTest, TheShopsChestGrantsALegendaryHeroByTheOffersChance) {
+  json lobby = lobby_;
+  ASSERT_EQ(lobby["shop"]["chests"][0]["chest_id"], "chest_gold");
+  json chance = json::array({100.0});  // sure in arena 1, never after it
+  for (int a = 1; a < 12; ++a) chance.push_back(0.0);
+  lobby["shop"]["chests"][0]["legendary_hero_chance"] = chance;
+  lobby["shop"]["chests"][0]["legendary_unit_chance"] = json::array();  // a list that leaves the chest's own
+  std::ofstream(folder_ + "/lobby.json") << lobby.dump();
+  backend_->SetLobbyDocumentFile(folder_ + "/lobby.json");
+  for (const int trophies : {0, 1000}) {
+    SCOPED_TRACE(std::to_string(trophies) + " trophies");
+    Edit([&](json& p) {
+      p["highest_trophy"] = trophies;
+      p["gem"] = 150;
+      p["heroes"].erase("hero_arcangel");
+    });
+    const json answer = Act("/shop/chest/collect", {{"shop_index", 0}});
+    ASSERT_FALSE(answer.is_null());
+    int64_t legendary = 0;
+    for (const auto& hero : answer["rewards"]["chests"][0]["heroes"])
+      if (Kind(hero["id"])["rarity"] == 3) legendary += hero["count"].get<int64_t>();
+    const json stored = Stored();
+    EXPECT_EQ(stored["gem"], 0);
+    if (trophies == 0) {
+      // Arena 1 opens no legendary hero yet: the earliest is drawn.
+      EXPECT_EQ(legendary, 1);
+      EXPECT_EQ(stored["heroes"]["hero_arcangel"]["count"], 1);
+      EXPECT_EQ(stored["heroes"]["hero_arcangel"]["summoned"], false);
+    } else {
+      EXPECT_EQ(legendary, 0);
+      EXPECT_FALSE(stored["heroes"].contains("hero_arcangel"));
+    }
+  }
 }
 
 TEST_F(GameRulesHttpTest, TheAdvertChestTakesTenAdvertsOfTheDayAndStartsItsCountAgain) {
