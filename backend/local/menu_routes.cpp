@@ -392,7 +392,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   if (route.starts_with("/events/challenge/")) return ChallengeEventAction(player, route, body, lobby, nowMs);
   if (route.starts_with("/events/random-kravo/")) return RandomDeckAction(player, route, body, lobby, nowMs);
   if (route.starts_with("/events/treasure-hunt/")) return TreasureHuntAction(player, route, body, lobby, nowMs);
-  if (route.starts_with("/events/thematic-liveops/")) return ThemedEventAction(player, route, body, lobby, nowMs);
+  if (route.starts_with("/events/thematic-liveops/")) return ThemedEventAction(player, route, body, lobby, rules, nowMs);
   return std::nullopt;
 }
 

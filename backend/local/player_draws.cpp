@@ -55,9 +55,10 @@ int64_t PlayerDraws::Below(int64_t n) {
 
 bool PlayerDraws::Chance(double percent) {
   if (!(percent > 0)) return false;
-  // 53 bits of the draw as a fraction in [0, 1).
-  const double u = static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0);
-  return u * 100.0 < percent;
+  return Fraction() * 100.0 < percent;
 }
+
+// 53 bits of the draw as a fraction in [0, 1).
+double PlayerDraws::Fraction() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
 
 }  // namespace backend::local

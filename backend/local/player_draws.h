@@ -24,6 +24,8 @@ class PlayerDraws {
   int64_t Below(int64_t n);
   // True with `percent` chances in 100 (fractions count).
   bool Chance(double percent);
+  // A fraction from 0 up to, not including, 1.
+  double Fraction();
 
   // Where the state is kept in the player's backend records, as a decimal
   // text (JSON numbers do not keep 64 bits everywhere).

@@ -1,11 +1,11 @@
 #include "backend/local/themed_event_routes.h"
 
 #include <algorithm>
-#include <functional>
-#include <random>
+#include <optional>
 #include <vector>
 
 #include "backend/local/lobby_rules.h"
+#include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
 #include "platform/base/json.h"
 #include "platform/base/log.h"
@@ -140,7 +140,14 @@ struct Themed {
   json& state;
   const json& event;
   const json& lobby;
-  std::mt19937_64& random;
+  const LobbyRules& rules;
+  // The player's generator, taken at the first draw (so a refusal leaves the
+  // player as it was).
+  std::optional<PlayerDraws> drawn;
+  PlayerDraws& draws() {
+    if (!drawn) drawn.emplace(player);
+    return *drawn;
+  }
 
   json& Collection(int64_t rarity) {
     json& c = state["collection"];
@@ -173,8 +180,11 @@ struct Themed {
       case 1:
         Add(player, "gem", amount);
         return {{"gem", amount}};
-      case 2:
-        return GrantLobbyChest(player, lobby, Text(reward, "id"));
+      case 2: {
+        json chest = OpenChest(player, rules, Text(reward, "id"), ChestArena(player, rules), draws());
+        if (chest.is_null()) return json::object();
+        return {{"chests", json::array({std::move(chest)})}};
+      }
       case 3:
       case 4: {
         const char* kind = type == 3 ? "units" : "heroes";
@@ -202,7 +212,7 @@ struct Themed {
         if (rarity < 0 || rarity > 2) return json::object();
         const int64_t kind = Number(reward.value("amount_type", json(0)));
         const int64_t low = kind == 1 ? 0 : kind == 2 ? std::clamp<int64_t>(Number(reward.value("min_amount", json(0))), 0, amount) : amount;
-        amount = std::uniform_int_distribution<int64_t>(low, amount)(random);
+        amount = low + draws().Below(amount - low + 1);
         AddTo(Collection(rarity), "count", amount);
         return {{"thematic_event_rewards", {{"collection_cards", json::array({{{"rarity", rarity}, {"amount", amount}}})}}}};
       }
@@ -284,7 +294,7 @@ ActionAnswer Spin(Themed& t, const json& body) {
   AddTo(t.state, "current_spin_count", count);
   json results = json::array();
   for (int64_t i = 0; i < count; ++i) {
-    double roll = std::uniform_real_distribution<double>(0, total)(t.random);
+    double roll = t.draws().Fraction() * total;
     size_t hit = 0;
     for (size_t k = 0; k < slots.size(); ++k) {
       const double p = slots[k].is_object() ? std::max(0.0, slots[k].value("probability", 0.0)) : 0.0;
@@ -448,7 +458,7 @@ void RefreshThemedAdTokens(json& player, const json& lobby, int64_t nowMs) {
 }
 
 std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& route, const json& body,
-                                              const json& lobby, int64_t nowMs) {
+                                              const json& lobby, const LobbyRules& rules, int64_t nowMs) {
   static const std::string kPrefix = "/events/thematic-liveops";
   if (!route.starts_with(kPrefix + "/")) return std::nullopt;
   const std::string tail = route.substr(kPrefix.size());
@@ -460,8 +470,7 @@ std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& r
   if (state.empty()) state = NewState(event);
   const int64_t start = Number(state.value("start_date", event.value("start_date", json(0))));
   const int64_t end = Number(state.value("end_date", event.value("end_date", json(0))));
-  std::mt19937_64 random(std::hash<std::string>{}(Text(player, "id")) ^ static_cast<uint64_t>(nowMs));
-  Themed t{player, state, event, lobby, random};
+  Themed t{player, state, event, lobby, rules, std::nullopt};
   ActionAnswer answer;
   if (tail == "/set-announcement") {
     state["announcement_shown"] = true;

@@ -30,8 +30,14 @@ inline constexpr int64_t kThemedCollectionSet = 6;
 // again. Run at login; the advert's route checks the same time.
 void RefreshThemedAdTokens(nlohmann::json& player, const nlohmann::json& lobby, int64_t nowMs);
 
-// The action of a "/events/thematic-liveops/..." route; nothing for another route.
+class LobbyRules;
+
+// The action of a "/events/thematic-liveops/..." route; nothing for another
+// route. Its draws (the roulette's slots, a collection's amount, a chest's
+// cards) come from the player's own generator; a chest reward is opened by
+// `rules` for the player's arena.
 std::optional<ActionAnswer> ThemedEventAction(nlohmann::json& player, const std::string& route,
-                                              const nlohmann::json& body, const nlohmann::json& lobby, int64_t nowMs);
+                                              const nlohmann::json& body, const nlohmann::json& lobby,
+                                              const LobbyRules& rules, int64_t nowMs);
 
 }  // namespace backend::local

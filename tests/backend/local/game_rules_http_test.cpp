@@ -378,6 +378,42 @@ TEST_F(GameRulesHttpTest, TheShopsChestGrantsALegendaryHeroByTheOffersChance) {
   }
 }
 
+// A chest slot of the themed event's roulette is opened into the player in
+// the spin's own transaction: the next login owns the cards and gold shown.
+TEST_F(GameRulesHttpTest, AThemedRouletteChestIsOpenedIntoThePlayerAndTheNextLoginOwnsIt) {
+  json lobby = lobby_;
+  bool themed = false;
+  for (auto& e : lobby["events"]) {
+    if (e["id"] != "winter_festival") continue;
+    e["spin_rewards"] = json::array({{{"probability", 100}, {"reward", {{"type", 2}, {"id", "chest_silver"}}}}});
+    themed = true;
+  }
+  ASSERT_TRUE(themed);
+  std::ofstream(folder_ + "/lobby.json") << lobby.dump();
+  backend_->SetLobbyDocumentFile(folder_ + "/lobby.json");
+  ASSERT_FALSE(Act("/events/thematic-liveops/roulette/buy-currency", {{"item_index", 0}}).is_null());  // 5 tokens
+  for (int spin = 0; spin < 2; ++spin) {
+    SCOPED_TRACE("spin " + std::to_string(spin));
+    const json before = Stored();
+    const json results = Act("/events/thematic-liveops/roulette/spin", {{"spin_count", 1}});
+    ASSERT_TRUE(results.is_array() && results.size() == 1u) << results;
+    EXPECT_EQ(results[0]["index"], 0);
+    const json chest = results[0]["rewards"]["chests"][0];
+    ExpectChest(chest, "chest_silver", 1, before);
+    EXPECT_FALSE(chest["units"].empty());
+    EXPECT_EQ(Stored()["event_data"]["winter_festival"]["soft_currency"],
+              before["event_data"]["winter_festival"]["soft_currency"].get<int64_t>() - 1);
+    now_ += 61'000;  // a login a minute on is answered afresh
+    const json login = Post("/api/login", json::object())["data"];
+    EXPECT_EQ(login["gold"], before["gold"].get<int64_t>() + chest["gold"].get<int64_t>());
+    for (const auto& card : chest["units"]) {
+      const std::string id = card["id"];
+      const int64_t had = before["units"].contains(id) ? before["units"][id]["count"].get<int64_t>() : 0;
+      EXPECT_EQ(login["units"][id]["count"], had + card["count"].get<int64_t>()) << id;
+    }
+  }
+}
+
 TEST_F(GameRulesHttpTest, TheAdvertChestTakesTenAdvertsOfTheDayAndStartsItsCountAgain) {
   const int64_t gold = Stored()["gold"];
   for (int i = 0; i < 12; ++i) EXPECT_TRUE(Act("/reward/watchadchest").is_null()) << "no advert yet";

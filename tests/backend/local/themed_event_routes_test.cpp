@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/local/lobby_rules.h"
 #include "backend/local/route_helpers.h"
 #include "backend/local/themed_event_routes.h"
 
@@ -71,7 +72,8 @@ struct Backend {
     const json before = player;
     std::optional<ActionAnswer> answer;
     try {
-      answer = ThemedEventAction(player, "/events/thematic-liveops/" + route, body, lobby, now);
+      answer = ThemedEventAction(player, "/events/thematic-liveops/" + route, body, lobby,
+                                 *LobbyRules::Read(nlohmann::ordered_json(lobby)), now);
     } catch (const routes::BadField&) {
       answer = ActionAnswer{json(), "bad field"};  // the backend answers it as a refusal
     }
