@@ -560,10 +560,13 @@ void ConnectionManager::DayEndRefreshTimer() {
   if (clock->hour > 20 || clock->lastLogin > dayEnd) return;
   cachedLastLogin = clock->lastLogin;
   if (isDayEndRefreshEventInvoked) return;
-  // Due once the turn is reached while the player's data predates it.
-  if (clock->now >= dayEnd && cachedLastLogin < dayEnd &&
-      !RunDueRefresh(&backend::user::UserAPIManager::HandleDayEndRefresh))
-    return;
+  // Due once the turn is reached while the player's data predates it. The
+  // turn is also a quest boundary, and the one refresh a controller runs
+  // takes the day's new quests too (the quest timer stops once it has run).
+  if (clock->now >= dayEnd && cachedLastLogin < dayEnd) {
+    if (!RunDueRefresh(&backend::user::UserAPIManager::HandleDayEndRefresh)) return;
+    user_.HandleDailyQuestsRefresh();
+  }
   const int wait = DayEndTimerWaitSeconds(clock->hour, clock->minute);
   if (wait <= 0) return;
   cachedLastLogin += int64_t{wait} * 1000;

@@ -21,6 +21,7 @@
 #include "backend/http/key_generator.h"
 #include "backend/local/local_backend.h"
 #include "tests/support/backend/backend_world.h"
+#include "tests/support/backend/match_reports.h"
 #include "tests/support/source_files.h"
 
 namespace backend::local {
@@ -80,12 +81,13 @@ class DayRoutesTest : public ::testing::Test {
     return r ? json::parse(r->body, nullptr, false).value("data", json()) : json();
   }
   json PvpEnd(bool win) {
-    const std::string path = "/api/user/server/endgame/pvp";
-    const std::string body =
-        json{{"user_id", account_}, {"win", win}, {"at", ++reports_}, {"quest_data", {{"mobKillCount", 60}}}}.dump();
-    auto r = client_->Post(path.c_str(), Signature(server_, path, body), body, "application/json");
-    EXPECT_TRUE(r && r->status == 200);
-    return r ? json::parse(r->body, nullptr, false).value("data", json()) : json();
+    test_support::PvpReport report;
+    report.userId = account_;
+    report.win = win;
+    report.at = ++reports_;
+    const json data = test_support::ReportPvpMatch(backend_->port(), server_, report, now_);
+    EXPECT_FALSE(data.is_null());
+    return data;
   }
 
   std::string Sql(const std::string& sql, const std::string* bind = nullptr) {

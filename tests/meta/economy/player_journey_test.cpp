@@ -1,0 +1,301 @@
+// A new player's first days against the local backend, as the phone plays it:
+// the phone's flow controller signs in and loads the menu, its managers (the
+// deck page, chest slots, trophy road, co-op chest and quests) make every
+// request and apply every answer, the match server reports the matches, and
+// after each step a fresh phone session (a new runtime and player model on
+// the same data folder, the backend restarted on the same SQLite file) signs
+// in again and must own exactly what the phone showed before it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/lobby/resource_manager.h"
+#include "core/client_manager.h"
+#include "core/player_records.h"
+#include "core/user.h"
+#include "meta/economy/card_manager.h"
+#include "meta/economy/chest_slot_manager.h"
+#include "meta/economy/coop_reward_manager.h"
+#include "meta/economy/deck_building_manager.h"
+#include "meta/economy/economy_manager.h"
+#include "meta/economy/reward_manager.h"
+#include "meta/progression/quest_manager.h"
+#include "meta/progression/trophy_road_manager.h"
+#include "tests/client/flow_world.h"
+#include "tests/support/backend/match_reports.h"
+
+namespace meta::economy {
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kHour = 3'600'000;
+// 2027-01-15 00:00 UTC: no passive event of the shipped lobby runs that day.
+constexpr int64_t kDayStart = 1'799'971'200'000;
+constexpr int64_t kDay = 24 * kHour;
+
+// The game day's next turn (20:00 UTC) after `nowMs`.
+int64_t NextTurn(int64_t nowMs) {
+  const int64_t turn = nowMs - nowMs % kDay + 20 * kHour;
+  return turn > nowMs ? turn : turn + kDay;
+}
+
+struct NoSlotViews : ChestSlotViews {
+  void SetSlot(int32_t, ChestSlotState, const std::string&, const std::string&, const std::string&) override {}
+  void OpenChestInfo(int32_t, const core::ChestSO&, int32_t, int32_t, ChestSlotState, bool, float) override {}
+  void SetGemPrice(int32_t, int32_t) override {}
+  void CloseChestInfo() override {}
+};
+
+struct NoCoopViews : CoopChestViews {
+  void OpenPopup() override {}
+  void UpdateChestCount(int32_t, int32_t, int32_t) override {}
+  void SetButtonsClickable(bool) override {}
+  void SetArenaText(int32_t) override {}
+  void SetChestNameText(const std::string&) override {}
+  void SetButtonGFX(int32_t, int32_t) override {}
+  void OpenChestInfo(const core::ChestSO&, int32_t, int32_t, int32_t) override {}
+};
+
+// One phone session: the flow controller and the menu's managers, signed in
+// (a new player when `folder` is empty) with the menu loaded at `nowMs`.
+class Phone {
+ public:
+  Phone(const std::string& folder, const std::string& database, int64_t nowMs)
+      : f(test_support::BackendWorldOptions{.https = false, .trustCertificate = true, .databasePath = database,
+                                            .dataFolder = folder}) {
+    auto& runtime = f.world.runtime;
+    f.world.nowMs = nowMs;
+    core::ClientManager::Boot(runtime, core::AppRole::Client).tutorialEnabled = false;
+    client::AddEmptyScenes(runtime);
+    if (folder.empty()) {
+      f.SignUp();
+    } else {
+      f.NewController();
+      f.flow->Start();
+      f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->restartRequested(); });
+    }
+    // The managers run on while the world winds down, after the controller has gone.
+    const EconomyContext context{.actions = [this] { return f.flow ? &f.flow->actions() : nullptr; },
+                                 .tables = [this] { return f.flow ? &f.flow->lobbyApi().tables : nullptr; }};
+    // The menu scene's own objects, made once it has loaded.
+    runtime.CreateGameObject("Economy")->AddComponent<EconomyManager>();
+    deck.Initialize();
+    slots = runtime.CreateGameObject("Slots")->AddComponent<ChestSlotManager>();
+    slots->Initialize(&slotViews, context);
+    road = runtime.CreateGameObject("Road")->AddComponent<progression::TrophyRoadManager>();
+    road->Initialize(nullptr, context);
+    road->InitializeTrophyRewardManager();
+    coop = runtime.CreateGameObject("Coop")->AddComponent<CoopRewardManager>();
+    coop->Initialize(&coopViews, context);
+  }
+
+  core::User& user() { return *core::User::Instance(); }
+  backend::lobby::ResourceManager& hub() { return f.flow->resources(); }
+  void Settle() {
+    f.Run(0.2);
+    f.Wait([&] { return !f.flow->busy() && !f.flow->actions().busy() && !rewards.busy(); });
+  }
+
+  // What the phone shows: currencies, trophies, every card's level and
+  // copies, the chest slots, the daily quests and the claimed road levels.
+  json Shown() {
+    auto& u = user();
+    json shown = {{"gold", u.Gold}, {"gem", u.Gem}, {"trophy", u.Trophy}, {"highest_trophy", u.HighestTrophy},
+                  {"coop_key", u.CoopKey}};
+    for (const auto& [index, record] : deck.unitCardData)
+      if (const auto* card = hub().UnitCard(index); card && (card->Pieces > 0 || card->Rank > 0))
+        shown["units"][std::to_string(index)] = {card->Rank, card->Pieces};
+    for (const auto& [index, record] : deck.heroCardData)
+      if (const auto* card = hub().HeroCard(index); card && (card->Pieces > 0 || card->Rank > 0 || card->Summoned))
+        shown["heroes"][std::to_string(index)] = {card->Rank, card->Pieces, card->Summoned};
+    for (const auto& slot : u.ChestSlots) shown["slots"].push_back({slot.chestId, slot.counting, slot.unlockTime});
+    for (const auto& q : core::PlayerLists().DailyQuests)
+      shown["quests"].push_back({q.description, q.amount, q.requiredAmount, q.isCompleted, q.questReward});
+    for (const auto& [level, claimed] : u.TrophyRoad) shown["road"][std::to_string(level)] = claimed;
+    return shown;
+  }
+
+  // The views outlive the world, whose managers draw on them to its end.
+  NoSlotViews slotViews;
+  NoCoopViews coopViews;
+  client::FlowWorld f;
+  CardManager cards{f.world.runtime};
+  RewardManager rewards{f.world.runtime, cards};
+  DeckBuildingManager deck{f.world.runtime, cards, [this] { return f.flow.get(); }};
+  progression::QuestManager quests{f.world.runtime, [this] { return f.flow.get(); }};
+  ChestSlotManager* slots = nullptr;
+  progression::TrophyRoadManager* road = nullptr;
+  CoopRewardManager* coop = nullptr;
+};
+
+class PlayerJourneyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    phone = std::make_unique<Phone>("", "", now);
+    ASSERT_EQ(phone->f.flow->menuLoads, 1);
+    folder = phone->f.world.folder;
+  }
+  // A fresh session signs in again; it must own what `shown` held.
+  void Reload(const json& shown, const std::string& step) {
+    SCOPED_TRACE(step);
+    now = phone->f.world.nowMs.load() + 61'000;  // a login a minute on is answered afresh
+    phone.reset();
+    phone = std::make_unique<Phone>(folder, folder + "/backend.sqlite", now);
+    ASSERT_GE(phone->f.flow->menuLoads, 1) << "the fresh session did not reach the menu";
+    const json owned = phone->Shown();
+    for (const auto& [key, value] : shown.items()) EXPECT_EQ(owned.value(key, json()), value) << step << ": " << key;
+  }
+  // The step's own actions, then the reload against what they showed.
+  template <class Step>
+  void Play(const std::string& step, Step act) {
+    act();
+    phone->Settle();
+    Reload(phone->Shown(), step);
+  }
+
+  // Matches as the match server reports them: the result screen shows each
+  // one's trophies and gold; the menu's next load brings their chests.
+  void PlayMatches(int count) {
+    json shown = phone->Shown();
+    for (int match = 0; match < count; ++match) {
+      test_support::PvpReport report;
+      report.userId = phone->user().UserID();
+      report.at = ++matches;
+      const json result = test_support::ReportPvpMatch(phone->f.world.backend->port(), ServerKeys(), report,
+                                                       phone->f.world.nowMs);
+      ASSERT_TRUE(result.is_object()) << "match " << matches;
+      for (const char* key : {"trophy", "highest_trophy"})
+        shown[key] = shown[key].get<int>() + result["trophy"].get<int>();
+      shown["gold"] = shown["gold"].get<int>() + result["gold"].get<int>();
+    }
+    shown.erase("slots");
+    shown.erase("quests");
+    Reload(shown, "matches");
+  }
+  static const backend::http::SigningKeys& ServerKeys() {
+    static const auto keys = test_support::TestBackendSettings().environments[3].serverKeys;
+    return keys;
+  }
+  // Each slot's chest counted down (the clock moved to its end), then opened.
+  void OpenSlotChests() {
+    for (int32_t slot = 0; slot < ChestSlotManager::SLOT_COUNT; ++slot) {
+      if (phone->slots->StateOf(slot) == ChestSlotState::Empty) continue;
+      Play("chest countdown", [&] { phone->f.world.Await(phone->slots->StartChest(slot)); });
+      AdvanceTo(phone->user().ChestSlots[static_cast<size_t>(slot)].unlockTime + 1'000);
+      Play("slot chest", [&] {
+        phone->slots->Refresh();
+        phone->f.world.Await(phone->slots->OpenChest(slot));
+        phone->Settle();
+        EXPECT_EQ(phone->slots->StateOf(slot), ChestSlotState::Empty) << "slot " << slot;
+      });
+    }
+  }
+  // The clock moved on to `t`; each turn of the day on the way is passed
+  // with the menu open: a session from three minutes before it, the clock
+  // past 20:00 and the phone's own refresh timers running.
+  void AdvanceTo(int64_t t) {
+    for (int64_t turn = NextTurn(phone->f.world.nowMs); turn <= t; turn = NextTurn(phone->f.world.nowMs)) {
+      SCOPED_TRACE("the turn at " + std::to_string(turn));
+      phone->f.world.nowMs = std::max(phone->f.world.nowMs.load(), turn - 3 * 60'000);
+      Reload(phone->Shown(), "before the turn");
+      const json quests = phone->Shown()["quests"];
+      Play("the day's turn", [&] {
+        phone->f.world.nowMs = turn + 30'000;
+        phone->f.Run(200, 0.1f);  // 200 s in the menu
+        phone->Settle();
+        // The first turn follows the day's claims: the phone shows new quests.
+        if (turns == 0) {
+          EXPECT_NE(phone->Shown()["quests"], quests) << "the phone kept the last day's quests";
+        }
+      });
+      ++turns;
+    }
+    phone->f.world.nowMs = std::max(phone->f.world.nowMs.load(), t);
+  }
+  // Every kind of trophy-road level: gold, a chest, a unit of a rarity, a
+  // pick of two, a hero and gems.
+  void ClaimTrophyRoad() {
+    Play("trophy road", [&] {
+      for (int level : {100, 200, 300, 500, 600}) {
+        phone->road->AttemptToGiveTrophyReward(level);
+        phone->Settle();
+      }
+      phone->road->AttemptToGiveTrophyReward(400);
+      phone->road->SelectReward(1);
+    });
+    EXPECT_EQ(phone->Shown()["road"].size(), 6u);
+  }
+  std::map<int32_t, CardData>::const_iterator Upgradable() const {
+    const auto& units = phone->deck.unitCardData;
+    return std::find_if(units.begin(), units.end(), [](const auto& e) { return e.second.isUpgradable; });
+  }
+
+  int64_t now = kDayStart + 30 * 60'000;
+  int matches = 0, turns = 0;
+  std::string folder;
+  std::unique_ptr<Phone> phone;
+};
+
+TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
+  Reload(phone->Shown(), "sign-up");
+  PlayMatches(20);
+  ASSERT_GE(phone->user().HighestTrophy, 600);
+
+  // The daily quests the matches completed.
+  Play("quests", [&] {
+    const auto& daily = core::PlayerLists().DailyQuests;
+    int claimed = 0;
+    for (size_t i = 0; i < daily.size(); ++i) {
+      // A premium quest waits for the season's pass, which a new player lacks.
+      if (daily[i].isPremium || daily[i].isCompleted || daily[i].amount < daily[i].requiredAmount) continue;
+      phone->f.world.Await(phone->quests.AttemptDailyQuestComplete(static_cast<int32_t>(i)));
+      ++claimed;
+    }
+    EXPECT_GE(claimed, 1);
+  });
+
+  // Every kind of trophy-road level: gold, a chest, a unit of a rarity, a
+  // pick of two, a hero and gems.
+  Play("trophy road", [&] {
+    for (int level : {100, 200, 300, 500, 600}) {
+      phone->road->AttemptToGiveTrophyReward(level);
+      phone->Settle();
+    }
+    phone->road->AttemptToGiveTrophyReward(400);
+    phone->road->SelectReward(1);
+  });
+  EXPECT_EQ(phone->Shown()["road"].size(), 6u);
+  // The co-op chest for the keys a new player holds.
+  Play("co-op chest", [&] {
+    phone->coop->OpenChestClaimPopup();
+    phone->f.world.Await(phone->coop->ClaimChest());
+  });
+
+  // The match chests, each counted down and opened, and more matches,
+  // until the copies allow an upgrade.
+  for (int round = 0; round < 8 && Upgradable() == phone->deck.unitCardData.end(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    OpenSlotChests();
+    PlayMatches(4);
+  }
+  Play("upgrade", [&] {
+    const auto card = Upgradable();
+    ASSERT_NE(card, phone->deck.unitCardData.end()) << "no card the player can afford";
+    const int32_t rank = phone->hub().UnitCard(card->first)->Rank;
+    ASSERT_TRUE(phone->deck.OnCardUpgrade(card->first, true));
+    EXPECT_EQ(phone->hub().UnitCard(card->first)->Rank, rank + 1);
+  });
+
+  // At least one turn of the day with the menu open.
+  if (turns == 0) AdvanceTo(NextTurn(phone->f.world.nowMs) + 60'000);
+  EXPECT_GE(turns, 1);
+}
+
+}  // namespace
+}  // namespace meta::economy
