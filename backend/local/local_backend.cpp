@@ -702,6 +702,8 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         RefreshTreasureHuntQuests(player, Now());
         RefreshThemedAdTokens(player, LobbyDocument(), Now());
         RefreshAdvertDay(player, Now());
+        // The phone's day and quest timers judge a turn against the data's time.
+        player["last_login"] = Now();
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
         data["experience_requirements"] = ExperienceRequirements(LobbyDocument());

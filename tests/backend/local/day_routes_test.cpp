@@ -179,11 +179,13 @@ TEST_F(DayRoutesTest, TheDayTurnsAt20UtcOnceWithNewQuestsAndDealsAndTellsTheNext
   EXPECT_EQ(again["daily_quests"], quests);
 }
 
-TEST_F(DayRoutesTest, TheLoginTurnsTheDayAndTheStoredGeneratorFixesTheDraw) {
-  Login();
+TEST_F(DayRoutesTest, TheLoginTurnsTheDayKeepsItsTimeAndTheStoredGeneratorFixesTheDraw) {
+  EXPECT_EQ(Login()["last_login"], kTurn - kMinute) << "the phone's timers judge the turn by it";
   const json before = Stored();  // its generator's state as it stands at 19:59
+  EXPECT_EQ(before["last_login"], kTurn - kMinute);
   now_ = kTurn + kMinute;
   const json drawn = Login();
+  EXPECT_EQ(drawn["last_login"], kTurn + kMinute);
   EXPECT_EQ(drawn["daily_shop_expire_date"], kTurn + 24 * kHour);
   EXPECT_NE(drawn["daily_quests"], before["daily_quests"]);
   EXPECT_NE(Stored()["local_menu"], before["local_menu"]) << "the generator moved on and was stored";
