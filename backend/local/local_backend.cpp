@@ -702,10 +702,12 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         RefreshTreasureHuntQuests(player, Now());
         RefreshThemedAdTokens(player, LobbyDocument(), Now());
         RefreshAdvertDay(player, Now());
-        // The phone's day and quest timers judge a turn against the data's time.
-        player["last_login"] = Now();
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
+        // The phone's day and quest timers judge a turn against the data's
+        // time. Told, not stored: a stored change would count as a new
+        // revision and let a resent match report apply twice.
+        data["last_login"] = Now();
         data["experience_requirements"] = ExperienceRequirements(LobbyDocument());
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
       } else if (auto answer = act(); answer && answer->message.empty()) {

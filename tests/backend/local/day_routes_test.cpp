@@ -182,7 +182,6 @@ TEST_F(DayRoutesTest, TheDayTurnsAt20UtcOnceWithNewQuestsAndDealsAndTellsTheNext
 TEST_F(DayRoutesTest, TheLoginTurnsTheDayKeepsItsTimeAndTheStoredGeneratorFixesTheDraw) {
   EXPECT_EQ(Login()["last_login"], kTurn - kMinute) << "the phone's timers judge the turn by it";
   const json before = Stored();  // its generator's state as it stands at 19:59
-  EXPECT_EQ(before["last_login"], kTurn - kMinute);
   now_ = kTurn + kMinute;
   const json drawn = Login();
   EXPECT_EQ(drawn["last_login"], kTurn + kMinute);
