@@ -1,6 +1,6 @@
 // A new player's first days against the local backend, as the phone plays it:
 // the phone's flow controller signs in and loads the menu, its managers (the
-// deck page, chest slots, trophy road, co-op chest and quests) make every
+// deck page, chest slots, trophy road, co-op chest, shop and quests) make every
 // request and apply every answer, the match server reports the matches, and
 // after each step a fresh phone session (a new runtime and player model on
 // the same data folder, the backend restarted on the same SQLite file) signs
@@ -24,9 +24,11 @@
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/economy_manager.h"
 #include "meta/economy/reward_manager.h"
+#include "meta/economy/shop_manager.h"
 #include "meta/progression/quest_manager.h"
 #include "meta/progression/trophy_road_manager.h"
 #include "tests/client/flow_world.h"
+#include "tests/meta/economy/recording_shop_views.h"
 #include "tests/support/backend/match_reports.h"
 
 namespace meta::economy {
@@ -93,6 +95,8 @@ class Phone {
     road->InitializeTrophyRewardManager();
     coop = runtime.CreateGameObject("Coop")->AddComponent<CoopRewardManager>();
     coop->Initialize(&coopViews, context);
+    shop = runtime.CreateGameObject("Shop")->AddComponent<ShopManager>();
+    shop->Initialize(&shopViews, context);
   }
 
   core::User& user() { return *core::User::Instance(); }
@@ -118,12 +122,22 @@ class Phone {
     for (const auto& q : core::PlayerLists().DailyQuests)
       shown["quests"].push_back({q.description, q.amount, q.requiredAmount, q.isCompleted, q.questReward});
     for (const auto& [level, claimed] : u.TrophyRoad) shown["road"][std::to_string(level)] = claimed;
+    // A bought deal's tile shows it collected; the player data learns it at the next login.
+    for (size_t i = 0; i < u.UserDailyShopData.size(); ++i) {
+      const auto& deal = u.UserDailyShopData[i];
+      const auto tile = shopViews.deals.find(static_cast<int32_t>(i));
+      const bool collected = deal.isClaimed || (tile != shopViews.deals.end() && tile->second.collected);
+      shown["deals"].push_back({deal.RewardType, deal.UnitCardID, deal.HeroCardID, deal.ChestID, deal.RewardAmount,
+                                deal.GoldPrice, deal.GemPrice, collected});
+    }
+    shown["free_chest_time"] = u.dailyShopChestRefreshTime;
     return shown;
   }
 
   // The views outlive the world, whose managers draw on them to its end.
   NoSlotViews slotViews;
   NoCoopViews coopViews;
+  testing::RecordingShopViews shopViews;
   client::FlowWorld f;
   CardManager cards{f.world.runtime};
   RewardManager rewards{f.world.runtime, cards};
@@ -132,6 +146,7 @@ class Phone {
   ChestSlotManager* slots = nullptr;
   progression::TrophyRoadManager* road = nullptr;
   CoopRewardManager* coop = nullptr;
+  ShopManager* shop = nullptr;
 };
 
 class PlayerJourneyTest : public ::testing::Test {
@@ -276,6 +291,14 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     phone->coop->OpenChestClaimPopup();
     phone->f.world.Await(phone->coop->ClaimChest());
   });
+
+  // The shop's first daily deal and its free chest (the advert watched).
+  Play("daily deal", [&] {
+    phone->shop->AttemptBuyDailyShopItem(0);
+    phone->shop->ConfirmPurchase();
+  });
+  Play("shop's free chest", [&] { phone->shop->ClaimFreeChest(); });
+  EXPECT_GT(phone->user().dailyShopChestRefreshTime, phone->f.world.nowMs.load());
 
   // The match chests, each counted down and opened, and more matches,
   // until the copies allow an upgrade.
