@@ -107,7 +107,8 @@ class Phone {
   }
 
   // What the phone shows: currencies, trophies, every card's level and
-  // copies, the chest slots, the daily quests and the claimed road levels.
+  // copies, the chest slots, the daily quests, the claimed road levels, the
+  // day's deals and the shop's free chest time.
   json Shown() {
     auto& u = user();
     json shown = {{"gold", u.Gold}, {"gem", u.Gem}, {"trophy", u.Trophy}, {"highest_trophy", u.HighestTrophy},
