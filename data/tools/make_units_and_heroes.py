@@ -297,8 +297,11 @@ KINDS = [
          animation=A_IDLE, color="#F5B041",
          info=[line("damage bonus", "single_value", 10, 2),
                line("promote chance", "probability", 20, 2)],
-         awaken=(A1("Teaches two units at once.", 0, 100, 0, 2),
-                 A1("Promotions may skip a level.", 0, 10, 0, 1))),
+         # The first awakening's value is the levels a taught unit gains when
+         # its chance comes up (in place of one), the second's the attack
+         # speed (percent) a taught unit gains once.
+         awaken=(A1("Promotions may skip a level.", 0, 10, 2, 1),
+                 A1("Taught units attack faster.", 0, 100, 10, 1))),
     Kind(15, "CYBORC", "Cyborc", EPIC, DAMAGE, E_ELECTRIC,
          "Alternates axe and laser against the first enemy.\nBuffs units in its row and column.",
          "First enemy on the path", attack(30, 1.1, aura=8),

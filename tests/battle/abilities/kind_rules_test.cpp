@@ -11,7 +11,9 @@
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs.h"
 #include "battle/abilities/effects/hit_effects.h"
+#include "core/lobby/lobby_configuration.h"
 #include "tests/support/abilities/ability_doubles.h"
+#include "tests/support/source_files.h"
 #include "tests/support/units/manager_fixture.h"
 
 namespace battle::abilities {
@@ -306,6 +308,35 @@ TEST_F(MergeVariantsTest, MentorRaisesItsTargetAndNeverPastTheTopLevel) {
     EXPECT_EQ(network.Count("level 3 " + std::to_string(c.expected) + " mentored"), 1);
     manager.DestroyUnit(target);
     network.log.clear();
+  }
+}
+
+// The shipped Mentor card at an awakened level (the deck's card level 5):
+// whether or not its first awakening's draw comes up, teaching a unit
+// promotes it (the awakening's value is the levels gained in place of one).
+TEST_F(MergeVariantsTest, TheShippedAwakenedMentorStillPromotes) {
+  auto config =
+      core::lobby::LobbyConfiguration::Parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
+  ASSERT_TRUE(config.ok()) << config.error().message;
+  const core::lobby::UnitSerializable* shipped = config.value().Unit(K(UnitName::MENTOR));
+  ASSERT_NE(shipped, nullptr);
+  ASSERT_EQ(shipped->is_awakeable, 1);
+  auto awakening = [](const core::lobby::UnitAwakeningSerializable& a) {
+    return units::Awakening{a.description, a.duration, a.chance, a.buff_value, a.target_count};
+  };
+  for (int drawn : {1, 0}) {
+    SCOPED_TRACE(drawn ? "the awakening's draw came up" : "the awakening's draw failed");
+    Unit& mentor = Place(0, 0, K(UnitName::MENTOR), 2);
+    Unit& target = Place(1, 0, K(UnitName::ARCHER), 2);
+    mentor.model.is_awakeable = true;
+    mentor.model.awakeningOne = awakening(shipped->awakening_effect1);
+    mentor.model.awakeningTwo = awakening(shipped->awakening_effect2);
+    random.Script("awakening", {drawn});
+    ASSERT_TRUE(manager.MergeUnits(mentor, target, false));
+    EXPECT_TRUE(mentor.IsEmptyUnit());
+    EXPECT_GT(target.MergeLevel(), 2);
+    if (drawn) { EXPECT_GT(target.MergeLevel(), 3) << "the awakened promotion skips a level"; }
+    manager.DestroyUnit(target);
   }
 }
 
