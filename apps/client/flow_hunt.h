@@ -3,6 +3,8 @@
 // ads, its editor data read from the data folder), and the autoplay's visit.
 #pragma once
 
+#include "client/client_screens.h"
+
 #include <functional>
 #include <string>
 
@@ -38,7 +40,8 @@ class TreasureHuntVisitor {
   };
   Counts Now() const;
   State state_ = State::NotSeen;
-  int frames_ = 0, claimRow_ = -1;
+  int claimRow_ = -1;
+  ::client::StepClock clock_;
   Counts before_;
 };
 

@@ -355,6 +355,9 @@ class UIManager : public platform::engine::Behaviour,
   bool isMainMenuSlideLeftOnNestedScroll = false, isMainMenuSlideRightOnNestedScroll = false,
        isMainMenuVerticalScroll = false;
   bool isTrophyRoadOpen = false;
+  // The arrival reached a new trophy-road level: the road opens when the
+  // trophies have flown in (the menu's buttons are locked until then).
+  bool trophyRoadDueAtArrival = false;
   bool isTutorialGameplay = false;
   std::function<void()> TutorialRelease, TutorialReleaseNew;
 
