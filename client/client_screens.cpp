@@ -264,6 +264,32 @@ bool Tap(const std::string& path) {
   return true;
 }
 
+bool TapOn(const std::string& path, std::string* landed) {
+  auto refuse = [&path](const std::string& why) {
+    tapRefusal = path + ": " + why;
+    return false;
+  };
+  auto* object = FindPath(path);
+  if (!object || !object->activeInHierarchy()) return refuse("not shown");
+  auto* runtime = platform::engine::Runtime::Current();
+  auto* events = runtime ? ui::EventSystem::Find(*runtime) : nullptr;
+  if (!events) return refuse("no event system");
+  ui::Canvas::ForceUpdateCanvases();
+  const platform::Vector2 at = ui::Rt(*object).ScreenRect().center();
+  if (const std::string off = OffScreen(at); !off.empty()) return refuse(off);
+  const auto hit = events->Raycast(at);
+  auto* answers = ui::GetEventHandler<ui::IPointerClickHandler>(hit.gameObject.get());
+  auto* button = answers ? answers->GetComponent<ui::Button>() : nullptr;
+  if (!button) return refuse("no button answers at its centre " + Where(at));
+  if (!button->IsInteractable()) return refuse(ObjectPath(*answers) + " answers at its centre, dim (not interactable)");
+  if (landed) *landed = ObjectPath(*answers);
+  tapRefusal.clear();
+  events->PointerDown(kFinger, at);
+  events->PointerUp(kFinger, at);
+  events->Process();
+  return true;
+}
+
 bool IsTappable(const std::string& path) { return TapTarget(path, nullptr) != nullptr; }
 
 const std::string& TapRefusal() { return tapRefusal; }

@@ -41,6 +41,12 @@ bool PressButton(const std::string& path);
 // answers the hit test there (a panel over it, a spot off the screen);
 // TapRefusal() then says what was seen.
 bool Tap(const std::string& path);
+// A tap at the centre of what `path` shows (a highlight, a pointing hand),
+// landing on whatever answers the hit test there, as a finger taps where it
+// is shown to. Refused (nothing is sent) when `path` is not shown or off the
+// screen, or no interactable button answers there; `landed` (when given)
+// gets the path of the button that took it.
+bool TapOn(const std::string& path, std::string* landed = nullptr);
 // Whether Tap(path) would land on the button at `path` now.
 bool IsTappable(const std::string& path);
 // Why the last Tap or IsTappable refused ("BattlePage/QuestButton: covered by

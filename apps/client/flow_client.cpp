@@ -74,6 +74,7 @@
 #include "apps/client/flow_shop.h"
 #include "apps/client/flow_pictures.h"
 #include "apps/client/flow_claims.h"
+#include "apps/client/flow_menu_tutorial.h"
 #include "apps/client/flow_pages.h"
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/settings_panel.h"
@@ -1689,6 +1690,8 @@ class Autoplay {
     }
     // The trophy road a new level opens at arrival covers the menu: closed first.
     if (ArrivalPanelsFrame()) return;
+    // A new player's menu tutorial holds the menu until it is followed through.
+    if (menuTutorial_.Frame(Step, result_.shot)) return;
     if (loginVisit_.Frame(Step, result_.shot)) return;
     if (!languageSeen_) return LanguageChoiceVisit();
     if (DeckPageFrame()) return;
@@ -1816,6 +1819,8 @@ class Autoplay {
         if (!::client::IsTappable(kFirstTile) && cardPanelClock_.Within(kLimit)) return;
         // As a player picks: the first card whose copies bar is full.
         const std::string tile = UpgradableTile();
+        // The menu tutorial's power-up may have been the run's upgrade.
+        upgradeWanted_ = !tile.empty() || !menuTutorial_.upgraded();
         if (tile.empty()) Step("card panel: no card of the deck has the copies an upgrade takes");
         if (!::client::Tap(tile.empty() ? kFirstTile : tile)) {
           cardPanel_ = CardPanel::Seen;
@@ -1851,6 +1856,11 @@ class Autoplay {
         cardLevel_ = ::client::TextAt(at("LevelBadge/Level"));
         cardCopies_ = CardCopies();
         cardGold_ = core::User::Instance() ? core::User::Instance()->Gold : 0;
+        if (!upgradeWanted_) {
+          Step("card upgrade: the menu tutorial's power-up stands; no card holds the copies for another");
+          cardPanel_ = CardPanel::Closing;
+          return;
+        }
         if (!::client::Tap(at("UpgradeButton"))) {
           cardPanel_ = CardPanel::Closing;
           return Fail("card upgrade", "its upgrade button takes no tap");
@@ -2109,6 +2119,8 @@ class Autoplay {
   bool boardClosed_ = false;
   ::client::StepClock boardClock_;
   enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
+  bool upgradeWanted_ = true;
+  MenuTutorialVisitor menuTutorial_;
   enum class RandomDeck { NotSeen, Entry, Opening, Joining, Drafting, Battle, Leaving, Seen } randomDeck_ = RandomDeck::NotSeen;
   enum class EventMatch { None, Started, Played, Reported } eventMatch_ = EventMatch::None;
   std::string eventMatchId_;
@@ -2489,8 +2501,9 @@ int RunFlowClient(const FlowClientArgs& args) {
                                                         deckBuilding, shell->emojiDeckManager());
           ConnectDeckPage(*shell, *deckPage, deckBuilding);
           meta::economy::BuildMenuEconomy(runtime, flow);
-          deckBuilding.infoPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
-          deckPage->cardInfo = deckBuilding.infoPanel;
+          auto* cardPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
+          deckBuilding.infoPanel = cardPanel;
+          deckPage->cardInfo = cardPanel;
           menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            menu::shell::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
           menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
@@ -2542,6 +2555,7 @@ int RunFlowClient(const FlowClientArgs& args) {
             deckBuilding.OpenInfoPanelOutside(index, isUnit, "");
           });
           BuildTreasureHunt(runtime, flow, *shell, args.data);
+          BuildMenuTutorial(runtime, *shell, *deckPage, *cardPanel);
           menu::shell::WireMenuArrival(*shell, flow);
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();

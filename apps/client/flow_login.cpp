@@ -35,6 +35,9 @@ using platform::engine::Ref;
 
 namespace {
 
+// How long a queued popup over the menu is left to the journey's other frames.
+constexpr double kQueuedPopupLimit = 60;
+
 GameObject* FindChild(GameObject& root, const std::string& name) {
   auto& t = root.transform();
   for (int i = 0; i < t.childCount(); ++i) {
@@ -223,6 +226,9 @@ bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& s
       return true;
     }
     case State::DailyOpening: {
+      // A popup the queue shows next (the themed event's started popup, a
+      // promotion) is answered first by the journey's other frames.
+      if (menu::shell::PopUpManager::PopupOpen() && clock_.Within(kQueuedPopupLimit)) return true;
       if (clock_.First()) {
         if (!Tap("BattlePage/SettingsButton") || !Tap("SettingsHub/Card/DailyLoginButton")) {
           ::client::FailStep("daily login", "no way to its page from the settings hub: " + ::client::TapRefusal());

@@ -11,6 +11,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/text.h"
+#include "platform/ui/screen.h"
 #include "menu/shell/not_enough_popup.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shop/promotion_page.h"
@@ -241,14 +242,38 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
         if (!d.isClaimed && price.price > 0 && (price.isGem ? Gems() : Gold()) >= price.price) deal_ = static_cast<int>(i);
       }
       if (deal_ < 0) return back();
-      if (!Tap(fmt::format("Deals/Deal{}Unit/BuyButton", deal_)) &&
-          !Tap(fmt::format("Deals/Deal{}Resource/BuyButton", deal_))) {
+      dragged_ = false;
+      state_ = State::DealScroll;
+      clock_.Start();
+      return true;
+    case State::DealScroll: {
+      // The deal's tile as drawn (a card deal or a resource deal), scrolled
+      // onto the screen first as a finger drags the page.
+      const std::string unit = fmt::format("Deals/Deal{}Unit/BuyButton", deal_);
+      const std::string deal = ::client::IsShown(unit) ? unit : fmt::format("Deals/Deal{}Resource/BuyButton", deal_);
+      if (::client::FingerBusy()) return true;
+      if (!::client::IsTappable(deal)) {
+        const float y = ::client::ScreenCentre(deal).y;
+        const float height = platform::ui::Screen::Current().size().y;
+        if ((y < 150 || y > height - 150) && !dragged_) {
+          dragged_ = true;
+          if (!::client::Drag("MainMenuCanvas/Strip/ShopPage", {0, height / 2 - y}, 10)) {
+            ::client::FailStep("shop deal", fmt::format("deal {} lies off the screen and the shop takes no drag: {}", deal_,
+                                                        ::client::TapRefusal()));
+            return back();
+          }
+          return true;
+        }
+        if (clock_.Within(10)) return true;
+      }
+      if (!Tap(deal)) {
         ::client::FailStep("shop deal", fmt::format("deal {} takes no tap: {}", deal_, ::client::TapRefusal()));
         return back();
       }
       state_ = State::Deal;
       clock_.Start();
       return true;
+    }
     case State::Deal:
       if (clock_.Within(0.05)) return true;
       confirmText_ = fmt::format("\"{}\" for {}", TextAt("ShopConfirmPurchase/MainPopup/Title"),

@@ -44,7 +44,7 @@ class ShopPageVisitor {
   bool done() const { return state_ == State::Seen; }
 
  private:
-  enum class State { NotSeen, Opening, Pack, Confirm, Buying, Deal, DealBuying, Seen };
+  enum class State { NotSeen, Opening, Pack, Confirm, Buying, DealScroll, Deal, DealBuying, Seen };
   enum class Picture { None, Owed, Opening, Taken };
   State state_ = State::NotSeen;
   Picture picture_ = Picture::None;
