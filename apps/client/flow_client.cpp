@@ -1432,7 +1432,8 @@ class Autoplay {
     if (auto* queue = menu::shell::PopUpManager::Instance();
         queue && queue->popupOpen && ::client::IsShown("MainMenuCanvas/Overlays/NegativeSpace") &&
         queue->shownType != Kind::SevenDay && queue->shownType != Kind::PassiveEvents &&
-        queue->shownType != Kind::ThematicLiveOpsStarted && queue->shownType != Kind::Promotion) {
+        queue->shownType != Kind::ThematicLiveOpsStarted && queue->shownType != Kind::Promotion &&
+        queue->shownType != Kind::RobustEvents) {
       if (!queuedPopupClock_.started()) queuedPopupClock_.Start();
       if (queuedPopupClock_.Within(kLimit)) return true;
       Fail("popups", fmt::format("a queued popup of kind {} stays on the menu with no way the journey knows to close it",
@@ -1688,6 +1689,12 @@ class Autoplay {
       themedStarted_ = true;
       if (themedVisit_.Frame(Step, result_.shot)) return;
     }
+    // The treasure hunt's started popup in the arrival's queue: its visit
+    // begins there, with "Got it", as a person answers it.
+    if ((huntStarted_ || ::client::IsShown("RobustEventStartedPopup/Frame")) && !huntVisit_.done()) {
+      huntStarted_ = true;
+      if (huntVisit_.Frame(Step, result_.shot)) return;
+    }
     // The trophy road a new level opens at arrival covers the menu: closed first.
     if (ArrivalPanelsFrame()) return;
     // A new player's menu tutorial holds the menu until it is followed through.
@@ -1707,8 +1714,9 @@ class Autoplay {
     // news and knowledge, and the five pages by swipe and by the bar: the
     // visits that meet the menu's known traps come last.
     if (played_ >= matches_ && !ChallengePanelPending()) {
-      if (chestVisit_.pending() || questClaim_.Frame(Step, result_.shot) || EmojiTabFrame() ||
-          loginVisit_.SevenDayFrame(Step, result_.shot))
+      // The seven-day popup the arrival after the match may show is answered first.
+      if (chestVisit_.pending() || loginVisit_.SevenDayFrame(Step, result_.shot) ||
+          questClaim_.Frame(Step, result_.shot) || EmojiTabFrame())
         return;
       if (cardPanel_ != CardPanel::Seen) return CardPanelVisit();
       if (shopVisit_.Frame(Step, result_.shot)) return;
@@ -2119,7 +2127,7 @@ class Autoplay {
   bool boardClosed_ = false;
   ::client::StepClock boardClock_;
   enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
-  bool upgradeWanted_ = true;
+  bool upgradeWanted_ = true, huntStarted_ = false;
   MenuTutorialVisitor menuTutorial_;
   enum class RandomDeck { NotSeen, Entry, Opening, Joining, Drafting, Battle, Leaving, Seen } randomDeck_ = RandomDeck::NotSeen;
   enum class EventMatch { None, Started, Played, Reported } eventMatch_ = EventMatch::None;

@@ -32,6 +32,7 @@ class TreasureHuntVisitor {
  public:
   bool Frame(const std::function<void(const std::string&)>& step,
              const std::function<void(const std::string&)>& shot);
+  bool done() const { return state_ == State::Seen; }
 
  private:
   enum class State { NotSeen, Opening, Spinning, ShootTab, Shooting, QuestTab, Quests, Claiming, Closing, Seen };

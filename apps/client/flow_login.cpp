@@ -289,6 +289,11 @@ bool LoginRewardsVisitor::SevenDayFrame(const std::function<void(const std::stri
                                         const std::function<void(const std::string&)>& shot) {
   if (!late_) {
     if (!sevenDayOwed_ || state_ != State::Seen) return false;
+    // A queued popup coming in (the seven-day one among them) is waited for.
+    if (menu::shell::PopUpManager::PopupOpen() && !::client::IsShown("SevenDayPopup/Window")) {
+      if (!lateClock_.started()) lateClock_.Start();
+      if (lateClock_.Within(kQueuedPopupLimit)) return true;
+    }
     late_ = true;
     // The menu offers the seven-day login (its popup, then its mini icon)
     // only once the player's menu tutorial is done; before that the day
@@ -298,6 +303,12 @@ bool LoginRewardsVisitor::SevenDayFrame(const std::function<void(const std::stri
       step("seven-day: a day owed, offered once the menu tutorial is done");
       sevenDayOwed_ = false;
       return false;
+    }
+    // The arrival after the match may show its popup now (queued): it is
+    // claimed there, as at the first arrival.
+    if (::client::IsShown("SevenDayPopup/Window")) {
+      state_ = State::NotSeen;
+      return Frame(step, shot);
     }
     if (!::client::Tap("SevenDayMiniIcon")) {
       ::client::FailStep("seven-day", "a day owed, no popup at arrival and its mini icon takes no tap: " +

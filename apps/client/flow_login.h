@@ -68,7 +68,7 @@ class LoginRewardsVisitor {
   Picture picture_ = Picture::None;
   int day_ = 0;
   bool iconTapped_ = false, sevenDayOwed_ = false, late_ = false;
-  ::client::StepClock clock_, pictureClock_;
+  ::client::StepClock clock_, pictureClock_, lateClock_;
   int64_t gold_ = 0, gem_ = 0;
 };
 

@@ -216,6 +216,12 @@ bool MenuTutorialVisitor::Frame(const std::function<void(const std::string&)>& s
   const char* shown = nullptr;
   for (const char* name : kHighlights)
     if (::client::IsShown(std::string("TutorialLayer/") + name)) shown = name;
+  if (counter == 4) {
+    // What the card holds before its power-up.
+    levelBefore_ = PanelText("LevelBadge/Level");
+    copiesBefore_ = PanelText("PieceBar/Pieces");
+    goldBefore_ = Gold();
+  }
   std::string landed;
   if (!shown || ::client::FingerBusy() || !::client::TapOn(std::string("TutorialLayer/") + shown, &landed)) {
     if (clock_.Within(kStepLimit)) return true;
@@ -223,11 +229,6 @@ bool MenuTutorialVisitor::Frame(const std::function<void(const std::string&)>& s
                                                     shown ? ::client::TapRefusal() : std::string("no highlight shown")));
     done_ = true;
     return false;
-  }
-  if (counter == 4) {
-    levelBefore_ = PanelText("LevelBadge/Level");
-    copiesBefore_ = PanelText("PieceBar/Pieces");
-    goldBefore_ = Gold();
   }
   ++taps_;
   lastTapped_ = landed;

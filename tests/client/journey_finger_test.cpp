@@ -1,5 +1,5 @@
 // The journeys' finger: a tap lands only where the hit test answers with the
-// button meant, drags move over frames, the wheel reaches what takes it, and
+// button meant (or, on a highlight, with the button under it), drags move over frames, the wheel reaches what takes it, and
 // a step's clock counts clock time, not frames.
 #include <gtest/gtest.h>
 
@@ -72,6 +72,38 @@ TEST(JourneyFingerTest, ATapLandsOnlyOnTheButtonTheHitTestAnswersWith) {
   EXPECT_FALSE(Tap("Play"));
   EXPECT_FALSE(Tap("NoSuchButton"));
   EXPECT_EQ(play.presses, 1);
+}
+
+// A highlight drawn over a control (taking no taps itself): a tap on it
+// lands on the button the hit test finds under its centre, and on nothing
+// when what lies there is dim, covered by a blocker, or not a button.
+TEST(JourneyFingerTest, ATapOnAHighlightLandsOnTheButtonUnderItsCentre) {
+  mtd::test::UiWorld w;
+  Counted deck(w, "DeckButton", {300, 0});
+  auto* highlight = w.Add("Highlight", {120, 120}, {300, 0});
+  highlight->AddComponent<ui::Image>()->raycastTarget = false;
+  w.runtime.Step(0);
+  std::string landed;
+  ASSERT_TRUE(TapOn("Highlight", &landed)) << TapRefusal();
+  EXPECT_EQ(deck.presses, 1);
+  EXPECT_EQ(landed, w.canvasObject->name + "/DeckButton");
+
+  deck.button->SetInteractable(false);
+  EXPECT_FALSE(TapOn("Highlight"));
+  EXPECT_NE(TapRefusal().find("dim"), std::string::npos) << TapRefusal();
+  deck.button->SetInteractable(true);
+  auto* blocker = w.Add("Blocker", {2000, 2000});
+  blocker->AddComponent<ui::Image>();
+  w.runtime.Step(0);
+  EXPECT_FALSE(TapOn("Highlight"));
+  EXPECT_NE(TapRefusal().find("no button answers"), std::string::npos) << TapRefusal();
+  blocker->SetActive(false);
+  ui::Rt(*highlight).SetAnchoredPosition({-300, 0});
+  w.runtime.Step(0);
+  EXPECT_FALSE(TapOn("Highlight"));
+  highlight->SetActive(false);
+  EXPECT_FALSE(TapOn("Highlight"));
+  EXPECT_EQ(deck.presses, 1);
 }
 
 TEST(JourneyFingerTest, DragsMoveOverFramesAndTheWheelReachesWhatTakesIt) {
