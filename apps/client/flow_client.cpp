@@ -1420,18 +1420,25 @@ class Autoplay {
       Step("promotion popup: \"" + ::client::TextAt("PromotionCanvas/Panel/Title") + "\" closed");
       return true;
     }
+    // A running passive event's popup: read and closed by its button.
+    if (constexpr const char* kPassive = "PassiveEventPopUp/Panel";
+        ::client::IsShown(kPassive) && ::client::Tap(std::string(kPassive) + "/GotItButton")) {
+      Step(fmt::format("passive event: popup \"{}\", {}", ::client::TextAt(std::string(kPassive) + "/Header"),
+                       ::client::TextAt(std::string(kPassive) + "/SubHeader")));
+      return true;
+    }
     // The rate-us prompt: "LATER", as most players answer it.
     if (::client::IsShown("RateUsLocalPopUp") && ::client::Tap("RateUsLocalPopUp/CloseButton")) {
       Step("rate-us popup: later");
       return true;
     }
     // A queued popup no visit answers (the login rewards' visit answers the
-    // seven-day and passive event popups, the themed visit its started
-    // popup) is waited on with a limit; past that, it is named.
+    // seven-day popup, the themed and treasure hunt visits their started
+    // popups) is waited on with a limit; past that, it is named.
     using Kind = menu::shell::PopUpType;
     if (auto* queue = menu::shell::PopUpManager::Instance();
         queue && queue->popupOpen && ::client::IsShown("MainMenuCanvas/Overlays/NegativeSpace") &&
-        queue->shownType != Kind::SevenDay && queue->shownType != Kind::PassiveEvents &&
+        queue->shownType != Kind::SevenDay &&
         queue->shownType != Kind::ThematicLiveOpsStarted && queue->shownType != Kind::Promotion &&
         queue->shownType != Kind::RobustEvents) {
       if (!queuedPopupClock_.started()) queuedPopupClock_.Start();
@@ -2059,7 +2066,16 @@ class Autoplay {
         mailVisit_ = MailVisit::Leaving;
         return;
       case MailVisit::Leaving:
-        if (IsShown("SettingsPanel/KnowledgeReader")) Tap("SettingsPanel/KnowledgeReader/BackButton");
+        // The reader closed first, then the menu once the reader's dimmer has gone.
+        if (IsShown("SettingsPanel/KnowledgeReader")) {
+          if (!Tap("SettingsPanel/KnowledgeReader/CloseButton")) {
+            Fail("knowledge", "its reader's back button takes no tap: " + ::client::TapRefusal());
+            mailVisit_ = MailVisit::Done;
+          }
+          knowledgeClock_.Start();
+          return;
+        }
+        if (IsShown("SettingsPanel/Dimmer") && knowledgeClock_.Within(30)) return;
         if (!Tap("SettingsPanel/CloseButton")) Fail("settings menu", "its close button takes no tap");
         mailVisit_ = MailVisit::Done;
         return;
@@ -2585,6 +2601,12 @@ int RunFlowClient(const FlowClientArgs& args) {
               runtime.CreateGameObject("SocialScreen")
                   ->AddComponent<::client::SocialScreen>()
                   ->Build(*host, flow, &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Social));
+          } else {
+            // No social service on this run: the page says so rather than stand empty.
+            auto& page = shell->PageRoot(menu::shell::MainMenuCanvasPanel::Social);
+            ::client::parts::Box("SocialOffline", page, {900, 300}, 0, {0.10f, 0.12f, 0.20f, 1});
+            ::client::parts::Label("SocialOfflineText", page, "Friends and clans are not available on this run", 44,
+                                   {860, 260});
           }
           break;
         }

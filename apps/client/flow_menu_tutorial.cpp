@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "battle/screen/tutorial_menu.h"
+#include "core/client_manager.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/client_reporting.h"
@@ -89,6 +90,8 @@ void TrophyRoadAction(TrophyRoadTutorialAction action) {
 
 void BuildMenuTutorial(platform::engine::Runtime& runtime, menu::shell::UIManager& shell,
                        meta::economy::DeckBuildingPanel& deckPage, meta::economy::UnitInfoPanel& cardPanel) {
+  // Tutorials switched off (a run without them) leave the menu without one.
+  if (auto* root = core::ClientManager::Instance(); !root || !root->tutorialEnabled) return;
   auto* flow = core::Service<core::MenuTutorialFlow>::Get(runtime);
   if (!flow) {
     platform::log::Warn("menu tutorial: no flow controller; the menu runs without its tutorial");

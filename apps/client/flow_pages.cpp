@@ -79,7 +79,10 @@ bool PagesVisitor::Frame(const std::function<void(const std::string&)>& step,
     const float width = ::client::ScreenCentre("MainMenuCanvas").x * 2;
     // Towards a page on the left the finger moves right.
     const float dx = (static_cast<int>(m.to) < static_cast<int>(from) ? 1.0f : -1.0f) * width * 0.6f;
-    const bool sent = m.swipe ? ::client::Drag("MainMenuCanvas/Strip", {dx, 0}, 8) : ::client::Tap(BarButton(m.to));
+    // The finger starts on the page shown (the strip's own centre lies off
+    // the screen unless the middle page is shown).
+    const std::string shown = "MainMenuCanvas/Strip/" + std::string(menu::shell::PanelName(from)) + "Page";
+    const bool sent = m.swipe ? ::client::Drag(shown, {dx, 0}, 8) : ::client::Tap(BarButton(m.to));
     if (!sent) {
       ::client::FailStep(fmt::format("pages: {} to {}", m.swipe ? "swipe" : "bar", Name(m.to)), ::client::TapRefusal());
       move_ = kMoves;
