@@ -301,29 +301,44 @@ platform::Vector2 ScreenCentre(const std::string& path) {
   return ui::Rt(*object).ScreenRect().center();
 }
 
-bool Drag(const std::string& path, platform::Vector2 by, int moves) {
+namespace {
+
+// The event system, with `at` the centre of `path`, when what answers the
+// hit test there takes `Handler` (a drag, the wheel); else null, with the
+// refusal ("nothing takes <what> at its centre ...").
+template <class Handler>
+ui::EventSystem* ReachableBy(const std::string& path, const char* what, platform::Vector2& at) {
   auto* runtime = platform::engine::Runtime::Current();
   auto* events = runtime ? ui::EventSystem::Find(*runtime) : nullptr;
+  if (!IsShown(path) || !events) {
+    tapRefusal = path + ": not shown";
+    return nullptr;
+  }
+  at = ScreenCentre(path);
+  if (const std::string off = OffScreen(at); !off.empty()) {
+    tapRefusal = path + ": " + off;
+    return nullptr;
+  }
+  const auto hit = events->Raycast(at);
+  if (!ui::GetEventHandler<Handler>(hit.gameObject.get())) {
+    tapRefusal = path + ": nothing takes " + what + " at its centre " + Where(at) +
+                 (hit.gameObject ? " (" + ObjectPath(*hit.gameObject) + " answers)" : std::string());
+    return nullptr;
+  }
+  tapRefusal.clear();
+  return events;
+}
+
+}  // namespace
+
+bool Drag(const std::string& path, platform::Vector2 by, int moves) {
   if (gesture.active) {
     tapRefusal = path + ": the finger is still on a drag";
     return false;
   }
-  if (!IsShown(path) || !events) {
-    tapRefusal = path + ": not shown";
-    return false;
-  }
-  const platform::Vector2 from = ScreenCentre(path);
-  if (const std::string off = OffScreen(from); !off.empty()) {
-    tapRefusal = path + ": " + off;
-    return false;
-  }
-  const auto hit = events->Raycast(from);
-  if (!ui::GetEventHandler<ui::IDragHandler>(hit.gameObject.get())) {
-    tapRefusal = path + ": nothing takes a drag at its centre " + Where(from) +
-                 (hit.gameObject ? " (" + ObjectPath(*hit.gameObject) + " answers)" : std::string());
-    return false;
-  }
-  tapRefusal.clear();
+  platform::Vector2 from;
+  auto* events = ReachableBy<ui::IDragHandler>(path, "a drag", from);
+  if (!events) return false;
   gesture = {};
   gesture.active = true;
   moves = std::max(1, moves);
@@ -334,24 +349,9 @@ bool Drag(const std::string& path, platform::Vector2 by, int moves) {
 }
 
 bool Wheel(const std::string& path, platform::Vector2 delta) {
-  auto* runtime = platform::engine::Runtime::Current();
-  auto* events = runtime ? ui::EventSystem::Find(*runtime) : nullptr;
-  if (!IsShown(path) || !events) {
-    tapRefusal = path + ": not shown";
-    return false;
-  }
-  const platform::Vector2 at = ScreenCentre(path);
-  if (const std::string off = OffScreen(at); !off.empty()) {
-    tapRefusal = path + ": " + off;
-    return false;
-  }
-  const auto hit = events->Raycast(at);
-  if (!ui::GetEventHandler<ui::IScrollHandler>(hit.gameObject.get())) {
-    tapRefusal = path + ": nothing takes the wheel at its centre " + Where(at) +
-                 (hit.gameObject ? " (" + ObjectPath(*hit.gameObject) + " answers)" : std::string());
-    return false;
-  }
-  tapRefusal.clear();
+  platform::Vector2 at;
+  auto* events = ReachableBy<ui::IScrollHandler>(path, "the wheel", at);
+  if (!events) return false;
   events->Scroll(at, delta);
   return true;
 }
