@@ -205,8 +205,9 @@ std::string OffScreen(platform::Vector2 p) {
   return fmt::format("its centre {} is off the {}x{} screen", Where(p), screen.width(), screen.height());
 }
 
-// The button a tap at the centre of `path` lands on, or null with the refusal.
-ui::Button* TapTarget(const std::string& path, platform::Vector2* centre) {
+// The button a tap at `spot` of `path` (a fraction of its rectangle, the
+// centre by default) lands on, or null with the refusal.
+ui::Button* TapTarget(const std::string& path, platform::Vector2* centre, platform::Vector2 spot = {0.5f, 0.5f}) {
   auto refuse = [&path](const std::string& why) -> ui::Button* {
     tapRefusal = path + ": " + why;
     return nullptr;
@@ -228,7 +229,8 @@ ui::Button* TapTarget(const std::string& path, platform::Vector2* centre) {
   auto* events = runtime ? ui::EventSystem::Find(*runtime) : nullptr;
   if (!events) return refuse("no event system");
   ui::Canvas::ForceUpdateCanvases();
-  const platform::Vector2 at = ui::Rt(*object).ScreenRect().center();
+  const ui::Rect rect = ui::Rt(*object).ScreenRect();
+  const platform::Vector2 at{rect.x + rect.width * spot.x, rect.y + rect.height * spot.y};
   if (const std::string off = OffScreen(at); !off.empty()) return refuse(off);
   const auto hit = events->Raycast(at);
   auto* answers = ui::GetEventHandler<ui::IPointerClickHandler>(hit.gameObject.get());
@@ -253,9 +255,11 @@ std::string failure;
 
 }  // namespace
 
-bool Tap(const std::string& path) {
+bool Tap(const std::string& path) { return TapAt(path, {0.5f, 0.5f}); }
+
+bool TapAt(const std::string& path, platform::Vector2 spot) {
   platform::Vector2 at;
-  if (!TapTarget(path, &at)) return false;
+  if (!TapTarget(path, &at, spot)) return false;
   auto& events = *ui::EventSystem::Find(*platform::engine::Runtime::Current());
   // Sent now, as the frame's input would be: the tap's effects follow at once.
   events.PointerDown(kFinger, at);

@@ -41,6 +41,9 @@ bool PressButton(const std::string& path);
 // answers the hit test there (a panel over it, a spot off the screen);
 // TapRefusal() then says what was seen.
 bool Tap(const std::string& path);
+// The same at a spot of `path` other than its centre: `at` is a fraction of
+// its rectangle from the lower left (a dimmer tapped beside the panel on it).
+bool TapAt(const std::string& path, platform::Vector2 at);
 // A tap at the centre of what `path` shows (a highlight, a pointing hand),
 // landing on whatever answers the hit test there, as a finger taps where it
 // is shown to. Refused (nothing is sent) when `path` is not shown or off the

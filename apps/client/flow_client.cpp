@@ -658,8 +658,24 @@ class Autoplay {
       return false;
     }
     if (!::client::IsShown("TrophyPanel/TrophyRoad")) return false;
-    if (!::client::IsTappable("TrophyRoad/CloseButton")) return true;
+    if (!arrivalRoadClock_.started()) arrivalRoadClock_.Start();
+    // A new arena's progress popup over the road: closed by a tap beside its panel.
+    if (::client::IsShown("ArenaProgressPopUp/Panel")) {
+      if (::client::TapAt("ArenaProgressPopUp/NegativeSpaceButton", {0.5f, 0.95f})) {
+        Step("arena progress popup: " + ::client::TextAt("ArenaProgressPopUp/Panel/ArenaName") + ", closed");
+        return true;
+      }
+      if (arrivalRoadClock_.Within(kLimit)) return true;
+      Fail("trophy road at arrival", "the new arena's popup cannot be closed: " + ::client::TapRefusal());
+      return false;
+    }
+    if (!::client::IsTappable("TrophyRoad/CloseButton")) {
+      if (arrivalRoadClock_.Within(kLimit)) return true;
+      Fail("trophy road at arrival", "its close button takes no tap: " + ::client::TapRefusal());
+      return false;
+    }
     if (::client::Tap("TrophyRoad/CloseButton")) {
+      arrivalRoadClock_.Reset();
       auto* road = meta::progression::TrophyRoadManager::Instance();
       Step(fmt::format("trophy road opened at the arrival, {} claimable: closed",
                        road ? road->GetUnclaimedTrophyRoadPrizeAmount() : 0));
