@@ -4,7 +4,10 @@
 
 #include "client/screen_parts.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -23,10 +26,12 @@
 #include "core/user.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rich_text.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
@@ -183,6 +188,227 @@ bool PressButton(const std::string& path) {
 }
 
 bool IsPressable(const std::string& path) { return PressableAt(path) != nullptr; }
+
+namespace {
+
+// Fingers of the journeys: above the mouse (0) and a person's touches.
+constexpr int kFinger = 9;
+
+std::string tapRefusal;
+
+std::string Where(platform::Vector2 p) { return fmt::format("({:.0f}, {:.0f})", p.x, p.y); }
+
+// Empty when a finger can reach `p`; else why not (a spot off the screen).
+std::string OffScreen(platform::Vector2 p) {
+  const auto& screen = ui::Screen::Current();
+  if (ui::Rect(0, 0, screen.size().x, screen.size().y).Contains(p)) return {};
+  return fmt::format("its centre {} is off the {}x{} screen", Where(p), screen.width(), screen.height());
+}
+
+// The button a tap at `spot` of `path` (a fraction of its rectangle, the
+// centre by default) lands on, or null with the refusal.
+ui::Button* TapTarget(const std::string& path, platform::Vector2* centre, platform::Vector2 spot = {0.5f, 0.5f}) {
+  auto refuse = [&path](const std::string& why) -> ui::Button* {
+    tapRefusal = path + ": " + why;
+    return nullptr;
+  };
+  auto* object = FindPath(path);
+  if (!object) {
+    // Say how far the path is on, so a miss names the part that is off.
+    const size_t cut = path.find('/');
+    if (cut == std::string::npos) return refuse("not shown (nothing by that path is on)");
+    const std::string head = path.substr(0, cut);
+    return refuse(FindPath(head) ? "not shown (" + head + " is on, nothing under it by that path)"
+                                 : "not shown (" + head + " is off)");
+  }
+  if (!object->activeInHierarchy()) return refuse("not shown");
+  auto* button = object->GetComponent<ui::Button>();
+  if (!button) return refuse("not a button");
+  if (!button->IsInteractable()) return refuse("shown dim (not interactable)");
+  auto* runtime = platform::engine::Runtime::Current();
+  auto* events = runtime ? ui::EventSystem::Find(*runtime) : nullptr;
+  if (!events) return refuse("no event system");
+  ui::Canvas::ForceUpdateCanvases();
+  const ui::Rect rect = ui::Rt(*object).ScreenRect();
+  const platform::Vector2 at{rect.x + rect.width * spot.x, rect.y + rect.height * spot.y};
+  if (const std::string off = OffScreen(at); !off.empty()) return refuse(off);
+  const auto hit = events->Raycast(at);
+  auto* answers = ui::GetEventHandler<ui::IPointerClickHandler>(hit.gameObject.get());
+  if (answers != object) {
+    if (!hit.gameObject) return refuse("nothing answers at its centre " + Where(at));
+    return refuse("covered by " + ObjectPath(*hit.gameObject) + " at its centre " + Where(at));
+  }
+  if (centre) *centre = at;
+  tapRefusal.clear();
+  return button;
+}
+
+// A drag under way: the moves still to send, one a frame, then the release.
+struct Gesture {
+  std::vector<platform::Vector2> moves;
+  size_t next = 0;
+  bool active = false;
+};
+Gesture gesture;
+
+std::string failure;
+
+}  // namespace
+
+bool Tap(const std::string& path) { return TapAt(path, {0.5f, 0.5f}); }
+
+bool TapAt(const std::string& path, platform::Vector2 spot) {
+  platform::Vector2 at;
+  if (!TapTarget(path, &at, spot)) return false;
+  auto& events = *ui::EventSystem::Find(*platform::engine::Runtime::Current());
+  // Sent now, as the frame's input would be: the tap's effects follow at once.
+  events.PointerDown(kFinger, at);
+  events.PointerUp(kFinger, at);
+  events.Process();
+  return true;
+}
+
+bool TapOn(const std::string& path, std::string* landed) {
+  auto refuse = [&path](const std::string& why) {
+    tapRefusal = path + ": " + why;
+    return false;
+  };
+  auto* object = FindPath(path);
+  if (!object || !object->activeInHierarchy()) return refuse("not shown");
+  auto* runtime = platform::engine::Runtime::Current();
+  auto* events = runtime ? ui::EventSystem::Find(*runtime) : nullptr;
+  if (!events) return refuse("no event system");
+  ui::Canvas::ForceUpdateCanvases();
+  const platform::Vector2 at = ui::Rt(*object).ScreenRect().center();
+  if (const std::string off = OffScreen(at); !off.empty()) return refuse(off);
+  const auto hit = events->Raycast(at);
+  auto* answers = ui::GetEventHandler<ui::IPointerClickHandler>(hit.gameObject.get());
+  auto* button = answers ? answers->GetComponent<ui::Button>() : nullptr;
+  if (!button) return refuse("no button answers at its centre " + Where(at));
+  if (!button->IsInteractable()) return refuse(ObjectPath(*answers) + " answers at its centre, dim (not interactable)");
+  if (landed) *landed = ObjectPath(*answers);
+  tapRefusal.clear();
+  events->PointerDown(kFinger, at);
+  events->PointerUp(kFinger, at);
+  events->Process();
+  return true;
+}
+
+bool IsTappable(const std::string& path) { return TapTarget(path, nullptr) != nullptr; }
+
+const std::string& TapRefusal() { return tapRefusal; }
+
+platform::Vector2 ScreenCentre(const std::string& path) {
+  auto* object = FindPath(path);
+  if (!object || !object->activeInHierarchy()) return {-1, -1};
+  ui::Canvas::ForceUpdateCanvases();
+  return ui::Rt(*object).ScreenRect().center();
+}
+
+namespace {
+
+// The event system, with `at` the centre of `path`, when what answers the
+// hit test there takes `Handler` (a drag, the wheel); else null, with the
+// refusal ("nothing takes <what> at its centre ...").
+template <class Handler>
+ui::EventSystem* ReachableBy(const std::string& path, const char* what, platform::Vector2& at) {
+  auto* runtime = platform::engine::Runtime::Current();
+  auto* events = runtime ? ui::EventSystem::Find(*runtime) : nullptr;
+  if (!IsShown(path) || !events) {
+    tapRefusal = path + ": not shown";
+    return nullptr;
+  }
+  at = ScreenCentre(path);
+  if (const std::string off = OffScreen(at); !off.empty()) {
+    tapRefusal = path + ": " + off;
+    return nullptr;
+  }
+  const auto hit = events->Raycast(at);
+  if (!ui::GetEventHandler<Handler>(hit.gameObject.get())) {
+    tapRefusal = path + ": nothing takes " + what + " at its centre " + Where(at) +
+                 (hit.gameObject ? " (" + ObjectPath(*hit.gameObject) + " answers)" : std::string());
+    return nullptr;
+  }
+  tapRefusal.clear();
+  return events;
+}
+
+}  // namespace
+
+bool Drag(const std::string& path, platform::Vector2 by, int moves) {
+  if (gesture.active) {
+    tapRefusal = path + ": the finger is still on a drag";
+    return false;
+  }
+  platform::Vector2 from;
+  auto* events = ReachableBy<ui::IDragHandler>(path, "a drag", from);
+  if (!events) return false;
+  gesture = {};
+  gesture.active = true;
+  moves = std::max(1, moves);
+  for (int i = 1; i <= moves; ++i)
+    gesture.moves.push_back(platform::Vector2::LerpUnclamped(from, from + by, static_cast<float>(i) / moves));
+  events->PointerDown(kFinger, from);
+  return true;
+}
+
+bool Wheel(const std::string& path, platform::Vector2 delta) {
+  platform::Vector2 at;
+  auto* events = ReachableBy<ui::IScrollHandler>(path, "the wheel", at);
+  if (!events) return false;
+  events->Scroll(at, delta);
+  return true;
+}
+
+bool FingerBusy() { return gesture.active; }
+
+void FingerFrame() {
+  if (!gesture.active) return;
+  auto* runtime = platform::engine::Runtime::Current();
+  auto* events = runtime ? ui::EventSystem::Find(*runtime) : nullptr;
+  if (!events) {
+    gesture = {};
+    return;
+  }
+  if (gesture.next < gesture.moves.size()) {
+    events->PointerMove(kFinger, gesture.moves[gesture.next++]);
+    return;
+  }
+  events->PointerUp(kFinger, gesture.moves.back());
+  gesture = {};
+}
+
+namespace {
+double ClockNow() {
+  auto* runtime = platform::engine::Runtime::Current();
+  return runtime ? runtime->time().unscaledTime() : 0;
+}
+}  // namespace
+
+void StepClock::Start() {
+  start_ = ClockNow();
+  started_ = true;
+  firstTaken_ = false;
+}
+
+double StepClock::Elapsed() {
+  if (!started_) Start();
+  return ClockNow() - start_;
+}
+
+bool StepClock::First() {
+  if (!started_) Start();
+  return !std::exchange(firstTaken_, true);
+}
+
+void FailStep(const std::string& step, const std::string& seen) {
+  fmt::print("step FAILED: {}: {}\n", step, seen);
+  std::fflush(stdout);
+  if (failure.empty()) failure = step + ": " + seen;
+}
+
+bool JourneyFailed() { return !failure.empty(); }
+const std::string& JourneyFailure() { return failure; }
 
 bool IsShown(const std::string& path) {
   auto* object = FindPath(path);

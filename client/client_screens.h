@@ -16,6 +16,7 @@
 #include "core/services/main_menu.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/ref.h"
+#include "platform/ui/geometry.h"
 
 namespace platform::ui {
 class Button;
@@ -28,10 +29,73 @@ namespace client {
 // "/"-joined names from the root object down.
 std::string ObjectPath(const platform::engine::GameObject& object);
 // A `path` names the object whose full path is it or ends with "/" + it.
-// Presses the active, interactable button at `path`; false when none is there.
+// Presses the active, interactable button at `path` by its path, whatever is
+// drawn over it; false when none is there. For tests of one screen's wiring
+// only: journeys tap (Tap below).
 bool PressButton(const std::string& path);
-// Whether the button at `path` is shown and takes taps (what PressButton needs).
-bool IsPressable(const std::string& path);
+
+// ---- A finger on the screen, for the journeys ----
+// Journeys tap as a finger does: a press and a release at the widget's
+// on-screen centre, through the event system's hit test. The tap is refused
+// (nothing is sent) when the widget is not shown, is dim, or something else
+// answers the hit test there (a panel over it, a spot off the screen);
+// TapRefusal() then says what was seen.
+bool Tap(const std::string& path);
+// The same at a spot of `path` other than its centre: `at` is a fraction of
+// its rectangle from the lower left (a dimmer tapped beside the panel on it).
+bool TapAt(const std::string& path, platform::Vector2 at);
+// A tap at the centre of what `path` shows (a highlight, a pointing hand),
+// landing on whatever answers the hit test there, as a finger taps where it
+// is shown to. Refused (nothing is sent) when `path` is not shown or off the
+// screen, or no interactable button answers there; `landed` (when given)
+// gets the path of the button that took it.
+bool TapOn(const std::string& path, std::string* landed = nullptr);
+// Whether Tap(path) would land on the button at `path` now.
+bool IsTappable(const std::string& path);
+// Why the last Tap or IsTappable refused ("BattlePage/QuestButton: covered by
+// Overlays/ShopPanel/Blocker at (270, 812)"); empty after one that landed.
+const std::string& TapRefusal();
+// A drag of the finger from the centre of `path` by `by` pixels (screen
+// pixels, y up), one move a frame over `moves` frames, then the release
+// (a swipe of the pages, a drag of a scroll view). Refused when nothing at
+// the centre takes drags or the finger is already busy.
+bool Drag(const std::string& path, platform::Vector2 by, int moves = 8);
+// The mouse wheel over the centre of `path` (`delta` in wheel steps, y up);
+// refused when nothing there takes the wheel.
+bool Wheel(const std::string& path, platform::Vector2 delta);
+// Whether a drag is still under way; the loop calls FingerFrame() once a
+// frame (after the journey's own frame) to move it on.
+bool FingerBusy();
+void FingerFrame();
+// The screen-space centre of `path` ({-1, -1} when it is not there).
+platform::Vector2 ScreenCentre(const std::string& path);
+
+// ---- Journey steps ----
+// The clock time a journey step has waited on its condition: unscaled
+// seconds of the Runtime's clock (the real one, or the stepped one where
+// asked), never a count of frames. It starts at Start, or when first asked.
+class StepClock {
+ public:
+  void Start();
+  double Elapsed();
+  // Still inside `seconds` (a wait's limit, or a showcase's length).
+  bool Within(double seconds) { return Elapsed() < seconds; }
+  bool Past(double seconds) { return Elapsed() > seconds; }
+  // True once after each Start (the step's first frame).
+  bool First();
+  bool started() const { return started_; }
+  void Reset() { started_ = false; }
+
+ private:
+  double start_ = 0;
+  bool started_ = false, firstTaken_ = false;
+};
+// A step that did not reach its condition: prints "step FAILED: <step>:
+// <seen>" and records it; the first failure ends the journey with exit
+// status 1 (JourneyFailed).
+void FailStep(const std::string& step, const std::string& seen);
+bool JourneyFailed();
+const std::string& JourneyFailure();
 // Whether an object at `path` is active in the hierarchy.
 bool IsShown(const std::string& path);
 // The text of the Text component at `path` as it shows (markup stripped,

@@ -66,6 +66,13 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
                           [this] { OpenFriendList(); });
   ui::Rt(open->gameObject()).SetAnchoredPosition({-300, 860});
   ui::Rt(open->gameObject()).SetSizeDelta({380, 120});
+  if (buttonHome) {
+    // What the page is for, under its button.
+    auto* intro = Box("SocialIntro", *buttonHome, {900, 360}, 200, {0.16f, 0.21f, 0.34f, 1});
+    Label("Title", ui::Rt(*intro), "Friends", 60, {820, 90}, 100);
+    Label("Text", ui::Rt(*intro), "Add friends by their player id, see who is online and invite them to a friendly battle.",
+          40, {820, 200}, -50);
+  }
 
   list_ = Box("FriendList", canvas, {0, 0}, 0, kPanel);
   ui::Rt(*list_).Stretch();

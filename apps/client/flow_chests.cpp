@@ -86,13 +86,13 @@ void ChestSlotVisitor::Arrival(const StepFn& step) {
   slot_ = fresh;
   chestId_ = ids_[static_cast<size_t>(fresh)];
   state_ = State::Open;
-  frames_ = 0;
+  clock_.Start();
   step(fmt::format("chest slot {}: {} from the match", slot_, chestId_));
 }
 
 bool ChestSlotVisitor::Frame(const StepFn& step) {
   using ::client::IsShown;
-  using ::client::PressButton;
+  using ::client::Tap;
   if (!pending()) return false;
   auto* manager = platform::engine::Object::FindFirstObjectOfType<ChestSlotManager>();
   const auto* user = core::User::Instance();
@@ -101,12 +101,11 @@ bool ChestSlotVisitor::Frame(const StepFn& step) {
     return false;
   }
   const std::string slot = fmt::format("ChestSlots/Slot{}", slot_);
-  ++frames_;
   switch (state_) {
     case State::Open:
-      if (!PressButton(slot)) {
-        if (frames_ > 120) {
-          step(fmt::format("chest slot {}: not pressable", slot_));
+      if (!Tap(slot)) {
+        if (clock_.Past(60)) {
+          ::client::FailStep(fmt::format("chest slot {}", slot_), "takes no tap: " + ::client::TapRefusal());
           state_ = State::Done;
         }
         return true;
@@ -114,23 +113,24 @@ bool ChestSlotVisitor::Frame(const StepFn& step) {
       goldBefore_ = user->Gold;
       gemsBefore_ = user->Gem;
       state_ = State::Start;
-      frames_ = 0;
+      clock_.Start();
       return true;
     case State::Start:
-      if (frames_ < 10) return true;  // the popup pops in
-      // Locked: its countdown started first, as the popup offers.
-      started_ = PressButton(std::string(kInfo) + "StartButton");
+      // The popup pops in; locked, its countdown is started first, as the
+      // popup offers (a chest counting down elsewhere leaves it no start).
+      if (!::client::IsTappable(std::string(kInfo) + "GemButton") && clock_.Within(60)) return true;
+      started_ = Tap(std::string(kInfo) + "StartButton");
       if (started_) step(fmt::format("chest slot {}: countdown started", slot_));
       state_ = State::Gem;
-      frames_ = 0;
+      clock_.Start();
       return true;
     case State::Gem:
       // The price named, and a started countdown shown in the slot (another
       // chest counting down offers no start: the locked chest opens for its gems).
       if (manager->busy() || manager->gemPrice() < 0 ||
           (started_ && manager->StateOf(slot_) != meta::economy::ChestSlotState::Counting)) {
-        if (frames_ > 600) {
-          step(fmt::format("chest slot {}: no gem price or no countdown", slot_));
+        if (clock_.Past(60)) {
+          ::client::FailStep(fmt::format("chest slot {}", slot_), "no gem price or no countdown");
           state_ = State::Done;
         }
         return true;
@@ -138,40 +138,41 @@ bool ChestSlotVisitor::Frame(const StepFn& step) {
       price_ = manager->gemPrice();
       step(fmt::format("chest slot {}: {}, opens at once for {} gems ({} held)", slot_,
                        ::client::TextAt(slot + "/Timer"), price_, user->Gem));
-      if (!PressButton(std::string(kInfo) + "GemButton")) {
-        step(fmt::format("chest slot {}: no gem button", slot_));
+      if (!Tap(std::string(kInfo) + "GemButton")) {
+        ::client::FailStep(fmt::format("chest slot {}", slot_), "its gem button takes no tap: " + ::client::TapRefusal());
         state_ = State::Done;
         return true;
       }
       state_ = State::Confirm;
-      frames_ = 0;
+      clock_.Start();
       return true;
     case State::Confirm:
-      if (frames_ < 10) return true;
-      if (!PressButton("ChestSlotInfo/GemSurePanel/YesButton")) {
-        step(fmt::format("chest slot {}: no confirmation (gems short?)", slot_));
+      if (!Tap("ChestSlotInfo/GemSurePanel/YesButton")) {
+        if (clock_.Within(60)) return true;
+        ::client::FailStep(fmt::format("chest slot {}", slot_),
+                           "no confirmation (gems short?): " + ::client::TapRefusal());
         state_ = State::Done;
         return true;
       }
       state_ = State::Opening;
-      frames_ = 0;
+      clock_.Start();
       return true;
     case State::Opening:
       // Opened once the slot is empty; the grant's popups follow.
       if (manager->busy() || manager->StateOf(slot_) != meta::economy::ChestSlotState::Empty) {
-        if (frames_ > 600) {
-          step(fmt::format("chest slot {}: not opened", slot_));
+        if (clock_.Past(60)) {
+          ::client::FailStep(fmt::format("chest slot {}", slot_), "not opened");
           state_ = State::Done;
         }
         return true;
       }
       state_ = State::Popups;
-      frames_ = 0;
+      clock_.Start();
       return true;
     case State::Popups:
       // The journey's reward popup visit taps the chest popups through and
       // takes the frames while they are up; the grant is written as the last closes.
-      if (frames_ < 30) return true;
+      if (clock_.Within(0.5)) return true;
       step(fmt::format("chest: {} from slot {} granted {} gold, gold {} -> {}, gems {} -> {}; slot now {}", chestId_,
                        slot_, user->Gold - goldBefore_, goldBefore_, user->Gold, gemsBefore_, user->Gem,
                        ::client::TextAt(slot + "/Name")));

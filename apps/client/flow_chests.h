@@ -3,6 +3,8 @@
 // the autoplay's visit that opens the chest a match put into a slot.
 #pragma once
 
+#include "client/client_screens.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -43,7 +45,8 @@ class ChestSlotVisitor {
   State state_ = State::Idle;
   bool seen_ = false;
   std::array<std::string, 4> ids_{};
-  int32_t slot_ = -1, frames_ = 0;
+  int32_t slot_ = -1;
+  ::client::StepClock clock_;
   bool started_ = false;
   std::string chestId_;
   int64_t goldBefore_ = 0, gemsBefore_ = 0, price_ = -1;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "battle/screen/battle_art.h"
@@ -72,6 +73,9 @@
 #include "apps/client/flow_zero_to_hero.h"
 #include "apps/client/flow_shop.h"
 #include "apps/client/flow_pictures.h"
+#include "apps/client/flow_claims.h"
+#include "apps/client/flow_menu_tutorial.h"
+#include "apps/client/flow_pages.h"
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/settings_panel.h"
 #include "menu/shell/user_content.h"
@@ -98,6 +102,7 @@
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/liveops/season_pass_manager.h"
+#include "meta/liveops/events_page.h"
 #include "meta/liveops/random_kravo_panel.h"
 #include "meta/progression/season_pass_panel.h"
 #include "meta/progression/season_pass_widgets.h"
@@ -147,6 +152,22 @@ using Clock = std::chrono::steady_clock;
 int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
+
+// Holds a headless loop to the window's pace on the real clock: a frame
+// every 1/60 s, the time a frame took counted in (a late frame starts the
+// next at once, and the pace starts again from there).
+class FramePacer {
+ public:
+  void Wait() {
+    next_ += std::chrono::microseconds(16667);
+    const auto now = Clock::now();
+    if (next_ < now) next_ = now;
+    else std::this_thread::sleep_until(next_);
+  }
+
+ private:
+  Clock::time_point next_ = Clock::now();
+};
 
 void Step(const std::string& text) {
   fmt::print("step: {}\n", text);
@@ -297,7 +318,7 @@ class TutorialAutoplay {
     }
     if (++frame_ % 18 == 0) player_->Act();
     if (!closed_ && match->tutorialFinished() && session->currentScreen() && session->screen().resultShown() &&
-        ::client::PressButton("Buttons/QuitButton")) {
+        ::client::Tap("Buttons/QuitButton")) {
       closed_ = true;
       Step("tutorial finished, result closed");
     }
@@ -314,6 +335,10 @@ class TutorialAutoplay {
 // Taps through the flow by widget path, one action a frame at most; plays
 // a match on a match server with the scripted player.
 constexpr const char* kDownloadPopup = "LoadingOverlay/AddressableDownloadPopup/Popup";
+
+// The time limit of a step's condition: a limit, not a wait (the journeys
+// run on a machine others load).
+constexpr double kLimit = 60;
 
 class Autoplay {
  public:
@@ -364,14 +389,18 @@ class Autoplay {
     }
     if (::client::IsShown("PopupOverlay/ErrorPopup")) {
       Step("error popup: " + flow->errorHandler().contentText());
-      ::client::PressButton("PopupOverlay/ErrorPopup/Body/Button");
+      ::client::Tap("PopupOverlay/ErrorPopup/Body/Button");
       return std::nullopt;
     }
-    if (::client::PressButton("LoginCanvas/EulaPanel/AcceptButton")) Step("licence accepted");
-    if (::client::PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton")) Step("login options: play as guest");
+    // Looked for every frame: only what shows is tapped (a refusal names the last tap meant).
+    if (::client::IsShown("LoginCanvas/EulaPanel/AcceptButton") && ::client::Tap("LoginCanvas/EulaPanel/AcceptButton"))
+      Step("licence accepted");
+    if (::client::IsShown("LoginCanvas/LoginOptionsPanel/AnonymousButton") &&
+        ::client::Tap("LoginCanvas/LoginOptionsPanel/AnonymousButton"))
+      Step("login options: play as guest");
     if (::client::IsShown(kDownloadPopup)) {
       const std::string text = ::client::TextAt(std::string(kDownloadPopup) + "/Content");
-      if (::client::PressButton(std::string(kDownloadPopup) + "/PopupButton")) Step("download popup: " + text);
+      if (::client::Tap(std::string(kDownloadPopup) + "/PopupButton")) Step("download popup: " + text);
     }
     if (flow->forceUpdatePanel && !forceUpdateSeen_) {
       forceUpdateSeen_ = true;
@@ -404,15 +433,22 @@ class Autoplay {
       if (eventMatch_ == EventMatch::Played) EventMatchLine();
       chestVisit_.Arrival(Step);
       MenuLayoutVisit();
-      LanguageChoiceVisit();
       // The chest a match put into a slot is opened before the journey ends.
-      if (played_ >= matches_ && !chestVisit_.pending() && !ChallengePanelPending()) return 0;
+      if (played_ >= matches_ && !chestVisit_.pending() && !ChallengePanelPending() && pagesVisit_.done() &&
+          !loginVisit_.sevenDayOwed() && cardPanel_ == CardPanel::Seen && questClaim_.done() &&
+        emojiTab_ == EmojiTab::Seen && shopVisit_.done() &&
+        mailVisit_ == MailVisit::Done)
+        return 0;
       inMenu_ = true;
     }
     if (invitationSent_ && scene == ::client::kMainMenuScene) InvitationAnswerFrame();
     if (scene != ::client::kMainMenuScene) invitationSent_ = false;
     if (inMenu_ && scene == ::client::kMainMenuScene) StartMatch();
-    if (inMenu_ && played_ >= matches_ && !chestVisit_.pending() && !ChallengePanelPending()) return 0;
+    if (inMenu_ && played_ >= matches_ && !chestVisit_.pending() && !ChallengePanelPending() && pagesVisit_.done() &&
+        !loginVisit_.sevenDayOwed() && cardPanel_ == CardPanel::Seen && questClaim_.done() &&
+        emojiTab_ == EmojiTab::Seen && shopVisit_.done() &&
+        mailVisit_ == MailVisit::Done)
+      return 0;
     const bool matchScene = scene == ::client::kPvpScene || scene == ::client::kCoopScene;
     if (scene == ::client::kCoopScene) {
       DeckSelectionFrame();
@@ -444,11 +480,11 @@ class Autoplay {
       // closes: its advert once (the menu then opens the chest), else on
       // without it.
       const std::string chestName = ::client::TextAt("ResultPanel/ChestInfoPopup/Panel/ChestName");
-      if (result_.watchAds && !chestAdPressed_ && ::client::PressButton("ResultPanel/ChestInfoPopup/Panel/WatchAdButton")) {
+      if (result_.watchAds && !chestAdPressed_ && ::client::Tap("ResultPanel/ChestInfoPopup/Panel/WatchAdButton")) {
         chestAdPressed_ = true;
         reloadStart_ = Clock::now();
         Step("match-end chest: watch-ad button");
-      } else if (!chestAdPressed_ && ::client::PressButton("ResultPanel/ChestInfoPopup/Panel/ContinueButton")) {
+      } else if (!chestAdPressed_ && ::client::Tap("ResultPanel/ChestInfoPopup/Panel/ContinueButton")) {
         chestAdPressed_ = true;
         Step("match-end chest: " + chestName + ", continue");
       }
@@ -457,7 +493,7 @@ class Autoplay {
     if (matchScene && ::client::IsShown("Buttons/QuitButton") && ResultHeld(now)) {
       // The match-end advert once per match where it is offered; its reward
       // claims the double gold and takes the phone back to the menu.
-      if (result_.watchAds && !adPressed_ && ::client::IsShown("Buttons/WatchAdButton") && ::client::PressButton("Buttons/WatchAdButton")) {
+      if (result_.watchAds && !adPressed_ && ::client::IsShown("Buttons/WatchAdButton") && ::client::Tap("Buttons/WatchAdButton")) {
         adPressed_ = true;
         ++played_;
         reloadStart_ = Clock::now();
@@ -471,7 +507,7 @@ class Autoplay {
         if (result_.shot) result_.shot("result.png");
         if (!result) return 1;
       }
-      if (::client::PressButton("Buttons/QuitButton")) {
+      if (::client::Tap("Buttons/QuitButton")) {
         if (!adPressed_) ++played_;  // an advert's match was counted at its button
         if (eventMatch_ == EventMatch::Started) eventMatch_ = EventMatch::Played;
         reloadStart_ = Clock::now();
@@ -482,6 +518,12 @@ class Autoplay {
   }
 
  private:
+  // Fails the journey at `step`, with what was seen and the last refused tap.
+  static void Fail(const std::string& step, const std::string& seen) {
+    const std::string& refused = ::client::TapRefusal();
+    ::client::FailStep(step, refused.empty() ? seen : seen + " (" + refused + ")");
+  }
+
   // Whether the result panel has been held long enough: until the match
   // server has gone, then the hold's seconds.
   bool ResultHeld(double now) {
@@ -510,7 +552,7 @@ class Autoplay {
     constexpr const char* kAdvert = "AdvertCanvas/Advert";
     if (!::client::IsShown(kAdvert)) return;
     if (::client::TextAt(std::string(kAdvert) + "/Countdown").rfind("Reward earned", 0) != 0) return;
-    if (::client::PressButton(std::string(kAdvert) + "/CloseButton")) Step("advert closed after its countdown");
+    if (::client::Tap(std::string(kAdvert) + "/CloseButton")) Step("advert closed after its countdown");
   }
 
   // The card pictures, Legendary marks and avatars the deck selection shows.
@@ -548,13 +590,13 @@ class Autoplay {
     if (!deckShot_ && result_.shot) result_.shot("deck_selection.png");
     deckShot_ = true;
     if (!deckChosen_) {
-      if (::client::PressButton(std::string(kPanel) + "/DeckButton1")) {
+      if (::client::Tap(std::string(kPanel) + "/DeckButton1")) {
         deckChosen_ = true;
         Step("deck 2 chosen");
       }
       return;
     }
-    if (::client::PressButton(std::string(kPanel) + "/ReadyButton"))
+    if (::client::Tap(std::string(kPanel) + "/ReadyButton"))
       Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
   }
 
@@ -562,16 +604,29 @@ class Autoplay {
   // screen on its career tab; the strip's chapter read, then closed. True
   // while it takes the frame.
   bool CareerVisit() {
-    using ::client::PressButton;
+    using ::client::Tap;
     if (career_ == Visit::NotSeen) {
-      career_ = PressButton("BattlePage/CareerButton") ? Visit::Open : Visit::Seen;
-      careerFrames_ = 0;
+      career_ = Tap("BattlePage/CareerButton") ? Visit::Open : Visit::Seen;
+      if (career_ == Visit::Seen) Fail("career", "the battle page's career button takes no tap");
+      careerClock_.Start();
       return career_ == Visit::Open;
     }
     if (career_ != Visit::Open) return false;
     // Half a second: the strip's slide back to the battle page and the
     // tab's punch end before it is looked at.
-    if (++careerFrames_ < 30) return true;
+    if (careerClock_.Within(0.5)) return true;
+    // The quest screen it opens, once it takes taps; a person taps the
+    // button again when the screen went at once.
+    if (!::client::IsTappable("Overlays/QuestPanel/CloseButton")) {
+      if (!::client::IsShown("Overlays/QuestPanel") && careerRetry_.Past(3) && Tap("BattlePage/CareerButton")) {
+        careerRetry_.Start();
+        Step("career: the quest screen went at once; its button tapped again");
+      }
+      if (careerClock_.Within(kLimit)) return true;
+      career_ = Visit::Seen;
+      Fail("career", "the career button opened no quest screen that takes taps");
+      return true;
+    }
     constexpr const char* kCareer = "Overlays/QuestPanel/CareerContent/CareerPanel";
     if (::client::IsShown(kCareer)) {
       if (result_.shot) result_.shot("career_strip.png");
@@ -581,7 +636,7 @@ class Autoplay {
     } else {
       Step("career strip: not shown (the career tab holds the beginner quests)");
     }
-    PressButton("Overlays/QuestPanel/CloseButton");
+    if (!Tap("Overlays/QuestPanel/CloseButton")) Fail("career", "the quest screen's close button takes no tap");
     career_ = Visit::Seen;
     return true;
   }
@@ -593,8 +648,34 @@ class Autoplay {
     // Not the road the journey's own visits opened.
     const bool ours = trophyRoad_ == Visit::Open || trophyRoad_ == Visit::Chest ||
                       (board_ != BoardVisit::NotSeen && board_ != BoardVisit::Seen);
-    if (ours || !::client::IsShown("TrophyPanel/TrophyRoad")) return false;
-    if (::client::PressButton("TrophyRoad/CloseButton")) {
+    if (ours) return false;
+    // Trophies still flying in before the road opens: the menu's buttons wait.
+    if (auto* shell = menu::shell::UIManager::Instance(); shell && shell->trophyRoadDueAtArrival) {
+      if (!arrivalRoadClock_.started()) arrivalRoadClock_.Start();
+      if (arrivalRoadClock_.Within(kLimit)) return true;
+      Fail("trophy road at arrival", "the road the arrival's new level owes never opened");
+      shell->trophyRoadDueAtArrival = false;
+      return false;
+    }
+    if (!::client::IsShown("TrophyPanel/TrophyRoad")) return false;
+    if (!arrivalRoadClock_.started()) arrivalRoadClock_.Start();
+    // A new arena's progress popup over the road: closed by a tap beside its panel.
+    if (::client::IsShown("ArenaProgressPopUp/Panel")) {
+      if (::client::TapAt("ArenaProgressPopUp/NegativeSpaceButton", {0.5f, 0.95f})) {
+        Step("arena progress popup: " + ::client::TextAt("ArenaProgressPopUp/Panel/ArenaName") + ", closed");
+        return true;
+      }
+      if (arrivalRoadClock_.Within(kLimit)) return true;
+      Fail("trophy road at arrival", "the new arena's popup cannot be closed: " + ::client::TapRefusal());
+      return false;
+    }
+    if (!::client::IsTappable("TrophyRoad/CloseButton")) {
+      if (arrivalRoadClock_.Within(kLimit)) return true;
+      Fail("trophy road at arrival", "its close button takes no tap: " + ::client::TapRefusal());
+      return false;
+    }
+    if (::client::Tap("TrophyRoad/CloseButton")) {
+      arrivalRoadClock_.Reset();
       auto* road = meta::progression::TrophyRoadManager::Instance();
       Step(fmt::format("trophy road opened at the arrival, {} claimable: closed",
                        road ? road->GetUnclaimedTrophyRoadPrizeAmount() : 0));
@@ -607,18 +688,25 @@ class Autoplay {
   // contents, then closed. True while the visit runs.
   bool TrophyRoadVisit() {
     using ::client::IsShown;
-    using ::client::PressButton;
+    using ::client::Tap;
     switch (trophyRoad_) {
       case Visit::NotSeen:
-        trophyRoad_ = PressButton("BattlePage/TrophyRoadButton") ? Visit::Open : Visit::Seen;
-        trophyRoadFrames_ = 0;
+        trophyRoad_ = Tap("BattlePage/TrophyRoadButton") ? Visit::Open : Visit::Seen;
+        if (trophyRoad_ == Visit::Seen) Fail("trophy road", "the battle page's trophy button takes no tap");
+        trophyRoadClock_.Start();
         return trophyRoad_ == Visit::Open;
       case Visit::Open: {
         // The picture two frames on, once the road has been drawn.
-        if (++trophyRoadFrames_ < 3) return true;
+        if (trophyRoadClock_.Within(0.05)) return true;
         auto* road = meta::progression::TrophyRoadManager::Instance();
         const bool shown = IsShown("TrophyPanel/TrophyRoad");
-        if (shown && result_.shot) result_.shot("trophy_road.png");
+        if (!shown && trophyRoadClock_.Within(kLimit)) return true;
+        if (!shown) {
+          trophyRoad_ = Visit::Seen;
+          Fail("trophy road", "not shown after its button");
+          return true;
+        }
+        if (result_.shot) result_.shot("trophy_road.png");
         Step(fmt::format("trophy road {}: {} levels, {} claimable", shown ? "shown" : "not shown",
                          road ? road->trophyRewardsDictionary.size() + road->trophyArenaInfoDictionary.size() : 0,
                          road ? road->GetUnclaimedTrophyRoadPrizeAmount() : 0));
@@ -630,17 +718,17 @@ class Autoplay {
             if (chest < 0 && trophies > user->HighestTrophy && !level.trophyRewards.empty() &&
                 level.trophyRewards[0].TrophyRewardType == core::TrophyRewardType::Chest)
               chest = trophies;
-        if (chest >= 0 && PressButton("Reward" + std::to_string(chest) + "/Slots/SlotOne")) {
+        if (chest >= 0 && Tap("Reward" + std::to_string(chest) + "/Slots/SlotOne")) {
           trophyRoad_ = Visit::Chest;
-          trophyRoadFrames_ = 0;
+          trophyRoadClock_.Start();
           return true;
         }
-        PressButton("TrophyRoad/CloseButton");
+        if (!Tap("TrophyRoad/CloseButton")) Fail("trophy road", "its close button takes no tap");
         trophyRoad_ = Visit::Seen;
         return true;
       }
       case Visit::Chest: {
-        if (++trophyRoadFrames_ < 3) return true;
+        if (trophyRoadClock_.Within(0.05)) return true;
         const bool shown = IsShown("TrophyRoad/ChestInfoPopup");
         if (shown && result_.shot) {
           result_.shot("trophy_road_chest.png");
@@ -653,8 +741,9 @@ class Autoplay {
                          IsShown(std::string(kInfo) + "Inner/Grid/Gold")
                              ? ::client::TextAt(std::string(kInfo) + "Inner/Grid/Gold/GoldAmount")
                              : "-"));
-        PressButton(std::string(kInfo) + "CloseButton");
-        PressButton("TrophyRoad/CloseButton");
+        if (!shown) Fail("trophy road chest", "its contents popup did not show");
+        else if (!Tap(std::string(kInfo) + "CloseButton")) Fail("trophy road chest", "its close button takes no tap");
+        if (!Tap("TrophyRoad/CloseButton")) Fail("trophy road", "its close button takes no tap");
         trophyRoad_ = Visit::Seen;
         return true;
       }
@@ -669,20 +758,21 @@ class Autoplay {
   // the visit takes the frame.
   bool VisitQuests() {
     using ::client::IsShown;
-    using ::client::PressButton;
+    using ::client::Tap;
     using ::client::TextAt;
     constexpr const char* kPanel = "Overlays/QuestPanel";
     if (questVisit_ == QuestVisit::NotSeen) {
-      questVisit_ = PressButton("BattlePage/QuestButton") ? QuestVisit::Open : QuestVisit::Seen;
-      questFrames_ = 0;
+      questVisit_ = Tap("BattlePage/QuestButton") ? QuestVisit::Open : QuestVisit::Seen;
+      if (questVisit_ == QuestVisit::Seen) Fail("quest screen", "the battle page's quest button takes no tap");
+      questClock_.Start();
       return questVisit_ == QuestVisit::Open;
     }
     if (questVisit_ == QuestVisit::Seen) return false;
     // The notification prompt answered first, the picture once the screen has settled.
-    if (questVisit_ == QuestVisit::Open && PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton"))
+    if (questVisit_ == QuestVisit::Open && Tap("QuestPanel/AllowNotificationPopup/Window/DeclineButton"))
       Step("quest screen: notification prompt declined");
-    if (++questFrames_ < 15) return true;
-    questFrames_ = 0;
+    if (questClock_.Within(0.25)) return true;
+    questClock_.Start();
     if (questVisit_ == QuestVisit::Open) {
       if (IsShown(kPanel)) {
         if (result_.shot) {
@@ -695,8 +785,12 @@ class Autoplay {
         else
           Step("quest screen: " + TextAt(std::string(kPanel) + "/DailyContent/DailyCounter") + " daily quests open");
       }
-      questVisit_ = PressButton(std::string(kPanel) + "/Tabs/CareerTabButton") ? QuestVisit::Career : QuestVisit::Seen;
-      if (questVisit_ == QuestVisit::Seen) PressButton(std::string(kPanel) + "/CloseButton");
+      if (!IsShown(kPanel)) Fail("quest screen", "not shown after its button");
+      questVisit_ = Tap(std::string(kPanel) + "/Tabs/CareerTabButton") ? QuestVisit::Career : QuestVisit::Seen;
+      if (questVisit_ == QuestVisit::Seen) {
+        Fail("quest screen", "its career tab takes no tap");
+        Tap(std::string(kPanel) + "/CloseButton");
+      }
       return true;
     }
     // The career tab: the beginner quests while they last, else the career.
@@ -721,7 +815,7 @@ class Autoplay {
         if (questPicture_ == Picture::None) questPicture_ = Picture::Owed;
       }
     }
-    PressButton(std::string(kPanel) + "/CloseButton");
+    if (!Tap(std::string(kPanel) + "/CloseButton")) Fail("quest screen", "its close button takes no tap");
     questVisit_ = QuestVisit::Seen;
     return true;
   }
@@ -744,17 +838,23 @@ class Autoplay {
       case SeasonPassTab::NotSeen:
         // Its button carries the level once the pass has been set up.
         if (::client::TextAt("BattlePage/SeasonPassHUDButton/LevelText").empty()) return false;
-        if (!::client::PressButton("BattlePage/SeasonPassHUDButton")) return false;
+        if (!::client::Tap("BattlePage/SeasonPassHUDButton")) {
+          seasonPass_ = SeasonPassTab::Seen;
+          Fail("season pass", "the battle page's pass button takes no tap");
+          return true;
+        }
         seasonPass_ = SeasonPassTab::Open;
-        seasonPassFrames_ = 0;
+        seasonPassClock_.Start();
         return true;
       case SeasonPassTab::Open: {
         if (!::client::IsShown(kPass) || !pass) {
+          if (seasonPassClock_.Within(kLimit)) return true;
           seasonPass_ = SeasonPassTab::Seen;
+          Fail("season pass", "not shown after its button");
           return true;
         }
         // The road's opening snap keeps its buttons off until it settles.
-        if (!::client::IsPressable(std::string(kPass) + "/TopPanel/CloseButton") && ++seasonPassFrames_ < 300)
+        if (!::client::IsTappable(std::string(kPass) + "/TopPanel/CloseButton") && seasonPassClock_.Within(20))
           return true;
         int tiers = 0;
         while (::client::IsShown(fmt::format("{}/Road/Viewport/Content/Row{}", kPass, tiers))) ++tiers;
@@ -764,7 +864,7 @@ class Autoplay {
         seasonPassClaim_ = pass->rewardQueue.empty() ? meta::liveops::QueuedReward{-1, false} : pass->rewardQueue.front();
         const bool pressed =
             seasonPassClaim_.index >= 0 &&
-            ::client::PressButton(fmt::format("{}/Road/Viewport/Content/Row{}/{}RewardButton", kPass,
+            ::client::Tap(fmt::format("{}/Road/Viewport/Content/Row{}/{}RewardButton", kPass,
                                               seasonPassClaim_.index, seasonPassClaim_.isPremium ? "Premium" : "Free"));
         if (!pressed) {
           if (pass->TierCount() > 0)
@@ -772,44 +872,48 @@ class Autoplay {
                              pass->freeRewards.front().tokenCount));
           SeasonPassPicture();
           seasonPass_ = SeasonPassTab::BuyPanel;
-          seasonPassFrames_ = 0;
+          seasonPassClock_.Start();
           return true;
         }
-        seasonPassFrames_ = 0;
+        seasonPassClock_.Start();
         seasonPass_ = SeasonPassTab::Claiming;
         return true;
       }
       case SeasonPassTab::Claiming: {
         // The answer, then the reward popups, which the pass's reopening follows.
-        if (pass && (pass->busy() || ++seasonPassFrames_ < 30)) return true;
+        if (pass && (pass->busy() || seasonPassClock_.Within(0.5))) return true;
         const bool claimed = pass && pass->StateAt(seasonPassClaim_.index, seasonPassClaim_.isPremium) ==
                                          meta::progression::RewardState::Claimed;
+        if (!claimed) Fail("season pass claim", fmt::format("tier {} not claimed", seasonPassClaim_.index));
         Step(fmt::format("season pass claim: tier {} {} {}, {} more claimable", seasonPassClaim_.index,
                          seasonPassClaim_.isPremium ? "premium" : "free", claimed ? "claimed" : "not claimed",
                          pass ? pass->GetUnclaimedRewardCount() : 0));
         SeasonPassPicture();
         seasonPass_ = SeasonPassTab::BuyPanel;
-        seasonPassFrames_ = 0;
+        seasonPassClock_.Start();
         return true;
       }
       case SeasonPassTab::BuyPanel: {
         // The premium offer from the header's button, seen and closed again.
-        if (!::client::PressButton(std::string(kPass) + "/TopPanel/HeaderItemBuyButton") && ++seasonPassFrames_ < 300)
+        if (!::client::Tap(std::string(kPass) + "/TopPanel/HeaderItemBuyButton") && seasonPassClock_.Within(20))
           return true;
         const bool opened = pass && pass->panel().buyPanel().shown();
-        ::client::PressButton("SeasonPassBuyPanel/Body/CloseButton");
+        if (!opened) Fail("season pass buy panel", "not opened by the header's buy button");
+        else if (!::client::Tap("SeasonPassBuyPanel/Body/CloseButton")) Fail("season pass buy panel", "its close button takes no tap");
         Step(fmt::format("season pass buy panel: {}, {}", opened ? "opened" : "not opened",
                          pass && pass->panel().buyPanel().shown() ? "still shown" : "closed"));
         seasonPass_ = SeasonPassTab::Closing;
-        seasonPassFrames_ = 0;
+        seasonPassClock_.Start();
         return true;
       }
       case SeasonPassTab::Closing:
         // The close button takes taps once the road's opening snap has
         // settled, as a player finds it.
-        if (!::client::PressButton(std::string(kPass) + "/TopPanel/CloseButton") && ++seasonPassFrames_ < 300)
+        if (!::client::Tap(std::string(kPass) + "/TopPanel/CloseButton") && seasonPassClock_.Within(20))
           return true;
-        Step(fmt::format("season pass closed: {}", ::client::IsShown(kPass) ? "still shown" : "hidden"));
+        if (::client::IsShown(kPass) && seasonPassClock_.Within(kLimit)) return true;
+        if (::client::IsShown(kPass)) Fail("season pass", "still shown after its close button");
+        else Step("season pass closed");
         seasonPass_ = SeasonPassTab::Seen;
         return true;
       case SeasonPassTab::Seen: return false;
@@ -833,26 +937,26 @@ class Autoplay {
     switch (questPicture_) {
       case Picture::Owed:
         if (QueuedPopupCovers()) return false;
-        questPicture_ = ::client::PressButton("BattlePage/QuestButton") ? Picture::Settling : Picture::Taken;
-        questPictureFrames_ = 0;
+        questPicture_ = ::client::Tap("BattlePage/QuestButton") ? Picture::Settling : Picture::Taken;
+        questPictureClock_.Start();
         return true;
       case Picture::Settling:
-        ::client::PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton");
-        if (questPictureFrames_ == 1 && !careerPictureTaking_)
-          ::client::PressButton(std::string(kQuests) + "/Tabs/DailyTabButton");
-        if (++questPictureFrames_ < 15) return true;
+        ::client::Tap("QuestPanel/AllowNotificationPopup/Window/DeclineButton");
+        if (questPictureClock_.First() && !careerPictureTaking_)
+          ::client::Tap(std::string(kQuests) + "/Tabs/DailyTabButton");
+        if (questPictureClock_.Within(0.25)) return true;
         if (!careerPictureTaking_) {
           if (::client::IsShown(kQuests)) result_.shot("quest_screen.png");
           // Then the career tab, when its picture was covered too.
-          if (careerPictureOwed_ && ::client::PressButton(std::string(kQuests) + "/Tabs/CareerTabButton")) {
+          if (careerPictureOwed_ && ::client::Tap(std::string(kQuests) + "/Tabs/CareerTabButton")) {
             careerPictureTaking_ = true;
-            questPictureFrames_ = 0;
+            questPictureClock_.Start();
             return true;
           }
         } else if (::client::IsShown(kQuests)) {
           result_.shot("quest_career_tab.png");
         }
-        ::client::PressButton(std::string(kQuests) + "/CloseButton");
+        ::client::Tap(std::string(kQuests) + "/CloseButton");
         questPicture_ = Picture::Taken;
         return true;
       case Picture::None:
@@ -862,13 +966,13 @@ class Autoplay {
       case Picture::Owed:
         if (QueuedPopupCovers()) return false;
         battlePicture_ = Picture::Settling;
-        battlePictureFrames_ = 0;
+        battlePictureClock_.Start();
         return true;
       case Picture::Settling:
         // The closed screens' last frames, and what the menu still moves on
         // its own (a notice, icons in the air; at most 10 s); a page other
         // than the battle page gets no picture.
-        if (++battlePictureFrames_ < 30 || (MenuSettling() && battlePictureFrames_ < 600)) return true;
+        if (battlePictureClock_.Within(0.5) || (MenuSettling() && battlePictureClock_.Within(30))) return true;
         if (::client::IsShown("BattlePage/QuestButton")) result_.shot("battle_page.png");
         battlePicture_ = Picture::Taken;
         return true;
@@ -881,15 +985,15 @@ class Autoplay {
     switch (passPicture_) {
       case Picture::Owed:
         if (seasonPass_ != SeasonPassTab::Seen || QueuedPopupCovers()) return false;
-        passPicture_ = ::client::PressButton("BattlePage/SeasonPassHUDButton") ? Picture::Settling : Picture::Taken;
-        passPictureFrames_ = 0;
+        passPicture_ = ::client::Tap("BattlePage/SeasonPassHUDButton") ? Picture::Settling : Picture::Taken;
+        passPictureClock_.Start();
         return true;
       case Picture::Settling:
         // Pictured once the road's opening snap has settled, as the visit's own picture was.
-        if (!::client::IsPressable(std::string(kPass) + "/TopPanel/CloseButton") && ++passPictureFrames_ < 300)
+        if (!::client::IsTappable(std::string(kPass) + "/TopPanel/CloseButton") && passPictureClock_.Within(20))
           return true;
         if (::client::IsShown(kPass)) result_.shot("season_pass.png");
-        ::client::PressButton(std::string(kPass) + "/TopPanel/CloseButton");
+        ::client::Tap(std::string(kPass) + "/TopPanel/CloseButton");
         passPicture_ = Picture::Taken;
         return true;
       case Picture::None:
@@ -933,7 +1037,7 @@ class Autoplay {
     switch (battlePage_) {
       case Visit::NotSeen: {
         // The picture once the strip has settled back from the events page.
-        if (IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && ++battlePageFrames_ < 120) return true;
+        if (IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && battlePageClock_.Within(10)) return true;
         if (result_.shot) {
           result_.shot("battle_page.png");
           // Taken again once the queued popup over the page is gone (RetakenPicturesFrame).
@@ -948,22 +1052,23 @@ class Autoplay {
                          TextAt("BattlePage/Gold"), TextAt("BattlePage/Gems"), TextAt("BattlePage/Trophies"),
                          TextAt("BattlePage/UserProfileButton/LevelText"), coop, chest, current()));
         // No co-op match left: the advert button earns one.
-        if (::client::PressButton("BattlePage/CoopButton/CoopAdButton")) {
+        if (::client::Tap("BattlePage/CoopButton/CoopAdButton")) {
           battlePage_ = Visit::CoopAd;
-          battlePageFrames_ = 0;
+          battlePageClock_.Start();
           return true;
         }
-        battlePage_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/ShopButton") ? Visit::Open : Visit::Seen;
+        battlePage_ = ::client::Tap("MainMenuCanvas/SwitchPanel/ShopButton") ? Visit::Open : Visit::Seen;
+        if (battlePage_ == Visit::Seen) Fail("tab bar", "its shop button takes no tap");
         return true;
       }
       case Visit::CoopAd:
-        if (IsShown("BattlePage/CoopButton/CoopAdButton") && ++battlePageFrames_ < 600) return true;
+        if (IsShown("BattlePage/CoopButton/CoopAdButton") && battlePageClock_.Within(30)) return true;
         Step(fmt::format("co-op advert: watched, co-op {}, ad button {}", TextAt("BattlePage/CoopButton/CoopCount"),
                          IsShown("BattlePage/CoopButton/CoopAdButton") ? "shown" : "hidden"));
-        battlePage_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/ShopButton") ? Visit::Open : Visit::Seen;
+        battlePage_ = ::client::Tap("MainMenuCanvas/SwitchPanel/ShopButton") ? Visit::Open : Visit::Seen;
         return true;
       case Visit::Open:
-        ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+        if (!::client::Tap("MainMenuCanvas/SwitchPanel/BattleButton")) Fail("tab bar", "its battle button takes no tap");
         Step(fmt::format("tab bar: to the shop and back, {} intros and {} outros on the shop tab; tab {}",
                          bar.button(menu::shell::SwitchPanel::Shop).intros,
                          bar.button(menu::shell::SwitchPanel::Shop).outros, current()));
@@ -979,14 +1084,13 @@ class Autoplay {
   // entry opens it), a run joined for gems when the player has them, its deck
   // drafted pick by pick, then closed. True while the visit takes the frame.
   bool RandomDeckVisit() {
-    using ::client::PressButton;
+    using ::client::Tap;
     constexpr const char* kPanel = "RandomKravoPanel/Panel/";
     auto at = [&](const std::string& name) { return std::string(kPanel) + name; };
     auto* manager = meta::liveops::RandomKravoManager::Instance();
     if (randomDeck_ == RandomDeck::Seen) return false;
     // After the card panel and mail visits: the card panel's button is on the
     // deck page the journey has just left, which stays shown only briefly.
-    if (cardPanel_ != CardPanel::Seen || mailVisit_ != MailVisit::Done) return false;
     auto run = [&]() -> const core::RandomKravoEventUserData* { return manager ? manager->userCurrentEvent() : nullptr; };
     auto line = [&](const std::string& what) {
       const auto* r = run();
@@ -999,14 +1103,26 @@ class Autoplay {
                        deck.empty() ? "-" : deck, r ? r->winCount : 0, r ? r->lossCount : 0,
                        ::client::TextAt(at("Strip/Viewport/Content/Reward0/WinText"))));
     };
+    // The panel closed by its close button, then back to the battle page.
     auto finish = [&](const std::string& what) {
       line(what);
       if (result_.shot) result_.shot("random_deck.png");
-      if (manager) manager->CloseRandomKravoInfoPanel();
+      if (!Tap(at("CloseButton"))) {
+        Fail("random deck", "its panel's close button takes no tap");
+        randomDeck_ = RandomDeck::Seen;
+      } else {
+        randomDeck_ = RandomDeck::Leaving;
+        randomDeckClock_.Start();
+      }
+      return true;
+    };
+    auto fail = [&](const std::string& seen) {
+      Fail("random deck", seen);
+      Tap(at("CloseButton"));
+      Tap("MainMenuCanvas/SwitchPanel/BattleButton");
       randomDeck_ = RandomDeck::Seen;
       return true;
     };
-    ++randomDeckFrames_;
     switch (randomDeck_) {
       case RandomDeck::NotSeen: {
         // The random deck's match is the journey's last: the menu it comes
@@ -1019,35 +1135,53 @@ class Autoplay {
           Step("random deck: no event in the lobby");
           return false;
         }
-        manager->OpenPanel(events->at("random_kravo"));
-        randomDeck_ = RandomDeck::Opening;
-        randomDeckFrames_ = 0;
+        // As a player opens it: its entry on the events page.
+        if (!Tap("MainMenuCanvas/SwitchPanel/EventsButton")) return fail("the bar's events button takes no tap");
+        randomDeck_ = RandomDeck::Entry;
+        randomDeckClock_.Start();
         randomDeckStart_ = Clock::now();
         return true;
       }
+      case RandomDeck::Entry: {
+        std::string entry;
+        if (auto* page = meta::liveops::GameModeEventsManager::Instance())
+          for (auto* e : page->gameModeEventMenuObjects)
+            if (e->eventId == "random_kravo" && e->gameObject().activeInHierarchy()) entry = ::client::ObjectPath(e->gameObject());
+        if ((entry.empty() || !::client::IsTappable(entry)) && randomDeckClock_.Within(kLimit)) return true;
+        if (entry.empty()) return fail("no entry on the events page");
+        if (!Tap(entry)) return fail("its events-page entry takes no tap");
+        randomDeck_ = RandomDeck::Opening;
+        randomDeckClock_.Start();
+        return true;
+      }
       case RandomDeck::Opening: {
-        if (randomDeckFrames_ < 10) return true;
+        // The panel opens on its join button, or on the draft of a run joined before.
         const auto* r = run();
+        const bool open = ::client::IsShown(at("JoinButton")) || ::client::IsShown(at("DraftZone")) ||
+                          ::client::IsShown(at("BattleButton"));
+        if (!open && randomDeckClock_.Within(kLimit)) return true;
+        if (!open) return fail("its panel did not open from the events page");
+        if (randomDeckClock_.Within(0.167)) return true;
         if (r && r->currentState == 1) {
           randomDeck_ = RandomDeck::Drafting;
-        } else if (PressButton(at("JoinButton"))) {
+        } else if (Tap(at("JoinButton"))) {
           randomDeck_ = RandomDeck::Joining;
         } else {
-          return finish("not joined (" + std::string(::client::IsShown(at("JoinButton")) ? "join shown" : "no join") + ")");
+          return fail("not joined (" + std::string(::client::IsShown(at("JoinButton")) ? "join shown" : "no join") + ")");
         }
-        randomDeckFrames_ = 0;
+        randomDeckClock_.Start();
         return true;
       }
       case RandomDeck::Joining:
         if (::client::IsShown("RandomKravoPanel/NotEnoughPopup")) {
-          PressButton("RandomKravoPanel/NotEnoughPopup/CloseButton");
-          return finish("not enough gems to join");
+          Tap("RandomKravoPanel/NotEnoughPopup/CloseButton");
+          return fail("not enough gems to join");
         }
         if (run() && run()->currentState == 1) {
           randomDeck_ = RandomDeck::Drafting;
-          randomDeckFrames_ = 0;
+          randomDeckClock_.Start();
         } else if (MsSince(randomDeckStart_) > 30'000) {
-          return finish("the join got no answer");
+          return fail("the join got no answer");
         }
         return true;
       case RandomDeck::Drafting: {
@@ -1055,24 +1189,24 @@ class Autoplay {
         if (r && r->currentState == 2 && result_.eventMatches.count("random-deck")) {
           line(fmt::format("joined, {} picks", randomDeckPicks_));
           randomDeck_ = RandomDeck::Battle;
-          randomDeckFrames_ = 0;
+          randomDeckClock_.Start();
           return true;
         }
         if (r && r->currentState == 2) return finish(fmt::format("joined, {} picks", randomDeckPicks_));
-        if (MsSince(randomDeckStart_) > 60'000) return finish("the draft did not finish");
+        if (MsSince(randomDeckStart_) > 120'000) return fail("the draft did not finish");
         // Each pick: the first offer's card, then its use button.
         const std::string card = at("DraftZone/DraftCard0");
-        if (PressButton(card + "/InfoUsePanel/UseButton")) {
+        if (Tap(card + "/InfoUsePanel/UseButton")) {
           ++randomDeckPicks_;
           return true;
         }
-        PressButton(card);
+        Tap(card);
         return true;
       }
       case RandomDeck::Battle:
         // The panel's battle button searches in the event's mode.
-        if (randomDeckFrames_ < 10) return true;
-        if (PressButton(at("BattleButton"))) {
+        if (randomDeckClock_.Within(0.167)) return true;
+        if (Tap(at("BattleButton"))) {
           inMenu_ = false;
           randomDeck_ = RandomDeck::Seen;
           EventMatchStarted();
@@ -1081,7 +1215,17 @@ class Autoplay {
           Step("random-deck match: battle button");
           return true;
         }
-        if (MsSince(randomDeckStart_) > 90'000) return finish("the battle button stayed off");
+        if (MsSince(randomDeckStart_) > 150'000) return fail("the battle button stayed off");
+        return true;
+      case RandomDeck::Leaving:
+        // The panel slides away; then the bar's battle button.
+        if (Tap("MainMenuCanvas/SwitchPanel/BattleButton")) {
+          randomDeck_ = RandomDeck::Seen;
+          return true;
+        }
+        if (randomDeckClock_.Within(kLimit)) return true;
+        Fail("random deck", "the bar's battle button takes no tap after the panel closed");
+        randomDeck_ = RandomDeck::Seen;
         return true;
       case RandomDeck::Seen: return false;
     }
@@ -1114,13 +1258,13 @@ class Autoplay {
     }
     if (result_.noSurrender) return;
     if (::client::IsShown("SurrenderPopUpPanel")) {
-      if (::client::PressButton("SurrenderPopUpPanel/Body/Yes")) {
+      if (::client::Tap("SurrenderPopUpPanel/Body/Yes")) {
         surrendered_ = true;
         Step(EventMatchName() + ": surrendered");
       }
       return;
     }
-    ::client::PressButton("SurrenderButton");
+    ::client::Tap("SurrenderButton");
   }
 
   // The run as the reloaded player data has it, after the event's match.
@@ -1159,20 +1303,21 @@ class Autoplay {
     if (languageSeen_) return;
     languageSeen_ = true;
     // The language button sits in the settings hub.
-    ::client::PressButton("BattlePage/SettingsButton");
-    const bool pressed = ::client::PressButton("SettingsHub/Card/LanguageButton");
+    if (!::client::Tap("BattlePage/SettingsButton")) return Fail("language choice", "the settings button takes no tap");
+    const bool pressed = ::client::Tap("SettingsHub/Card/LanguageButton");
     auto* popup = platform::engine::Object::FindFirstObjectOfType<menu::shell::ChooseLanguagePopUp>();
     if (!pressed || !popup) {
-      ::client::PressButton("SettingsHub/Card/CloseButton");
-      return Step(pressed ? "language choice: no popup" : "language choice: no usable button");
+      ::client::Tap("SettingsHub/Card/CloseButton");
+      return Fail("language choice", pressed ? "no popup" : "no usable button");
     }
     int usable = 0;
     for (auto* b : {popup->EnglishButton, popup->FrenchButton, popup->GermanButton, popup->ItalianButton,
                     popup->PortugueseButton, popup->SpanishButton})
       usable += b && b->interactable() ? 1 : 0;
     Step(fmt::format("language choice: {} languages", usable));
-    ::client::PressButton("ChooseLanguagePopUp/CloseButton");
-    ::client::PressButton("SettingsHub/Card/CloseButton");
+    if (result_.shot) result_.shot("language_choice.png");
+    if (!::client::Tap("ChooseLanguagePopUp/CloseButton")) return Fail("language choice", "its close button takes no tap");
+    if (!::client::Tap("SettingsHub/Card/CloseButton")) return Fail("settings hub", "its close button takes no tap");
   }
 
   // Once per run: the settings hub and the profile seen, the name changed
@@ -1180,7 +1325,7 @@ class Autoplay {
   // one is claimable, then closed; one step a frame.
   bool SettingsVisit() {
     using ::client::IsShown;
-    using ::client::PressButton;
+    using ::client::Tap;
     using ::client::TextAt;
     static constexpr const char* kName = "Wanderer";
     // The profile is the menu actions' profile panel (hidden while closed).
@@ -1190,8 +1335,8 @@ class Autoplay {
       case SettingsStep::Done:
         return false;
       case SettingsStep::NotSeen: {
-        if (!PressButton("BattlePage/SettingsButton") || !IsShown("SettingsHub/Card")) {
-          Step("settings hub: not shown");
+        if (!Tap("BattlePage/SettingsButton") || !IsShown("SettingsHub/Card")) {
+          Fail("settings hub", "not shown after the settings button");
           settingsStep_ = SettingsStep::Done;
           return true;
         }
@@ -1205,9 +1350,9 @@ class Autoplay {
       }
       case SettingsStep::Hub:
         if (result_.shot) result_.shot("settings_hub.png");
-        PressButton("SettingsHub/Card/CloseButton");
-        if (!profile || !PressButton("BattlePage/ProfileButton")) {
-          Step("profile: no button");
+        if (!Tap("SettingsHub/Card/CloseButton")) Fail("settings hub", "its close button takes no tap");
+        if (!profile || !Tap("BattlePage/ProfileButton")) {
+          Fail("profile", "the battle page's profile button takes no tap");
           settingsStep_ = SettingsStep::Done;
           return true;
         }
@@ -1223,30 +1368,30 @@ class Autoplay {
           settingsStep_ = SettingsStep::Levels;
           return true;
         }
-        if (!profile || !profile->usernameChanger || !PressButton("UserContent/Profile/NameChangeButton")) {
-          Step("name change: no changer");
+        if (!profile || !profile->usernameChanger || !Tap("UserContent/Profile/NameChangeButton")) {
+          Fail("name change", "no changer behind the name button");
           settingsStep_ = SettingsStep::Levels;
           return true;
         }
         Step("name change: " + TextAt("UsernameChanger/ConfirmButton/Label"));
         profile->usernameChanger->usernameInput()->SetText(kName);
-        PressButton("UsernameChanger/ConfirmButton");
-        settingsWait_ = 0;
+        Tap("UsernameChanger/ConfirmButton");
+        settingsClock_.Start();
         settingsStep_ = SettingsStep::Naming;
         return true;
       case SettingsStep::Naming:
         // Closed on success; a refusal keeps it open with the reason (a frame budget).
-        if (IsShown("UsernameChanger") && ++settingsWait_ < 600) return true;
+        if (IsShown("UsernameChanger") && settingsClock_.Within(30)) return true;
         if (IsShown("UsernameChanger")) {
-          Step("name change refused: " + TextAt("UsernameChanger/Info"));
-          PressButton("UsernameChanger/CloseButton");
+          Fail("name change", "refused: " + TextAt("UsernameChanger/Info"));
+          Tap("UsernameChanger/CloseButton");
         } else {
           Step("name change: now " + TextAt("UserContent/Profile/Name"));
         }
         settingsStep_ = SettingsStep::Levels;
         return true;
       case SettingsStep::Levels: {
-        PressButton("UserContent/LevelTab");
+        Tap("UserContent/LevelTab");
         claimedLevel_ = 0;
         for (int32_t level = 2; profile && profile->LevelEntry(level); ++level) {
           if (!profile->LevelEntry(level)->claimable()) continue;
@@ -1254,27 +1399,79 @@ class Autoplay {
           break;
         }
         if (claimedLevel_ == 0 ||
-            !PressButton(::client::ObjectPath(profile->LevelEntry(claimedLevel_)->rewardFrameButton->gameObject()))) {
+            !Tap(::client::ObjectPath(profile->LevelEntry(claimedLevel_)->rewardFrameButton->gameObject()))) {
           Step(fmt::format("level road: nothing to claim at level {}", user ? user->Level : 0));
-          PressButton("UserContent/CloseButton");
+          if (result_.shot) result_.shot("level_road.png");
+          // Back to the profile tab, then its CLOSE.
+          if (!Tap("UserContent/ProfileTab") || !Tap("UserContent/CloseButton"))
+            Fail("profile", "its profile tab or close button takes no tap");
           settingsStep_ = SettingsStep::Done;
           return true;
         }
-        settingsWait_ = 0;
+        settingsClock_.Start();
         settingsStep_ = SettingsStep::Claiming;
         return true;
       }
       case SettingsStep::Claiming: {
-        if (profile && profile->claimsInFlight > 0 && ++settingsWait_ < 600) return true;
+        if (profile && profile->claimsInFlight > 0 && settingsClock_.Within(30)) return true;
         const bool held = user && claimedLevel_ >= 2 && user->ExperienceRoad.size() > static_cast<size_t>(claimedLevel_ - 2) &&
                           user->ExperienceRoad[static_cast<size_t>(claimedLevel_ - 2)];
-        Step(fmt::format("level road: level {} reward {}", claimedLevel_, held ? "claimed" : "not granted"));
-        PressButton("UserContent/CloseButton");
+        if (!held) Fail("level road", fmt::format("level {} reward not granted", claimedLevel_));
+        else Step(fmt::format("level road: level {} reward claimed", claimedLevel_));
+        if (!Tap("UserContent/ProfileTab") || !Tap("UserContent/CloseButton"))
+          Fail("profile", "its profile tab or close button takes no tap");
         settingsStep_ = SettingsStep::Done;
         return true;
       }
     }
     return false;
+  }
+
+  // A queued popup that shows once its visit is over (the themed event's
+  // started popup queued behind others) is closed, as a person closes it.
+  // True while it takes the frame.
+  bool QueuedPopupsFrame() {
+    // A promotion's popup at arrival: read and closed by its own button.
+    if (::client::IsShown("PromotionCanvas/Panel") && ::client::Tap("PromotionCanvas/Panel/CloseButton")) {
+      Step("promotion popup: \"" + ::client::TextAt("PromotionCanvas/Panel/Title") + "\" closed");
+      return true;
+    }
+    // A running passive event's popup: read and closed by its button.
+    if (constexpr const char* kPassive = "PassiveEventPopUp/Panel";
+        ::client::IsShown(kPassive) && ::client::Tap(std::string(kPassive) + "/GotItButton")) {
+      Step(fmt::format("passive event: popup \"{}\", {}", ::client::TextAt(std::string(kPassive) + "/Header"),
+                       ::client::TextAt(std::string(kPassive) + "/SubHeader")));
+      return true;
+    }
+    // The rate-us prompt: "LATER", as most players answer it.
+    if (::client::IsShown("RateUsLocalPopUp") && ::client::Tap("RateUsLocalPopUp/CloseButton")) {
+      Step("rate-us popup: later");
+      return true;
+    }
+    // A queued popup no visit answers (the login rewards' visit answers the
+    // seven-day popup, the themed and treasure hunt visits their started
+    // popups) is waited on with a limit; past that, it is named.
+    using Kind = menu::shell::PopUpType;
+    if (auto* queue = menu::shell::PopUpManager::Instance();
+        queue && queue->popupOpen && ::client::IsShown("MainMenuCanvas/Overlays/NegativeSpace") &&
+        queue->shownType != Kind::SevenDay &&
+        queue->shownType != Kind::ThematicLiveOpsStarted && queue->shownType != Kind::Promotion &&
+        queue->shownType != Kind::RobustEvents) {
+      if (!queuedPopupClock_.started()) queuedPopupClock_.Start();
+      if (queuedPopupClock_.Within(kLimit)) return true;
+      Fail("popups", fmt::format("a queued popup of kind {} stays on the menu with no way the journey knows to close it",
+                                 static_cast<int>(queue->shownType)));
+      queuedPopupClock_.Reset();
+      return false;
+    }
+    queuedPopupClock_.Reset();
+    constexpr const char* kStarted = "ThematicLiveOpsStartedPopUp/EventPopUp";
+    // Under a screen a visit has open (the quest screen) it waits for that
+    // visit to close it; a visit it covers fails on its own taps.
+    if (!themedVisit_.done() || !::client::IsShown(kStarted) || !::client::Tap(std::string(kStarted) + "/CloseButton"))
+      return false;
+    Step("themed event: started popup shown late, closed");
+    return true;
   }
 
   // Whenever a grant's popups are up (the mail's gift, the chest kept from
@@ -1288,7 +1485,7 @@ class Autoplay {
       rewardSeen_ = false;
       return false;
     }
-    if (++rewardFrames_ < 12) return true;
+    if (rewardClock_.Within(0.2)) return true;
     if (auto& loose = *popups->rewardPopup; loose.open()) {
       if (loose.summaryShown() && !rewardSeen_) {
         if (result_.shot) result_.shot("reward_summary.png");
@@ -1298,7 +1495,11 @@ class Autoplay {
         rewardSeen_ = true;
       }
       if (!loose.overlayTappable()) return true;
-      loose.overlayButton().Press();
+      if (!::client::Tap(::client::ObjectPath(loose.overlayButton().gameObject()))) {
+        if (rewardClock_.Within(kLimit)) return true;
+        Fail("reward popup", "its overlay takes no tap");
+        return true;
+      }
     } else if (auto& chest = *popups->chestPopup; chest.overlayTappable() || chest.chestTappable()) {
       if (chest.gridShown() && !rewardSeen_) {
         if (result_.shot) result_.shot("chest_grid.png");
@@ -1310,12 +1511,16 @@ class Autoplay {
         Step(fmt::format("chest popup: {} rewards revealed, grid{}", rewardTaps_, names));
         rewardSeen_ = true;
       }
-      chest.overlayButton().Press();
+      if (!::client::Tap(::client::ObjectPath(chest.overlayButton().gameObject()))) {
+        if (rewardClock_.Within(kLimit)) return true;
+        Fail("chest popup", "its overlay takes no tap");
+        return true;
+      }
     } else {
       return true;
     }
     ++rewardTaps_;
-    rewardFrames_ = 0;
+    rewardClock_.Start();
     return true;
   }
 
@@ -1324,35 +1529,31 @@ class Autoplay {
   // profile, then both closed. True while the visit takes the frame.
   bool LeaderboardVisit() {
     using ::client::IsShown;
-    using ::client::PressButton;
+    using ::client::Tap;
     constexpr const char* kBoard = "LeaderBoardCanvas/Panel";
     constexpr const char* kCard = "ProfileCard/Card";
     auto* board = meta::liveops::LeaderBoardManager::Instance();
     switch (board_) {
       case BoardVisit::NotSeen:
-        // After the card panel, which is read from the deck page while the
-        // strip still draws it.
-        if (cardPanel_ != CardPanel::Seen) return false;
-        board_ = board && PressButton("BattlePage/TrophyRoadButton") ? BoardVisit::Road : BoardVisit::Seen;
-        boardFrames_ = 0;
+        board_ = board && Tap("BattlePage/TrophyRoadButton") ? BoardVisit::Road : BoardVisit::Seen;
+        boardClock_.Start();
         return board_ == BoardVisit::Road;
       case BoardVisit::Road:
-        if (++boardFrames_ < 3) return true;
-        if (!PressButton("TrophyRoad/LeaderboardButton")) {
-          Step("leaderboard: no button on the trophy road");
-          PressButton("TrophyRoad/CloseButton");
+        if (boardClock_.Within(0.05)) return true;
+        if (!Tap("TrophyRoad/LeaderboardButton")) {
+          Fail("leaderboard", "no button on the trophy road");
+          Tap("TrophyRoad/CloseButton");
           board_ = BoardVisit::Seen;
           return true;
         }
         board_ = BoardVisit::Board;
-        boardFrames_ = 0;
+        boardClock_.Start();
         return true;
       case BoardVisit::Board: {
         // The rows once the reply is in (the loading sign goes), for at most a few seconds.
-        ++boardFrames_;
-        if (board && IsShown(std::string(kBoard) + "/Processing") && boardFrames_ < 300) return true;
-        if (!IsShown(std::string(kBoard) + "/List/Viewport/Content/Row0") && boardFrames_ < 300) return true;
-        if (boardFrames_ < 6) return true;  // drawn once more after the slide
+        if (board && IsShown(std::string(kBoard) + "/Processing") && boardClock_.Within(20)) return true;
+        if (!IsShown(std::string(kBoard) + "/List/Viewport/Content/Row0") && boardClock_.Within(20)) return true;
+        if (boardClock_.Within(0.1)) return true;  // drawn once more after the slide
         int rows = 0;
         while (IsShown(fmt::format("{}/List/Viewport/Content/Row{}", kBoard, rows))) ++rows;
         int own = 0;
@@ -1366,28 +1567,31 @@ class Autoplay {
                          rows, ::client::TextAt(row0 + "/Name"), ::client::TextAt(row0 + "/Score"),
                          own > 0 ? std::to_string(own) : "not listed"));
         if (result_.shot) result_.shot("leaderboard.png");
-        board_ = PressButton(row0) ? BoardVisit::Profile : BoardVisit::Close;
-        boardFrames_ = 0;
+        board_ = Tap(row0) ? BoardVisit::Profile : BoardVisit::Close;
+        boardClock_.Start();
         return true;
       }
       case BoardVisit::Profile:
-        if (!IsShown(kCard) && ++boardFrames_ < 300) return true;
-        if (++boardFrames_ < 8) return true;
+        if (!IsShown(kCard) && boardClock_.Within(20)) return true;
+        if (boardClock_.Within(0.133)) return true;
         Step(fmt::format("leaderboard profile: {} {}, {} trophies, win rate {}, units {}",
                          IsShown(kCard) ? "shown" : "not shown", ::client::TextAt(std::string(kCard) + "/Username"),
                          ::client::TextAt(std::string(kCard) + "/TrophyCount"),
                          ::client::TextAt(std::string(kCard) + "/WinRate"),
                          ::client::TextAt(std::string(kCard) + "/UnitsUnlocked")));
         if (result_.shot) result_.shot("leaderboard_profile.png");
-        PressButton(std::string(kCard) + "/CloseButton");
+        Tap(std::string(kCard) + "/CloseButton");
         board_ = BoardVisit::Close;
-        boardFrames_ = 0;
+        boardClock_.Start();
         return true;
       case BoardVisit::Close:
-        if (++boardFrames_ == 1) PressButton(std::string(kBoard) + "/CloseButton");
-        if (IsShown("LeaderBoardCanvas") && boardFrames_ < 300) return true;
-        Step(fmt::format("leaderboard closed: {}, trophy road {}", IsShown("LeaderBoardCanvas") ? "still shown" : "hidden",
-                         PressButton("TrophyRoad/CloseButton") ? "closed" : "not closed"));
+        // Its close button, tapped once it takes taps (the profile card slides away first).
+        if (!boardClosed_) boardClosed_ = Tap(std::string(kBoard) + "/CloseButton");
+        if (IsShown("LeaderBoardCanvas") && boardClock_.Within(kLimit)) return true;
+        if (IsShown("LeaderBoardCanvas"))
+          Fail("leaderboard", boardClosed_ ? "still shown after its close button" : "its close button takes no tap");
+        else if (!Tap("TrophyRoad/CloseButton")) Fail("leaderboard", "closed, and the trophy road's close button takes no tap");
+        else Step("leaderboard closed, trophy road closed");
         board_ = BoardVisit::Seen;
         return true;
       case BoardVisit::Seen: return false;
@@ -1399,14 +1603,13 @@ class Autoplay {
   // side icon tapped, the board read once its rows are filled, then closed.
   bool TournamentVisit() {
     using ::client::IsShown;
-    using ::client::PressButton;
+    using ::client::Tap;
     using ::client::TextAt;
     constexpr const char* kIcon = "MiniTournament";
     constexpr const char* kPanel = "MiniTournamentCanvas/Panel/";
     auto row = [&](int i, const char* part) {
       return TextAt(fmt::format("{}List/Viewport/Content/Participant{}/{}", kPanel, i, part));
     };
-    ++tournamentFrames_;
     switch (tournament_) {
       case Tournament::NotSeen:
         if (!IsShown(kIcon)) {
@@ -1414,14 +1617,14 @@ class Autoplay {
           tournament_ = Tournament::Seen;
           return false;
         }
-        if (tournamentFrames_ < 30) return true;  // the menu's own load names the place
+        if (tournamentClock_.Within(0.5)) return true;  // the menu's own load names the place
         tournamentPlace_ = TextAt(std::string(kIcon) + "/Ranking");
-        if (PressButton(kIcon)) tournament_ = Tournament::Open;
+        if (Tap(kIcon)) tournament_ = Tournament::Open;
         else tournament_ = Tournament::Seen;
-        tournamentFrames_ = 0;
+        tournamentClock_.Start();
         return true;
       case Tournament::Open: {
-        if (row(0, "Name").empty() && tournamentFrames_ < 300) return true;
+        if (row(0, "Name").empty() && tournamentClock_.Within(20)) return true;
         std::string rows;
         int count = 0;
         for (int i = 0; IsShown(fmt::format("{}List/Viewport/Content/Participant{}", kPanel, i)); ++i) {
@@ -1433,14 +1636,15 @@ class Autoplay {
                          tournamentPlace_.empty() ? "-" : tournamentPlace_, TextAt(std::string(kPanel) + "Countdown"),
                          count, rows.empty() ? "none" : rows));
         if (result_.shot) result_.shot("mini_tournament.png");
-        PressButton(std::string(kPanel) + "CloseButton");
+        Tap(std::string(kPanel) + "CloseButton");
         tournament_ = Tournament::Closing;
-        tournamentFrames_ = 0;
+        tournamentClock_.Start();
         return true;
       }
       case Tournament::Closing:
-        if (IsShown("MiniTournamentCanvas") && tournamentFrames_ < 120) return true;
-        Step(fmt::format("mini tournament closed: {}", IsShown("MiniTournamentCanvas") ? "still shown" : "hidden"));
+        if (IsShown("MiniTournamentCanvas") && tournamentClock_.Within(10)) return true;
+        if (IsShown("MiniTournamentCanvas")) Fail("mini tournament", "still shown after its close button");
+        else Step("mini tournament closed");
         tournament_ = Tournament::Seen;
         return true;
       case Tournament::Seen: return false;
@@ -1448,64 +1652,125 @@ class Autoplay {
     return false;
   }
 
-  void StartMatch() {
+  // Once per run: the emoji tab opened and closed (its page views reach the
+  // analytics client). True while it takes the frame.
+  bool EmojiTabFrame() {
     using ::client::IsShown;
-    using ::client::PressButton;
-    if (ArrivalPanelsFrame()) return;
-    if (DeckPageFrame()) return;
-    // Once per run, as a player looks around first: the emoji tab opened
-    // and closed (its page views reach the analytics client).
+    using ::client::Tap;
     if (emojiTab_ == EmojiTab::NotSeen) {
-      if (PressButton("BattlePage/EmojisButton")) emojiTab_ = EmojiTab::Open;
-      else emojiTab_ = EmojiTab::Seen;  // a menu without the tab
-      return;
+      if (!IsShown("BattlePage/EmojisButton")) {
+        emojiTab_ = EmojiTab::Seen;  // a menu without the tab
+        return false;
+      }
+      if (!::client::IsTappable("BattlePage/EmojisButton") && emojiClock_.Within(kLimit)) return true;
+      if (!Tap("BattlePage/EmojisButton")) {
+        emojiTab_ = EmojiTab::Seen;
+        Fail("emoji tab", "its button takes no tap");
+        return false;
+      }
+      emojiTab_ = EmojiTab::Open;
+      emojiClock_.Start();
+      return true;
     }
     if (emojiTab_ == EmojiTab::Open) {
-      if (PressButton("Overlays/EmojiDeckPage/CloseButton")) Step("emoji tab seen");
+      if (!Tap("Overlays/EmojiDeckPage/CloseButton")) {
+        if (emojiClock_.Within(kLimit)) return true;
+        emojiTab_ = EmojiTab::Seen;
+        Fail("emoji tab", "opened, and its close button takes no tap");
+        return false;
+      }
+      if (result_.shot) result_.shot("emoji_page.png");
+      Step("emoji tab: opened and closed");
       emojiTab_ = EmojiTab::Seen;
-      return;
+      return true;
     }
+    return false;
+  }
+
+  void StartMatch() {
+    using ::client::IsShown;
+    using ::client::Tap;
+    // What covers the menu comes first, as a person answers it: a grant's
+    // popups, the themed event's started popup, then the login rewards' popups.
+    if (RewardPopupsVisit()) return;
+    if (QueuedPopupsFrame()) return;
+    // A notice that goes by itself (an advert not loaded) is waited out, and
+    // the page strip's slide, as a person waits for the page to come to rest.
+    if (IsShown("MainMenuCanvas/Overlays/AdNotLoadedPopup")) return;
+    if (!StripSettled() && !::client::FingerBusy()) {
+      if (stripClock_.Within(kLimit)) return;
+      auto* shell = menu::shell::UIManager::Instance();
+      const std::string page = shell ? std::string(menu::shell::PanelName(shell->currentPanel())) : "-";
+      return Fail("page strip", fmt::format("does not come to rest on the {} page (its centre at x {:.0f})", page,
+                                            ::client::ScreenCentre("MainMenuCanvas/Strip/" + page + "Page").x));
+    }
+    stripClock_.Start();
+    // The themed event's visit begins with its started popup's "Go!" once
+    // that popup shows; without it, it comes after the shop (from the events
+    // page's entry).
+    if ((themedStarted_ || ::client::IsShown("ThematicLiveOpsStartedPopUp/EventPopUp")) && !themedVisit_.done()) {
+      themedStarted_ = true;
+      if (themedVisit_.Frame(Step, result_.shot)) return;
+    }
+    // The treasure hunt's started popup in the arrival's queue: its visit
+    // begins there, with "Got it", as a person answers it.
+    if ((huntStarted_ || ::client::IsShown("RobustEventStartedPopup/Frame")) && !huntVisit_.done()) {
+      huntStarted_ = true;
+      if (huntVisit_.Frame(Step, result_.shot)) return;
+    }
+    // The trophy road a new level opens at arrival covers the menu: closed first.
+    if (ArrivalPanelsFrame()) return;
+    // A new player's menu tutorial holds the menu until it is followed through.
+    if (menuTutorial_.Frame(Step, result_.shot)) return;
+    if (loginVisit_.Frame(Step, result_.shot)) return;
+    if (!languageSeen_) return LanguageChoiceVisit();
+    if (DeckPageFrame()) return;
     if (CareerVisit()) return;
     if (TrophyRoadVisit()) return;
     if (VisitQuests()) return;
     if (SeasonPassVisit()) return;
-    if (RewardPopupsVisit()) return;
     if (chestVisit_.Frame(Step)) return;
-    if (played_ >= matches_ && !ChallengePanelPending()) return;  // the journey's last chest is being opened
+    // After the journey's matches and the last chest's opening: a daily
+    // quest the match completed claimed, the emoji tab, the seven-day
+    // reward when no popup offered it at arrival, the card panel (an
+    // upgrade), the shop (a gold pack and a deal), the settings menu's mail,
+    // news and knowledge, and the five pages by swipe and by the bar: the
+    // visits that meet the menu's known traps come last.
+    if (played_ >= matches_ && !ChallengePanelPending()) {
+      // The seven-day popup the arrival after the match may show is answered first.
+      if (chestVisit_.pending() || loginVisit_.SevenDayFrame(Step, result_.shot) ||
+          questClaim_.Frame(Step, result_.shot) || EmojiTabFrame())
+        return;
+      if (cardPanel_ != CardPanel::Seen) return CardPanelVisit();
+      if (shopVisit_.Frame(Step, result_.shot)) return;
+      if (mailVisit_ != MailVisit::Done) return MailVisitFrame();
+      pagesVisit_.Frame(Step, result_.shot);
+      return;
+    }
     if (EventsPageVisit()) return;
     if (played_ >= matches_) return;
     if (BattlePageVisit()) return;
     if (RandomDeckVisit()) return;
     if (LeaderboardVisit()) return;
     if (TournamentVisit()) return;
-    if (loginVisit_.Frame(Step, result_.shot)) return;
     if (zeroToHeroVisit_.Frame(Step, result_.shot)) return;
     if (huntVisit_.Frame(Step, result_.shot)) return;
-    if (shopVisit_.Frame(Step, result_.shot)) return;
     if (themedVisit_.Frame(Step, result_.shot)) return;
     if (RetakenPicturesFrame()) return;
     if (SettingsVisit()) return;
-    if (cardPanel_ != CardPanel::Seen) {
-      CardPanelVisit();
-      return;
-    }
-    if (mailVisit_ != MailVisit::Done) {
-      MailVisitFrame();
-      return;
-    }
     switch (start_) {
       case Start::BattleButton:
-        if (PressButton("BattlePage/PvpButton")) {
+        if (auto* shell = menu::shell::UIManager::Instance();
+            shell && !shell->switchPanel().button(menu::shell::SwitchPanel::Battle).isCurrentPanel) {
+          // After an event's match the menu comes back on the events page.
+          Tap("MainMenuCanvas/SwitchPanel/BattleButton");
+        } else if (Tap("BattlePage/PvpButton")) {
           inMenu_ = false;
           Step("battle button");
-        } else if (auto* shell = menu::shell::UIManager::Instance();
-                   shell && !shell->switchPanel().button(menu::shell::SwitchPanel::Battle).isCurrentPanel) {
-          // After an event's match the menu comes back on the events page.
-          PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
         }
         return;
       case Start::Coop:
-        if (PressButton("BattlePage/CoopButton")) {
+        if (Tap("BattlePage/CoopButton")) {
           inMenu_ = false;
           Step("co-op button");
         }
@@ -1513,7 +1778,7 @@ class Autoplay {
       case Start::AcceptInvitation:
         if (IsShown("SocialCanvas/MatchRequestPopup")) {
           const std::string text = ::client::TextAt("MatchRequestPopup/Text");
-          if (PressButton("MatchRequestPopup/AcceptButton")) {
+          if (Tap("MatchRequestPopup/AcceptButton")) {
             inMenu_ = false;
             Step("invitation accepted: " + text);
           }
@@ -1522,7 +1787,7 @@ class Autoplay {
       case Start::Invite:
         // The service's last refusal fades first.
         if (IsShown("SocialCanvas/FloatingText")) return;
-        if (PressButton("FriendlyMatchPanel/FriendlyPVPButton")) {
+        if (Tap("FriendlyMatchPanel/FriendlyPVPButton")) {
           inMenu_ = false;
           invitationSent_ = true;
           Step("invitation sent to " + invited_);
@@ -1530,15 +1795,15 @@ class Autoplay {
         }
         if (!IsShown("SocialCanvas/FriendList")) {
           // The friend list opens from the strip's social page.
-          if (PressButton("SocialPage/SocialButton")) Step("friend list");
-          else PressButton("MainMenuCanvas/SwitchPanel/SocialButton");
+          if (Tap("SocialPage/SocialButton")) Step("friend list");
+          else Tap("MainMenuCanvas/SwitchPanel/SocialButton");
           return;
         }
         // The first row whose friend can take an invitation now.
         for (int row = 0; row < 30; ++row) {
           const std::string path = "Rows/Row" + std::to_string(row);
           if (!IsShown(path)) continue;
-          if (PressButton(path + "/MatchButton")) {
+          if (Tap(path + "/MatchButton")) {
             invited_ = ::client::TextAt(path + "/UserName");
             return;
           }
@@ -1547,8 +1812,25 @@ class Autoplay {
     }
   }
 
-  // Once per run: the card panel opened on the deck's first unit, its level
-  // preview, an upgrade when the card has what it takes, then closed.
+  // The copies the open card panel shows ("16/20").
+  static std::string CardCopies() {
+    return ::client::TextAt("MainMenuCanvas/Overlays/UnitInfoPanel/MainPanel/PieceBar/Pieces");
+  }
+
+  // The deck tile whose copies bar reads full ("16/16"); empty when none.
+  static std::string UpgradableTile() {
+    for (int i = 0; i < 5; ++i) {
+      const std::string tile = "DeckBuildingPanel/DeckPage/Loadout/Slot" + std::to_string(i);
+      const std::string pieces = ::client::TextAt(tile + "/Bar/Pieces");
+      int held = 0, needed = 0;
+      if (std::sscanf(pieces.c_str(), "%d/%d", &held, &needed) == 2 && needed > 0 && held >= needed) return tile;
+    }
+    return {};
+  }
+
+  // Once per run: the card panel opened on the deck's first card with the
+  // copies for an upgrade (else its first), its level preview, the upgrade,
+  // then closed.
   void CardPanelVisit() {
     constexpr const char* kPanel = "MainMenuCanvas/Overlays/UnitInfoPanel/MainPanel/";
     constexpr const char* kFirstTile = "DeckBuildingPanel/DeckPage/Loadout/Slot0";
@@ -1556,19 +1838,35 @@ class Autoplay {
     switch (cardPanel_) {
       case CardPanel::NotSeen:
         // As a player does: to the deck page, then its first unit tapped.
-        cardPanel_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/DeckButton") ? CardPanel::ToDeck : CardPanel::Seen;
-        cardPanelFrames_ = 0;
-        if (cardPanel_ == CardPanel::Seen) Step("card panel: no deck page");
+        if (!::client::Tap("MainMenuCanvas/SwitchPanel/DeckButton")) {
+          cardPanel_ = CardPanel::Seen;
+          return Fail("card panel", "the bar's deck button takes no tap");
+        }
+        cardPanel_ = CardPanel::ToDeck;
+        cardPanelClock_.Start();
         return;
-      case CardPanel::ToDeck:
-        if (!::client::IsShown(kFirstTile) && ++cardPanelFrames_ < 60) return;
-        cardPanel_ = ::client::PressButton(kFirstTile) ? CardPanel::Opening : CardPanel::Leaving;
-        if (cardPanel_ == CardPanel::Leaving) Step("card panel: the deck's first tile cannot be tapped");
-        cardPanelFrames_ = 0;
+      case CardPanel::ToDeck: {
+        // The strip slides the deck page in; its first tile takes the tap once there.
+        if (!::client::IsTappable(kFirstTile) && cardPanelClock_.Within(kLimit)) return;
+        // As a player picks: the first card whose copies bar is full.
+        const std::string tile = UpgradableTile();
+        // The menu tutorial's power-up may have been the run's upgrade.
+        upgradeWanted_ = !tile.empty() || !menuTutorial_.upgraded();
+        if (tile.empty()) Step("card panel: no card of the deck has the copies an upgrade takes");
+        if (!::client::Tap(tile.empty() ? kFirstTile : tile)) {
+          cardPanel_ = CardPanel::Seen;
+          return Fail("card panel", "the deck's first tile cannot be tapped");
+        }
+        cardPanel_ = CardPanel::Opening;
+        cardPanelClock_.Start();
         return;
+      }
       case CardPanel::Opening: {
         // The buttons come on when the slide ends (no menu tutorial holds them).
-        if (!::client::IsShown(at("Name")) || ++cardPanelFrames_ < 30) return;
+        // The panel slides up; its buttons are read once it has settled.
+        if ((!::client::IsShown(at("Name")) || !::client::IsTappable(at("CloseButton"))) &&
+            cardPanelClock_.Within(kLimit))
+          return;
         int rows = 0;
         for (int i = 0; i < 16; ++i) rows += ::client::IsShown(at("Specs/Row") + std::to_string(i)) ? 1 : 0;
         std::string price;
@@ -1577,24 +1875,54 @@ class Autoplay {
         if (result_.shot) result_.shot("card_panel.png");
         Step("card panel: " + ::client::TextAt(at("Name")) + " " + ::client::TextAt(at("Rarity")) + " level " +
              ::client::TextAt(at("LevelBadge/Level")) + ", " + std::to_string(rows) + " stat rows, price " + price);
-        ::client::PressButton(at("LevelButton"));
+        if (!::client::IsTappable(at("CloseButton"))) {
+          cardPanel_ = CardPanel::Seen;
+          return Fail("card panel", "its close button takes no tap");
+        }
+        if (!::client::Tap(at("LevelButton"))) {
+          cardPanel_ = CardPanel::Closing;
+          return Fail("card panel level preview", "its level button takes no tap");
+        }
         Step("card panel: level preview " + ::client::TextAt(at("LevelButton/Label")));
-        ::client::PressButton(at("UpgradeButton"));
+        cardLevel_ = ::client::TextAt(at("LevelBadge/Level"));
+        cardCopies_ = CardCopies();
+        cardGold_ = core::User::Instance() ? core::User::Instance()->Gold : 0;
+        if (!upgradeWanted_) {
+          Step("card upgrade: the menu tutorial's power-up stands; no card holds the copies for another");
+          cardPanel_ = CardPanel::Closing;
+          return;
+        }
+        if (!::client::Tap(at("UpgradeButton"))) {
+          cardPanel_ = CardPanel::Closing;
+          return Fail("card upgrade", "its upgrade button takes no tap");
+        }
         cardPanel_ = CardPanel::Upgrading;
-        cardPanelFrames_ = 0;
+        cardPanelClock_.Start();
         return;
       }
-      case CardPanel::Upgrading:
-        // A few frames into the count-up (or the refusal's message).
-        if (++cardPanelFrames_ < 8) return;
+      case CardPanel::Upgrading: {
+        // The upgrade's answer: the level goes up (or a refusal's message shows).
+        const bool up = ::client::TextAt(at("LevelBadge/Level")) != cardLevel_;
+        if (!up && cardPanelClock_.Within(kLimit)) return;
         if (result_.shot) result_.shot("card_panel_upgrade.png");
-        Step("card panel: after upgrade level " + ::client::TextAt(at("LevelBadge/Level")));
+        const int32_t gold = core::User::Instance() ? core::User::Instance()->Gold : 0;
+        if (!up) {
+          cardPanel_ = CardPanel::Closing;
+          return Fail("card upgrade", "level stays " + cardLevel_ + ", copies " + cardCopies_);
+        }
+        Step(fmt::format("card upgrade: copies {} -> {}, level {} -> {}, gold {} -> {}", cardCopies_, CardCopies(),
+                         cardLevel_, ::client::TextAt(at("LevelBadge/Level")), cardGold_, gold));
         cardPanel_ = CardPanel::Closing;
         return;
+      }
       case CardPanel::Closing:
-        if (::client::PressButton(at("CloseButton"))) Step("card panel closed");
+        if (!::client::Tap(at("CloseButton"))) {
+          cardPanel_ = CardPanel::Seen;
+          return Fail("card panel", "its close button takes no tap");
+        }
+        Step("card panel closed");
         cardPanel_ = CardPanel::Leaving;
-        cardPanelFrames_ = 0;
+        cardPanelClock_.Start();
         returnPressed_ = false;
         return;
       case CardPanel::Leaving:
@@ -1602,15 +1930,12 @@ class Autoplay {
         // panel has slid away), until the strip has settled there and the
         // deck page is off; while the menu tutorial keeps the switch bar
         // off, the strip is swiped back instead.
-        if (!returnPressed_) returnPressed_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
-        if (!returnPressed_ && cardPanelFrames_ >= 30)
-          if (auto* shell = menu::shell::UIManager::Instance()) {
-            shell->SwitchToBattlePanel(true);
-            returnPressed_ = true;
-          }
-        if ((!returnPressed_ || ::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage")) && ++cardPanelFrames_ < 300)
+        if (!returnPressed_) returnPressed_ = ::client::Tap("MainMenuCanvas/SwitchPanel/BattleButton");
+        if ((!returnPressed_ || ::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage")) &&
+            cardPanelClock_.Within(kLimit))
           return;
         cardPanel_ = CardPanel::Seen;
+        if (!returnPressed_) return Fail("card panel", "the bar's battle button takes no tap after the panel closed");
         return;
       case CardPanel::Seen:
         return;
@@ -1621,7 +1946,7 @@ class Autoplay {
   // the selected deck (the backend's after a restart); on the first visit a
   // re-sort and the next deck chosen (saved once). True while visiting.
   bool DeckPageFrame() {
-    using ::client::PressButton;
+    using ::client::Tap;
     using ::client::TextAt;
     if (deckPageLoad_ != menuLoadsSeen_) {
       deckPageLoad_ = menuLoadsSeen_;
@@ -1633,35 +1958,39 @@ class Autoplay {
         return false;
       case DeckPage::NotSeen:
         // A menu without the page strip has no deck page to visit.
-        deckPage_ = PressButton("MainMenuCanvas/SwitchPanel/DeckButton") ? DeckPage::Open : DeckPage::Seen;
+        deckPage_ = Tap("MainMenuCanvas/SwitchPanel/DeckButton") ? DeckPage::Open : DeckPage::Seen;
         return deckPage_ == DeckPage::Open;
       case DeckPage::Open:
         // The strip slides the page in first.
-        if (++deckPageFrames_ < 45 || TextAt("UnitCount").empty()) return true;
-        deckPageFrames_ = 0;
+        if (deckPageClock_.Within(0.75) || TextAt("UnitCount").empty()) return true;
+        deckPageClock_.Start();
         Step(fmt::format("deck page: units found {}, deck {} selected", TextAt("UnitCount"),
                          user ? user->SelectedDeckIndex + 1 : 0));
         if (result_.shot) result_.shot("deck_page.png");
         if (deckChanged_) {
           deckPage_ = DeckPage::Leave;
-        } else if (PressButton("SortUnitButton")) {
+        } else if (Tap("SortUnitButton")) {
           Step("deck page sorted " + TextAt("SortUnitButton/Label"));
           deckPage_ = DeckPage::Sorted;
         } else {
+          Fail("deck page", "its sort button takes no tap");
           deckPage_ = DeckPage::Leave;
         }
         return true;
       case DeckPage::Sorted: {
         const int next = user ? (user->SelectedDeckIndex + 1) % 5 : 1;
-        if (PressButton(fmt::format("DeckButtons/Deck{}", next))) {
+        const int was = user ? user->SelectedDeckIndex + 1 : 0;
+        if (Tap(fmt::format("DeckButtons/Deck{}", next))) {
           deckChanged_ = true;
-          Step(fmt::format("deck page: deck {} chosen", next + 1));
+          Step(fmt::format("deck page: deck {} -> {} chosen", was, next + 1));
+        } else {
+          Fail("deck page", fmt::format("deck {}'s button takes no tap", next + 1));
         }
         deckPage_ = DeckPage::Leave;
         return true;
       }
       case DeckPage::Leave:
-        PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+        if (!Tap("MainMenuCanvas/SwitchPanel/BattleButton")) Fail("deck page", "the bar's battle button takes no tap");
         deckPage_ = DeckPage::Seen;
         return true;
     }
@@ -1673,17 +2002,19 @@ class Autoplay {
   // knowledge tabs; one step a frame.
   void MailVisitFrame() {
     using ::client::IsShown;
-    using ::client::PressButton;
+    using ::client::Tap;
     const std::string reader = "SettingsPanel/MailReader";
     switch (mailVisit_) {
       case MailVisit::NotSeen:
         // The hub's mail button opens the settings menu's mail tab.
-        mailVisit_ = PressButton("BattlePage/SettingsButton") && PressButton("SettingsHub/Card/MailButton")
+        mailVisit_ = Tap("BattlePage/SettingsButton") && Tap("SettingsHub/Card/MailButton")
                          ? MailVisit::Open
                          : MailVisit::Done;
+        if (mailVisit_ == MailVisit::Done) Fail("mail", "no way to the mail tab from the settings hub");
+        mailClock_.Start();
         return;
       case MailVisit::Open:
-        if (PressButton("SettingsPanel/MailPage/List/Row0")) {
+        if (Tap("SettingsPanel/MailPage/List/Row0")) {
           mailVisit_ = MailVisit::Reading;
         } else {
           Step("settings: no mail");
@@ -1691,44 +2022,51 @@ class Autoplay {
         }
         return;
       case MailVisit::Reading: {
-        if (!IsShown(reader)) return;
+        if (!IsShown(reader)) {
+          if (mailClock_.Within(kLimit)) return;
+          mailVisit_ = MailVisit::Closing;
+          return Fail("mail", "its reader did not open");
+        }
         const std::string title = ::client::TextAt(reader + "/Title");
-        const bool claiming = PressButton(reader + "/ClaimButton");
+        const bool claiming = Tap(reader + "/ClaimButton");
         Step("mail read: " + title + (claiming ? ", claiming its rewards" : ""));
         mailVisit_ = claiming ? MailVisit::Claiming : MailVisit::Closing;
+        mailClock_.Start();
         return;
       }
       case MailVisit::Claiming:
-        if (IsShown(reader + "/ClaimOverlay")) return;
+        if (IsShown(reader + "/ClaimOverlay") && mailClock_.Within(kLimit)) return;
         Step("mail claim: " + ::client::TextAt(reader + "/ClaimButton/Label"));
         mailVisit_ = MailVisit::Closing;
         return;
       case MailVisit::Closing:
         if (result_.shot && IsShown(reader)) result_.shot("mail_reader.png");
-        PressButton(reader + "/BackButton");
+        if (IsShown(reader) && !Tap(reader + "/BackButton")) Fail("mail", "its reader's back button takes no tap");
         mailVisit_ = MailVisit::News;
         return;
       // Then the news tab's newest article and the knowledge tab's first
       // entry, its reward claimed.
       case MailVisit::News:
-        PressButton("SettingsPanel/NewsTab");
-        if (PressButton("SettingsPanel/NewsPage/List/Row0"))
+        if (!Tap("SettingsPanel/NewsTab")) Fail("news", "its tab takes no tap");
+        else if (Tap("SettingsPanel/NewsPage/List/Row0"))
           Step("news read: " + ::client::TextAt("SettingsPanel/NewsPage/List/Row0/Title"));
         else
-          Step("settings: no news");
+          Fail("news", "no article to read");
+        if (result_.shot && IsShown("SettingsPanel/NewsReader")) result_.shot("news_reader.png");
         mailVisit_ = MailVisit::Knowledge;
         return;
       case MailVisit::Knowledge:
-        PressButton("SettingsPanel/NewsReader/BackButton");
-        PressButton("SettingsPanel/KnowledgeTab");
-        if (!PressButton("SettingsPanel/KnowledgePage/List/Item0")) {
-          Step("settings: no knowledge");
+        if (IsShown("SettingsPanel/NewsReader") && !Tap("SettingsPanel/NewsReader/BackButton"))
+          Fail("news", "its reader's back button takes no tap");
+        if (!Tap("SettingsPanel/KnowledgeTab")) Fail("knowledge", "its tab takes no tap");
+        if (!Tap("SettingsPanel/KnowledgePage/List/Item0")) {
+          Fail("knowledge", "no entry to read");
           mailVisit_ = MailVisit::Leaving;
           return;
         }
-        if (PressButton("SettingsPanel/KnowledgeReader/ClaimButton")) {
+        if (Tap("SettingsPanel/KnowledgeReader/ClaimButton")) {
           Step("knowledge read: " + ::client::TextAt("SettingsPanel/KnowledgeReader/Header") + ", claiming its reward");
-          knowledgeWait_ = 0;
+          knowledgeClock_.Start();
           mailVisit_ = MailVisit::KnowledgeClaim;
         } else {
           Step("knowledge read: " + ::client::TextAt("SettingsPanel/KnowledgeReader/Header"));
@@ -1737,13 +2075,24 @@ class Autoplay {
         return;
       case MailVisit::KnowledgeClaim:
         // A granted claim shows the tick; a refused one never does (a frame budget).
-        if (!IsShown("SettingsPanel/KnowledgeReader/CollectedTick") && ++knowledgeWait_ < 600) return;
-        Step(IsShown("SettingsPanel/KnowledgeReader/CollectedTick") ? "knowledge claim: collected"
-                                                                    : "knowledge claim: not collected");
+        if (!IsShown("SettingsPanel/KnowledgeReader/CollectedTick") && knowledgeClock_.Within(30)) return;
+        if (IsShown("SettingsPanel/KnowledgeReader/CollectedTick")) Step("knowledge claim: collected");
+        else Fail("knowledge claim", "not collected");
+        if (result_.shot) result_.shot("knowledge_reader.png");
         mailVisit_ = MailVisit::Leaving;
         return;
       case MailVisit::Leaving:
-        PressButton("SettingsPanel/CloseButton");
+        // The reader closed first, then the menu once the reader's dimmer has gone.
+        if (IsShown("SettingsPanel/KnowledgeReader")) {
+          if (!Tap("SettingsPanel/KnowledgeReader/CloseButton")) {
+            Fail("knowledge", "its reader's back button takes no tap: " + ::client::TapRefusal());
+            mailVisit_ = MailVisit::Done;
+          }
+          knowledgeClock_.Start();
+          return;
+        }
+        if (IsShown("SettingsPanel/Dimmer") && knowledgeClock_.Within(30)) return;
+        if (!Tap("SettingsPanel/CloseButton")) Fail("settings menu", "its close button takes no tap");
         mailVisit_ = MailVisit::Done;
         return;
       case MailVisit::Done:
@@ -1754,10 +2103,10 @@ class Autoplay {
   // A declined invitation, or one the service refused (its message floats
   // over the menu), is closed and sent again.
   void InvitationAnswerFrame() {
-    if (::client::PressButton("FriendlyMatchCanceledPanel/PopUp/OkButton")) {
+    if (::client::Tap("FriendlyMatchCanceledPanel/PopUp/OkButton")) {
       Step("invitation declined");
     } else if (::client::IsShown("SocialCanvas/FloatingText") &&
-               ::client::PressButton("MatchmakingArea/CancelButton")) {
+               ::client::Tap("MatchmakingArea/CancelButton")) {
       Step("invitation not sent: " + ::client::TextAt("SocialCanvas/FloatingText"));
     } else {
       return;
@@ -1780,6 +2129,9 @@ class Autoplay {
   mtd::client::TreasureHuntVisitor huntVisit_;
   ShopPageVisitor shopVisit_;
   ChestSlotVisitor chestVisit_;
+  PagesVisitor pagesVisit_;
+  bool themedStarted_ = false;
+  QuestClaimVisitor questClaim_;
   apps::client::ThemedEventVisitor themedVisit_;
   bool resultSeen_ = false, deckShot_ = false;
   double goneAt_ = -1;
@@ -1789,54 +2141,63 @@ class Autoplay {
   bool chestAdPressed_ = false;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
+  ::client::StepClock emojiClock_, stripClock_;
   enum class Visit { NotSeen, Open, Chest, CoopAd, Seen };
   // The grant popups' taps since one opened, and the frames since the last tap.
-  int rewardTaps_ = 0, rewardFrames_ = 0;
+  int rewardTaps_ = 0;
+  ::client::StepClock rewardClock_;
   bool rewardSeen_ = false;
   Visit career_ = Visit::NotSeen;
   Visit trophyRoad_ = Visit::NotSeen;
   enum class Tournament { NotSeen, Open, Closing, Seen } tournament_ = Tournament::NotSeen;
-  int tournamentFrames_ = 0;
+  ::client::StepClock tournamentClock_;
   std::string tournamentPlace_;
-  int careerFrames_ = 0;
-  int trophyRoadFrames_ = 0;
+  ::client::StepClock careerClock_, careerRetry_;
+  ::client::StepClock trophyRoadClock_, arrivalRoadClock_, queuedPopupClock_;
   enum class BoardVisit { NotSeen, Road, Board, Profile, Close, Seen };
   BoardVisit board_ = BoardVisit::NotSeen;
-  int boardFrames_ = 0;
+  bool boardClosed_ = false;
+  ::client::StepClock boardClock_;
   enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
-  enum class RandomDeck { NotSeen, Opening, Joining, Drafting, Battle, Seen } randomDeck_ = RandomDeck::NotSeen;
+  bool upgradeWanted_ = true, huntStarted_ = false;
+  MenuTutorialVisitor menuTutorial_;
+  enum class RandomDeck { NotSeen, Entry, Opening, Joining, Drafting, Battle, Leaving, Seen } randomDeck_ = RandomDeck::NotSeen;
   enum class EventMatch { None, Started, Played, Reported } eventMatch_ = EventMatch::None;
   std::string eventMatchId_;
   bool surrendered_ = false, matchDeckShown_ = false;
-  int randomDeckFrames_ = 0, randomDeckPicks_ = 0;
+  ::client::StepClock randomDeckClock_;
+  int randomDeckPicks_ = 0;
   Clock::time_point randomDeckStart_;
-  int cardPanelFrames_ = 0;
+  ::client::StepClock cardPanelClock_;
+  std::string cardLevel_, cardCopies_;
+  int32_t cardGold_ = 0;
   bool returnPressed_ = false;
   enum class QuestVisit { NotSeen, Open, Career, Seen } questVisit_ = QuestVisit::NotSeen;
-  int questFrames_ = 0;
+  ::client::StepClock questClock_;
   enum class SeasonPassTab { NotSeen, Open, Claiming, BuyPanel, Closing, Seen } seasonPass_ = SeasonPassTab::NotSeen;
   meta::liveops::QueuedReward seasonPassClaim_;
-  int seasonPassFrames_ = 0;
+  ::client::StepClock seasonPassClock_;
   enum class DeckPage { NotSeen, Open, Sorted, Leave, Seen } deckPage_ = DeckPage::NotSeen;
-  int deckPageLoad_ = -1, deckPageFrames_ = 0;
+  int deckPageLoad_ = -1;
+  ::client::StepClock deckPageClock_;
   bool deckChanged_ = false;
   enum class MailVisit { NotSeen, Open, Reading, Claiming, Closing, News, Knowledge, KnowledgeClaim, Leaving, Done };
   MailVisit mailVisit_ = MailVisit::NotSeen;
-  int knowledgeWait_ = 0;
+  ::client::StepClock knowledgeClock_, mailClock_;
   bool languageSeen_ = false;
   Visit battlePage_ = Visit::NotSeen;
-  int battlePageFrames_ = 0;
+  ::client::StepClock battlePageClock_;
   enum class Picture { None, Owed, Settling, Taken };
   Picture battlePicture_ = Picture::None;
-  int battlePictureFrames_ = 0;
+  ::client::StepClock battlePictureClock_;
   Picture questPicture_ = Picture::None;
-  int questPictureFrames_ = 0;
+  ::client::StepClock questPictureClock_;
   bool careerPictureOwed_ = false, careerPictureTaking_ = false;
   Picture passPicture_ = Picture::None;
-  int passPictureFrames_ = 0;
+  ::client::StepClock passPictureClock_;
   enum class SettingsStep { NotSeen, Hub, Profile, Naming, Levels, Claiming, Done };
   SettingsStep settingsStep_ = SettingsStep::NotSeen;
-  int settingsWait_ = 0;
+  ::client::StepClock settingsClock_;
   int32_t claimedLevel_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
@@ -2180,8 +2541,9 @@ int RunFlowClient(const FlowClientArgs& args) {
                                                         deckBuilding, shell->emojiDeckManager());
           ConnectDeckPage(*shell, *deckPage, deckBuilding);
           meta::economy::BuildMenuEconomy(runtime, flow);
-          deckBuilding.infoPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
-          deckPage->cardInfo = deckBuilding.infoPanel;
+          auto* cardPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
+          deckBuilding.infoPanel = cardPanel;
+          deckPage->cardInfo = cardPanel;
           menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            menu::shell::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
           menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
@@ -2233,6 +2595,7 @@ int RunFlowClient(const FlowClientArgs& args) {
             deckBuilding.OpenInfoPanelOutside(index, isUnit, "");
           });
           BuildTreasureHunt(runtime, flow, *shell, args.data);
+          BuildMenuTutorial(runtime, *shell, *deckPage, *cardPanel);
           menu::shell::WireMenuArrival(*shell, flow);
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
@@ -2254,6 +2617,12 @@ int RunFlowClient(const FlowClientArgs& args) {
               runtime.CreateGameObject("SocialScreen")
                   ->AddComponent<::client::SocialScreen>()
                   ->Build(*host, flow, &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Social));
+          } else {
+            // No social service on this run: the page says so rather than stand empty.
+            auto& page = shell->PageRoot(menu::shell::MainMenuCanvasPanel::Social);
+            ::client::parts::Box("SocialOffline", page, {900, 300}, 0, {0.10f, 0.12f, 0.20f, 1});
+            ::client::parts::Label("SocialOfflineText", page, "Friends and clans are not available on this run", 44,
+                                   {860, 260});
           }
           break;
         }
@@ -2356,6 +2725,7 @@ int RunFlowClient(const FlowClientArgs& args) {
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     float lastFrame = kSteppedFrame;
+    FramePacer pacer;
     exitCode = -1;
     while (exitCode < 0) {
       if (runtime.quitRequested() || stopRequested) {
@@ -2428,14 +2798,23 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (!clockStands) {
         if (autoplay) {
           if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
+          // A step that missed its condition ends the journey.
+          if (::client::JourneyFailed()) {
+            fmt::print("client: the journey failed at {}\n", ::client::JourneyFailure());
+            exitCode = 1;
+          }
         }
         // Before the scripted player's presses, which may end the video's step at once.
         tutorialVideos.Frame(session.get(), args.autoplay);
         if (tutorialAutoplay) tutorialAutoplay->Frame(session.get());
       }
+      ::client::FingerFrame();
+      // Headless on the real clock, frames keep the window's pace: one every
+      // 1/60 s (the window's frames wait on the display instead).
+      if (!window && !args.stepped) pacer.Wait();
       const int scene = runtime.scenes().activeSceneIndex();
       if (!coopPressed && scene == ::client::kMainMenuScene && ::client::IsShown("MainMenuCanvas") &&
-          !::client::LoadingManager::Of(runtime).loadingCanvas && ::client::PressButton("BattlePage/CoopButton"))
+          !::client::LoadingManager::Of(runtime).loadingCanvas && ::client::Tap("BattlePage/CoopButton"))
         coopPressed = true;
       // Escape (the phone's back button): the quit question on the menu, the
       // surrender question in a match.

@@ -97,27 +97,27 @@ std::string PathOf(platform::engine::GameObject& o) {
 
 bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& step,
                               const std::function<void(const std::string&)>& shot) {
-  using ::client::PressButton;
+  using ::client::Tap;
   auto* page = meta::liveops::GameModeEventsManager::Instance();
   auto* panel = page ? page->gameModeEventInfoPanel : nullptr;
   auto* deck = page ? page->gameModeEventDeckBuildingPanel : nullptr;
   auto back = [&] {
     if (panel && panel->isEventPanelCurrentlyOpened) panel->CloseGameModeEventInfoPanel();
-    PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+    Tap("MainMenuCanvas/SwitchPanel/BattleButton");
     state_ = State::Seen;
     return true;
   };
   switch (state_) {
     case State::NotSeen:
-      if (!page || !PressButton("MainMenuCanvas/SwitchPanel/EventsButton")) {
+      if (!page || !Tap("MainMenuCanvas/SwitchPanel/EventsButton")) {
         state_ = State::Seen;
         return false;
       }
       state_ = State::Opening;
-      frames_ = 0;
+      clock_.Start();
       return true;
     case State::Opening: {
-      if (++frames_ < 20) return true;
+      if (clock_.Within(0.333)) return true;
       std::string list;
       meta::liveops::GameModeEventMenuObject* challenge = nullptr;
       bool challengePlaying = false;
@@ -149,13 +149,13 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
       lockedShows_ = meta::economy::FloatingTextManager::Of(*platform::engine::Runtime::Current())
                          .Message(meta::economy::FloatingTextName::EVENTSNOTUNLOCKED)
                          .shows;
-      PressButton(PathOf(challenge->gameObject()));
+      Tap(PathOf(challenge->gameObject()));
       state_ = State::Panel;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Panel: {
-      if (++frames_ < 15) return true;
+      if (clock_.Within(0.25)) return true;
       const int locked = meta::economy::FloatingTextManager::Of(*platform::engine::Runtime::Current())
                              .Message(meta::economy::FloatingTextName::EVENTSNOTUNLOCKED)
                              .shows;
@@ -173,15 +173,15 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
                        panel->timerText(), panel->winsText().empty() ? "" : ", " + panel->winsText(), panel->fill()));
       if (screen == Screen::Playing) return back();
       const std::string buttons = PathOf(panel->gemButton()->gameObject().transform().parent()->gameObject());
-      if (b.freeTicket) PressButton(buttons + "/JoinWithFreeTicketButton");
-      else if (b.freePremium) PressButton(buttons + "/JoinFreePremiumButton");
-      else if (b.gem && b.gemAffordable) PressButton(buttons + "/JoinWithGemButton");
+      if (b.freeTicket) Tap(buttons + "/JoinWithFreeTicketButton");
+      else if (b.freePremium) Tap(buttons + "/JoinFreePremiumButton");
+      else if (b.gem && b.gemAffordable) Tap(buttons + "/JoinWithGemButton");
       else {
         step("challenge panel: no entry the player can pay");
         return back();
       }
       state_ = State::Joining;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Joining:
@@ -196,39 +196,39 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
         }
         state_ = State::Deck;
         picks_ = 0;
-        frames_ = 0;
+        clock_.Start();
         return true;
       }
-      if (++frames_ > 300) {
+      if (clock_.Past(20)) {
         step("challenge entry: no answer");
         return back();
       }
       return true;
     case State::Deck: {
       // One tap a frame: a card, then its use button; five units, then a hero.
-      if (++frames_ < 3) return true;
-      frames_ = 0;
+      if (clock_.Within(0.05)) return true;
+      clock_.Start();
       const int card = picks_ / 2;
       if (card < 6) {
         const bool hero = card == 5;
         if (picks_ % 2 == 0) {
           if (hero && deck->unitsLayoutShown()) {
-            PressButton(PathOf(deck->gameObject()) + "/GameModeEventDeckBuildingPanel/Panel/HeroesLayoutButton");
+            Tap(PathOf(deck->gameObject()) + "/GameModeEventDeckBuildingPanel/Panel/HeroesLayoutButton");
             return true;
           }
           const auto order = deck->LayoutOrder(!hero);
           if (order.size() <= static_cast<size_t>(hero ? 0 : card)) return back();
-          PressButton(PathOf(order[static_cast<size_t>(hero ? 0 : card)]->cardButton->gameObject()));
+          Tap(PathOf(order[static_cast<size_t>(hero ? 0 : card)]->cardButton->gameObject()));
         } else {
-          PressButton(PathOf(deck->gameObject()) + "/GameModeEventDeckBuildingPanel/Panel/InfoUsePanel/UseButton");
+          Tap(PathOf(deck->gameObject()) + "/GameModeEventDeckBuildingPanel/Panel/InfoUsePanel/UseButton");
         }
         ++picks_;
         return true;
       }
       if (shot) shot("challenge_deck.png");
-      PressButton(PathOf(deck->gameObject()) + "/GameModeEventDeckBuildingPanel/Panel/CloseButton");
+      Tap(PathOf(deck->gameObject()) + "/GameModeEventDeckBuildingPanel/Panel/CloseButton");
       state_ = State::Saving;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Saving:
@@ -236,24 +236,24 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
         step(fmt::format("challenge deck saved, panel {}", panel->screen() == meta::liveops::GameModeEventInfoPanel::Screen::Playing
                                                                ? "playing" : "not playing"));
         state_ = State::Closing;
-        frames_ = 0;
+        clock_.Start();
         return true;
       }
-      if (++frames_ > 300) {
+      if (clock_.Past(20)) {
         step("challenge deck: not saved");
         return back();
       }
       return true;
     case State::Closing:
-      if (++frames_ < 10) return true;
+      if (clock_.Within(0.167)) return true;
       if (playMatch && panel->screen() == meta::liveops::GameModeEventInfoPanel::Screen::Playing) {
-        if (PressButton(PathOf(panel->battleButton()->gameObject()))) {
+        if (Tap(PathOf(panel->battleButton()->gameObject()))) {
           matchEventId_ = panel->currentEventIdCached;
           step("challenge match: battle button, " + matchEventId_);
           state_ = State::Seen;
           return true;
         }
-        if (frames_ < 600) return true;
+        if (clock_.Within(30)) return true;
         step("challenge match: the battle button stayed off");
       }
       return back();
@@ -263,20 +263,20 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
 }
 
 bool EventsPageVisitor::PictureFrame(const std::function<void(const std::string&)>& shot) {
-  using ::client::PressButton;
+  using ::client::Tap;
   switch (picture_) {
     case Picture::None:
     case Picture::Taken: return false;
     case Picture::Owed:
       if (state_ != State::Seen || !shot || mtd::client::QueuedPopupCovers()) return false;
-      picture_ = PressButton("MainMenuCanvas/SwitchPanel/EventsButton") ? Picture::Opening : Picture::Taken;
-      pictureFrames_ = 0;
+      picture_ = Tap("MainMenuCanvas/SwitchPanel/EventsButton") ? Picture::Opening : Picture::Taken;
+      pictureClock_.Start();
       return picture_ == Picture::Opening;
     case Picture::Opening:
       // The page's frames as the visit's own picture waited for them.
-      if (++pictureFrames_ < 20) return true;
+      if (pictureClock_.Within(0.333)) return true;
       shot("events_page.png");
-      PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+      Tap("MainMenuCanvas/SwitchPanel/BattleButton");
       picture_ = Picture::Taken;
       return true;
   }

@@ -2,6 +2,8 @@
 // hooks connected), and the autoplay's visit of it.
 #pragma once
 
+#include "client/client_screens.h"
+
 #include <functional>
 #include <string>
 
@@ -48,7 +50,8 @@ class EventsPageVisitor {
   enum class Picture { None, Owed, Opening, Taken };
   State state_ = State::NotSeen;
   Picture picture_ = Picture::None;
-  int frames_ = 0, picks_ = 0, lockedShows_ = 0, pictureFrames_ = 0;
+  int picks_ = 0, lockedShows_ = 0;
+  ::client::StepClock clock_, pictureClock_;
   std::string matchEventId_;
 };
 

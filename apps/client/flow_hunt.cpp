@@ -46,7 +46,7 @@ lo::TreasureHuntLayout LoadLayout(const std::string& dataFolder) {
   return lo::ReadTreasureHuntLayout(doc.value());
 }
 
-bool Press(platform::ui::Button* b) { return b && ::client::PressButton(::client::ObjectPath(b->gameObject())); }
+bool Press(platform::ui::Button* b) { return b && ::client::Tap(::client::ObjectPath(b->gameObject())); }
 
 }  // namespace
 
@@ -154,19 +154,20 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
       const bool popup = s.startedPopup->isOpen();
       const bool pressed = popup ? Press(s.startedPopup->gotItButton) : (gIcon && Press(gIcon->GetButton()));
       if (!pressed) {
-        step("treasure hunt: no icon to open it from");
+        ::client::FailStep("treasure hunt", "no icon to open it from");
         state_ = State::Seen;
         return false;
       }
       step(fmt::format("treasure hunt: opened from its {}", popup ? "started popup" : "icon"));
       state_ = State::Opening;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Opening: {
-      if (++frames_ < 10) return true;
+      if (!s.roulette->isOpen() && clock_.Within(60)) return true;
+      if (clock_.Within(0.167)) return true;
       if (!s.roulette->isOpen()) {
-        step("treasure hunt: the screen did not open");
+        ::client::FailStep("treasure hunt", "the screen did not open");
         return done();
       }
       step(fmt::format("treasure hunt: roulette shown, {} tokens, spin costs {}, {} cannon balls, {} of {} barrels open, "
@@ -178,64 +179,62 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
       if (!Press(s.roulette->spinButton) || !s.roulette->Blocker->activeSelf()) {
         step("treasure hunt: spin: not started (too few tokens)");
         state_ = State::ShootTab;
-        frames_ = 0;
+        clock_.Start();
         return true;
       }
       state_ = State::Spinning;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Spinning: {
-      ++frames_;
-      if ((s.roulette->Blocker->activeSelf() || s.roulette->spinning()) && frames_ < 900) return true;
-      if (frames_ < 40) return true;  // the grant's popups come and go
+      if ((s.roulette->Blocker->activeSelf() || s.roulette->spinning()) && clock_.Within(45)) return true;
+      if (clock_.Within(0.667)) return true;  // the grant's popups come and go
       const Counts now = Now();
       step(fmt::format("treasure hunt: spin: slot {}, {}", hunt->lastSpinSlot, counts(before_, now)));
       if (shot) shot("treasure_hunt_spin.png");
       before_ = now;
       state_ = State::ShootTab;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::ShootTab: {
-      if (frames_++ == 0) {
+      if (clock_.First()) {
         Press(s.roulette->switchPanel->shootTab->button);
         return true;
       }
-      if (frames_ < 6) return true;
+      if (clock_.Within(0.1)) return true;
       // The guidance's blocker fires at barrel 5, else the cannon at a random barrel.
       const bool guided = s.cannon->blockerActive();
       if (before_.balls < 1 || !(guided ? Press(s.cannon->blocker) : Press(s.cannon->cannonButton))) {
         step(fmt::format("treasure hunt: shot: none ({} cannon balls, cannon panel {})", before_.balls,
                          s.cannon->root->activeInHierarchy() ? "shown" : "hidden"));
         state_ = State::QuestTab;
-        frames_ = 0;
+        clock_.Start();
         return true;
       }
       step(fmt::format("treasure hunt: fired {}", guided ? "at barrel 6 (the guided shot)" : "the cannon"));
       state_ = State::Shooting;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Shooting: {
-      ++frames_;
-      if ((s.cannon->isShootingInProcess || frames_ < 40) && frames_ < 900) return true;
+      if ((s.cannon->isShootingInProcess || clock_.Within(0.667)) && clock_.Within(45)) return true;
       const Counts now = Now();
       step(fmt::format("treasure hunt: shot: {} of {} barrels open, {}, milestone bar {}", now.opened,
                        s.cannon->TreasureChests.size(), counts(before_, now), s.cannon->milestoneBar->fillWidth()));
       if (shot) shot("treasure_hunt_cannon.png");
       before_ = now;
       state_ = State::QuestTab;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::QuestTab:
       Press(s.roulette->switchPanel->questTab->button);
       state_ = State::Quests;
-      frames_ = 0;
+      clock_.Start();
       return true;
     case State::Quests: {
-      if (++frames_ < 10) return true;
+      if (clock_.Within(0.167)) return true;
       std::string rows;
       claimRow_ = -1;
       for (size_t i = 0; i < s.quests->rows.size(); ++i) {
@@ -248,32 +247,38 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
       step(fmt::format("treasure hunt: quests: {}; {}", rows.empty() ? "none" : rows, s.quests->counterText()));
       if (claimRow_ >= 0 && Press(s.quests->rows[static_cast<size_t>(claimRow_)]->questButton)) {
         state_ = State::Claiming;
-        frames_ = 0;
+        clock_.Start();
         return true;
       }
       state_ = State::Closing;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Claiming: {
       auto* row = s.quests->rows[static_cast<size_t>(claimRow_)];
-      ++frames_;
-      if (row->state() != lo::RobustQuestStates::Completed && frames_ < 300) return true;
+      if (row->state() != lo::RobustQuestStates::Completed && clock_.Within(20)) return true;
       const Counts now = Now();
       step(fmt::format("treasure hunt: quest claimed: \"{}\" {}, {}", row->questDescription->text(),
                        row->state() == lo::RobustQuestStates::Completed ? "completed" : "not completed",
                        counts(before_, now)));
       state_ = State::Closing;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Closing:
-      if (frames_++ == 0) {
-        s.quests->CloseQuestCanvas();
+      if (clock_.First()) {
+        // The quest list's CLOSE, as a player closes it.
+        const std::string close = ::client::ObjectPath(s.quests->gameObject()) + "/Panel/CloseButton";
+        if (s.quests->isOpen() && !::client::Tap(close))
+          ::client::FailStep("treasure hunt quests", "its close button takes no tap: " + ::client::TapRefusal());
         return true;
       }
-      if (frames_ < 10) return true;
-      Press(s.roulette->switchPanel->backButton);
+      if (clock_.Within(0.167)) return true;
+      if (!Press(s.roulette->switchPanel->backButton)) {
+        if (clock_.Within(60)) return true;
+        ::client::FailStep("treasure hunt", "its back button takes no tap: " + ::client::TapRefusal());
+        return done();
+      }
       step(fmt::format("treasure hunt: closed by its back button, screen {}", s.roulette->isOpen() ? "still shown" : "hidden"));
       return done();
     case State::Seen: return false;

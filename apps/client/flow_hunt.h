@@ -3,6 +3,8 @@
 // ads, its editor data read from the data folder), and the autoplay's visit.
 #pragma once
 
+#include "client/client_screens.h"
+
 #include <functional>
 #include <string>
 
@@ -30,6 +32,7 @@ class TreasureHuntVisitor {
  public:
   bool Frame(const std::function<void(const std::string&)>& step,
              const std::function<void(const std::string&)>& shot);
+  bool done() const { return state_ == State::Seen; }
 
  private:
   enum class State { NotSeen, Opening, Spinning, ShootTab, Shooting, QuestTab, Quests, Claiming, Closing, Seen };
@@ -38,7 +41,8 @@ class TreasureHuntVisitor {
   };
   Counts Now() const;
   State state_ = State::NotSeen;
-  int frames_ = 0, claimRow_ = -1;
+  int claimRow_ = -1;
+  ::client::StepClock clock_;
   Counts before_;
 };
 

@@ -35,6 +35,9 @@ using platform::engine::Ref;
 
 namespace {
 
+// How long a queued popup over the menu is left to the journey's other frames.
+constexpr double kQueuedPopupLimit = 60;
+
 GameObject* FindChild(GameObject& root, const std::string& name) {
   auto& t = root.transform();
   for (int i = 0; i < t.childCount(); ++i) {
@@ -139,7 +142,7 @@ std::string LoginRewardsLine() {
 bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& step,
                                 const std::function<void(const std::string&)>& shot) {
   using ::client::IsShown;
-  using ::client::PressButton;
+  using ::client::Tap;
   auto* user = core::User::Instance();
   if (!user) return false;
   constexpr const char* kPopup = "SevenDayPopup/Window";
@@ -147,74 +150,94 @@ bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& s
   switch (state_) {
     case State::Seen: return false;
     case State::NotSeen: {
+      const auto& days = user->SevenDayLoginRewards;
       if (!IsShown(kPopup)) {
-        step("seven-day: no popup at arrival");
+        // A day to claim and no popup: taken late, from its mini icon (SevenDayFrame).
+        sevenDayOwed_ = std::any_of(days.begin(), days.end(), [](const auto& d) { return !d.isClaimed; });
+        step(sevenDayOwed_ ? "seven-day: no popup at arrival, a day owed" : "seven-day: no popup at arrival, nothing to claim");
         state_ = State::DailyOpening;
-        frames_ = 0;
+        clock_.Start();
         return true;
       }
-      const auto& days = user->SevenDayLoginRewards;
       const auto open = std::find_if(days.begin(), days.end(), [](const auto& d) { return !d.isClaimed; });
       if (shot) shot("seven_day.png");
       if (open == days.end()) {
         step(fmt::format("seven-day: popup at arrival, {} days, none to claim", days.size()));
         state_ = State::SevenDayClosing;
+        clock_.Start();
         return true;
       }
       day_ = static_cast<int>(open - days.begin()) + 1;
       gold_ = user->Gold;
       gem_ = user->Gem;
       step(fmt::format("seven-day: popup at arrival, {} days reached, day {} claimable", days.size(), day_));
-      if (!PressButton(fmt::format("{}/Day{}/ClaimButton", kPopup, day_))) {
-        step("seven-day: the day's claim button is off");
+      if (!Tap(fmt::format("{}/Day{}/ClaimButton", kPopup, day_))) {
+        ::client::FailStep("seven-day", fmt::format("day {}'s claim button takes no tap: {}", day_, ::client::TapRefusal()));
         state_ = State::SevenDayClosing;
+        clock_.Start();
         return true;
       }
       state_ = State::SevenDayClaiming;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
+    case State::SevenDayIcon:
+      if (!IsShown(kPopup)) {
+        if (clock_.Within(60)) return true;
+        ::client::FailStep("seven-day", "its mini icon opens no popup");
+        state_ = State::Seen;
+        return false;
+      }
+      state_ = State::NotSeen;
+      return true;
     case State::SevenDayClaiming: {
       const auto& days = user->SevenDayLoginRewards;
       const bool claimed = static_cast<size_t>(day_) <= days.size() && days[static_cast<size_t>(day_ - 1)].isClaimed;
-      if ((!claimed || RewardScreensOpen()) && ++frames_ < 600) return true;
-      step(fmt::format("seven-day: day {} {}, gold {} -> {}, gems {} -> {}", day_, claimed ? "claimed" : "not claimed",
-                       gold_, user->Gold, gem_, user->Gem));
+      if ((!claimed || RewardScreensOpen()) && clock_.Within(30)) return true;
+      if (!claimed) ::client::FailStep("seven-day", fmt::format("day {} not claimed", day_));
+      else step(fmt::format("seven-day: day {} claimed, gold {} -> {}, gems {} -> {}", day_, gold_, user->Gold, gem_, user->Gem));
       state_ = State::SevenDayClosing;
+      clock_.Start();
       return true;
     }
     case State::SevenDayClosing: {
-      PressButton(std::string(kPopup) + "/CloseButton");
+      if (!Tap(std::string(kPopup) + "/CloseButton")) {
+        if (clock_.Within(60)) return true;
+        ::client::FailStep("seven-day", "its close button takes no tap: " + ::client::TapRefusal());
+      }
       step(fmt::format("seven-day: popup closed: {}, mini icon {}", IsShown(kPopup) ? "still shown" : "hidden",
                        IsShown("SevenDayMiniIcon") ? "shown" : "none"));
-      state_ = State::PassiveClosing;
-      frames_ = 0;
+      state_ = late_ ? State::Seen : State::PassiveClosing;
+      clock_.Start();
       return true;
     }
     case State::PassiveClosing: {
       // The queue's next popup, a running passive event's, after a frame.
-      if (frames_++ < 2) return true;
+      if (clock_.Within(0.033)) return true;
       constexpr const char* kPassive = "PassiveEventPopUp/Panel";
       if (IsShown(kPassive)) {
         step(fmt::format("passive event: popup \"{}\", {}", ::client::TextAt(std::string(kPassive) + "/Header"),
                          ::client::TextAt(std::string(kPassive) + "/SubHeader")));
-        PressButton(std::string(kPassive) + "/GotItButton");
+        Tap(std::string(kPassive) + "/GotItButton");
         return true;
       }
       state_ = State::DailyOpening;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::DailyOpening: {
-      if (frames_++ == 0) {
-        if (!PressButton("BattlePage/SettingsButton") || !PressButton("SettingsHub/Card/DailyLoginButton")) {
-          step("daily login: no daily-login page");
-          PressButton("SettingsHub/Card/CloseButton");
+      // A popup the queue shows next (the themed event's started popup, a
+      // promotion) is answered first by the journey's other frames.
+      if (menu::shell::PopUpManager::PopupOpen() && clock_.Within(kQueuedPopupLimit)) return true;
+      if (clock_.First()) {
+        if (!Tap("BattlePage/SettingsButton") || !Tap("SettingsHub/Card/DailyLoginButton")) {
+          ::client::FailStep("daily login", "no way to its page from the settings hub: " + ::client::TapRefusal());
+          Tap("SettingsHub/Card/CloseButton");
           state_ = State::Seen;
         }
         return true;
       }
-      if (frames_ < 4) return true;
+      if (clock_.Within(0.067)) return true;
       const auto& daily = user->DailyLoginRewards;
       const auto open = std::find_if(daily.begin(), daily.end(), [](const auto& d) { return d.isClaimable && !d.isClaimed; });
       if (shot) {
@@ -233,16 +256,17 @@ bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& s
       step(fmt::format("daily login: {} days, day {} claimable, settings pin {}", daily.size(), day_,
                        IsShown("BattlePage/SettingsButton/Pin") ? "on" : "off"));
       // Twice, as an impatient player: the card sends one claim.
-      PressButton(fmt::format("{}/DailyContents/Day{}/ClaimButton", kPage, day_));
-      PressButton(fmt::format("{}/DailyContents/Day{}/ClaimButton", kPage, day_));
+      Tap(fmt::format("{}/DailyContents/Day{}/ClaimButton", kPage, day_));
+      Tap(fmt::format("{}/DailyContents/Day{}/ClaimButton", kPage, day_));
       state_ = State::DailyClaiming;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::DailyClaiming: {
       const auto& daily = user->DailyLoginRewards;
       const bool claimed = static_cast<size_t>(day_) <= daily.size() && daily[static_cast<size_t>(day_ - 1)].isClaimed;
-      if ((!claimed || RewardScreensOpen()) && ++frames_ < 600) return true;
+      if ((!claimed || RewardScreensOpen()) && clock_.Within(30)) return true;
+      if (!claimed) ::client::FailStep("daily login", fmt::format("day {} not claimed", day_));
       step(fmt::format("daily login: day {} {}, gold {} -> {}, gems {} -> {}, badge {}, settings pin {}", day_,
                        claimed ? "claimed" : "not claimed", gold_, user->Gold, gem_, user->Gem,
                        menu::shop::DailyLoginManager::HasUncollectedReward() ? "on" : "off",
@@ -251,33 +275,78 @@ bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& s
       return true;
     }
     case State::DailyClosing:
-      PressButton(std::string(kPage) + "/BackButton");
-      PressButton("SettingsHub/Card/CloseButton");
+      // Its back button; the hub under it, when it shows again, closed too.
+      if (!Tap(std::string(kPage) + "/BackButton") ||
+          (IsShown("SettingsHub/Card") && !Tap("SettingsHub/Card/CloseButton")))
+        ::client::FailStep("daily login", "its page or the settings hub cannot be closed: " + ::client::TapRefusal());
       state_ = State::Seen;
       return true;
   }
   return false;
 }
 
+bool LoginRewardsVisitor::SevenDayFrame(const std::function<void(const std::string&)>& step,
+                                        const std::function<void(const std::string&)>& shot) {
+  if (!late_) {
+    if (!sevenDayOwed_ || state_ != State::Seen) return false;
+    // A queued popup coming in (the seven-day one among them) is waited for.
+    if (menu::shell::PopUpManager::PopupOpen() && !::client::IsShown("SevenDayPopup/Window")) {
+      if (!lateClock_.started()) lateClock_.Start();
+      if (lateClock_.Within(kQueuedPopupLimit)) return true;
+    }
+    late_ = true;
+    // The menu offers the seven-day login (its popup, then its mini icon)
+    // only once the player's menu tutorial is done; before that the day
+    // waits, as it does for a person.
+    if (auto* manager = menu::shop::SevenDayLoginManager::Instance();
+        manager && !manager->isTutorialFinished && !::client::IsShown("SevenDayMiniIcon")) {
+      step("seven-day: a day owed, offered once the menu tutorial is done");
+      sevenDayOwed_ = false;
+      return false;
+    }
+    // The arrival after the match may show its popup now (queued): it is
+    // claimed there, as at the first arrival.
+    if (::client::IsShown("SevenDayPopup/Window")) {
+      state_ = State::NotSeen;
+      return Frame(step, shot);
+    }
+    if (!::client::Tap("SevenDayMiniIcon")) {
+      ::client::FailStep("seven-day", "a day owed, no popup at arrival and its mini icon takes no tap: " +
+                                          ::client::TapRefusal());
+      sevenDayOwed_ = false;
+      return false;
+    }
+    step("seven-day: opened from its mini icon");
+    state_ = State::SevenDayIcon;
+    clock_.Start();
+    return true;
+  }
+  if (state_ == State::Seen) {
+    sevenDayOwed_ = false;
+    return false;
+  }
+  return Frame(step, shot);
+}
+
 bool LoginRewardsVisitor::PictureFrame(const std::function<void(const std::string&)>& shot) {
-  using ::client::PressButton;
+  using ::client::Tap;
   switch (picture_) {
     case Picture::None:
     case Picture::Taken: return false;
     case Picture::Owed:
       if (state_ != State::Seen || !shot || QueuedPopupCovers()) return false;
-      picture_ = PressButton("BattlePage/SettingsButton") && PressButton("SettingsHub/Card/DailyLoginButton")
+      picture_ = Tap("BattlePage/SettingsButton") && Tap("SettingsHub/Card/DailyLoginButton")
                      ? Picture::Opening
                      : Picture::Taken;
-      if (picture_ == Picture::Taken) PressButton("SettingsHub/Card/CloseButton");
-      pictureFrames_ = 0;
+      if (picture_ == Picture::Taken) Tap("SettingsHub/Card/CloseButton");
+      pictureClock_.Start();
       return true;
     case Picture::Opening:
       // The page's frames as the visit's own picture waited for them.
-      if (++pictureFrames_ < 4) return true;
+      if (pictureClock_.Within(0.067)) return true;
       shot("daily_login.png");
-      PressButton("SettingsHub/DailyLoginPage/BackButton");
-      PressButton("SettingsHub/Card/CloseButton");
+      Tap("SettingsHub/DailyLoginPage/BackButton");
+      Tap("SettingsHub/Card/CloseButton");
       picture_ = Picture::Taken;
       return true;
   }

@@ -4,6 +4,8 @@
 // day-end refresh reaches them; and the autoplay's visit of both.
 #pragma once
 
+#include "client/client_screens.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,10 +44,17 @@ class LoginRewardsVisitor {
  public:
   bool Frame(const std::function<void(const std::string&)>& step, const std::function<void(const std::string&)>& shot);
   bool PictureFrame(const std::function<void(const std::string&)>& shot);
+  // A seven-day reward owed with no popup at arrival, taken late as a person
+  // does: its mini icon tapped, then the popup's claim (the journey calls it
+  // once its other visits are over). True while it takes the frame.
+  bool SevenDayFrame(const std::function<void(const std::string&)>& step,
+                     const std::function<void(const std::string&)>& shot);
+  bool sevenDayOwed() const { return sevenDayOwed_; }
 
  private:
   enum class State {
     NotSeen,
+    SevenDayIcon,
     SevenDayClaiming,
     SevenDayClosing,
     PassiveClosing,
@@ -57,7 +66,9 @@ class LoginRewardsVisitor {
   enum class Picture { None, Owed, Opening, Taken };
   State state_ = State::NotSeen;
   Picture picture_ = Picture::None;
-  int frames_ = 0, day_ = 0, pictureFrames_ = 0;
+  int day_ = 0;
+  bool iconTapped_ = false, sevenDayOwed_ = false, late_ = false;
+  ::client::StepClock clock_, pictureClock_, lateClock_;
   int64_t gold_ = 0, gem_ = 0;
 };
 

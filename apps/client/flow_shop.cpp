@@ -11,6 +11,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/text.h"
+#include "platform/ui/screen.h"
 #include "menu/shell/not_enough_popup.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shop/promotion_page.h"
@@ -92,28 +93,34 @@ void RememberShop(menu::shop::ShopPage* page, menu::shop::PromotionPage* promoti
 
 bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
                             const std::function<void(const std::string&)>& shot) {
-  using ::client::PressButton;
+  using ::client::Tap;
   using ::client::TextAt;
   auto* page = Page().get();
   auto* shop = meta::economy::ShopManager::Instance();
   auto back = [&] {
-    PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+    if (!Tap("MainMenuCanvas/SwitchPanel/BattleButton"))
+      ::client::FailStep("shop page", "the bar's battle button takes no tap: " + ::client::TapRefusal());
     state_ = State::Seen;
     return true;
   };
   switch (state_) {
     case State::NotSeen:
-      if (!page || !shop || !PressButton("MainMenuCanvas/SwitchPanel/ShopButton")) {
+      if (!page || !shop) {
+        state_ = State::Seen;
+        return false;
+      }
+      if (!Tap("MainMenuCanvas/SwitchPanel/ShopButton")) {
+        ::client::FailStep("shop page", "the bar's shop button takes no tap: " + ::client::TapRefusal());
         state_ = State::Seen;
         return false;
       }
       state_ = State::Opening;
-      frames_ = 0;
+      clock_.Start();
       return true;
     case State::Opening: {
-      if (++frames_ < 5) return true;
+      if (clock_.Within(0.083)) return true;
       // Looked at once the strip has settled on the shop.
-      if (StripMoving() && frames_ < 120) return true;
+      if (StripMoving() && clock_.Within(10)) return true;
       auto* promotions = Promotions().get();
       // A promotion's popup opened at arrival: read, then closed by its own button.
       if (promotions && promotions->popup->Shown()) {
@@ -123,9 +130,9 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
                          promotions->carousel->Active() ? fmt::format("{} items", promotions->carousel->RowOrder().size())
                                                         : std::string("hidden")));
         if (shot) shot("promotion.png");
-        PressButton("PromotionCanvas/Panel/CloseButton");
-        if (promotions->popup->Shown()) promotions->popup->ClosePromotionsPopup();
-        frames_ = 0;
+        if (!Tap("PromotionCanvas/Panel/CloseButton"))
+          ::client::FailStep("promotion popup", "its close button takes no tap: " + ::client::TapRefusal());
+        clock_.Start();
         return true;
       }
       std::string items;
@@ -157,12 +164,12 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
         if (QueuedPopupCovers()) picture_ = Picture::Owed;
       }
       // The roulette's information button: the chances, highest first.
-      if (PressButton("Content/Roulette/InfoButton") && ::client::IsShown("ShopRouletteInfoPopup/Frame")) {
+      if (Tap("Content/Roulette/InfoButton") && ::client::IsShown("ShopRouletteInfoPopup/Frame")) {
         std::string chances;
         for (int row = 0; ::client::IsShown(fmt::format("ShopRouletteInfoPopup/Frame/Entry{}", row)); ++row)
           chances += fmt::format("{}{}", row ? ", " : "", TextAt(fmt::format("ShopRouletteInfoPopup/Frame/Entry{}/Probability", row)));
         if (shot) shot("shop_roulette_info.png");
-        PressButton("ShopRouletteInfoPopup/Frame/CloseButton");
+        Tap("ShopRouletteInfoPopup/Frame/CloseButton");
         step(fmt::format("shop roulette info: {}; {}", chances.empty() ? "no rows" : chances,
                          ::client::IsShown("ShopRouletteInfoPopup/Frame") ? "still open" : "closed"));
       }
@@ -172,33 +179,58 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
         if (shop->GoldPacks[k].price <= Gems() &&
             (pack_ < 0 || shop->GoldPacks[k].price < shop->GoldPacks[static_cast<size_t>(pack_)].price))
           pack_ = static_cast<int>(k);
-      if (pack_ < 0 || !PressButton(fmt::format("Gold/GoldPack{}/BuyButton", pack_))) {
+      if (pack_ < 0) {
         step("shop purchase: no gold pack the gems cover");
         return back();
       }
+      state_ = State::Pack;
+      clock_.Start();
+      return true;
+    }
+    case State::Pack: {
+      // A pack below the screen is scrolled up to, as a finger drags the page.
+      const std::string pack = fmt::format("Gold/GoldPack{}/BuyButton", pack_);
+      if (!::client::IsTappable(pack) && !::client::FingerBusy()) {
+        const float y = ::client::ScreenCentre(pack).y;
+        if (y < 150 && !dragged_) {
+          dragged_ = true;
+          if (!::client::Drag("MainMenuCanvas/Strip/ShopPage", {0, 450 - y}, 10)) {
+            ::client::FailStep("shop purchase", fmt::format("gold pack {} lies below the screen and the shop takes no drag: {}",
+                                                            pack_, ::client::TapRefusal()));
+            return back();
+          }
+          return true;
+        }
+        if (clock_.Within(10)) return true;
+      }
+      if (::client::FingerBusy()) return true;
+      if (!Tap(pack)) {
+        ::client::FailStep("shop purchase", fmt::format("gold pack {} takes no tap: {}", pack_, ::client::TapRefusal()));
+        return back();
+      }
       state_ = State::Confirm;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Confirm:
-      if (++frames_ < 3) return true;
+      if (clock_.Within(0.05)) return true;
       confirmText_ = fmt::format("\"{}\" for {}", TextAt("ShopConfirmPurchase/MainPopup/Title"),
                                  TextAt("ShopConfirmPurchase/MainPopup/BuyButton/PriceText"));
       gemsBefore_ = Gems();
       goldBefore_ = Gold();
       if (shot) shot("shop_confirm.png");
-      if (!PressButton("ShopConfirmPurchase/MainPopup/BuyButton")) {
-        step("shop purchase: the confirmation's buy button is not there");
+      if (!Tap("ShopConfirmPurchase/MainPopup/BuyButton")) {
+        ::client::FailStep("shop purchase", "the confirmation's buy button takes no tap: " + ::client::TapRefusal());
         return back();
       }
       // A second tap while the request runs buys nothing more.
-      PressButton("ShopConfirmPurchase/MainPopup/BuyButton");
+      Tap("ShopConfirmPurchase/MainPopup/BuyButton");
       state_ = State::Buying;
-      frames_ = 0;
+      clock_.Start();
       return true;
     case State::Buying:
-      if (shop->purchaseInFlight && ++frames_ < 600) return true;
-      if (++frames_ < 3) return true;
+      if (shop->purchaseInFlight && clock_.Within(30)) return true;
+      if (clock_.Within(0.05)) return true;
       step(fmt::format("shop purchase: gold pack {} confirmed {}; gems {} -> {}, gold {} -> {}; confirmation {}", pack_,
                        confirmText_, gemsBefore_, Gems(), goldBefore_, Gold(),
                        page->confirm->IsOpen() ? "still open" : "closed"));
@@ -210,25 +242,54 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
         if (!d.isClaimed && price.price > 0 && (price.isGem ? Gems() : Gold()) >= price.price) deal_ = static_cast<int>(i);
       }
       if (deal_ < 0) return back();
-      if (!PressButton(fmt::format("Deals/Deal{}Unit/BuyButton", deal_)) &&
-          !PressButton(fmt::format("Deals/Deal{}Resource/BuyButton", deal_)))
-        return back();
-      state_ = State::Deal;
-      frames_ = 0;
+      dragged_ = false;
+      state_ = State::DealScroll;
+      clock_.Start();
       return true;
+    case State::DealScroll: {
+      // The deal's tile as drawn (a card deal or a resource deal), scrolled
+      // onto the screen first as a finger drags the page.
+      const std::string unit = fmt::format("Deals/Deal{}Unit/BuyButton", deal_);
+      const std::string deal = ::client::IsShown(unit) ? unit : fmt::format("Deals/Deal{}Resource/BuyButton", deal_);
+      if (::client::FingerBusy()) return true;
+      if (!::client::IsTappable(deal)) {
+        const float y = ::client::ScreenCentre(deal).y;
+        const float height = platform::ui::Screen::Current().size().y;
+        if ((y < 150 || y > height - 150) && !dragged_) {
+          dragged_ = true;
+          if (!::client::Drag("MainMenuCanvas/Strip/ShopPage", {0, height / 2 - y}, 10)) {
+            ::client::FailStep("shop deal", fmt::format("deal {} lies off the screen and the shop takes no drag: {}", deal_,
+                                                        ::client::TapRefusal()));
+            return back();
+          }
+          return true;
+        }
+        if (clock_.Within(10)) return true;
+      }
+      if (!Tap(deal)) {
+        ::client::FailStep("shop deal", fmt::format("deal {} takes no tap: {}", deal_, ::client::TapRefusal()));
+        return back();
+      }
+      state_ = State::Deal;
+      clock_.Start();
+      return true;
+    }
     case State::Deal:
-      if (++frames_ < 3) return true;
+      if (clock_.Within(0.05)) return true;
       confirmText_ = fmt::format("\"{}\" for {}", TextAt("ShopConfirmPurchase/MainPopup/Title"),
                                  TextAt("ShopConfirmPurchase/MainPopup/BuyButton/PriceText"));
       gemsBefore_ = Gems();
       goldBefore_ = Gold();
-      if (!PressButton("ShopConfirmPurchase/MainPopup/BuyButton")) return back();
+      if (!Tap("ShopConfirmPurchase/MainPopup/BuyButton")) {
+        ::client::FailStep("shop deal", "the confirmation's buy button takes no tap: " + ::client::TapRefusal());
+        return back();
+      }
       state_ = State::DealBuying;
-      frames_ = 0;
+      clock_.Start();
       return true;
     case State::DealBuying:
-      if (shop->purchaseInFlight && ++frames_ < 600) return true;
-      if (++frames_ < 3) return true;
+      if (shop->purchaseInFlight && clock_.Within(30)) return true;
+      if (clock_.Within(0.05)) return true;
       step(fmt::format("shop deal: deal {} confirmed {}; gems {} -> {}, gold {} -> {}; tile {}", deal_, confirmText_,
                        gemsBefore_, Gems(), goldBefore_, Gold(), DealCollected(*page, deal_) ? "collected" : "open"));
       return back();
@@ -243,13 +304,13 @@ bool ShopPageVisitor::PictureFrame(const std::function<void(const std::string&)>
     case Picture::Taken: return false;
     case Picture::Owed:
       if (state_ != State::Seen || !shot || QueuedPopupCovers()) return false;
-      picture_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/ShopButton") ? Picture::Opening : Picture::Taken;
-      pictureFrames_ = 0;
+      picture_ = ::client::Tap("MainMenuCanvas/SwitchPanel/ShopButton") ? Picture::Opening : Picture::Taken;
+      pictureClock_.Start();
       return picture_ == Picture::Opening;
     case Picture::Opening:
-      if (++pictureFrames_ < 5 || (StripMoving() && pictureFrames_ < 120)) return true;
+      if (pictureClock_.Within(0.083) || (StripMoving() && pictureClock_.Within(10))) return true;
       shot("shop_page.png");
-      ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+      ::client::Tap("MainMenuCanvas/SwitchPanel/BattleButton");
       picture_ = Picture::Taken;
       return true;
   }

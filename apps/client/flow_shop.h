@@ -4,6 +4,8 @@
 // promotion manager's views.
 #pragma once
 
+#include "client/client_screens.h"
+
 #include <functional>
 #include <string>
 
@@ -39,13 +41,16 @@ class ShopPageVisitor {
   bool Frame(const std::function<void(const std::string&)>& step,
              const std::function<void(const std::string&)>& shot);
   bool PictureFrame(const std::function<void(const std::string&)>& shot);
+  bool done() const { return state_ == State::Seen; }
 
  private:
-  enum class State { NotSeen, Opening, Confirm, Buying, Deal, DealBuying, Seen };
+  enum class State { NotSeen, Opening, Pack, Confirm, Buying, DealScroll, Deal, DealBuying, Seen };
   enum class Picture { None, Owed, Opening, Taken };
   State state_ = State::NotSeen;
   Picture picture_ = Picture::None;
-  int frames_ = 0, pictureFrames_ = 0, pack_ = -1, deal_ = -1;
+  int pack_ = -1, deal_ = -1;
+  bool dragged_ = false;
+  ::client::StepClock clock_, pictureClock_;
   int64_t gemsBefore_ = 0, goldBefore_ = 0;
   std::string confirmText_;
 };

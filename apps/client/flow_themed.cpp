@@ -1,4 +1,5 @@
 #include "apps/client/flow_themed.h"
+#include "apps/client/flow_pages.h"
 
 #include <initializer_list>
 #include <memory>
@@ -128,7 +129,11 @@ class ThemedScreens final : public platform::engine::Behaviour {
     });
     navigation->SetButtonShopOnClick([&m] { m.shop().OpenPanel(); });
     navigation->SetButtonRouletteOnClick([&m] { m.roulette().OpenPanel(); });
-    navigation->SetButtonQuestOnClick([&m] { m.quests().SetMainQuestPanel(true); });
+    // The event's quests are a tab of the quest screen: the button opens the screen on it.
+    navigation->SetButtonQuestOnClick([&m] {
+      m.quests().SetMainQuestPanel(true);
+      if (auto* career = meta::progression::CareerManager::Instance()) career->OpenQuestPanelFromOutside();
+    });
     navigation->SetButtonCollectionOnClick([&m] { m.OpenCollectionPanel(); });
     m.pass().setNavButtonsEnabled = [n = navigation](bool on) { n->SetButtonsInteractable(on); };
     for (auto* back : {roulette->backButton, shop->backButton})
@@ -394,6 +399,16 @@ int64_t Int(const nlohmann::json& object, const char* key) {
   return it != object.end() && it->is_number_integer() ? it->get<int64_t>() : -1;
 }
 
+// The path of the events page's themed entry's button (empty when none is shown).
+std::string EventsPageEntry() {
+  for (auto* e : platform::engine::Object::FindObjectsOfType<meta::liveops::LiveOpsEventMenuObject>())
+    if (e->mainButton && e->gameObject().activeInHierarchy()) return ::client::ObjectPath(e->mainButton->gameObject());
+  return {};
+}
+
+// The time limit of a step's condition (a limit, not a wait).
+constexpr double kLimit = 60;
+
 }  // namespace
 
 void ThemedEventVisitor::Arrival(const std::function<void(const std::string&)>& step) const {
@@ -409,7 +424,7 @@ void ThemedEventVisitor::Arrival(const std::function<void(const std::string&)>& 
 bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& step,
                                const std::function<void(const std::string&)>& shot) {
   using ::client::IsShown;
-  using ::client::PressButton;
+  using ::client::Tap;
   auto* m = ThematicLiveOpsManager::Instance();
   auto* screens = ThemedScreens::current.get();
   auto* parts = screens;
@@ -424,9 +439,9 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
         return false;
       }
       // The scene loads over the menu without being awaited.
-      if ((!m || !m->started) && ++frames_ < 120) return true;
+      if ((!m || !m->started) && clock_.Within(10)) return true;
       if (!m || !m->started) {
-        step("themed event: scene 6 did not load");
+        ::client::FailStep("themed event", "its scene did not load");
         state_ = State::Seen;
         return false;
       }
@@ -435,41 +450,78 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
                        fmt::join(m->roulette().mileStoneRewardSpinCounts, "/"), m->pass().TierCount(),
                        m->pass().rewardQueue.size()));
       before_ = Balances(*m);
-      // As the player: the event opened from its started popup's "Go!" (or
-      // directly when the popup is not up), the bar's roulette button, then
-      // the screen's one-spin button.
+      state_ = State::Entering;
+      clock_.Start();
+      return true;
+    }
+    case State::Entering: {
+      // As the player: the event opened from its started popup's "Go!",
+      // else from its entry on the events page; then the bar's roulette
+      // button and the screen's one-spin button.
       if (screens && screens->started->IsOpen()) {
         const std::string go = ::client::TextAt("ThematicLiveOpsStartedPopUp/EventPopUp/GotItButton/Label");
-        const bool pressed = PressButton("ThematicLiveOpsStartedPopUp/EventPopUp/GotItButton");
-        step(fmt::format("themed event: started popup \"{}\" {}, bar {}", go, pressed ? "pressed" : "not pressable",
+        if (!Tap("ThematicLiveOpsStartedPopUp/EventPopUp/GotItButton")) {
+          if (clock_.Within(kLimit)) return true;
+          ::client::FailStep("themed event started popup", "its \"" + go + "\" takes no tap: " + ::client::TapRefusal());
+          state_ = State::Seen;
+          return false;
+        }
+        step(fmt::format("themed event: started popup \"{}\" pressed, bar {}", go,
                          screens->navigation->IsOpen() ? "shown" : "hidden"));
-      } else if (screens) {
-        m->OpenEventPanel();
-        screens->OpenEvent();
+      } else if (!entryTapped_) {
+        // The events page's entry of the event.
+        // The bar's events button, tapped again every few seconds while the
+        // strip has not come to the events page.
+        const bool onEvents = IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && mtd::client::StripSettled();
+        if (!onEvents && (!eventsTab_ || tabClock_.Past(3))) {
+          eventsTab_ = Tap("MainMenuCanvas/SwitchPanel/EventsButton") || eventsTab_;
+          tabClock_.Start();
+        }
+        if (!onEvents) {
+          if (clock_.Within(kLimit)) return true;
+          auto* shell = menu::shell::UIManager::Instance();
+          ::client::FailStep("themed event", fmt::format("the bar's events button does not bring the events page ({}; the strip is on {})",
+                                                         eventsTab_ ? "tapped" : ::client::TapRefusal(),
+                                                         shell ? menu::shell::PanelName(shell->currentPanel()) : "-"));
+          state_ = State::Seen;
+          return false;
+        }
+        const std::string entry = EventsPageEntry();
+        if (entry.empty() || !Tap(entry)) {
+          if (clock_.Within(kLimit)) return true;
+          ::client::FailStep("themed event", "no started popup and no entry on the events page to open it from: " +
+                                                 ::client::TapRefusal());
+          state_ = State::Seen;
+          return false;
+        }
+        entryTapped_ = true;
+        step("themed event: opened from its events-page entry");
       }
       state_ = State::Opening;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Opening: {
       // The bar's buttons are off while the pass plays its first-open showcase.
-      if (!::client::IsPressable("ThematicLiveOpsNavigationPanel/RouletteButton") && ++frames_ < 600) return true;
-      const bool bar = PressButton("ThematicLiveOpsNavigationPanel/RouletteButton");
+      if (!::client::IsTappable("ThematicLiveOpsNavigationPanel/RouletteButton") && clock_.Within(30)) return true;
+      const bool bar = Tap("ThematicLiveOpsNavigationPanel/RouletteButton");
       const bool shown = bar && IsShown("ThematicLiveOpsRoulettePanel");
-      if (shown && PressButton("ThematicLiveOpsRoulettePanel/OneSpinButton")) {
+      if (shown && Tap("ThematicLiveOpsRoulettePanel/OneSpinButton")) {
         step(fmt::format("themed roulette: opened from the bar, {} tokens shown, one spin pressed",
                          ::client::TextAt("ThematicLiveOpsRoulettePanel/AvailableTokenText")));
       } else {
-        step(fmt::format("themed roulette: {}; the spin is asked directly",
-                         !bar ? "no bar button" : !shown ? "the screen did not open" : "no spin button"));
-        platform::task::Forget(m->roulette().SpinRequest(1));
+        ::client::FailStep("themed roulette", std::string(!bar ? "no bar button" : !shown ? "the screen did not open"
+                                                                                     : "no spin button") +
+                                                  ": " + ::client::TapRefusal());
+        state_ = State::Seen;
+        return false;
       }
       state_ = State::Spinning;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Spinning: {
-      if (m->roulette().busy() && ++frames_ < 600) return true;
+      if (m->roulette().busy() && clock_.Within(30)) return true;
       step(fmt::format("themed event: one spin: {} -> {}", before_, Balances(*m)));
       if (screens) {
         const bool spinShown = IsShown("RouletteAnimationPanel");
@@ -478,22 +530,22 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
                          screens->roulette->lastShownIndex, spinShown ? "shown" : "not shown"));
       }
       state_ = State::Reveal;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Reveal: {
       // The reward card lands 4.1 s after the spin screen opens.
-      if (++frames_ < 270) return true;
+      if (clock_.Within(4.5)) return true;
       if (shot && IsShown("RouletteAnimationPanel")) shot("themed_roulette.png");
-      PressButton("RouletteAnimationPanel/CloseButton");
+      Tap("RouletteAnimationPanel/CloseButton");
       state_ = State::Shop;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Shop: {
       // The spin screen closes 1 s after its close.
-      if (IsShown("RouletteAnimationPanel") && ++frames_ < 120) return true;
-      if (PressButton("ThematicLiveOpsNavigationPanel/ShopButton") && screens && screens->shop->IsOpen()) {
+      if (IsShown("RouletteAnimationPanel") && clock_.Within(10)) return true;
+      if (Tap("ThematicLiveOpsNavigationPanel/ShopButton") && screens && screens->shop->IsOpen()) {
         int deals = 0;
         for (auto* d : screens->shop->dealViews) deals += d->gameObject().activeSelf() ? 1 : 0;
         int offers = 0;
@@ -503,20 +555,20 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
                          ::client::TextAt("ThematicLiveOpsShopPanel/CurrencyButton/Label"), m->hardCurrencyName,
                          screens->roulette->IsOpen() ? "still shown" : "hidden"));
         state_ = State::ShopShown;
-        frames_ = 0;
+        clock_.Start();
         return true;
       }
-      step("themed shop: not shown");
-      state_ = State::ShopShown;
-      frames_ = 100;
-      return true;
+      if (clock_.Within(kLimit)) return true;
+      ::client::FailStep("themed shop", "not shown: " + ::client::TapRefusal());
+      state_ = State::Seen;
+      return false;
     }
     case State::ShopShown: {
       // A frame drawn with the shop before its picture.
-      if (++frames_ < 3) return true;
-      if (frames_ < 100 && screens) {
+      if (clock_.Within(0.05)) return true;
+      if (screens) {
         if (shot) shot("themed_shop.png");
-        PressButton("ThematicLiveOpsShopPanel/BackButton");
+        Tap("ThematicLiveOpsShopPanel/BackButton");
         step(fmt::format("themed shop: back, pass road {}, bar {}", screens->pass->shown() ? "shown" : "hidden",
                          screens->navigation->IsOpen() ? "shown" : "hidden"));
       }
@@ -525,7 +577,7 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
         return false;
       }
       state_ = State::PassRoad;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::PassRoad: {
@@ -534,7 +586,7 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       path_ = tier < 0 ? std::string()
                        : fmt::format("ThematicLiveOpsPassPanel/Road/Viewport/Content/Row{}/{}RewardButton", tier,
                                      premium ? "Premium" : "Free");
-      if ((road.snapping() || (!path_.empty() && !::client::IsPressable(path_))) && ++frames_ < 600) return true;
+      if ((road.snapping() || (!path_.empty() && !::client::IsTappable(path_))) && clock_.Within(30)) return true;
       step(fmt::format("themed pass road: {} tiers, level {}, {} tokens, claim pin {}", road.rewardCount,
                        road.levelTextValue(), road.sliderTextValue(),
                        tier < 0 ? std::string("hidden") : fmt::format("on the {} reward of tier {}", Track(premium), tier + 1)));
@@ -542,48 +594,61 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       before_ = Balances(*m);
       tier_ = tier;
       premium_ = premium;
-      if (tier < 0 || !::client::PressButton(path_)) {
-        step("themed pass: nothing to claim");
+      if (tier < 0 || !::client::Tap(path_)) {
+        ::client::FailStep("themed pass", tier < 0 ? "nothing to claim" : "its claim takes no tap: " + ::client::TapRefusal());
         state_ = State::Quests;
       } else {
         state_ = State::PassClaiming;
       }
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::PassClaiming: {
       // The claim's reward popups write the grant as they close.
-      if ((m->pass().busy() || ++frames_ < 30) && frames_ < 600) {
-        if (m->pass().busy()) ++frames_;
+      if ((m->pass().busy() || clock_.Within(0.5)) && clock_.Within(30)) {
         return true;
       }
       step(fmt::format("themed pass claim: the {} reward of tier {} {}: {} left to claim; {} -> {}", Track(premium_),
                        tier_ + 1, m->pass().StateAt(tier_, premium_) == meta::progression::RewardState::Claimed ? "claimed" : "not claimed",
                        m->pass().rewardQueue.size(), before_, Balances(*m)));
       state_ = State::Quests;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Quests: {
       auto& tab = *parts->quests;
-      if (frames_++ == 0) {
-        m->quests().SetMainQuestPanel(true);
-        if (auto* career = meta::progression::CareerManager::Instance()) career->OpenQuestPanelFromOutside();
+      if (clock_.First()) {
+        // The bar's quest button opens the quest screen on the event's tab.
+        if (!Tap("ThematicLiveOpsNavigationPanel/QuestButton")) {
+          ::client::FailStep("themed quests", "the bar's quest button takes no tap: " + ::client::TapRefusal());
+          state_ = State::Closing;
+        }
         return true;
       }
+      if (!tab.gameObject().activeInHierarchy() && clock_.Within(kLimit)) return true;
+      // The screen's notification prompt, answered first.
+      if (Tap("QuestPanel/AllowNotificationPopup/Window/DeclineButton")) step("themed quests: notification prompt declined");
       const auto ids = tab.ClaimableIds();
+      // A claimable row takes the tap once the screen has slid in.
+      if (auto* r = ids.empty() ? nullptr : tab.RowOf(ids.front());
+          r && !::client::IsTappable("ThematicLiveOpsQuestPanel/Viewport/Content/" + r->gameObject().name) &&
+          clock_.Within(kLimit))
+        return true;
       step(fmt::format("themed quests: {} quests, {} claimable, pin {}", m->quests().ThematicLiveOpsBaseQuests.size() +
                            m->quests().ThematicLiveOpsCompositeQuests.size(),
                        ids.size(), tab.pinShown() ? tab.pinText() : std::string("off")));
       auto* row = ids.empty() ? nullptr : tab.RowOf(ids.front());
       before_ = Balances(*m);
       pending_ = ids.empty() ? std::string() : ids.front();
-      if (!row || !::client::PressButton("ThematicLiveOpsQuestPanel/Viewport/Content/" + row->gameObject().name)) {
+      if (!row) {
+        state_ = State::Collection;
+      } else if (!::client::Tap("ThematicLiveOpsQuestPanel/Viewport/Content/" + row->gameObject().name)) {
+        ::client::FailStep("themed quests claim", "\"" + pending_ + "\" takes no tap: " + ::client::TapRefusal());
         state_ = State::Collection;
       } else {
         state_ = State::QuestClaiming;
       }
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::QuestClaiming: {
@@ -591,21 +656,27 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       auto* row = tab.RowOf(pending_);
       // The row slides out, then its claim goes; a granted claim hides it for good.
       const bool done = !m->quests().busy() && row && !row->claiming();
-      if ((!done || ++frames_ < 30) && frames_ < 600) {
-        if (!done) ++frames_;
+      if ((!done || clock_.Within(0.5)) && clock_.Within(30)) {
         return true;
       }
       step(fmt::format("themed quests claim: \"{}\" {}, pin {}; {} -> {}", pending_,
                        row && !row->gameObject().activeSelf() ? "claimed" : "not claimed",
                        tab.pinShown() ? tab.pinText() : std::string("off"), before_, Balances(*m)));
       state_ = State::Collection;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Collection: {
-      m->quests().SetMainQuestPanel(false);
-      ::client::PressButton("QuestPanel/CloseButton");
-      m->OpenCollectionPanel();
+      if (clock_.First()) {
+        // The quest screen closed, then the bar's collection button.
+        if (!::client::Tap("QuestPanel/CloseButton") || !::client::Tap("ThematicLiveOpsNavigationPanel/CollectionButton")) {
+          ::client::FailStep("themed collection", "the quest screen's close or the bar's collection button takes no tap: " +
+                                                      ::client::TapRefusal());
+          state_ = State::Closing;
+        }
+        return true;
+      }
+      if (!IsShown("ThematicLiveOpsCollectionPanel") && clock_.Within(kLimit)) return true;
       auto& screen = *parts->collection;
       static constexpr const char* kNames[] = {"silver", "golden", "diamond"};
       std::string boxes;
@@ -621,17 +692,16 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       before_ = Balances(*m);
       static constexpr const char* kBoxes[] = {"SilverGiftBox", "GoldGiftBox", "DiamondGiftBox"};
       if (rarity_ >= 0 &&
-          ::client::PressButton(fmt::format("ThematicLiveOpsCollectionPanel/{}/ExchangeButton", kBoxes[rarity_]))) {
+          ::client::Tap(fmt::format("ThematicLiveOpsCollectionPanel/{}/ExchangeButton", kBoxes[rarity_]))) {
         state_ = State::Exchanging;
       } else {
         state_ = State::Closing;
       }
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Exchanging: {
-      if ((m->collection().busy() || ++frames_ < 30) && frames_ < 600) {
-        if (m->collection().busy()) ++frames_;
+      if ((m->collection().busy() || clock_.Within(0.5)) && clock_.Within(30)) {
         return true;
       }
       step(fmt::format("themed collection exchange: rarity {}: {} -> {}", rarity_, before_, Balances(*m)));
@@ -639,19 +709,22 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       return true;
     }
     case State::Closing: {
-      ::client::PressButton("ThematicLiveOpsCollectionPanel/BackButton");
-      ::client::PressButton("ThematicLiveOpsPassPanel/TopPanel/CloseButton");
-      step(fmt::format("themed event: screen closed: pass road {}, bar {}", parts->pass->shown() ? "shown" : "hidden",
-                       parts->navigation->IsOpen() ? "shown" : "hidden"));
-      // The roulette's advert button: its tokens come with the backend's answer.
+      ::client::Tap("ThematicLiveOpsCollectionPanel/BackButton");
       if (m->roulette().adWatched) {
-        state_ = State::Seen;
+        state_ = State::Leaving;
         return true;
       }
+      // The roulette's advert: the bar's roulette, its token shop, the advert
+      // button; the tokens come with the backend's answer.
       before_ = Balances(*m);
-      m->roulette().AdButton();
+      if (!Tap("ThematicLiveOpsNavigationPanel/RouletteButton") || !Tap("ThematicLiveOpsRoulettePanel/TokenShopButton") ||
+          !Tap("RouletteCurrencyPurchasePopup/MainPopup/AdWatchButton")) {
+        ::client::FailStep("themed roulette advert", "no way to its advert button: " + ::client::TapRefusal());
+        state_ = State::Leaving;
+        return true;
+      }
       state_ = State::Advert;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Advert: {
@@ -659,9 +732,26 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
         state_ = State::Seen;
         return false;
       }
-      if (!m->roulette().adWatched && ++frames_ < 600) return true;
-      step(fmt::format("themed event: advert tokens: {} -> {}; advert {}", before_, Balances(*m),
-                       m->roulette().adWatched ? "watched" : "not watched"));
+      if (!m->roulette().adWatched && clock_.Within(kLimit)) return true;
+      if (!m->roulette().adWatched) {
+        ::client::FailStep("themed roulette advert", fmt::format("not watched, {}", Balances(*m)));
+      } else {
+        step(fmt::format("themed event: advert tokens: {} -> {}", before_, Balances(*m)));
+      }
+      ::client::Tap("RouletteCurrencyPurchasePopup/MainPopup/CloseButton");
+      ::client::Tap("ThematicLiveOpsRoulettePanel/BackButton");
+      state_ = State::Leaving;
+      return true;
+    }
+    case State::Leaving: {
+      if (!::client::Tap("ThematicLiveOpsPassPanel/TopPanel/CloseButton") && parts->pass->shown()) {
+        ::client::FailStep("themed event", "its screen cannot be closed: " + ::client::TapRefusal());
+        state_ = State::Seen;
+        return false;
+      }
+      step(fmt::format("themed event: screen closed: pass road {}, bar {}", parts->pass->shown() ? "shown" : "hidden",
+                       parts->navigation->IsOpen() ? "shown" : "hidden"));
+      if (eventsTab_) ::client::Tap("MainMenuCanvas/SwitchPanel/BattleButton");
       state_ = State::Seen;
       return true;
     }

@@ -2,6 +2,8 @@
 // main menu, and the autoplay's visit of it.
 #pragma once
 
+#include "client/client_screens.h"
+
 #include <functional>
 #include <string>
 
@@ -38,16 +40,17 @@ class ThemedEventVisitor {
   void Arrival(const std::function<void(const std::string&)>& step) const;
   bool Frame(const std::function<void(const std::string&)>& step,
              const std::function<void(const std::string&)>& shot = {});
+  bool done() const { return state_ == State::Seen; }
 
  private:
   enum class State {
-    NotSeen, Opening, Spinning, Reveal, Shop, ShopShown, PassRoad, PassClaiming, Quests, QuestClaiming,
-    Collection, Exchanging, Closing, Advert, Seen
+    NotSeen, Entering, Opening, Spinning, Reveal, Shop, ShopShown, PassRoad, PassClaiming, Quests, QuestClaiming,
+    Collection, Exchanging, Closing, Advert, Leaving, Seen
   };
   State state_ = State::NotSeen;
-  int frames_ = 0;
+  ::client::StepClock clock_, tabClock_;
   int32_t tier_ = -1, rarity_ = -1;
-  bool premium_ = false;
+  bool premium_ = false, entryTapped_ = false, eventsTab_ = false;
   std::string before_, path_, pending_;
 };
 

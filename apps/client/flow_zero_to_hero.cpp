@@ -36,10 +36,12 @@ constexpr const char* kTab = "Overlays/QuestPanel/ZeroToHeroContent";
 // One frame of the quest screen's opening: its notification prompt
 // declined, and on the tenth frame the zero-to-hero tab tapped. Empty while
 // it waits, else whether the tab took the tap.
-std::optional<bool> TabFrame(int& frames) {
-  ::client::PressButton(std::string(kPanel) + "/AllowNotificationPopup/Window/DeclineButton");
-  if (++frames < 10) return std::nullopt;
-  return ::client::PressButton(std::string(kPanel) + "/Tabs/ZeroToHeroTabButton");
+std::optional<bool> TabFrame(::client::StepClock& clock) {
+  ::client::Tap(std::string(kPanel) + "/AllowNotificationPopup/Window/DeclineButton");
+  const std::string tab = std::string(kPanel) + "/Tabs/ZeroToHeroTabButton";
+  // The screen slides in; its tab takes the tap once there.
+  if (!::client::IsTappable(tab) && clock.Within(20)) return std::nullopt;
+  return ::client::Tap(tab);
 }
 
 bool RewardScreensOpen() {
@@ -82,23 +84,23 @@ void BuildZeroToHero(platform::engine::Runtime& runtime, meta::economy::FlowSour
 bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& step,
                               const std::function<void(const std::string&)>& shot) {
   using ::client::IsShown;
-  using ::client::PressButton;
+  using ::client::Tap;
   auto* user = core::User::Instance();
   auto* manager = menu::shop::ZeroToHeroManager::Instance();
   if (!user || state_ == State::Seen) return false;
   switch (state_) {
     case State::Seen: return false;
     case State::NotSeen:
-      if (!manager || !PressButton("BattlePage/QuestButton")) {
+      if (!manager || !Tap("BattlePage/QuestButton")) {
         step("zero-to-hero: no quest screen");
         state_ = State::Seen;
         return false;
       }
       state_ = State::Opening;
-      frames_ = 0;
+      clock_.Start();
       return true;
     case State::Opening: {
-      const auto tab = TabFrame(frames_);
+      const auto tab = TabFrame(clock_);
       if (!tab) return true;
       if (!*tab) {
         step(fmt::format("zero-to-hero: no tab, event {}",
@@ -107,11 +109,11 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
         return true;
       }
       state_ = State::Looking;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::Looking: {
-      if (++frames_ < 15 || !manager) return true;
+      if (clock_.Within(0.25) || !manager) return true;
       if (shot) {
         shot("zero_to_hero.png");
         // Taken again once the queued popup over the tab is gone.
@@ -141,16 +143,16 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       points_ = Points();
       const std::string button = fmt::format("{}/Missions/Mission{}/Inner/ClaimButton", kTab, mission_ + 1);
       // Twice, as an impatient player: the row sends one claim.
-      PressButton(button);
-      PressButton(button);
+      Tap(button);
+      Tap(button);
       state_ = State::MissionClaiming;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::MissionClaiming: {
       if (!manager) return false;
       // The row's slide-out, then the backend's answer.
-      if (++frames_ < 5 || (manager->claimPending() && frames_ < 900)) return true;
+      if (clock_.Within(0.083) || (manager->claimPending() && clock_.Within(45))) return true;
       const auto& days = core::PlayerLists().ZeroToHeroMissions;
       const auto day = static_cast<size_t>(manager->currentDayTab), k = static_cast<size_t>(mission_);
       if (day >= days.size() || k >= days[day].dayMissions.size()) {
@@ -172,18 +174,18 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       }
       gold_ = user->Gold;
       gem_ = user->Gem;
-      if (!PressButton(fmt::format("{}/Road/Reward{}/PinPlace/SeasonPassClaimIndicator", kTab, reward_ + 1))) {
+      if (!Tap(fmt::format("{}/Road/Reward{}/PinPlace/SeasonPassClaimIndicator", kTab, reward_ + 1))) {
         step("zero-to-hero: the road's pin takes no tap");
         state_ = State::Closing;
         return true;
       }
       state_ = State::RewardClaiming;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case State::RewardClaiming: {
       if (!manager) return false;
-      if ((manager->claimPending() || RewardScreensOpen()) && ++frames_ < 900) return true;
+      if ((manager->claimPending() || RewardScreensOpen()) && clock_.Within(45)) return true;
       const auto& rewards = core::PlayerLists().ZeroToHeroRewards;
       const auto i = static_cast<size_t>(reward_);
       const bool claimed = i < user->ZeroToHeroRewardsClaimStatus.size() && user->ZeroToHeroRewardsClaimStatus[i];
@@ -194,7 +196,7 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       return true;
     }
     case State::Closing:
-      PressButton(std::string(kPanel) + "/CloseButton");
+      Tap(std::string(kPanel) + "/CloseButton");
       state_ = State::Seen;
       return true;
   }
@@ -202,31 +204,31 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
 }
 
 bool ZeroToHeroVisitor::PictureFrame(const std::function<void(const std::string&)>& shot) {
-  using ::client::PressButton;
+  using ::client::Tap;
   switch (picture_) {
     case Picture::None:
     case Picture::Taken: return false;
     case Picture::Owed:
       if (state_ != State::Seen || !shot || QueuedPopupCovers()) return false;
-      picture_ = PressButton("BattlePage/QuestButton") ? Picture::Opening : Picture::Taken;
-      frames_ = 0;
+      picture_ = Tap("BattlePage/QuestButton") ? Picture::Opening : Picture::Taken;
+      clock_.Start();
       return picture_ == Picture::Opening;
     case Picture::Opening: {
-      const auto tab = TabFrame(frames_);
+      const auto tab = TabFrame(clock_);
       if (!tab) return true;
       if (!*tab) {
-        PressButton(std::string(kPanel) + "/CloseButton");
+        Tap(std::string(kPanel) + "/CloseButton");
         picture_ = Picture::Taken;
         return true;
       }
       picture_ = Picture::Looking;
-      frames_ = 0;
+      clock_.Start();
       return true;
     }
     case Picture::Looking:
-      if (++frames_ < 15) return true;
+      if (clock_.Within(0.25)) return true;
       shot("zero_to_hero.png");
-      PressButton(std::string(kPanel) + "/CloseButton");
+      Tap(std::string(kPanel) + "/CloseButton");
       picture_ = Picture::Taken;
       return true;
   }

@@ -3,6 +3,8 @@
 // the quest screen; and the autoplay's visit of the tab.
 #pragma once
 
+#include "client/client_screens.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,7 +50,8 @@ class ZeroToHeroVisitor {
   enum class Picture { None, Owed, Opening, Looking, Taken };
   State state_ = State::NotSeen;
   Picture picture_ = Picture::None;
-  int frames_ = 0, mission_ = -1, reward_ = -1;
+  int mission_ = -1, reward_ = -1;
+  ::client::StepClock clock_;
   int64_t gold_ = 0, gem_ = 0, points_ = 0;
 };
 

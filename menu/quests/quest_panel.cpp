@@ -1386,6 +1386,8 @@ void QuestPanel::OpenZeroToHeroQuests() {
 
 void QuestPanel::OpenThemedQuests() {
   if (!isOpen()) OpenQuestPanel(DailyTab);
+  // Opened from the themed event's screens, which share the overlay layer: over them.
+  panel_->transform().SetAsLastSibling();
   ShowTab(themedContent_);
   newQuestCounterText_->gameObject().SetActive(false);
   LogTab(isOpen(), "Thematic Live Ops");

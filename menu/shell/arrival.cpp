@@ -127,6 +127,7 @@ void UIManager::ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToL
     const MilestoneCheck check =
         arrival.startLastReachedMileStoneProcess ? arrival.startLastReachedMileStoneProcess() : MilestoneCheck{};
     if (check.newMilestone) {
+      trophyRoadDueAtArrival = true;
       EnableMainMenuSwipe(false);
       if (arrival.setMenuButtonsClickable) arrival.setMenuButtonsClickable(false);
       if (arrival.setMiniIconsClickable) arrival.setMiniIconsClickable(false);
@@ -151,6 +152,7 @@ void UIManager::ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToL
 }
 
 void UIManager::OpenTrophyRoadAtMilestone(bool newArena) {
+  trophyRoadDueAtArrival = false;
   if (arrival.lockReturnButtons) arrival.lockReturnButtons(true);
   if (arrival.arenaPopupDimmer) arrival.arenaPopupDimmer(false);
   isTrophyRoadOpen = true;

@@ -629,7 +629,7 @@ void DeckBuildingPanel::RemoveNotification(const CardData& card) {
 // ---- taps ----
 
 void DeckBuildingPanel::OnFoundUnitTile(CardData& card, CardInfoDisplay& tile) {
-  if (currentCardInfoDisplay_ && currentCardInfoDisplay_ != &tile && !isTutorialGameplay) HideDropdown();
+  if (currentCardInfoDisplay_ && currentCardInfoDisplay_ != &tile && !isTutorialGameplay()) HideDropdown();
   if (IsSelectionProcessActive()) {
     const int32_t index = card.ModelIndex;
     CloseUseACardPanel([this, index, t = &tile] {
@@ -644,7 +644,7 @@ void DeckBuildingPanel::OnFoundUnitTile(CardData& card, CardInfoDisplay& tile) {
 }
 
 void DeckBuildingPanel::OnNotFoundUnitTile(CardData& card) {
-  if (!isTutorialGameplay) HideDropdown();
+  if (!isTutorialGameplay()) HideDropdown();
   EndProcessIfActive();
   OpenInfoPanel(card, false);
 }
@@ -688,7 +688,7 @@ void DeckBuildingPanel::OnDeckHeroTile() {
 // ---- card information panel ----
 
 void DeckBuildingPanel::OpenInfoPanel(const CardData& card, bool isInDeck) {
-  if (isTutorialGameplay && TutorialRelease) TutorialRelease();
+  if (isTutorialGameplay() && TutorialRelease) TutorialRelease();
   if (!cardInfo) {
     platform::log::Info("no card information panel; card {} not shown", card.ModelIndex);
     return;
@@ -780,7 +780,7 @@ void DeckBuildingPanel::FloatingText(int32_t name, LocalizedStringEnum key, std:
 
 void DeckBuildingPanel::PrepareInfoUseDropDown(CardData& card, CardInfoDisplay& tile) {
   Click();
-  if (isTutorialGameplay) {
+  if (isTutorialGameplay()) {
     if (TutorialRelease) TutorialRelease();
     tile.SetButtonInteractable(false);
   } else {
@@ -875,7 +875,7 @@ void DeckBuildingPanel::SnapTo(CardInfoDisplay& tile) {
   if (target > height) target = height;
   content_->SetAnchoredPosition({content_->anchoredPosition().x, std::round(target)});
   if (dropdownShown()) SetInfoPanelPos(tile);
-  if (!isTutorialGameplay) SetScrollRectEnabled(true);
+  if (!isTutorialGameplay()) SetScrollRectEnabled(true);
 }
 
 // ---- slot selection ----
@@ -1004,6 +1004,51 @@ void DeckBuildingPanel::RefreshCardCollectionScrollRect() {
   SetScrollRectEnabled(false);
   content_->SetAnchoredPosition({0, 0});
   SetScrollRectEnabled(true);
+}
+
+// ---- the main-menu tutorial's hooks ----
+
+void DeckBuildingPanel::SetScrollRectMax() {
+  if (!content_) return;
+  content_->SetAnchoredPosition({content_->anchoredPosition().x, 2 * content_->rect().height});
+}
+
+void DeckBuildingPanel::SetScrollRectToStart(std::function<void()> onComplete) {
+  if (!content_) {
+    if (onComplete) onComplete();
+    return;
+  }
+  ui::TweenAnchorPos(*content_, {content_->anchoredPosition().x, 0}, 3.0f)
+      .SetEase(platform::tween::Ease::InOutCubic)
+      .SetTarget(this)
+      .OnComplete([done = std::move(onComplete)] {
+        if (done) done();
+      });
+}
+
+void DeckBuildingPanel::SetLoadOutButtonsEnabled(bool enabled) {
+  for (auto* button : deckButtons_) button->SetInteractable(enabled);
+  for (auto* tile : deckCards_)
+    if (tile) tile->SetButtonInteractable(enabled);
+  if (loadOutHeroCard_) loadOutHeroCard_->SetButtonInteractable(enabled);
+  if (copyPastePanelButton_) copyPastePanelButton_->SetInteractable(enabled);
+  for (auto* tab : tabButtons_)
+    if (tab) tab->SetInteractable(enabled);
+}
+
+void DeckBuildingPanel::SetCollectionCardsEnabled(bool enabled) {
+  for (const auto* tiles : {&currentUnitCards_, &currentNotFoundUnitCards_})
+    for (auto* tile : *tiles) tile->SetButtonInteractable(enabled);
+  if (sortUnitButton_) sortUnitButton_->SetInteractable(enabled);
+  if (useButton_) useButton_->SetInteractable(enabled);
+}
+
+void DeckBuildingPanel::SetArcherButtonInteractable(bool interactable) {
+  if (auto* tile = ArcherTile()) tile->SetButtonInteractable(interactable);
+}
+
+void DeckBuildingPanel::SetInfoDropDownUpgradeButtonInteractable(bool interactable) {
+  if (infoButton_) infoButton_->SetInteractable(interactable);
 }
 
 void DeckBuildingPanel::SetScrollRectEnabled(bool enabled) {

@@ -82,7 +82,9 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
   // Where the emotes tab's page lives when the tab is not shown (it is
   // brought onto this page while the tab is).
   platform::ui::RectTransform* emojiPageHome = nullptr;
-  bool isTutorialGameplay = false;
+  // The menu's tutorial flag (the shell's); none: off.
+  std::function<bool()> tutorialGameplay;
+  bool isTutorialGameplay() const { return tutorialGameplay && tutorialGameplay(); }
   std::function<void()> TutorialRelease;
 
   // ---- DeckBuildingScreens ----
@@ -162,6 +164,23 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
   void FilterByFaction(const std::string& factionId);
   void ShowAllUnits();
   const std::string& currentFactionId() const { return currentFactionId_; }
+
+  // ---- the main-menu tutorial's hooks ----
+  // The collection scrolled far down at once; back to its start in 3 s,
+  // then `onComplete`.
+  void SetScrollRectMax();
+  void SetScrollRectToStart(std::function<void()> onComplete);
+  // The deck buttons, deck tiles, hero tile, copy-and-paste opener and tabs;
+  // every collection tile, the unit sort button and the use button.
+  void SetLoadOutButtonsEnabled(bool enabled);
+  void SetCollectionCardsEnabled(bool enabled);
+  // The found tile of the archer (model index 1); null when not drawn.
+  CardInfoDisplay* ArcherTile() const { return FoundTileOf(1, true); }
+  void SetArcherButtonInteractable(bool interactable);
+  // The dropdown's info (or upgrade) button.
+  platform::ui::Button* infoDropDownButton() const { return infoButton_; }
+  void SetInfoDropDownUpgradeButtonInteractable(bool interactable);
+  void SetCollectionScrollEnabled(bool enabled) { SetScrollRectEnabled(enabled); }
 
   // ---- what tests and the autoplay read ----
   const std::vector<CardInfoDisplay*>& currentUnitCards() const { return currentUnitCards_; }

@@ -112,6 +112,7 @@ void PopUpManager::SetBackgroundOpacity(bool isShop) {
 void PopUpManager::ShowPopup(const PopupStruct& popup) {
   popupOpen = true;
   shownAny_ = true;
+  shownType = popup.popUpType;
   const core::CurrentPage page = CurrentPage();
   SetBackgroundOpacity(page == core::CurrentPage::Shop);
   previousPage = page;

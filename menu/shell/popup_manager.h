@@ -85,6 +85,8 @@ class PopUpManager final : public platform::engine::Behaviour {
   // A queued popup is on screen (false when there is no manager).
   static bool PopupOpen();
   bool popupOpen = false;
+  // The kind of the popup last shown (while `popupOpen`, the one on screen).
+  PopUpType shownType = PopUpType::FakeRateUs;
 
   // Builds the shared dimmer under `overlays` (hidden).
   void Build(platform::ui::RectTransform& overlays);

@@ -40,6 +40,12 @@ constexpr Alias kAliases[] = {
     {"EventsButtonComponent", "SwitchPanel/EventsButton"},
     {"ClanButton", "SwitchPanel/SocialButton"},
     {"ClanButtonComponent", "SwitchPanel/SocialButton"},
+    {"DeckBuildingButton", "SwitchPanel/DeckButton"},
+    {"BattleMenuButton", "SwitchPanel/BattleButton"},
+    {"bottomSwipePanel", "SwitchPanel"},
+    {"TrophyButtonHighlightPos", "Strip/BattlePage/TrophyRoadButton"},
+    {"TrophyRoadButtonComponent", "Strip/BattlePage/TrophyRoadButton"},
+    {"SettingsButton", "Strip/BattlePage/SettingsButton"},
 };
 
 // The tutorial's own layer: highlights with their hands, the blocker and
@@ -102,6 +108,8 @@ void UIManager::BuildTutorialLayer() {
 }
 
 GameObject* UIManager::FindControl(std::string_view name) const {
+  if (const auto anchor = tutorialAnchors.find(name); anchor != tutorialAnchors.end() && anchor->second)
+    return anchor->second();
   for (const auto& a : kAliases)
     if (a.name == name) return AtPath(*canvas_, a.path);
   if (name.find('/') != std::string_view::npos) {

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -217,6 +218,9 @@ class UIManager : public platform::engine::Behaviour,
     std::function<void()> hideMiniIconsExceptSevenDay, hidePromotionOffers, unlockSettingsPanel,
         showSeasonPassOpenButton, openSevenDayLoginIcon;
   } tutorialHooks;
+  // Controls the tutorial names that the features draw (the archer's tile,
+  // the card panel's buttons): each found when asked.
+  std::map<std::string, std::function<platform::engine::GameObject*()>, std::less<>> tutorialAnchors;
 
   // ---- Arrival ----
   // The last match's gains to fly in (the quest manager's counters); the
@@ -355,6 +359,9 @@ class UIManager : public platform::engine::Behaviour,
   bool isMainMenuSlideLeftOnNestedScroll = false, isMainMenuSlideRightOnNestedScroll = false,
        isMainMenuVerticalScroll = false;
   bool isTrophyRoadOpen = false;
+  // The arrival reached a new trophy-road level: the road opens when the
+  // trophies have flown in (the menu's buttons are locked until then).
+  bool trophyRoadDueAtArrival = false;
   bool isTutorialGameplay = false;
   std::function<void()> TutorialRelease, TutorialReleaseNew;
 

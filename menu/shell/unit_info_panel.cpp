@@ -436,8 +436,8 @@ void UnitInfoPanel::ToggleAllButtons(bool enabled) {
   background_->SetInteractable(enabled);
   next_->SetInteractable(enabled);
   previous_->SetInteractable(enabled);
-  ShowButton(next_, enabled && !isTutorialGameplay);
-  ShowButton(previous_, enabled && !isTutorialGameplay);
+  ShowButton(next_, enabled && !isTutorialGameplay());
+  ShowButton(previous_, enabled && !isTutorialGameplay());
 }
 
 void UnitInfoPanel::TutorialButtonToggle(bool active, int32_t buttonType) {
@@ -507,6 +507,7 @@ void UnitInfoPanel::CloseInfoPanel() {
   Sound("ui_transition_down");
   CompleteCountUps();
   for (auto* row : rows_) row->Reset();
+  if (isTutorialGameplay() && TutorialRelease) TutorialRelease();
   fade_.Kill();
   slide_.Kill();
   fade_ = ui::TweenFade(*mainImage_, 0, kFadeSeconds);
@@ -515,7 +516,7 @@ void UnitInfoPanel::CloseInfoPanel() {
                .OnComplete([this] {
                  Show(mainPanel_, false);
                  Show(root_, false);
-                 if (setMainMenuSwipe && !isTutorialGameplay && !isOpenedFromOutside_) setMainMenuSwipe(true);
+                 if (setMainMenuSwipe && !isTutorialGameplay() && !isOpenedFromOutside_) setMainMenuSwipe(true);
                  scrolling_ = false;
                  isOpenedFromOutside_ = false;
                });
@@ -1073,6 +1074,7 @@ void UnitInfoPanel::OnUpgradeButtonClicked() {
                                                           : FloatingTextName::NOTENOUGHCARDS);
     return;
   }
+  if (isTutorialGameplay() && TutorialRelease) TutorialRelease();
   auto* m = Manager();
   const int64_t goldSpent = card_.upgradeGoldCost;
   if (!m || !m->OnCardUpgrade(card_.ModelIndex, card_.isUnit)) {

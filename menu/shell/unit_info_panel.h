@@ -131,10 +131,18 @@ class UnitInfoPanel final : public platform::engine::Behaviour, public CardInfoS
   // upgrade (type 0) button by `active`.
   void TutorialButtonToggle(bool active, int32_t buttonType);
   void ToggleAllButtons(bool enabled);
+  // The buttons the tutorial points at.
+  platform::ui::Button* upgradeButton() const { return upgrade_; }
+  platform::ui::Button* closeButton() const { return close_; }
   // Whether the opened panel keeps its buttons off for the menu tutorial:
   // only while that tutorial runs in the scene and its chest cycle is open.
   bool MenuTutorialHoldsButtons();
-  bool isTutorialGameplay = false;
+  // The main-menu tutorial's continuation: an upgrade pressed on an
+  // upgradable card, and every close, while the menu's tutorial runs.
+  std::function<void()> TutorialRelease;
+  // The menu's tutorial flag (the shell's); none: off.
+  std::function<bool()> tutorialGameplay;
+  bool isTutorialGameplay() const { return tutorialGameplay && tutorialGameplay(); }
 
   // ---- the buttons' actions ----
   void OnUpgradeButtonClicked();

@@ -323,6 +323,8 @@ void GameModeEventsManager::Build(ui::RectTransform& page, ui::RectTransform& ov
   eventsScreenScrollRect->viewport = Ref<ui::RectTransform>(viewport_);
   eventsScreenScrollRect->content = Ref<ui::RectTransform>(content_);
   eventsScreenScrollRect->horizontal = false;
+  // A sideways drag over the list swipes the menu's pages, as on every page.
+  eventsScreenScrollRect->passCrossDragsToParent = true;
   for (size_t k = 0; k < kEntries; ++k) {
     auto* entry = Obj(fmt::format("Entry{}", k), *content_, {960, kEntryHeight})->AddComponent<GameModeEventMenuObject>();
     entry->Build(*content_, static_cast<int>(k));

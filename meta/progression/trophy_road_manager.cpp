@@ -372,6 +372,20 @@ void TrophyRoadManager::TrophyTutorialStart() {
   if (screen_) screen_->SetTutorialButtons(false);
 }
 
+void TrophyRoadManager::SetScrollToCurrentTrophyTutorial() {
+  if (!screen_) return;
+  if (auto* first = ItemAt(50)) screen_->ScrollToCenter(*first);
+  else SetScrollToCurrentTrophy();
+  TrophyTutorialStart();
+  screen_->SetScrollEnabled(false);
+  runtime()
+      .tweens()
+      .DelayedCall(0.05f, [this] {
+        if (screen_) screen_->SetTutorialHand(true);
+      })
+      .SetTarget(this);
+}
+
 void TrophyRoadManager::TrophyTutorialEnd() {
   if (!screen_) return;
   screen_->SetTutorialButtons(true);

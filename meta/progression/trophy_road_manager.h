@@ -67,6 +67,9 @@ class TrophyRoadManager final : public platform::engine::Behaviour {
   void SetBackButtonActive(bool active);
   void SetNewArenaPopupActive(bool active);
   void TrophyTutorialStart();
+  // The road scrolled to the first level's reward (50 trophies), its close
+  // and leaderboard buttons and scrolling off, the tutorial hand on it.
+  void SetScrollToCurrentTrophyTutorial();
   void TrophyTutorialEnd();
   void DeactivateTutorialHand();
   void EnableButtonsAfterTutorial();

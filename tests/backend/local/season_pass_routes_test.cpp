@@ -113,7 +113,7 @@ TEST(SeasonPassRoutes, AClaimGrantsItsTiersRewardOnceOnItsTrack) {
   EXPECT_EQ(player["avatars"], json({0, 2}));
   EXPECT_EQ(player["units"]["unit_dragon"]["count"], 5);  // new to the player: unlocked at its rarity
   EXPECT_EQ(player["unlocked_units"]["2"], json({"unit_dragon"}));
-  EXPECT_EQ(player["units"]["unit_archer"]["count"], 1 + 4);  // the starting piece and the four
+  EXPECT_EQ(player["units"]["unit_archer"]["count"], 16 + 4);  // the starting copies and the four
   EXPECT_EQ(player["season_pass_road"]["sp_rewards"], json({true, true, true}));
   EXPECT_EQ(player["season_pass_road"]["spp_rewards"], json({true, true, true}));
 }

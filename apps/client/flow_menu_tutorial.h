@@ -1,0 +1,59 @@
+// The main-menu tutorial as the phone's flow builds it: the scene's
+// tutorial manager over the built menu, its analytics, and the tutorial
+// events of the menu, the deck page, the card panel, the trophy road and the
+// season pass routed to it. After the tutorial match it leads a new player
+// through the deck page, the archer's power-up and back to battle; from 50
+// trophies through the trophy road's first claim; from the third match to
+// the user-name panel.
+#pragma once
+
+#include "client/client_screens.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform::engine {
+class Runtime;
+}
+namespace menu::shell {
+class UIManager;
+}
+namespace meta::economy {
+class DeckBuildingPanel;
+class UnitInfoPanel;
+}  // namespace meta::economy
+
+namespace mtd::client {
+
+// Builds the tutorial on the menu `shell` just built; the deck page and the
+// card panel are the ones of that menu.
+void BuildMenuTutorial(platform::engine::Runtime& runtime, menu::shell::UIManager& shell,
+                       meta::economy::DeckBuildingPanel& deckPage, meta::economy::UnitInfoPanel& cardPanel);
+
+// The journey's new-player tutorial, as a person follows it: each
+// highlight the tutorial shows is tapped at its centre, landing on what the
+// hit test finds there (the deck button, the archer, its upgrade, the card
+// panel's close, the battle page's button), until the tutorial has unlocked
+// the menu. Nothing when no tutorial is due. Frame() is true while it takes
+// the frame; a highlight that shows nothing to tap within the limit fails
+// the journey.
+class MenuTutorialVisitor {
+ public:
+  bool Frame(const std::function<void(const std::string&)>& step,
+             const std::function<void(const std::string&)>& shot);
+  bool done() const { return done_; }
+  // Whether the tutorial upgraded a card this run.
+  bool upgraded() const { return upgraded_; }
+
+ private:
+  ::client::StepClock clock_;
+  bool done_ = false, started_ = false, upgraded_ = false;
+  int taps_ = 0;
+  std::string lastTapped_;
+  int32_t lastCounter_ = -1;
+  std::string levelBefore_, copiesBefore_;
+  int64_t goldBefore_ = 0;
+};
+
+}  // namespace mtd::client
