@@ -83,39 +83,41 @@ inline Quaternion Add(Quaternion a, Quaternion b) { return a * b; }
 
 // Base of the tween kinds that drive one value through a getter and a
 // setter: a step calls the bound access's plain functions, which are the
-// property's own (Access) or call the std::functions held here.
+// property's own (Access) or call the caller's std::functions, kept apart
+// so a tween bound to an Access holds none.
 template <class T>
 class AccessorNode : public Node {
  public:
   // A missing setter becomes one that does nothing.
   void Bind(std::function<T()> get, std::function<void(T)> set) {
-    getter = std::move(get);
-    setter = std::move(set);
-    access = {this, getter ? &CallGetter : nullptr, setter ? &CallSetter : &SetNothing};
+    const bool gets = static_cast<bool>(get), sets = static_cast<bool>(set);
+    functions = std::make_unique<Functions>(Functions{std::move(get), std::move(set)});
+    access = {functions.get(), gets ? &CallGetter : nullptr, sets ? &CallSetter : &SetNothing};
   }
   void Bind(Access<T> a) {
     access = a;
     if (!access.set) access.set = &SetNothing;
   }
   void Release() override {
-    getter = nullptr;
-    setter = nullptr;
-    access = {};
-    access.set = &SetNothing;
+    functions.reset();
+    access = {nullptr, nullptr, &SetNothing};
     Node::Release();
   }
   bool CanGet() const { return access.get != nullptr; }
   T Get() const { return access.get(access.object); }
   void Set(T v) const { access.set(access.object, v); }
 
-  std::function<T()> getter;
-  std::function<void(T)> setter;
   Access<T> access{nullptr, nullptr, &SetNothing};
 
  private:
-  static T CallGetter(const void* self) { return static_cast<const AccessorNode*>(self)->getter(); }
-  static void CallSetter(void* self, T v) { static_cast<AccessorNode*>(self)->setter(v); }
+  struct Functions {
+    std::function<T()> get;
+    std::function<void(T)> set;
+  };
+  static T CallGetter(const void* f) { return static_cast<const Functions*>(f)->get(); }
+  static void CallSetter(void* f, T v) { static_cast<Functions*>(f)->set(v); }
   static void SetNothing(void*, T) {}
+  std::unique_ptr<Functions> functions;
 };
 
 template <class T>
