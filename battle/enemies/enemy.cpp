@@ -313,16 +313,18 @@ void Enemy::BuildPathSequence(float firstCornerDepth, bool isMonsterOrMiniBoss) 
     t.SetEase(tw::Ease::Linear);
     return t;
   };
+  // The model's local depth, through plain functions on the transform.
+  const tw::Access<float> modelDepth{
+      &model,
+      [](const void* m) { return static_cast<const platform::engine::Transform*>(m)->localPosition().z; },
+      [](void* m, float z) {
+        auto& t = *static_cast<platform::engine::Transform*>(m);
+        auto p = t.localPosition();
+        p.z = z;
+        t.SetLocalPosition(p);
+      }};
   auto depth = [&](float to, float duration) {
-    platform::engine::Transform* m = &model;
-    return linear(runner.To<float>([m] { return m->localPosition().z; },
-                                   [m](float z) {
-                                     auto p = m->localPosition();
-                                     p.z = z;
-                                     m->SetLocalPosition(p);
-                                   },
-                                   to, duration)
-                      .SetTarget(m));
+    return linear(runner.To<float>(modelDepth, to, duration).SetTarget(&model));
   };
   const float turnTime = D * (isCoop ? 0.36f : 0.5f);
   const Vector3 firstTurn = kFirstTurn;

@@ -72,6 +72,39 @@ platform::Result<std::string> ReadText(const std::string& path) {
   return text;
 }
 
+// Parses the lobby document at `path` into `doc`, its "units" list handed
+// to `units` item by item (the list left empty in `doc`). Answers whether
+// `units` holds the list: not when the document has no "units" list to take
+// (none, or not an array: `doc` holds it as it is), and not when "units"
+// repeats, where the document is parsed again whole (it keeps the last).
+platform::Result<bool> ReadLobbyDocument(const std::string& path, nlohmann::ordered_json& doc,
+                                         core::lobby::UnitSectionReader& units) {
+  auto parse = [&](auto&& how) -> platform::Result<bool> {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return platform::Fail("match_content", "cannot read " + path);
+    auto parsed = how(in);
+    if (in.bad()) return platform::Fail("match_content", "cannot read " + path);
+    return parsed;
+  };
+  bool repeated = false;
+  auto taking = parse([&](std::istream& in) -> platform::Result<bool> {
+    auto read = platform::json::ParseTaking<nlohmann::ordered_json>(
+        in, "units", [&units](nlohmann::ordered_json&& item) { units.Take(item); });
+    if (!read.ok()) return read.error();
+    doc = std::move(read.value().document);
+    repeated = read.value().keys > 1;
+    return read.value().keys == 1 && read.value().arrays == 1;
+  });
+  if (!taking.ok() || !repeated) return taking;
+  units = core::lobby::UnitSectionReader();
+  return parse([&](std::istream& in) -> platform::Result<bool> {
+    auto read = platform::json::Parse<nlohmann::ordered_json>(in);
+    if (!read.ok()) return read.error();
+    doc = std::move(read.value());
+    return false;
+  });
+}
+
 platform::Result<nlohmann::json> ReadJson(const std::string& path) {
   auto text = ReadText(path);
   if (!text.ok()) return text.error();
@@ -120,19 +153,14 @@ platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder,
   MatchContent c;
   {
     // The lobby document is the largest by far: parsed once, straight from
-    // the file so its text is never held beside the document, and the
-    // document dropped once the tables are built.
+    // the file so its text is never held beside the document, its "units"
+    // list (most of it) read into records item by item as it is parsed, and
+    // the rest dropped once the tables are built.
     nlohmann::ordered_json lobbyDoc;
-    {
-      const std::string path = dataFolder + "/lobby/lobby_config.json";
-      std::ifstream in(path, std::ios::binary);
-      if (!in) return platform::Fail("match_content", "cannot read " + path);
-      auto parsed = platform::json::Parse<nlohmann::ordered_json>(in);
-      if (in.bad()) return platform::Fail("match_content", "cannot read " + path);
-      if (!parsed.ok()) return parsed.error();
-      lobbyDoc = std::move(parsed.value());
-    }
-    auto lobby = core::lobby::LobbyConfiguration::FromJson(lobbyDoc);
+    core::lobby::UnitSectionReader unitReader;
+    auto taken = ReadLobbyDocument(dataFolder + "/lobby/lobby_config.json", lobbyDoc, unitReader);
+    if (!taken.ok()) return taken.error();
+    auto lobby = core::lobby::LobbyConfiguration::FromJson(lobbyDoc, taken.value() ? &unitReader : nullptr);
     if (!lobby.ok()) return lobby.error();
     c.lobby = std::move(lobby.value());
     Collect(c.errors, kLobbyFile, c.lobby.errors());

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,12 +29,39 @@ void ReadHeroSection(const nlohmann::ordered_json& section, std::vector<std::opt
                      std::map<int32_t, std::vector<HeroSpecsSerializable>>& specs,
                      std::vector<platform::Error>& errors);
 
+// Reads a "units" list one item at a time, as a parse hands the items over
+// (platform::json::ParseTaking), with ReadUnitSection's checks, so the
+// section's tree (most of the lobby document) is never held whole.
+class UnitSectionReader {
+ public:
+  UnitSectionReader();
+  ~UnitSectionReader();
+  UnitSectionReader(UnitSectionReader&&) noexcept;
+  UnitSectionReader& operator=(UnitSectionReader&&) noexcept;
+  // The list's next item.
+  void Take(const nlohmann::ordered_json& item);
+  size_t size() const;
+  // What ReadUnitSection gives for a list of the items taken.
+  void Finish(std::vector<std::optional<UnitSerializable>>& data,
+              std::map<int32_t, std::vector<UnitSpecsSerializable>>& specs,
+              std::vector<platform::Error>& errors) &&;
+
+ private:
+  struct Items;
+  std::unique_ptr<Items> items_;
+};
+
 class LobbyConfiguration {
  public:
   // Fails only when the text is not JSON or its root is not an object; every
   // problem inside a section lands in errors().
   static platform::Result<LobbyConfiguration> Parse(std::string_view text);
   static platform::Result<LobbyConfiguration> FromJson(const nlohmann::ordered_json& document);
+  // With `units`, its items stand for the document's "units" list (left
+  // empty by the parse that handed them over); the document must hold one
+  // "units" member, an array.
+  static platform::Result<LobbyConfiguration> FromJson(const nlohmann::ordered_json& document,
+                                                       UnitSectionReader* units);
   // A configuration of records already read (by the section writers), so
   // an applied document's units and heroes are not parsed a second time.
   // `document` gives the locale, the version and the detector's settings.

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -257,9 +258,11 @@ class OrderedBuilder {
   bool binary(binary_t& v) { return Put(J::binary(std::move(v))); }
   bool start_object(size_t) { return Open(true); }
   bool key(string_t& k) {
+    if (take_ && frames_.size() == 1 && k == takenKey_) ++keyCount_;
     frames_.back().members.emplace_back(std::move(k), J());
     return true;
   }
+  size_t keyCount() const { return keyCount_; }
   bool end_object() {
     Frame f = std::move(frames_.back());
     frames_.pop_back();
@@ -293,10 +296,21 @@ class OrderedBuilder {
 
   bool tooDeep() const { return tooDeep_; }
   J& result() { return root_; }
+  // Each element of an array under the root object's member `key` goes to
+  // `take` as it is read, in order, and is not kept: the array stays empty
+  // in the document. keyCount() then tells how many such members the root
+  // had, so a caller can tell a repeated key (the document keeps the last
+  // one) from the one array it took.
+  void TakeElements(std::string key, std::function<void(J&&)> take) {
+    takenKey_ = std::move(key);
+    take_ = std::move(take);
+  }
+  size_t takenArrays() const { return takenArrays_; }
 
  private:
   struct Frame {
     bool object = false;
+    bool taken = false;
     std::vector<std::pair<std::string, J>> members;
     std::vector<J> items;
   };
@@ -306,7 +320,12 @@ class OrderedBuilder {
       tooDeep_ = true;
       return false;
     }
-    frames_.push_back(Frame{object, {}, {}});
+    // An array that is the root object's member named takenKey_ hands its
+    // elements over (see TakeElements).
+    const bool taken = !object && take_ && frames_.size() == 1 && frames_[0].object &&
+                       frames_[0].members.back().first == takenKey_;
+    if (taken) ++takenArrays_;
+    frames_.push_back(Frame{object, taken, {}, {}});
     return true;
   }
   bool Put(J&& v) {
@@ -314,6 +333,8 @@ class OrderedBuilder {
       root_ = std::move(v);
     else if (frames_.back().object)
       frames_.back().members.back().second = std::move(v);
+    else if (frames_.back().taken)
+      take_(std::move(v));
     else
       frames_.back().items.push_back(std::move(v));
     return true;
@@ -324,6 +345,10 @@ class OrderedBuilder {
   bool tooDeep_ = false;
   std::vector<Frame> frames_;
   J root_;
+  std::string takenKey_;
+  std::function<void(J&&)> take_;
+  size_t takenArrays_ = 0;
+  size_t keyCount_ = 0;
 };
 
 // Parses `input` (text, or a first and last iterator) into an ordered

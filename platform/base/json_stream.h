@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <iterator>
 #include <string>
@@ -72,6 +73,35 @@ Result<J> Parse(std::istream& in, size_t maxDepth = kDefaultMaxDepth) {
   if (tooDeep) return Error{kParse, "nested deeper than " + std::to_string(maxDepth)};
   if (doc.is_discarded()) return Error{kParse, "not valid JSON"};
   return doc;
+}
+
+// A document read by ParseTaking, with how many members of the root bore
+// the taken key and how many of those were arrays whose elements went out.
+template <class J>
+struct TakenParse {
+  J document;
+  size_t keys = 0;
+  size_t arrays = 0;
+};
+
+// Parse of an ordered document from a stream, except that each element of
+// the array under the root's member `key` goes to `take` as it is read, in
+// order, and is not kept (the array stays empty in the document), so a
+// section far larger than the rest is read into records without its whole
+// tree held. The same refusals as Parse. With one such member that is an
+// array, the document with the elements taken reads as the whole one would;
+// a repeated key (the document keeps the last) is the caller's to handle.
+template <class J = nlohmann::ordered_json>
+Result<TakenParse<J>> ParseTaking(std::istream& in, std::string key, std::function<void(J&&)> take,
+                                  size_t maxDepth = kDefaultMaxDepth) {
+  static_assert(detail::kOrdered<J>);
+  const detail::NulRefusingBytes first(in), last;
+  detail::OrderedBuilder<J> builder(maxDepth, false);
+  builder.TakeElements(std::move(key), std::move(take));
+  const bool ok = J::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false);
+  if (builder.tooDeep()) return Error{kParse, "nested deeper than " + std::to_string(maxDepth)};
+  if (!ok) return Error{kParse, "not valid JSON"};
+  return TakenParse<J>{std::move(builder.result()), builder.keyCount(), builder.takenArrays()};
 }
 
 }  // namespace platform::json

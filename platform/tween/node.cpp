@@ -486,6 +486,12 @@ void SequenceNode::EnterPreviousCycle() {
 
 void SequenceNode::Release() {
   for (auto& c : children) c.node->Release();
+  // A dead sequence never draws, moves or takes a child again: its children
+  // go with their memory (a handle held elsewhere keeps its own), so a dead
+  // sequence kept by its owner (a pooled enemy's last walk) holds one node.
+  std::vector<Child>().swap(children);
+  spanOf = SIZE_MAX;
+  spanNode = nullptr;
   Node::Release();
 }
 

@@ -81,45 +81,66 @@ inline Quaternion Add(Quaternion a, Quaternion b) { return a * b; }
 
 // ---- tween kinds -----------------------------------------------------------
 
-// Base of the tween kinds that drive one value through a getter and a setter.
+// Base of the tween kinds that drive one value through a getter and a
+// setter: a step calls the bound access's plain functions, which are the
+// property's own (Access) or call the caller's std::functions, kept apart
+// so a tween bound to an Access holds none.
 template <class T>
 class AccessorNode : public Node {
  public:
   // A missing setter becomes one that does nothing.
   void Bind(std::function<T()> get, std::function<void(T)> set) {
-    getter = std::move(get);
-    setter = set ? std::move(set) : [](T) {};
+    const bool gets = static_cast<bool>(get), sets = static_cast<bool>(set);
+    functions = std::make_unique<Functions>(Functions{std::move(get), std::move(set)});
+    access = {functions.get(), gets ? &CallGetter : nullptr, sets ? &CallSetter : &SetNothing};
+  }
+  void Bind(Access<T> a) {
+    access = a;
+    if (!access.set) access.set = &SetNothing;
   }
   void Release() override {
-    getter = nullptr;
-    setter = [](T) {};
+    functions.reset();
+    access = {nullptr, nullptr, &SetNothing};
     Node::Release();
   }
+  bool CanGet() const { return access.get != nullptr; }
+  T Get() const { return access.get(access.object); }
+  void Set(T v) const { access.set(access.object, v); }
 
-  std::function<T()> getter;
-  std::function<void(T)> setter;
+  Access<T> access{nullptr, nullptr, &SetNothing};
+
+ private:
+  struct Functions {
+    std::function<T()> get;
+    std::function<void(T)> set;
+  };
+  static T CallGetter(const void* f) { return static_cast<const Functions*>(f)->get(); }
+  static void CallSetter(void* f, T v) { static_cast<Functions*>(f)->set(v); }
+  static void SetNothing(void*, T) {}
+  std::unique_ptr<Functions> functions;
 };
 
 template <class T>
 class ValueNode final : public AccessorNode<T> {
  public:
-  using AccessorNode<T>::getter;
-  using AccessorNode<T>::setter;
+  using AccessorNode<T>::CanGet;
+  using AccessorNode<T>::Get;
+  using AccessorNode<T>::Set;
   using Node::cycle;
   using Node::loopType;
 
   void Capture() override {
-    if (!fixedStart && getter) start = getter();
+    if (!fixedStart && CanGet()) start = Get();
     if (relative && !fromMode) end = Add(start, end);
   }
   void Render(float e, int, bool) override {
-    setter(Interp(start, end, e, loopType == LoopType::Incremental ? cycle : 0));
+    Set(Interp(start, end, e, loopType == LoopType::Incremental ? cycle : 0));
   }
   void SetRelative(bool r) override {
     relative = r;
     if (!fromMode) return;
     start = r ? Add(end, fromValue) : fromValue;
-    setter(start);
+    Set(start);
   }
 
   T start{}, end{}, fromValue{};
@@ -132,7 +153,7 @@ class ValueNode final : public AccessorNode<T> {
 class Vector3Node : public AccessorNode<Vector3> {
  public:
   void Capture() override {
-    if (getter) start = getter();
+    if (CanGet()) start = Get();
   }
   Vector3 start;
 };
@@ -140,7 +161,7 @@ class Vector3Node : public AccessorNode<Vector3> {
 class RotationNode final : public AccessorNode<Quaternion> {
  public:
   void Capture() override {
-    if (getter) startQ = getter();
+    if (CanGet()) startQ = Get();
     startEuler = startQ.eulerAngles();
     endEuler = relative ? startEuler + euler : euler;
     endQ = Quaternion::Euler(endEuler);
@@ -152,16 +173,16 @@ class RotationNode final : public AccessorNode<Quaternion> {
     switch (path) {
       case RotationPath::Shortest:
         // Interp's slerp, then its whole turns for incremental loops.
-        setter(k == 0 ? slerp.At(e) : Interp(startQ, endQ, e, k));
+        Set(k == 0 ? slerp.At(e) : Interp(startQ, endQ, e, k));
         break;
       case RotationPath::Beyond360:
-        setter(Quaternion::Euler(startEuler + (endEuler - startEuler) * f));
+        Set(Quaternion::Euler(startEuler + (endEuler - startEuler) * f));
         break;
       case RotationPath::AddWorld:
-        setter((Quaternion::Euler(euler * f) * startQ).normalized());
+        Set((Quaternion::Euler(euler * f) * startQ).normalized());
         break;
       case RotationPath::AddLocal:
-        setter((startQ * Quaternion::Euler(euler * f)).normalized());
+        Set((startQ * Quaternion::Euler(euler * f)).normalized());
         break;
     }
   }
@@ -176,7 +197,7 @@ class RotationNode final : public AccessorNode<Quaternion> {
 
 class PunchNode final : public Vector3Node {
  public:
-  void Render(float e, int, bool) override { setter(start + punch * Wave(e)); }
+  void Render(float e, int, bool) override { Set(start + punch * Wave(e)); }
   // vibrato + 1 half swings; swing i reaches (h - i) / h of the punch, and
   // the swings past the start are scaled by the elasticity.
   float Wave(float t) const {
@@ -215,7 +236,7 @@ class ShakeNode final : public Vector3Node {
   void Render(float e, int, bool) override {
     const float p = std::clamp(e, 0.0f, 1.0f) * (points.size() - 1);
     const size_t i = std::min(static_cast<size_t>(p), points.size() - 2);
-    setter(start + Vector3::LerpUnclamped(points[i], points[i + 1], p - i));
+    Set(start + Vector3::LerpUnclamped(points[i], points[i + 1], p - i));
   }
 
   float Random01() {
@@ -254,7 +275,7 @@ class JumpNode final : public Vector3Node {
     const float hops = std::clamp(e, 0.0f, 1.0f) * jumps;
     const float u = hops - std::floor(hops);
     v.y += power * 4.0f * u * (1.0f - u);
-    setter(v);
+    Set(v);
   }
   void SetRelative(bool r) override { relative = r; }
   Vector3 end;
@@ -283,7 +304,7 @@ class PathNode final : public Vector3Node {
   }
   void Render(float e, int, bool) override {
     if (waypoints.size() < 2 || lengths.back() <= 0) {
-      setter(waypoints.empty() ? start : waypoints.back());
+      Set(waypoints.empty() ? start : waypoints.back());
       return;
     }
     const float want = std::clamp(e, 0.0f, 1.0f) * lengths.back();
@@ -304,7 +325,7 @@ class PathNode final : public Vector3Node {
     const float a = lengths[i - 1], b = lengths[i];
     const float frac = b > a ? (want - a) / (b - a) : 1.0f;
     const float u = ((i - 1) % resolution + frac) / resolution;
-    setter(Point((i - 1) / resolution, u));
+    Set(Point((i - 1) / resolution, u));
   }
   // Catmull-Rom through waypoints; the ends mirror their neighbour.
   // The factors of u^0..u^3 depend on the segment alone: they are worked
@@ -604,32 +625,83 @@ Tween TweenRunner::Adopt(std::shared_ptr<Node> node) {
   return Tween(std::move(node));
 }
 
+namespace {
+// A new tween of kind N, bound to the caller's std::functions or to an
+// Access.
+template <class N, class... Binding>
+std::shared_ptr<N> MakeBound(float duration, Ease ease, Binding&&... binding) {
+  auto n = std::make_shared<N>();
+  Setup(*n, duration, ease);
+  n->Bind(std::forward<Binding>(binding)...);
+  return n;
+}
+
+template <class T>
+std::shared_ptr<ValueNode<T>> Ending(std::shared_ptr<ValueNode<T>> n, T end) {
+  n->end = end;
+  return n;
+}
+
+std::shared_ptr<RotationNode> Turning(std::shared_ptr<RotationNode> n, Vector3 euler, RotationPath path) {
+  n->euler = euler;
+  n->path = path;
+  return n;
+}
+
+std::shared_ptr<PunchNode> Punching(std::shared_ptr<PunchNode> n, Vector3 punch, int vibrato, float elasticity) {
+  n->punch = punch;
+  n->vibrato = std::max(vibrato, 0);
+  n->elasticity = std::clamp(elasticity, 0.0f, 1.0f);
+  return n;
+}
+
+std::shared_ptr<ShakeNode> Shaking(std::shared_ptr<ShakeNode> n, Vector3 strength, ShakeSettings settings,
+                                   uint32_t serial) {
+  n->strength = strength;
+  n->settings = settings;
+  n->settings.vibrato = std::max(settings.vibrato, 0);
+  n->rng = 0x9E3779B9u ^ (serial * 2654435761u);
+  if (n->rng == 0) n->rng = 1;
+  return n;
+}
+
+std::shared_ptr<JumpNode> Jumping(std::shared_ptr<JumpNode> n, Vector3 end, float power, int jumps) {
+  n->end = end;
+  n->power = power;
+  n->jumps = std::max(jumps, 1);
+  return n;
+}
+
+std::shared_ptr<PathNode> Walking(std::shared_ptr<PathNode> n, std::vector<Vector3> points, int resolution) {
+  n->waypoints = std::move(points);
+  n->resolution = std::clamp(resolution, 1, 1000);
+  return n;
+}
+}  // namespace
+
 template <TweenValue T>
 Tween TweenRunner::To(Getter<T> getter, Setter<T> setter, T end, float duration) {
-  auto n = std::make_shared<ValueNode<T>>();
-  Setup(*n, duration, defaultEase_);
-  n->Bind(std::move(getter), std::move(setter));
-  n->end = end;
-  return Adopt(std::move(n));
+  return Adopt(Ending(MakeBound<ValueNode<T>>(duration, defaultEase_, std::move(getter), std::move(setter)), end));
+}
+
+template <TweenValue T>
+Tween TweenRunner::To(Access<T> access, T end, float duration) {
+  return Adopt(Ending(MakeBound<ValueNode<T>>(duration, defaultEase_, access), end));
 }
 
 template <TweenValue T>
 Tween TweenRunner::From(Getter<T> getter, Setter<T> setter, T from, float duration) {
-  auto n = std::make_shared<ValueNode<T>>();
-  Setup(*n, duration, defaultEase_);
-  n->Bind(std::move(getter), std::move(setter));
-  n->end = n->getter ? n->getter() : T{};
+  auto n = MakeBound<ValueNode<T>>(duration, defaultEase_, std::move(getter), std::move(setter));
+  n->end = n->CanGet() ? n->Get() : T{};
   n->start = n->fromValue = from;
   n->fromMode = n->fixedStart = true;
-  n->setter(from);
+  n->Set(from);
   return Adopt(std::move(n));
 }
 
 template <TweenValue T>
 Tween TweenRunner::Value(T from, T to, float duration, Setter<T> onValue) {
-  auto n = std::make_shared<ValueNode<T>>();
-  Setup(*n, duration, defaultEase_);
-  n->Bind(nullptr, std::move(onValue));
+  auto n = MakeBound<ValueNode<T>>(duration, defaultEase_, nullptr, std::move(onValue));
   n->start = from;
   n->end = to;
   n->fixedStart = true;
@@ -638,6 +710,7 @@ Tween TweenRunner::Value(T from, T to, float duration, Setter<T> onValue) {
 
 #define MTD_TWEEN_INSTANTIATE(T)                                         \
   template Tween TweenRunner::To<T>(Getter<T>, Setter<T>, T, float);   \
+  template Tween TweenRunner::To<T>(Access<T>, T, float);              \
   template Tween TweenRunner::From<T>(Getter<T>, Setter<T>, T, float); \
   template Tween TweenRunner::Value<T>(T, T, float, Setter<T>);
 MTD_TWEEN_INSTANTIATE(float)
@@ -650,60 +723,52 @@ MTD_TWEEN_INSTANTIATE(Color)
 
 Tween TweenRunner::Rotate(Getter<Quaternion> getter, Setter<Quaternion> setter, Vector3 euler,
                           float duration, RotationPath path) {
-  auto n = std::make_shared<RotationNode>();
-  Setup(*n, duration, defaultEase_);
-  n->Bind(std::move(getter), std::move(setter));
-  n->euler = euler;
-  n->path = path;
-  return Adopt(std::move(n));
+  return Adopt(Turning(MakeBound<RotationNode>(duration, defaultEase_, std::move(getter), std::move(setter)),
+                       euler, path));
 }
 
-namespace {
-template <class N>
-std::shared_ptr<N> MakeVector3Node(Getter<Vector3> getter, Setter<Vector3> setter, float duration,
-                                   Ease ease) {
-  auto n = std::make_shared<N>();
-  Setup(*n, duration, ease);
-  n->Bind(std::move(getter), std::move(setter));
-  return n;
+Tween TweenRunner::Rotate(Access<Quaternion> access, Vector3 euler, float duration, RotationPath path) {
+  return Adopt(Turning(MakeBound<RotationNode>(duration, defaultEase_, access), euler, path));
 }
-}  // namespace
 
 Tween TweenRunner::Punch(Getter<Vector3> getter, Setter<Vector3> setter, Vector3 punch, float duration,
                          int vibrato, float elasticity) {
-  auto n = MakeVector3Node<PunchNode>(std::move(getter), std::move(setter), duration, defaultEase_);
-  n->punch = punch;
-  n->vibrato = std::max(vibrato, 0);
-  n->elasticity = std::clamp(elasticity, 0.0f, 1.0f);
-  return Adopt(std::move(n));
+  return Adopt(Punching(MakeBound<PunchNode>(duration, defaultEase_, std::move(getter), std::move(setter)),
+                        punch, vibrato, elasticity));
+}
+
+Tween TweenRunner::Punch(Access<Vector3> access, Vector3 punch, float duration, int vibrato, float elasticity) {
+  return Adopt(Punching(MakeBound<PunchNode>(duration, defaultEase_, access), punch, vibrato, elasticity));
 }
 
 Tween TweenRunner::Shake(Getter<Vector3> getter, Setter<Vector3> setter, float duration,
                          Vector3 strength, ShakeSettings settings) {
-  auto n = MakeVector3Node<ShakeNode>(std::move(getter), std::move(setter), duration, Ease::Linear);
-  n->strength = strength;
-  n->settings = settings;
-  n->settings.vibrato = std::max(settings.vibrato, 0);
-  n->rng = 0x9E3779B9u ^ (++serial_ * 2654435761u);
-  if (n->rng == 0) n->rng = 1;
-  return Adopt(std::move(n));
+  return Adopt(Shaking(MakeBound<ShakeNode>(duration, Ease::Linear, std::move(getter), std::move(setter)),
+                       strength, settings, ++serial_));
+}
+
+Tween TweenRunner::Shake(Access<Vector3> access, float duration, Vector3 strength, ShakeSettings settings) {
+  return Adopt(Shaking(MakeBound<ShakeNode>(duration, Ease::Linear, access), strength, settings, ++serial_));
 }
 
 Tween TweenRunner::Jump(Getter<Vector3> getter, Setter<Vector3> setter, Vector3 end, float power,
                         int jumps, float duration) {
-  auto n = MakeVector3Node<JumpNode>(std::move(getter), std::move(setter), duration, defaultEase_);
-  n->end = end;
-  n->power = power;
-  n->jumps = std::max(jumps, 1);
-  return Adopt(std::move(n));
+  return Adopt(Jumping(MakeBound<JumpNode>(duration, defaultEase_, std::move(getter), std::move(setter)),
+                       end, power, jumps));
+}
+
+Tween TweenRunner::Jump(Access<Vector3> access, Vector3 end, float power, int jumps, float duration) {
+  return Adopt(Jumping(MakeBound<JumpNode>(duration, defaultEase_, access), end, power, jumps));
 }
 
 Tween TweenRunner::Path(Getter<Vector3> getter, Setter<Vector3> setter, std::vector<Vector3> points,
                         float duration, int resolution) {
-  auto n = MakeVector3Node<PathNode>(std::move(getter), std::move(setter), duration, defaultEase_);
-  n->waypoints = std::move(points);
-  n->resolution = std::clamp(resolution, 1, 1000);
-  return Adopt(std::move(n));
+  return Adopt(Walking(MakeBound<PathNode>(duration, defaultEase_, std::move(getter), std::move(setter)),
+                       std::move(points), resolution));
+}
+
+Tween TweenRunner::Path(Access<Vector3> access, std::vector<Vector3> points, float duration, int resolution) {
+  return Adopt(Walking(MakeBound<PathNode>(duration, defaultEase_, access), std::move(points), resolution));
 }
 
 std::shared_ptr<Node> TweenRunner::MakeCall(float seconds, std::function<void()> fn) {

@@ -41,6 +41,17 @@ using Getter = std::type_identity_t<std::function<T()>>;
 template <class T>
 using Setter = std::type_identity_t<std::function<void(T)>>;
 
+// A value reached through two plain functions on an object: what the
+// engine's property tweens (a transform's position, rotation, scale) bind,
+// so a step calls the property's own setter with no std::function between.
+// `get` may be null (the start is then T{}); a null `set` writes nothing.
+template <class T>
+struct Access {
+  void* object = nullptr;
+  T (*get)(const void* object) = nullptr;
+  void (*set)(void* object, T value) = nullptr;
+};
+
 // How a rotation tween turns from the current rotation to `euler` (degrees):
 // Shortest: the short way to the absolute rotation Euler(euler).
 // Beyond360: each Euler angle moves from the current angle to `euler` without
@@ -91,6 +102,8 @@ class TweenRunner {
   // Value tween from the current value (read at start) to `end`.
   template <TweenValue T>
   Tween To(Getter<T> getter, Setter<T> setter, T end, float duration);
+  template <TweenValue T>
+  Tween To(Access<T> access, T end, float duration);
   // Value tween from `from` to the current value (read now); the setter
   // receives `from` at once.
   template <TweenValue T>
@@ -103,22 +116,29 @@ class TweenRunner {
   // the current Euler angles (Shortest, Beyond360).
   Tween Rotate(Getter<Quaternion> getter, Setter<Quaternion> setter, Vector3 euler, float duration,
                RotationPath path = RotationPath::Shortest);
+  Tween Rotate(Access<Quaternion> access, Vector3 euler, float duration,
+               RotationPath path = RotationPath::Shortest);
   // Moves the value towards start + punch and springs back to the start:
   // vibrato + 1 swings of falling size; elasticity (0..1) scales the swings
   // past the start (0: never beyond the start).
   Tween Punch(Getter<Vector3> getter, Setter<Vector3> setter, Vector3 punch, float duration,
               int vibrato = 10, float elasticity = 1.0f);
+  Tween Punch(Access<Vector3> access, Vector3 punch, float duration, int vibrato = 10,
+              float elasticity = 1.0f);
   // Random offsets around the start of up to `strength` per axis; axes with
   // 0 strength stay put. Linear unless an ease is set.
   Tween Shake(Getter<Vector3> getter, Setter<Vector3> setter, float duration, Vector3 strength,
               ShakeSettings settings = {});
+  Tween Shake(Access<Vector3> access, float duration, Vector3 strength, ShakeSettings settings = {});
   // Moves to `end` while hopping `jumps` times `power` high along y.
   Tween Jump(Getter<Vector3> getter, Setter<Vector3> setter, Vector3 end, float power, int jumps,
              float duration);
+  Tween Jump(Access<Vector3> access, Vector3 end, float power, int jumps, float duration);
   // Catmull-Rom path from the current value through `points`, at an even
   // speed measured with `resolution` samples per segment.
   Tween Path(Getter<Vector3> getter, Setter<Vector3> setter, std::vector<Vector3> points,
              float duration, int resolution = 10);
+  Tween Path(Access<Vector3> access, std::vector<Vector3> points, float duration, int resolution = 10);
   // Runs `fn` after `seconds` (at the end of every cycle when looping).
   Tween DelayedCall(float seconds, std::function<void()> fn);
   // What `call.Kill(); call = DelayedCall(seconds, fn);` does, to the last
@@ -243,6 +263,7 @@ class TweenRunner {
 
 #define MTD_TWEEN_EXTERN(T)                                                              \
   extern template Tween TweenRunner::To<T>(Getter<T>, Setter<T>, T, float);   \
+  extern template Tween TweenRunner::To<T>(Access<T>, T, float);              \
   extern template Tween TweenRunner::From<T>(Getter<T>, Setter<T>, T, float); \
   extern template Tween TweenRunner::Value<T>(T, T, float, Setter<T>);
 MTD_TWEEN_EXTERN(float)

@@ -9,6 +9,7 @@
 
 #include "core/enums.h"
 #include "platform/base/json.h"
+#include "platform/base/json_stream.h"
 #include "tests/support/source_files.h"
 
 namespace core::lobby {
@@ -208,6 +209,44 @@ TEST(LobbyConfiguration, MalformedRecordFailsAloneWithItsKeyNamed) {
     EXPECT_EQ(c.Unit(2)->name, "C");
     EXPECT_TRUE(HasErrorStartingWith(c, kMissingRecord, "units: no record for index 1"));
     EXPECT_EQ(c.Hero(0)->name, "H");
+  }
+}
+
+// The units read item by item as a parse hands them over give what the
+// whole section gives: the same slots, value lines and errors in the same
+// order, for a list with every kind of bad record and for the shipped one.
+TEST(LobbyConfiguration, UnitsReadItemByItemAgreeWithTheWholeSection) {
+  const std::string docs[] = {
+      R"({"units":[{"index":0,"name":"A"},{"index":1,"base_action":{"interval":"fast"}},{"name":"no index"},
+          {"index":9},{"index":1,"rarity":4},{"index":1,"info_fields":[{"specVal":"high"}]},{"index":0,"name":"B"},7,
+          {"index":2,"name":"C","info_fields":[{"name":"d","specVal":5,"icon":1}]}],"heroes":[{"index":0}]})",
+      ReadDataFile("data/lobby/lobby_config.json"),
+  };
+  for (const std::string& text : docs) {
+    SCOPED_TRACE(text.substr(0, 60));
+    const LobbyConfiguration whole = ParseOk(text);
+    UnitSectionReader reader;
+    std::istringstream in(text);
+    auto read = platform::json::ParseTaking<nlohmann::ordered_json>(
+        in, "units", [&](nlohmann::ordered_json&& item) { reader.Take(item); });
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read.value().arrays, 1u);
+    EXPECT_TRUE(read.value().document["units"].empty());
+    auto taken = LobbyConfiguration::FromJson(read.value().document, &reader);
+    ASSERT_TRUE(taken.ok());
+    const LobbyConfiguration& c = taken.value();
+    EXPECT_EQ(Errors(c), Errors(whole));
+    EXPECT_TRUE(c.HasUnits());
+    ASSERT_EQ(c.UnitData().size(), whole.UnitData().size());
+    for (size_t i = 0; i < c.UnitData().size(); ++i) {
+      ASSERT_EQ(c.UnitData()[i].has_value(), whole.UnitData()[i].has_value()) << i;
+      if (c.UnitData()[i]) {
+        EXPECT_EQ(c.UnitData()[i]->name, whole.UnitData()[i]->name) << i;
+      }
+    }
+    ASSERT_EQ(c.UnitSpecList().size(), whole.UnitSpecList().size());
+    for (const auto& [slot, lines] : whole.UnitSpecList()) EXPECT_EQ(c.UnitSpecList().at(slot).size(), lines.size());
+    EXPECT_EQ(c.HeroData().size(), whole.HeroData().size());
   }
 }
 

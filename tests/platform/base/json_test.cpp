@@ -263,5 +263,43 @@ TEST(Json, ParseFromStreamAgreesWithParseFromText) {
   }
 }
 
+// A parse that hands over the elements of one root list as they are read:
+// the elements in order, the list left empty, the rest of the document as
+// a whole parse reads it; only a root member's array is taken, and the
+// counts tell a missing, repeated or non-array member apart.
+TEST(Json, ParseTakingHandsOverOneRootListsElementsInOrder) {
+  const struct {
+    std::string text;
+    std::vector<std::string> taken;
+    size_t keys, arrays;
+  } cases[] = {
+      {R"({"a": 1, "units": [{"i": 0}, [2], "x"], "b": {"units": [9]}})", {R"({"i":0})", "[2]", R"("x")"}, 1, 1},
+      {R"({"units": []})", {}, 1, 1},
+      {R"({"units": {"i": 0}})", {}, 1, 0},
+      {R"({"other": [1]})", {}, 0, 0},
+      {R"([{"units": [1]}])", {}, 0, 0},
+      {R"({"units": [1], "units": [2]})", {"1", "2"}, 2, 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> taken;
+    std::istringstream in(c.text);
+    auto read = json::ParseTaking<OrderedJson>(in, "units", [&](OrderedJson&& e) { taken.push_back(e.dump()); });
+    ASSERT_TRUE(read.ok()) << c.text;
+    EXPECT_EQ(taken, c.taken) << c.text;
+    EXPECT_EQ(read.value().keys, c.keys) << c.text;
+    EXPECT_EQ(read.value().arrays, c.arrays) << c.text;
+    // The document is the whole one with a taken list emptied.
+    auto whole = json::Parse<OrderedJson>(c.text).value();
+    if (c.keys == 1 && c.arrays == 1) whole["units"] = OrderedJson::array();
+    if (c.keys < 2) {
+      EXPECT_EQ(read.value().document, whole) << c.text;
+    }
+  }
+  for (const std::string bad : {R"({"units": [1, 2] x)", R"({"units": [1,]})", "[[[["}) {
+    std::istringstream in(bad);
+    EXPECT_EQ(Code(json::ParseTaking<OrderedJson>(in, "units", [](OrderedJson&&) {})), json::kParse) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -63,6 +63,34 @@ INSTANTIATE_TEST_SUITE_P(Endings, KillVersusComplete,
                                            EndingCase{Ending::KillCompleting, 1, 1, true, 10},
                                            EndingCase{Ending::Complete, 1, 1, true, 10}));
 
+// A tween bound to plain functions reads its start through the getter and
+// writes through the setter; without a getter it starts from zero, and
+// without a setter it runs and writes nothing.
+TEST_F(TweenTest, AccessBoundTweenReadsAndWritesThroughItsFunctions) {
+  struct Box {
+    float v = 4;
+    int writes = 0;
+  };
+  auto get = [](const void* b) { return static_cast<const Box*>(b)->v; };
+  auto set = [](void* b, float v) {
+    static_cast<Box*>(b)->v = v;
+    ++static_cast<Box*>(b)->writes;
+  };
+  Box both, setOnly{100}, getOnly;
+  runner.To<float>(Access<float>{&both, get, set}, 8, 1).SetEase(Ease::Linear);
+  runner.To<float>(Access<float>{&setOnly, nullptr, set}, 8, 1).SetEase(Ease::Linear);
+  Tween silent = runner.To<float>(Access<float>{&getOnly, get, nullptr}, 8, 1);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(both.v, 6);
+  EXPECT_FLOAT_EQ(setOnly.v, 4);  // from 0, not from its 100
+  EXPECT_EQ(getOnly.writes, 0);
+  StepN(2, 0.5f);
+  EXPECT_FLOAT_EQ(both.v, 8);
+  EXPECT_FLOAT_EQ(setOnly.v, 8);
+  EXPECT_FALSE(silent.IsActive());
+  EXPECT_EQ(getOnly.writes, 0);
+}
+
 TEST_F(TweenTest, CompletingAPendingDelayedCallRunsItOnce) {
   int calls = 0;
   Tween call = runner.DelayedCall(30, [&] { ++calls; });
