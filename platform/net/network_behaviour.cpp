@@ -48,8 +48,23 @@ int NetworkBehaviour::AddSyncMember(SyncMember* member) {
 }
 
 void NetworkBehaviour::SetSyncDirty(int index) {
-  dirtyMask_ |= uint64_t{1} << index;
+  const uint64_t bit = uint64_t{1} << index;
+  if ((deferredMask_ & bit) && !(dirtyMask_ & bit)) [[unlikely]] {
+    if (heldMask_ == 0 && identity_) identity_->Hold(deferSeconds_);
+    heldMask_ |= bit;
+    return;
+  }
+  dirtyMask_ |= bit;
   if (identity_) identity_->MarkDirty();
+}
+
+void NetworkBehaviour::DeferSync(SyncMember& member, double seconds) {
+  if (member.syncIndex() < 0 || static_cast<size_t>(member.syncIndex()) >= syncMembers_.size() ||
+      syncMembers_[static_cast<size_t>(member.syncIndex())] != &member)
+    throw std::invalid_argument("DeferSync: not a synchronised member of this behaviour");
+  deferredMask_ |= uint64_t{1} << member.syncIndex();
+  deferSeconds_ = seconds;
+  member.Deferred();
 }
 
 namespace detail {
@@ -175,9 +190,10 @@ void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
 
 void NetworkBehaviour::ClearDirtyMembers() {
   // A member holds changes only after a write that travels, which set its bit.
-  for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
+  for (uint64_t bits = dirtyMask_ | heldMask_; bits != 0; bits &= bits - 1)
     syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->ClearChanges();
   dirtyMask_ = 0;
+  heldMask_ = 0;
 }
 
 bool NetworkBehaviour::StageFull(NetworkReader& r) {

@@ -311,6 +311,81 @@ TEST_F(NetworkTest, LateJoinerGetsTheFullState) {
   EXPECT_EQ(ClientBoard(h, 0, board->netId())->mana.Get(), 13);
 }
 
+// A behaviour whose timers the clients need only soon: their changes wait.
+class Clock : public NetworkBehaviour {
+ public:
+  static constexpr uint32_t ASSET = 0xC10C;
+  std::vector<std::string> events;
+  SyncVar<int32_t> mana{this, 0};
+  SyncList<float> timers{this, [this](SyncListOp op, size_t i, const float&, const float& now) {
+                           events.push_back(std::to_string(static_cast<int>(op)) + "@" + std::to_string(i) + " " +
+                                            std::to_string(now));
+                         }};
+  Clock() { DeferSync(timers, 1.0); }
+};
+
+GameObject* MakeClock(engine::Runtime& runtime) {
+  GameObject* go = runtime.CreateGameObject("clock");
+  go->AddComponent<NetworkIdentity>()->SetAssetId(Clock::ASSET);
+  go->AddComponent<Clock>();
+  return go;
+}
+
+TEST_F(NetworkTest, DeferredChangesWaitTravelWithOthersAndReachAJoinerAtOnce) {
+  h.OnEveryClient([](int, Network& net) {
+    net.client().RegisterSpawnHandler(Clock::ASSET, [&net](const SpawnInfo&) { return MakeClock(net.runtime()); });
+  });
+  h.ConnectClient(0);
+  ASSERT_TRUE(h.WaitUntilReady(0));
+  Clock* clock = h.OnServer([&] {
+    GameObject* go = MakeClock(h.server());
+    Clock* c = go->GetComponent<Clock>();
+    c->timers.Add(0);
+    c->timers.Add(0);
+    EXPECT_TRUE(h.serverNet().server().Spawn(go, nullptr));
+    return c;
+  });
+  h.Step();
+  const uint32_t id = clock->netId();
+  auto copy = [&](int i) {
+    return h.OnClient(i, [&] {
+      NetworkIdentity* identity = h.clientNet(i).client().FindSpawned(id);
+      return identity ? identity->gameObject().GetComponent<Clock>() : nullptr;
+    });
+  };
+  ASSERT_NE(copy(0), nullptr);
+  // Written every frame: nothing goes before the second is up, then the
+  // latest value once.
+  for (float v : {0.1f, 0.2f, 0.3f}) {
+    h.OnServer([&] { clock->timers.Set(0, v); });
+    h.Step();
+  }
+  EXPECT_EQ(copy(0)->timers[0], 0.0f);
+  h.StepFor(1.0);
+  EXPECT_EQ(copy(0)->timers[0], 0.3f);
+  EXPECT_EQ(copy(0)->events, std::vector<std::string>{"2@0 " + std::to_string(0.3f)});
+  // Another member's change takes the held ones along.
+  h.OnServer([&] {
+    clock->timers.Set(1, 0.5f);
+    clock->mana = 4;
+  });
+  h.Step();
+  EXPECT_EQ(copy(0)->timers[1], 0.5f);
+  EXPECT_EQ(copy(0)->mana.Get(), 4);
+  // A joiner's full state holds the waiting value, and the others have it first.
+  h.OnServer([&] { clock->timers.Set(0, 0.7f); });
+  h.Step();
+  h.ConnectClient(1);
+  ASSERT_TRUE(h.WaitUntilReady(1));
+  h.Step();
+  ASSERT_NE(copy(1), nullptr);
+  EXPECT_EQ(copy(1)->timers[0], 0.7f);
+  EXPECT_TRUE(copy(1)->events.empty());
+  EXPECT_EQ(copy(0)->timers[0], 0.7f);
+  h.StepFor(1.2);
+  EXPECT_TRUE(copy(1)->events.empty());  // nothing sent twice
+}
+
 TEST_F(NetworkTest, CommandsCarryTheSenderAndOwnershipIsChecked) {
   ASSERT_TRUE(h.ConnectAll());
   Board* board = SpawnBoard(/*owner=*/0);
