@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -251,6 +252,64 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(h.OnClient(1, [&] { return copy->mana.Get(); }), 8);
   EXPECT_EQ(h.OnClient(1, [&] { return copy->units.size(); }), 1u);
+}
+
+// Many members: a late one's change names its position rather than a long mask.
+class Wide : public NetworkBehaviour {
+ public:
+  static constexpr uint32_t ASSET = 0x31DE;
+  std::deque<SyncVar<int32_t>> values;
+  Wide() {
+    for (int i = 0; i < 40; ++i) values.emplace_back(this, 0);
+  }
+};
+
+TEST_F(NetworkTest, ChangedMembersTravelAsTheShorterOfMaskAndPositions) {
+  auto make = [](engine::Runtime& runtime) {
+    GameObject* go = runtime.CreateGameObject("wide");
+    go->AddComponent<NetworkIdentity>()->SetAssetId(Wide::ASSET);
+    go->AddComponent<Wide>();
+    return go;
+  };
+  h.OnEveryClient([&](int, Network& net) {
+    net.client().RegisterSpawnHandler(Wide::ASSET, [&net, make](const SpawnInfo&) { return make(net.runtime()); });
+  });
+  ASSERT_TRUE(h.ConnectAll());
+  Wide* wide = h.OnServer([&] {
+    GameObject* go = make(h.server());
+    EXPECT_TRUE(h.serverNet().server().Spawn(go, nullptr));
+    return go->GetComponent<Wide>();
+  });
+  h.StepFor(0.2);
+  constexpr int64_t kHeader = 2 + 1 + 1;  // id, net id, behaviour mask
+  struct Case {
+    const char* what;
+    std::vector<int> members;
+    int64_t bytes;
+  };
+  const Case cases[] = {
+      {"one late member", {30}, kHeader + 2 + 4},
+      {"the first and the last", {0, 39}, kHeader + 3 + 8},
+      {"the first six", {0, 1, 2, 3, 4, 5}, kHeader + 1 + 24},
+  };
+  int32_t value = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = h.serverTransport().stats();
+    h.OnServer([&] {
+      ++value;
+      for (int m : c.members) wide->values[static_cast<size_t>(m)] = value;
+    });
+    h.Step();
+    const auto after = h.serverTransport().stats();
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * c.bytes);
+    Wide* copy = h.OnClient(1, [&] {
+      NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(wide->netId());
+      return identity ? identity->gameObject().GetComponent<Wide>() : nullptr;
+    });
+    ASSERT_NE(copy, nullptr);
+    for (size_t m = 0; m < 40; ++m) EXPECT_EQ(copy->values[m].Get(), wide->values[m].Get()) << m;
+  }
 }
 
 // Changes made while no client is ready reach nobody, yet they are cleared
