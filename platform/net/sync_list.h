@@ -10,7 +10,8 @@
 // length travels as a patch of the entry's wire form when that is shorter:
 // the runs of bytes that changed. The clients patch their copy of the entry,
 // so a patch comes only where they know it: before any Add, Insert, RemoveAt
-// or Clear of the same update.
+// or Clear of the same update. (A client that changed its own copy of an
+// entry has the server's next patch of it applied to that copy's bytes.)
 //
 // Callback arguments by operation: Add and Insert (index of the new item,
 // T{}, new item); Set (index, old, new); RemoveAt (index, removed item, T{});
