@@ -1,5 +1,6 @@
 #include "platform/net/udp_batch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
