@@ -171,6 +171,9 @@ BaseGameManager::BaseGameManager()
       screen_->OnManaChanged(now, PlayerSummonCost[i]);
     }
   });
+  // The server writes the hero timers at every step of their tweens; the
+  // phones run their own and read these only on joining.
+  DeferSync(heroSpellTimerValues, 1.0);
   PlayerSummonCost.SetCallback([this](platform::net::SyncListOp, size_t i, const int32_t&, const int32_t& now) {
     if (screen_ && static_cast<int>(i) == localPlayerIndex_ && PlayerMana.size() > i) {
       screen_->OnManaChanged(PlayerMana[i], now);

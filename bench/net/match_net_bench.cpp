@@ -314,6 +314,6 @@ void BM_MatchesAtOnce(benchmark::State& state) {
     state.counters["matches_per_core_by_cpu"] = cpu > 0 ? 1 / (cpu / k) : 0;
   }
 }
-BENCHMARK(BM_MatchesAtOnce)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MatchesAtOnce)->Arg(4)->Arg(8)->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

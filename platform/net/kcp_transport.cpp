@@ -9,6 +9,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "platform/net/udp_batch.h"
+
 namespace platform::net {
 
 namespace asio = boost::asio;
@@ -95,6 +97,7 @@ struct KcpTransport::Impl {
   // a full send buffer makes it wait, in a copy, for the socket to drain.
   template <typename Buffers>
   void SendBuffers(const udp::endpoint& to, const Buffers& buffers) {
+    if (rounds > 0 && Batched(to, buffers)) return;
     boost::system::error_code ec;
     socket.send_to(buffers, to, 0, ec);
     if (ec != asio::error::would_block && ec != asio::error::try_again) return;
@@ -104,6 +107,34 @@ struct KcpTransport::Impl {
   }
 
   void SendTo(const udp::endpoint& to, const std::vector<uint8_t>& bytes) { SendBuffers(to, asio::buffer(bytes)); }
+
+  // Inside a round of the socket thread's work (a receive, a tick, a flush)
+  // the datagrams wait in `batch` and leave together at the round's end.
+  template <typename Buffers>
+  bool Batched(const udp::endpoint& to, const Buffers& buffers) {
+    std::array<std::span<const uint8_t>, 2> parts;
+    size_t n = 0;
+    for (auto it = asio::buffer_sequence_begin(buffers); it != asio::buffer_sequence_end(buffers) && n < 2; ++it)
+      parts[n++] = {static_cast<const uint8_t*>(it->data()), it->size()};
+    const std::span<const std::span<const uint8_t>> all(parts.data(), n);
+    if (batch.Queue(to, all)) return true;
+    SendBatch();
+    return batch.Queue(to, all);
+  }
+  void SendBatch() {
+    if (batch.empty() || !socket.is_open()) return;
+    batch.Flush(socket.native_handle(), [this](const udp::endpoint& to, std::span<const uint8_t> d) {
+      auto copy = std::make_shared<std::vector<uint8_t>>(d.begin(), d.end());
+      socket.async_send_to(asio::buffer(*copy), to, [copy](const boost::system::error_code&, size_t) {});
+    });
+  }
+  struct Round {
+    explicit Round(Impl& impl) : impl(impl) { ++impl.rounds; }
+    ~Round() {
+      if (--impl.rounds == 0) impl.SendBatch();
+    }
+    Impl& impl;
+  };
 
   std::shared_ptr<Conn> MakeConn(int id, uint32_t conv, const udp::endpoint& peer, bool stranger) {
     auto c = std::make_shared<Conn>();
@@ -139,7 +170,9 @@ struct KcpTransport::Impl {
     }
     c->closed = true;
     if (tellPeer) {
-      // Sent at once: the socket may close right after.
+      // Sent at once, after what the round queued: the socket may close
+      // right after.
+      SendBatch();
       boost::system::error_code ignored;
       auto bye = Control(DISCONNECT, c->conv);
       socket.send_to(asio::buffer(bye), c->peer, 0, ignored);
@@ -159,11 +192,21 @@ struct KcpTransport::Impl {
   // conversation, changes nothing: its source address may be forged.
   void Drop() { owner.dropped_.fetch_add(1, std::memory_order_relaxed); }
 
+  // Everything the socket holds is read in few calls when it wakes.
   void Receive() {
-    socket.async_receive_from(asio::buffer(buffer), from, [this](const boost::system::error_code& ec, size_t n) {
+    socket.async_wait(udp::socket::wait_read, [this](const boost::system::error_code& ec) {
       if (ec == asio::error::operation_aborted || !socket.is_open()) return;
-      if (!ec && n > 0) Handle(std::span<const uint8_t>(buffer.data(), n));
-      Receive();
+      {
+        Round round(*this);
+        for (size_t n = UdpBatch::kCount; n == UdpBatch::kCount && socket.is_open();) {
+          n = batch.Receive(socket.native_handle());
+          for (size_t i = 0; i < n && socket.is_open(); ++i) {
+            from = batch.From(i);
+            if (!batch.Data(i).empty()) Handle(batch.Data(i));
+          }
+        }
+      }
+      if (socket.is_open()) Receive();
     });
   }
 
@@ -354,6 +397,7 @@ struct KcpTransport::Impl {
   }
 
   void Tick() {
+    Round round(*this);
     const uint32_t now = Now();
     const auto idleMs = static_cast<uint32_t>(owner.kcpOptions_.idleTimeoutSeconds * 1000);
     const auto pingMs = static_cast<uint32_t>(owner.kcpOptions_.pingIntervalSeconds * 1000);
@@ -400,6 +444,7 @@ struct KcpTransport::Impl {
 
   void FlushQueued() {
     if (flushing.empty()) return;
+    Round round(*this);
     const uint32_t now = Now();
     for (auto& c : flushing) {
       c->flushQueued = false;
@@ -432,8 +477,11 @@ struct KcpTransport::Impl {
   std::chrono::steady_clock::time_point start;
   uint64_t secret = 0;
   std::mt19937 convSeed;
-  std::array<uint8_t, kMaxDatagram> buffer{};
   udp::endpoint from;
+  // The datagrams of one receive, and the sends of one round.
+  UdpBatch batch;
+  int rounds = 0;
+  static_assert(UdpBatch::kMaxDatagram == kMaxDatagram);
   bool server = false;
   std::map<udp::endpoint, std::shared_ptr<Conn>> byPeer;
   std::map<int, std::shared_ptr<Conn>> byId;

@@ -48,8 +48,23 @@ int NetworkBehaviour::AddSyncMember(SyncMember* member) {
 }
 
 void NetworkBehaviour::SetSyncDirty(int index) {
-  dirtyMask_ |= uint64_t{1} << index;
+  const uint64_t bit = uint64_t{1} << index;
+  if ((deferredMask_ & bit) && !(dirtyMask_ & bit)) [[unlikely]] {
+    if (heldMask_ == 0 && identity_) identity_->Hold(deferSeconds_);
+    heldMask_ |= bit;
+    return;
+  }
+  dirtyMask_ |= bit;
   if (identity_) identity_->MarkDirty();
+}
+
+void NetworkBehaviour::DeferSync(SyncMember& member, double seconds) {
+  if (member.syncIndex() < 0 || static_cast<size_t>(member.syncIndex()) >= syncMembers_.size() ||
+      syncMembers_[static_cast<size_t>(member.syncIndex())] != &member)
+    throw std::invalid_argument("DeferSync: not a synchronised member of this behaviour");
+  deferredMask_ |= uint64_t{1} << member.syncIndex();
+  deferSeconds_ = seconds;
+  member.Deferred();
 }
 
 namespace detail {
@@ -166,8 +181,27 @@ void NetworkBehaviour::WriteFull(NetworkWriter& w) const {
   for (const SyncMember* m : syncMembers_) m->WriteFull(w);
 }
 
+namespace {
+size_t VarSize(uint64_t v) { return v == 0 ? 1 : (static_cast<size_t>(std::bit_width(v)) + 6) / 7; }
+}  // namespace
+
+// The changed members travel as a mask (its value shifted up by one) or,
+// when shorter (one late member of many), as their positions: the count
+// shifted up by one with the low bit set, then each position's distance
+// past the one before.
 void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
-  w.WriteVarUInt(dirtyMask_);
+  const uint64_t count = static_cast<uint64_t>(std::popcount(dirtyMask_));
+  if (dirtyMask_ >> 63 == 0 && VarSize(dirtyMask_ << 1) <= 1 + count) {
+    w.WriteVarUInt(dirtyMask_ << 1);
+  } else {
+    w.WriteVarUInt(count << 1 | 1);
+    int last = -1;
+    for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1) {
+      const int at = std::countr_zero(bits);
+      w.WriteVarUInt(static_cast<uint64_t>(at - last - 1));
+      last = at;
+    }
+  }
   // Only the set bits: a behaviour has many members and few change at once.
   for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
     syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->WriteDelta(w);
@@ -175,9 +209,10 @@ void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
 
 void NetworkBehaviour::ClearDirtyMembers() {
   // A member holds changes only after a write that travels, which set its bit.
-  for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
+  for (uint64_t bits = dirtyMask_ | heldMask_; bits != 0; bits &= bits - 1)
     syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->ClearChanges();
   dirtyMask_ = 0;
+  heldMask_ = 0;
 }
 
 bool NetworkBehaviour::StageFull(NetworkReader& r) {
@@ -187,9 +222,26 @@ bool NetworkBehaviour::StageFull(NetworkReader& r) {
 }
 
 bool NetworkBehaviour::StageDelta(NetworkReader& r) {
-  uint64_t mask = r.ReadVarUInt();
+  const uint64_t head = r.ReadVarUInt();
   if (!r.ok()) return false;
-  if (syncMembers_.size() < 64 && (mask >> syncMembers_.size()) != 0) {
+  uint64_t mask = head >> 1;
+  if (head & 1) {
+    mask = 0;
+    if ((head >> 1) > syncMembers_.size()) {
+      r.Fail("more members than the behaviour has");
+      return false;
+    }
+    uint64_t at = 0;
+    for (uint64_t i = 0; i < (head >> 1); ++i) {
+      at += r.ReadVarUInt();
+      if (!r.ok() || at >= syncMembers_.size()) {
+        r.Fail("unknown member in mask");
+        return false;
+      }
+      mask |= uint64_t{1} << at;
+      ++at;
+    }
+  } else if (syncMembers_.size() < 64 && (mask >> syncMembers_.size()) != 0) {
     r.Fail("unknown member in mask");
     return false;
   }

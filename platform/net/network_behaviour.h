@@ -162,6 +162,12 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
     remoteCalls_.reserve(remoteCalls);
   }
 
+  // The member's changes wait on the server until the object's state next
+  // goes out for another change, or `seconds` at most (a list's writes to
+  // one entry meanwhile travel as one): for values the clients need only
+  // soon, written every frame. A joining client gets them at once.
+  void DeferSync(SyncMember& member, double seconds);
+
   // The object was spawned on this Runtime's server (its state is written
   // into the clients' copies right after this returns).
   virtual void OnStartServer() {}
@@ -198,7 +204,12 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   void WriteDelta(NetworkWriter& w) const;
   // Most behaviours of an object whose state goes out hold no changes.
   void ClearDirty() {
-    if (dirtyMask_ != 0) ClearDirtyMembers();
+    if ((dirtyMask_ | heldMask_) != 0) ClearDirtyMembers();
+  }
+  // Held changes join the dirty ones; false when none were held.
+  bool ReleaseHeld() {
+    dirtyMask_ |= heldMask_;
+    return std::exchange(heldMask_, 0) != 0;
   }
   void ClearDirtyMembers();
   bool StageFull(NetworkReader& r);
@@ -208,6 +219,9 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
 
   std::vector<SyncMember*> syncMembers_;
   uint64_t dirtyMask_ = 0;
+  // Members whose changes wait (DeferSync), and those of them now waiting.
+  uint64_t deferredMask_ = 0, heldMask_ = 0;
+  double deferSeconds_ = 0;
   std::vector<detail::RemoteCallSlot> remoteCalls_;
   // Bit (id % 64) of every registered call's id: a new call's clash check
   // walks the calls only when its bit is already taken.

@@ -45,6 +45,7 @@ bool NetworkIdentity::WriteDirty(NetworkWriter& w) const {
 void NetworkIdentity::ClearDirty() {
   for (NetworkBehaviour* b : behaviours_) b->ClearDirty();
   dirtyQueued_ = false;
+  heldSeq_ = 0;
 }
 
 bool NetworkIdentity::StageFull(NetworkReader& r) {
@@ -85,10 +86,23 @@ void NetworkIdentity::MarkDirty() {
   }
 }
 
+void NetworkIdentity::Hold(double seconds) {
+  if (server_ && heldSeq_ == 0) heldSeq_ = server_->QueueHeld(*this, seconds);
+}
+
+void NetworkIdentity::ReleaseHeld() {
+  if (heldSeq_ == 0) return;
+  heldSeq_ = 0;
+  bool any = false;
+  for (NetworkBehaviour* b : behaviours_) any |= b->ReleaseHeld();
+  if (any) MarkDirty();
+}
+
 void NetworkIdentity::ResetServerSide() {
   server_ = nullptr;
   owner_ = nullptr;
   dirtyQueued_ = false;
+  heldSeq_ = 0;
   for (NetworkBehaviour* b : behaviours_) b->ClearDirty();
   if (!client_) {
     netId_ = 0;

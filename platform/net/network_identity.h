@@ -76,6 +76,10 @@ class NetworkIdentity final : public engine::Behaviour {
   void ApplyStaged(bool initial);
   void DiscardStaged();
   void MarkDirty();
+  // A behaviour holds changes back (DeferSync): the server sends them within
+  // `seconds`. ReleaseHeld makes them dirty (queued when not yet).
+  void Hold(double seconds);
+  void ReleaseHeld();
   // Forgets every network role (server stopped, client gone).
   void ResetServerSide();
   void ResetClientSide();
@@ -92,6 +96,8 @@ class NetworkIdentity final : public engine::Behaviour {
   bool isOwned_ = false;
   bool isLocalPlayer_ = false;
   bool dirtyQueued_ = false;
+  // Held changes wait in the server's list under this number.
+  uint64_t heldSeq_ = 0;
   // Host: the server despawned it for good; the host's client destroys it once
   // it has stopped showing it.
   bool destroyWhenHidden_ = false;

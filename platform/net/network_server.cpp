@@ -65,6 +65,7 @@ void NetworkServer::Stop() {
     if (NetworkIdentity* identity = ref.get()) identity->ResetServerSide();
   spawned_.clear();
   dirty_.clear();
+  held_.clear();
   localInbox_.clear();
   active_ = false;
 }
@@ -225,12 +226,15 @@ void NetworkServer::RegisterInternalHandlers() {
 
 void NetworkServer::SetReady(NetworkConnection& c) {
   if (c.isReady_) return;
-  // Objects whose changes are still queued go out to the clients that already
-  // show them first, so the newcomer's full state and later changes line up.
+  // Objects whose changes are still queued or held go out to the clients that
+  // already show them first, so the newcomer's full state and later changes
+  // line up.
+  ReleaseHeld(true);
   auto dirty = std::move(dirty_);
   dirty_.clear();
   for (const DirtyEntry& entry : dirty)
     if (NetworkIdentity* identity = StillQueued(entry)) {
+      identity->ReleaseHeld();
       SendState(*identity);
       identity->ClearDirty();
     }
@@ -347,6 +351,25 @@ void NetworkServer::QueueDirty(NetworkIdentity& identity) {
   dirty_.push_back({identity.netId_, engine::Ref<NetworkIdentity>(&identity)});
 }
 
+uint64_t NetworkServer::QueueHeld(NetworkIdentity& identity, double seconds) {
+  const uint64_t seq = nextHeldSeq_++;
+  held_.push_back({seq, engine::Ref<NetworkIdentity>(&identity), network_.runtime().time().unscaledTime() + seconds});
+  return seq;
+}
+
+void NetworkServer::ReleaseHeld(bool all) {
+  if (held_.empty()) return;
+  const double now = network_.runtime().time().unscaledTime();
+  std::erase_if(held_, [&](const HeldEntry& entry) {
+    NetworkIdentity* identity = entry.identity.get();
+    // Sent meanwhile with the object's other changes, or gone.
+    if (!identity || identity->server_ != this || identity->heldSeq_ != entry.seq) return true;
+    if (!all && entry.due > now) return false;
+    identity->ReleaseHeld();
+    return true;
+  });
+}
+
 NetworkIdentity* NetworkServer::StillQueued(const DirtyEntry& entry) const {
   // Leaving the table (a despawn, a destroy with its OnDestroy) takes the
   // object's server away; a silent destroy leaves the entry dead. Spawned
@@ -373,6 +396,7 @@ void NetworkServer::Broadcast() {
       }
     }
   }
+  ReleaseHeld(false);
   // The frame's state messages reach the transport's thread in one go.
   Transport* const held = transport_;
   if (held) held->HoldSends(true);
@@ -385,6 +409,8 @@ void NetworkServer::Broadcast() {
   for (const DirtyEntry& entry : broadcasting_) {
     NetworkIdentity* identity = StillQueued(entry);
     if (!identity) continue;
+    // What it holds back goes with it.
+    identity->ReleaseHeld();
     if (heard) WriteState(*identity);
     identity->ClearDirty();
   }

@@ -121,6 +121,10 @@ class NetworkServer {
   void Despawn(NetworkIdentity& identity, bool destroy);
   void IdentityDestroyed(NetworkIdentity& identity);
   void QueueDirty(NetworkIdentity& identity);
+  // An object holds changes back for `seconds` at most: its entry's number.
+  uint64_t QueueHeld(NetworkIdentity& identity, double seconds);
+  // Held changes whose time came (all of them when `all`) become dirty.
+  void ReleaseHeld(bool all);
   // Host mode.
   void AcceptLocal(NetworkClient& client);
   void PushLocal(TransportEvent event) { localInbox_.push_back(std::move(event)); }
@@ -147,6 +151,15 @@ class NetworkServer {
   NetworkIdentity* StillQueued(const DirtyEntry& entry) const;
   std::vector<DirtyEntry> dirty_;
   std::vector<DirtyEntry> broadcasting_;
+  // Objects holding changes back, with when they go; an entry counts while
+  // its object still holds them under the entry's number.
+  struct HeldEntry {
+    uint64_t seq;
+    engine::Ref<NetworkIdentity> identity;
+    double due;
+  };
+  std::vector<HeldEntry> held_;
+  uint64_t nextHeldSeq_ = 1;
   uint32_t nextNetId_ = 1;
   uint64_t nextShownSeq_ = 1;
   // Some spawned object has not awoken: it could go without its OnDestroy,

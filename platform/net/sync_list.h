@@ -6,6 +6,13 @@
 // item, new item). Set with an equal item changes and sends nothing. A spawn
 // carries the whole list, without callbacks (OnStartClient reads it).
 //
+// A Set of a record (anything not a plain number) whose wire form keeps its
+// length travels as a patch of the entry's wire form when that is shorter:
+// the runs of bytes that changed. The clients patch their copy of the entry,
+// so a patch comes only where they know it: before any Add, Insert, RemoveAt
+// or Clear of the same update. (A client that changed its own copy of an
+// entry has the server's next patch of it applied to that copy's bytes.)
+//
 // Callback arguments by operation: Add and Insert (index of the new item,
 // T{}, new item); Set (index, old, new); RemoveAt (index, removed item, T{});
 // Clear (0, T{}, T{}). On a host the callback runs at the server's change
@@ -18,7 +25,9 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,6 +39,13 @@ enum class SyncListOp : uint8_t { Add = 0, Insert = 1, Set = 2, RemoveAt = 3, Cl
 
 namespace detail {
 void LogBadListIndex(std::string_view operation, size_t index, size_t size);
+// The wire op of a Set sent as a patch.
+inline constexpr uint8_t kListPatch = 5;
+// The runs where `now` differs from `was` (of the same length).
+void WritePatch(NetworkWriter& w, std::span<const uint8_t> was, std::span<const uint8_t> now);
+// Applies a patch to `bytes` in place; false (the reader failed) when a run
+// falls outside them.
+bool ReadPatch(NetworkReader& r, std::vector<uint8_t>& bytes);
 }
 
 template <class T>
@@ -84,13 +100,17 @@ class SyncList final : public SyncMember {
   }
   void WriteDelta(NetworkWriter& w) const override {
     w.WriteVarUInt(changes_.size());
+    bool reshaped = false;
     for (const Change& c : changes_) {
+      reshaped |= c.op != SyncListOp::Set;
+      if (c.op == SyncListOp::Set && !reshaped && WritePatched(w, c)) continue;
       w.WriteByte(static_cast<uint8_t>(c.op));
       if (c.op != SyncListOp::Add && c.op != SyncListOp::Clear) w.WriteVarUInt(c.index);
       if (c.op == SyncListOp::Add || c.op == SyncListOp::Insert || c.op == SyncListOp::Set) w.Write<T>(c.item);
     }
   }
   void ClearChanges() override { changes_.clear(); }
+  void Deferred() override { mergeSets_ = true; }
 
   bool StageFull(NetworkReader& r) override {
     uint64_t n = r.ReadVarUInt();
@@ -114,11 +134,12 @@ class SyncList final : public SyncMember {
       Change c;
       uint8_t op = r.ReadByte();
       if (!r.ok()) return false;
-      if (op > static_cast<uint8_t>(SyncListOp::Clear)) {
+      if (op > detail::kListPatch) {
         r.Fail("unknown list operation");
         return false;
       }
-      c.op = static_cast<SyncListOp>(op);
+      const bool patch = op == detail::kListPatch;
+      c.op = patch ? SyncListOp::Set : static_cast<SyncListOp>(op);
       if (c.op == SyncListOp::Add) c.index = size;
       if (c.op != SyncListOp::Add && c.op != SyncListOp::Clear) {
         uint64_t index = r.ReadVarUInt();
@@ -128,7 +149,11 @@ class SyncList final : public SyncMember {
         }
         c.index = static_cast<size_t>(index);
       }
-      if (c.op == SyncListOp::Add || c.op == SyncListOp::Insert || c.op == SyncListOp::Set) c.item = r.Read<T>();
+      if (patch) {
+        if (!r.ok() || !StagePatch(r, changes, c)) return false;
+      } else if (c.op == SyncListOp::Add || c.op == SyncListOp::Insert || c.op == SyncListOp::Set) {
+        c.item = r.Read<T>();
+      }
       if (!r.ok()) return false;
       size = SizeAfter(c, size);
       if (size > MAX_ARRAY_COUNT) {
@@ -159,7 +184,56 @@ class SyncList final : public SyncMember {
     SyncListOp op = SyncListOp::Add;
     size_t index = 0;
     T item{};
+    // A Set's value before it: what the clients hold when it comes.
+    T old{};
   };
+
+  // Records only: a number's patch is never shorter than the number.
+  static constexpr bool kPatches = !std::is_arithmetic_v<T> && !std::is_enum_v<T>;
+
+  // Writes the Set as a patch when its wire form keeps its length and the
+  // patch is shorter; false when it wrote nothing.
+  bool WritePatched(NetworkWriter& w, const Change& c) const {
+    if constexpr (!kPatches) {
+      return false;
+    } else {
+      ScratchWriter was, now, patch;
+      was.Write<T>(c.old);
+      now.Write<T>(c.item);
+      if (was.size() != now.size()) return false;
+      detail::WritePatch(patch, was.span(), now.span());
+      if (patch.size() >= now.size()) return false;
+      w.WriteByte(detail::kListPatch);
+      w.WriteVarUInt(c.index);
+      w.WriteRaw(patch.span());
+      return true;
+    }
+  }
+  // A patch's entry: the one this update last set at that index, else the
+  // list's own; refused after a change of the list's shape in the update.
+  bool StagePatch(NetworkReader& r, const std::vector<Change>& before, Change& c) const {
+    const T* base = nullptr;
+    for (const auto* queue : {&stagedChanges_, &before})
+      for (const Change& b : *queue) {
+        if (b.op != SyncListOp::Set) {
+          r.Fail("list patch after a change of the list's shape");
+          return false;
+        }
+        if (b.index == c.index) base = &b.item;
+      }
+    if (!base) base = stagedFull_ ? &(*stagedFull_)[c.index] : &items_[c.index];
+    ScratchWriter was;
+    was.Write<T>(*base);
+    std::vector<uint8_t> bytes(was.span().begin(), was.span().end());
+    if (!detail::ReadPatch(r, bytes)) return false;
+    NetworkReader entry(bytes);
+    c.item = entry.Read<T>();
+    if (!entry.ok() || !entry.AtEnd()) {
+      r.Fail("list patch makes no entry");
+      return false;
+    }
+    return true;
+  }
 
   static size_t SizeAfter(const Change& c, size_t size) {
     switch (c.op) {
@@ -202,10 +276,21 @@ class SyncList final : public SyncMember {
 
   void Changed(SyncListOp op, size_t index, const T& old, const T& now) {
     if (Travels()) {
-      changes_.push_back(Change{op, index, now});
+      if (!MergeSet(op, index, now)) changes_.push_back(Change{op, index, now, op == SyncListOp::Set ? old : T{}});
       MarkDirty();
     }
     if (callback_ && HooksAtWrite()) callback_(op, index, old, now);
+  }
+  // A held list's Set replaces a queued Set of the same entry when only Sets
+  // follow it: the clients see the entry's latest value once.
+  bool MergeSet(SyncListOp op, size_t index, const T& now) {
+    if (!mergeSets_ || op != SyncListOp::Set) return false;
+    for (auto it = changes_.rbegin(); it != changes_.rend() && it->op == SyncListOp::Set; ++it)
+      if (it->index == index) {
+        it->item = now;
+        return true;
+      }
+    return false;
   }
   bool Bad(std::string_view operation, size_t index) {
     detail::LogBadListIndex(operation, index, items_.size());
@@ -215,6 +300,7 @@ class SyncList final : public SyncMember {
   std::deque<T> items_;
   Callback callback_;
   std::vector<Change> changes_;
+  bool mergeSets_ = false;
   std::optional<std::deque<T>> stagedFull_;
   std::vector<Change> stagedChanges_;
 };

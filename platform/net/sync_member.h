@@ -58,6 +58,9 @@ class SyncMember {
   // spawn, which OnStartClient sees instead).
   virtual void ApplyStaged(bool initial) = 0;
   virtual void DiscardStaged() = 0;
+  // The owner holds this member's changes back for a while (see
+  // NetworkBehaviour::DeferSync); a list then merges writes to one entry.
+  virtual void Deferred() {}
 
  protected:
   explicit SyncMember(SyncOwner* owner) : owner_(owner), index_(owner ? owner->AddSyncMember(this) : -1) {}

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -253,6 +254,64 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
   EXPECT_EQ(h.OnClient(1, [&] { return copy->units.size(); }), 1u);
 }
 
+// Many members: a late one's change names its position rather than a long mask.
+class Wide : public NetworkBehaviour {
+ public:
+  static constexpr uint32_t ASSET = 0x31DE;
+  std::deque<SyncVar<int32_t>> values;
+  Wide() {
+    for (int i = 0; i < 40; ++i) values.emplace_back(this, 0);
+  }
+};
+
+TEST_F(NetworkTest, ChangedMembersTravelAsTheShorterOfMaskAndPositions) {
+  auto make = [](engine::Runtime& runtime) {
+    GameObject* go = runtime.CreateGameObject("wide");
+    go->AddComponent<NetworkIdentity>()->SetAssetId(Wide::ASSET);
+    go->AddComponent<Wide>();
+    return go;
+  };
+  h.OnEveryClient([&](int, Network& net) {
+    net.client().RegisterSpawnHandler(Wide::ASSET, [&net, make](const SpawnInfo&) { return make(net.runtime()); });
+  });
+  ASSERT_TRUE(h.ConnectAll());
+  Wide* wide = h.OnServer([&] {
+    GameObject* go = make(h.server());
+    EXPECT_TRUE(h.serverNet().server().Spawn(go, nullptr));
+    return go->GetComponent<Wide>();
+  });
+  h.StepFor(0.2);
+  constexpr int64_t kHeader = 2 + 1 + 1;  // id, net id, behaviour mask
+  struct Case {
+    const char* what;
+    std::vector<int> members;
+    int64_t bytes;
+  };
+  const Case cases[] = {
+      {"one late member", {30}, kHeader + 2 + 4},
+      {"the first and the last", {0, 39}, kHeader + 3 + 8},
+      {"the first six", {0, 1, 2, 3, 4, 5}, kHeader + 1 + 24},
+  };
+  int32_t value = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = h.serverTransport().stats();
+    h.OnServer([&] {
+      ++value;
+      for (int m : c.members) wide->values[static_cast<size_t>(m)] = value;
+    });
+    h.Step();
+    const auto after = h.serverTransport().stats();
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * c.bytes);
+    Wide* copy = h.OnClient(1, [&] {
+      NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(wide->netId());
+      return identity ? identity->gameObject().GetComponent<Wide>() : nullptr;
+    });
+    ASSERT_NE(copy, nullptr);
+    for (size_t m = 0; m < 40; ++m) EXPECT_EQ(copy->values[m].Get(), wide->values[m].Get()) << m;
+  }
+}
+
 // Changes made while no client is ready reach nobody, yet they are cleared
 // all the same: the first change after a client joins carries that member
 // alone, and the newcomer's copy holds every earlier change from its full
@@ -309,6 +368,81 @@ TEST_F(NetworkTest, LateJoinerGetsTheFullState) {
   h.Step();
   EXPECT_EQ(late->events, std::vector<std::string>{"mana 12>13"});
   EXPECT_EQ(ClientBoard(h, 0, board->netId())->mana.Get(), 13);
+}
+
+// A behaviour whose timers the clients need only soon: their changes wait.
+class Clock : public NetworkBehaviour {
+ public:
+  static constexpr uint32_t ASSET = 0xC10C;
+  std::vector<std::string> events;
+  SyncVar<int32_t> mana{this, 0};
+  SyncList<float> timers{this, [this](SyncListOp op, size_t i, const float&, const float& now) {
+                           events.push_back(std::to_string(static_cast<int>(op)) + "@" + std::to_string(i) + " " +
+                                            std::to_string(now));
+                         }};
+  Clock() { DeferSync(timers, 1.0); }
+};
+
+GameObject* MakeClock(engine::Runtime& runtime) {
+  GameObject* go = runtime.CreateGameObject("clock");
+  go->AddComponent<NetworkIdentity>()->SetAssetId(Clock::ASSET);
+  go->AddComponent<Clock>();
+  return go;
+}
+
+TEST_F(NetworkTest, DeferredChangesWaitTravelWithOthersAndReachAJoinerAtOnce) {
+  h.OnEveryClient([](int, Network& net) {
+    net.client().RegisterSpawnHandler(Clock::ASSET, [&net](const SpawnInfo&) { return MakeClock(net.runtime()); });
+  });
+  h.ConnectClient(0);
+  ASSERT_TRUE(h.WaitUntilReady(0));
+  Clock* clock = h.OnServer([&] {
+    GameObject* go = MakeClock(h.server());
+    Clock* c = go->GetComponent<Clock>();
+    c->timers.Add(0);
+    c->timers.Add(0);
+    EXPECT_TRUE(h.serverNet().server().Spawn(go, nullptr));
+    return c;
+  });
+  h.Step();
+  const uint32_t id = clock->netId();
+  auto copy = [&](int i) {
+    return h.OnClient(i, [&] {
+      NetworkIdentity* identity = h.clientNet(i).client().FindSpawned(id);
+      return identity ? identity->gameObject().GetComponent<Clock>() : nullptr;
+    });
+  };
+  ASSERT_NE(copy(0), nullptr);
+  // Written every frame: nothing goes before the second is up, then the
+  // latest value once.
+  for (float v : {0.1f, 0.2f, 0.3f}) {
+    h.OnServer([&] { clock->timers.Set(0, v); });
+    h.Step();
+  }
+  EXPECT_EQ(copy(0)->timers[0], 0.0f);
+  h.StepFor(1.0);
+  EXPECT_EQ(copy(0)->timers[0], 0.3f);
+  EXPECT_EQ(copy(0)->events, std::vector<std::string>{"2@0 " + std::to_string(0.3f)});
+  // Another member's change takes the held ones along.
+  h.OnServer([&] {
+    clock->timers.Set(1, 0.5f);
+    clock->mana = 4;
+  });
+  h.Step();
+  EXPECT_EQ(copy(0)->timers[1], 0.5f);
+  EXPECT_EQ(copy(0)->mana.Get(), 4);
+  // A joiner's full state holds the waiting value, and the others have it first.
+  h.OnServer([&] { clock->timers.Set(0, 0.7f); });
+  h.Step();
+  h.ConnectClient(1);
+  ASSERT_TRUE(h.WaitUntilReady(1));
+  h.Step();
+  ASSERT_NE(copy(1), nullptr);
+  EXPECT_EQ(copy(1)->timers[0], 0.7f);
+  EXPECT_TRUE(copy(1)->events.empty());
+  EXPECT_EQ(copy(0)->timers[0], 0.7f);
+  h.StepFor(1.2);
+  EXPECT_TRUE(copy(1)->events.empty());  // nothing sent twice
 }
 
 TEST_F(NetworkTest, CommandsCarryTheSenderAndOwnershipIsChecked) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,79 @@ TEST(SyncMembersTest, BadIndexesOnTheServerAreRefused) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+// A slot record as wide as a board's: a change of a few fields travels as
+// the runs of bytes that changed.
+struct WideSlot {
+  int16_t unit = -1;
+  uint8_t level = 0;
+  bool flags[12] = {};
+  float speed = 100, damage = 100;
+  int16_t count = 0;
+  bool operator==(const WideSlot&) const = default;
+  void Serialize(NetworkWriter& w) const {
+    w.WriteInt16(unit);
+    w.WriteByte(level);
+    for (bool f : flags) w.WriteBool(f);
+    w.WriteFloat(speed);
+    w.WriteFloat(damage);
+    w.WriteInt16(count);
+  }
+  void Deserialize(NetworkReader& r) {
+    unit = r.ReadInt16();
+    level = r.ReadByte();
+    for (bool& f : flags) f = r.ReadBool();
+    speed = r.ReadFloat();
+    damage = r.ReadFloat();
+    count = r.ReadInt16();
+  }
+};
+
+TEST(SyncMembersTest, RecordSetsTravelAsPatchesWhereTheClientKnowsTheEntry) {
+  struct WideSide {
+    FakeOwner owner;
+    std::vector<std::string> log;
+    SyncList<WideSlot> slots{&owner, [this](SyncListOp op, size_t i, const WideSlot& was, const WideSlot& now) {
+                               log.push_back(std::to_string(static_cast<int>(op)) + "@" + std::to_string(i) + " " +
+                                             std::to_string(was.unit) + ">" + std::to_string(now.unit));
+                             }};
+  } server, client;
+  server.owner.travels = true;
+  for (int i = 0; i < 3; ++i) server.slots.Add(WideSlot{});
+  ASSERT_TRUE(Mirror(server.owner, client.owner));
+  client.log.clear();
+  auto wireSize = [&] {
+    NetworkWriter w;
+    server.slots.WriteDelta(w);
+    return w.size();
+  };
+  WideSlot frozen;
+  frozen.flags[4] = true;
+  WideSlot summoned{7, 2, {}, 150, 90, 3};
+  struct Case {
+    const char* name;
+    std::function<void()> writes;
+    size_t mostBytes;
+    std::vector<std::string> log;
+  };
+  // A full entry is 25 bytes; a change's op and index take 2.
+  const std::vector<Case> cases = {
+      {"one flag", [&] { server.slots.Set(1, frozen); }, 1 + 2 + 4, {"2@1 -1>-1"}},
+      {"the same entry twice", [&] { server.slots.Set(1, WideSlot{}), server.slots.Set(1, summoned); },
+       1 + 2 * 2 + 4 + 16, {"2@1 -1>-1", "2@1 -1>7"}},
+      {"a new unit", [&] { server.slots.Set(0, summoned); }, 1 + 2 + 15, {"2@0 -1>7"}},
+      {"after an insert: whole", [&] { server.slots.Insert(0, WideSlot{}), server.slots.Set(2, frozen); },
+       1 + 27 + 27, {"1@0 -1>-1", "2@2 7>-1"}},
+  };
+  for (const Case& c : cases) {
+    c.writes();
+    EXPECT_LE(wireSize(), c.mostBytes) << c.name;
+    ASSERT_TRUE(Mirror(server.owner, client.owner)) << c.name;
+    EXPECT_EQ(client.slots.ToVector(), server.slots.ToVector()) << c.name;
+    EXPECT_EQ(client.log, c.log) << c.name;
+    client.log.clear();
+  }
+}
+
 TEST(SyncMembersTest, MalformedListChangesApplyNothing) {
   auto change = [](std::initializer_list<uint8_t> b) { return std::vector<uint8_t>(b); };
   struct Case {
@@ -201,6 +275,11 @@ TEST(SyncMembersTest, MalformedListChangesApplyNothing) {
       {"truncated item", change({1, 0, 1})},
       {"bad bool in item", change({1, 0, 1, 0, 1, 7})},
       {"second change bad", change({2, 0, 5, 0, 1, 0, 3, 9})},
+      {"patch past the entry", change({1, 5, 0, 1, 3, 2, 7, 7})},
+      {"patch run of no bytes", change({1, 5, 0, 1, 0, 0})},
+      {"patch making a bad bool", change({1, 5, 0, 1, 3, 1, 7})},
+      {"patch after an add", change({2, 0, 1, 0, 1, 0, 5, 0, 1, 0, 1, 9})},
+      {"patch of a missing entry", change({1, 5, 2, 1, 0, 1, 9})},
   };
   for (const auto& c : cases) {
     Side client;

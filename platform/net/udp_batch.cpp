@@ -1,0 +1,86 @@
+#include "platform/net/udp_batch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace platform::net {
+
+UdpBatch::UdpBatch() : in_(kCount), out_(kCount), inHeaders_(kCount), outHeaders_(kCount) {}
+
+size_t UdpBatch::Receive(int fd) {
+  for (size_t i = 0; i < kCount; ++i) {
+    in_[i].iov = {in_[i].bytes.data(), kMaxDatagram};
+    inHeaders_[i] = {};
+    inHeaders_[i].msg_hdr.msg_name = &in_[i].peer;
+    inHeaders_[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+    inHeaders_[i].msg_hdr.msg_iov = &in_[i].iov;
+    inHeaders_[i].msg_hdr.msg_iovlen = 1;
+  }
+  int n;
+  do {
+    n = ::recvmmsg(fd, inHeaders_.data(), static_cast<unsigned>(kCount), MSG_DONTWAIT, nullptr);
+  } while (n < 0 && errno == EINTR);
+  received_ = n > 0 ? static_cast<size_t>(n) : 0;
+  return received_;
+}
+
+std::span<const uint8_t> UdpBatch::Data(size_t i) const {
+  return {in_[i].bytes.data(), std::min<size_t>(inHeaders_[i].msg_len, kMaxDatagram)};
+}
+
+UdpBatch::Endpoint UdpBatch::From(size_t i) const {
+  Endpoint e;
+  const size_t length = std::min<size_t>(inHeaders_[i].msg_hdr.msg_namelen, e.capacity());
+  std::memcpy(e.data(), &in_[i].peer, length);
+  e.resize(length);
+  return e;
+}
+
+bool UdpBatch::Queue(const Endpoint& to, std::span<const std::span<const uint8_t>> parts) {
+  size_t length = 0;
+  for (auto p : parts) length += p.size();
+  if (length > kMaxDatagram) return false;
+  if (queued_ == kCount) return false;
+  Slot& slot = out_[queued_];
+  uint8_t* at = slot.bytes.data();
+  for (auto p : parts) {
+    if (!p.empty()) std::memcpy(at, p.data(), p.size());
+    at += p.size();
+  }
+  std::memcpy(&slot.peer, to.data(), to.size());
+  slot.iov = {slot.bytes.data(), length};
+  mmsghdr& h = outHeaders_[queued_];
+  h = {};
+  h.msg_hdr.msg_name = &slot.peer;
+  h.msg_hdr.msg_namelen = static_cast<socklen_t>(to.size());
+  h.msg_hdr.msg_iov = &slot.iov;
+  h.msg_hdr.msg_iovlen = 1;
+  ++queued_;
+  return true;
+}
+
+void UdpBatch::Flush(int fd, const std::function<void(const Endpoint&, std::span<const uint8_t>)>& wouldBlock) {
+  size_t sent = 0;
+  while (sent < queued_) {
+    const int n = ::sendmmsg(fd, outHeaders_.data() + sent, static_cast<unsigned>(queued_ - sent), MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      for (; sent < queued_; ++sent) {
+        const Slot& slot = out_[sent];
+        Endpoint e;
+        std::memcpy(e.data(), &slot.peer, outHeaders_[sent].msg_hdr.msg_namelen);
+        e.resize(outHeaders_[sent].msg_hdr.msg_namelen);
+        wouldBlock(e, {slot.bytes.data(), slot.iov.iov_len});
+      }
+    } else {
+      ++sent;  // refused for good: lost, as a plain send would lose it
+    }
+  }
+  queued_ = 0;
+}
+
+}  // namespace platform::net

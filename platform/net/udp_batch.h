@@ -1,0 +1,58 @@
+// Many datagrams a system call for one UDP socket: a receive takes what the
+// socket holds, up to `kCount` datagrams, with one recvmmsg; sends queued
+// during one round of the socket thread's work leave with one sendmmsg (or
+// a few, when more are queued than one call takes). Order is kept: the
+// datagrams are received and sent in the order the socket and the queue
+// hold them, so each peer's stay in order.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include <boost/asio/ip/udp.hpp>
+
+namespace platform::net {
+
+class UdpBatch {
+ public:
+  using Endpoint = boost::asio::ip::udp::endpoint;
+  static constexpr size_t kCount = 32;
+  // Longer datagrams are cut to this (as a plain receive into a buffer of
+  // this size would); longer sends are refused.
+  static constexpr size_t kMaxDatagram = 1500;
+
+  UdpBatch();
+
+  // Reads what waits on `fd` without blocking: the number of datagrams (0
+  // when none waits or on an error).
+  size_t Receive(int fd);
+  std::span<const uint8_t> Data(size_t i) const;
+  Endpoint From(size_t i) const;
+
+  // Queues one datagram made of `parts`; false (nothing queued) when it is
+  // longer than kMaxDatagram.
+  bool Queue(const Endpoint& to, std::span<const std::span<const uint8_t>> parts);
+  bool empty() const { return queued_ == 0; }
+  // Sends the queue. A datagram the socket refuses for good is dropped, as
+  // a plain send would lose it; those it cannot take now (a full send
+  // buffer) go to `wouldBlock`, in order.
+  void Flush(int fd, const std::function<void(const Endpoint&, std::span<const uint8_t>)>& wouldBlock);
+
+ private:
+  struct Slot {
+    std::array<uint8_t, kMaxDatagram> bytes;
+    sockaddr_storage peer;
+    iovec iov;
+  };
+  std::vector<Slot> in_, out_;
+  std::vector<mmsghdr> inHeaders_, outHeaders_;
+  size_t received_ = 0, queued_ = 0;
+};
+
+}  // namespace platform::net
