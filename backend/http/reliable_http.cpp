@@ -15,17 +15,6 @@ using platform::task::Task;
 
 bool Final(Result r) { return r == Result::Success || r == Result::ProtocolError || r == Result::DataProcessingError; }
 
-// The wait between two samples, cut short when the transfer ends with a
-// final result: the next look would only find it over, so the caller is not
-// held for a sample it no longer needs. While it runs, samples stay a whole
-// interval apart; a connection error waits the interval out, so copies keep
-// their pace.
-Task<void> SampleWait(const WebRequest& uwr, int intervalMs) {
-  auto& tasks = platform::task::TaskScheduler::Current();
-  const double due = tasks.UnscaledTime() + intervalMs / 1000.0;
-  while (!Final(uwr.result()) && tasks.UnscaledTime() < due) co_await platform::task::NextFrame();
-}
-
 // The download sample: whole percent, or, for a reply without a length, a
 // value that moves with every byte.
 int64_t DownloadSample(const WebRequest& uwr) {
@@ -102,7 +91,7 @@ Task<bool> ReliableHTTP::CheckUploadProgressAndDecideUploadFinish(WebRequest& uw
     if (uwr.uploadProgress() >= 1.0f) co_return true;
     if (tryAmount > tryLimitToAbort) co_return false;
     const int sample = static_cast<int>(uwr.uploadProgress() * 100.0f);
-    co_await SampleWait(uwr, uploadCheckInterval);
+    co_await platform::task::Delay(uploadCheckInterval / 1000.0, DelayKind::Unscaled);
     if (sample == last) {
       ++tryAmount;
     } else {
@@ -125,7 +114,7 @@ Task<bool> ReliableHTTP::CheckDownloadAndUploadProgressAndDecideFinish(WebReques
       if (uwr.result() == Result::ConnectionError) co_return false;
     }
     const int64_t sample = DownloadSample(uwr);
-    co_await SampleWait(uwr, checkInterval);
+    co_await platform::task::Delay(checkInterval / 1000.0, DelayKind::Unscaled);
     if (sample == last) {
       ++tryAmount;
     } else {

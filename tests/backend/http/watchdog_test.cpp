@@ -118,20 +118,6 @@ TEST_F(WatchdogTest, AStatusIsFinalAfterOneTransfer) {
   EXPECT_EQ(w.backend->CountRequests("/api/login"), 1u);
 }
 
-// A reply that comes at once is handed over at once: neither the first
-// upload sample (1 s) nor the first download sample (2 s) holds it.
-TEST_F(WatchdogTest, AQuickReplyIsNotHeldForTheFirstSample) {
-  auto& tasks = platform::task::TaskScheduler::Current();
-  for (const bool withBody : {true, false}) {
-    SCOPED_TRACE(withBody ? "signed body" : "GET");
-    const double start = tasks.UnscaledTime();
-    const auto answer = withBody ? w.Await(w.http->VersionCheckPostRequest(w.http->BaseAddress(), "/api/lobby/version/check"))
-                                 : w.Await(w.http->LobbyDataGetRequest(w.http->BaseAddress(), "/api/lobby/all?version=&locale=en&editor=false"));
-    EXPECT_NE(answer, std::nullopt);
-    EXPECT_LT(tasks.UnscaledTime() - start, 0.5);  // stepped seconds
-  }
-}
-
 TEST_F(WatchdogTest, AResentLoginIsAppliedOnce) {
   w.backend->SetMode("/api/login", TestMode::Drop);
   (void)w.Await(w.http->UserLoginRequest(w.http->BaseAddress(), "/api/login", true));
