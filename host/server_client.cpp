@@ -67,13 +67,19 @@ Task<void> ServerClient::Initialize(std::string version) {
     auto lobby = GetAllLobbyDataWithRetry(lobbyDataVersion);
     auto name = http_.GetBotNameWithRetry();
     const bool lobbyOk = co_await lobby;
-    const std::optional<std::string> bot = co_await name;
-    if (!lobbyOk || !bot) {
+    // The bot name is needed only when a bot match begins: the process
+    // reports ready without waiting for it (its request may stand for the
+    // stall watchdog's first sample, a second); until it comes, a bot plays
+    // as "Bot". A name that never comes reinitializes, as a failed download
+    // does.
+    std::optional<std::string> bot;
+    if (!lobbyOk || name.IsCompleted()) bot = co_await name;
+    if (!lobbyOk || (name.IsCompleted() && !bot)) {
       KZEventLogger::EventLog(EventLogLevel::Warning, EventLogType::Warning, "ServerClientInitialize",
                               "LobbyData&BotName fail, reinitializing!");
       restart = true;
     } else {
-      botName = *bot;
+      if (bot) botName = *bot;
       auto decks = SetBotDecks();
       co_await decks;
       platform::log::Info("ServerClient Initialized!");
@@ -83,11 +89,22 @@ Task<void> ServerClient::Initialize(std::string version) {
       // their pages back before the match runs for its whole length.
       malloc_trim(0);
 #endif
+      const bool first = !initialized_;
       initialized_ = true;
       KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "ServerClientInitialize",
                               "Scene loaded and Waiting for connection after " + std::to_string(NowMs() - start) +
                                   "ms (with load).");
-      if (onReady) onReady();
+      if (first && onReady) onReady();
+      if (!bot) {
+        bot = co_await name;
+        if (bot) {
+          botName = *bot;
+        } else {
+          KZEventLogger::EventLog(EventLogLevel::Warning, EventLogType::Warning, "ServerClientInitialize",
+                                  "LobbyData&BotName fail, reinitializing!");
+          restart = true;
+        }
+      }
     }
   } catch (const std::exception& e) {
     KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "ServerClientInitialize",

@@ -59,7 +59,10 @@ class ServerClient final : public SessionBackend,
   ServerClient(ServerHTTPManager& http, std::filesystem::path cacheFolder);
 
   // One preparation run (at most six per process); a failed run starts the
-  // next one at once. `onReady` runs once, after a run succeeded.
+  // next one at once. `onReady` runs once, when the first run has applied
+  // the configuration and the bot decks: the bot name may come later (a
+  // bot plays as "Bot" until then), and a run whose name never comes
+  // starts the next one.
   platform::task::Task<void> Initialize(std::string version);
   int initializeRetryAmount() const { return initializeRetryAmount_; }
   bool initialized() const { return initialized_; }

@@ -16,6 +16,12 @@ constexpr uint32_t kProbeInit = 5000;
 constexpr uint32_t kProbeLimit = 120000;
 // Slots each ring starts with.
 constexpr size_t kFirstSlots = 16;
+// The share of first copies lost is averaged over about this many
+// acknowledged segments; the link counts as lossy from one in five lost
+// until it falls under one in sixteen (1 << 16 is all of them).
+constexpr uint32_t kLossAverage = 64;
+constexpr uint32_t kLossyFrom = (1u << 16) / 5;
+constexpr uint32_t kLossyUntil = (1u << 16) / 16;
 
 // Serial numbers and times wrap; compare them as distances.
 int32_t Diff(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
@@ -148,6 +154,11 @@ uint32_t Kcp::NextWait(const Outgoing& p) const {
   return std::min(wait, kRtoMax);
 }
 
+uint32_t Kcp::FastThreshold() const {
+  if (config_.fastResend == 0) return UINT32_MAX;
+  return 2 * (lossy_ ? std::max<uint32_t>(config_.fastResend - 1, 1) : config_.fastResend);
+}
+
 bool Kcp::FastAllowed(const Outgoing& p) const { return config_.fastLimit == 0 || p.xmit <= config_.fastLimit; }
 
 uint16_t Kcp::UnusedWindow() const {
@@ -168,7 +179,7 @@ bool Kcp::Send(std::span<const uint8_t> message) {
     p.data.assign(message.begin() + static_cast<std::ptrdiff_t>(from),
                   message.begin() + static_cast<std::ptrdiff_t>(from + size));
     p.frg = static_cast<uint8_t>(count - i - 1);
-    p.ts = p.resendTs = p.rto = p.fastAck = p.xmit = 0;
+    p.ts = p.firstTs = p.resendTs = p.rto = p.fastAck = p.xmit = 0;
     p.acked = false;
   }
   return true;
@@ -227,10 +238,17 @@ void Kcp::ShrinkBuf() {
   while (sndUna_ != sndNxt_ && Out(sndUna_).acked) ++sndUna_;
 }
 
-void Kcp::ParseAck(uint32_t sn) {
+// The first acknowledgement of a segment tells which copy arrived (by the
+// time it echoes): when not the first copy, the first was lost (or its
+// acknowledgement was). Those samples give the share of first copies lost.
+void Kcp::ParseAck(uint32_t sn, uint32_t ts) {
   if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
   Outgoing& p = Out(sn);
   if (p.acked) return;
+  const int64_t lost = p.xmit > 1 && ts != p.firstTs ? int64_t{1} << 16 : 0;
+  firstCopyLoss_ = static_cast<uint32_t>(firstCopyLoss_ + (lost - firstCopyLoss_) / int64_t{kLossAverage});
+  if (firstCopyLoss_ >= kLossyFrom) lossy_ = true;
+  if (firstCopyLoss_ < kLossyUntil) lossy_ = false;
   p.acked = true;
   --unacked_;
 }
@@ -242,21 +260,31 @@ void Kcp::ParseUna(uint32_t una) {
   }
 }
 
-// A segment counts as skipped only when it left before the acknowledged one
-// (by send time): one resent after it was not overtaken. While the window
-// is three-quarters full or more, any later serial number counts: what is
-// missing then holds up nearly everything that may be in flight, and with
-// few new segments going out, skips by send time come too slowly.
+// A segment counts as skipped when it left before the acknowledged one (by
+// send time): one resent after it was not overtaken. While the window is
+// three-quarters full or more, any later serial number counts too, as half
+// a skip (a whole one on a lossy link): what is missing then holds up
+// nearly everything that may be in flight, and with few new segments going
+// out, skips by send time come too slowly. On a light-loss link the half
+// keeps segments merely overtaken from being sent again and again; on a
+// lossy one the quicker copies are what drains the window.
 void Kcp::ParseFastAck(uint32_t sn, uint32_t ts) {
   if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
   uint32_t window = std::min<uint32_t>(config_.sndWnd, rmtWnd_);
   if (!config_.noCongestionWindow) window = std::min(cwnd_, window);
   const bool crowded = 4 * static_cast<uint64_t>(inFlight()) >= 3 * static_cast<uint64_t>(window);
+  const uint32_t threshold = FastThreshold();
   for (uint32_t at = sndUna_; at != sn; ++at) {
     Outgoing& p = Out(at);
     if (p.acked) continue;
-    if ((crowded || Diff(ts, p.ts) >= 0) && ++p.fastAck >= config_.fastResend && config_.fastResend > 0)
-      fastDue_ = true;
+    if (Diff(ts, p.ts) >= 0 || (crowded && lossy_)) {
+      p.fastAck += 2;
+    } else if (crowded) {
+      p.fastAck += 1;
+    } else {
+      continue;
+    }
+    if (p.fastAck >= threshold) fastDue_ = true;
   }
 }
 
@@ -305,7 +333,7 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
     switch (cmd) {
       case CMD_ACK:
         if (Diff(current_, ts) >= 0) UpdateRtt(Diff(current_, ts));
-        ParseAck(sn);
+        ParseAck(sn, ts);
         ShrinkBuf();
         if (!gotAck || Diff(sn, maxAck) > 0) {
           maxAck = sn;
@@ -365,6 +393,7 @@ void Kcp::Emit(uint8_t cmd, uint8_t frg, uint16_t wnd, uint32_t ts, uint32_t sn,
 }
 
 void Kcp::EmitOutgoing(uint32_t sn, Outgoing& p, uint16_t wnd) {
+  if (p.xmit == 0) p.firstTs = current_;
   ++p.xmit;
   p.ts = current_;
   Emit(CMD_PUSH, p.frg, wnd, current_, sn, p.data.data(), static_cast<uint32_t>(p.data.size()));
@@ -402,7 +431,7 @@ void Kcp::FlushWork() {
     ++unacked_;
   }
 
-  const uint32_t resendAfter = config_.fastResend > 0 ? config_.fastResend : UINT32_MAX;
+  const uint32_t resendAfter = FastThreshold();
   const uint32_t firstWait = config_.noDelay ? 0 : (rxRto_ >> 3);
   bool lost = false, fast = false;
   // What was sent before is looked at only when something of it can be due:
@@ -447,7 +476,7 @@ void Kcp::FlushWork() {
     const uint32_t inflight = sndNxt_ - sndUna_;
     if (fast) {
       ssthresh_ = std::max<uint32_t>(inflight / 2, 2);
-      cwnd_ = ssthresh_ + resendAfter;
+      cwnd_ = ssthresh_ + config_.fastResend;
       incr_ = cwnd_ * mss();
     }
     if (lost) {
@@ -468,7 +497,7 @@ std::optional<uint32_t> Kcp::Check(uint32_t nowMs) const {
   const int32_t slap = Diff(nowMs, tsFlush_);
   const uint32_t flushAt = slap >= 0 || slap < -10000 ? nowMs : tsFlush_;
   if (!acks_.empty() || askSend_ || askTell_ || Queued() > 0 || rmtWnd_ == 0) return flushAt;
-  const uint32_t resendAfter = config_.fastResend > 0 ? config_.fastResend : UINT32_MAX;
+  const uint32_t resendAfter = FastThreshold();
   std::optional<uint32_t> due;
   for (uint32_t sn = sndUna_; sn != sndNxt_; ++sn) {
     const Outgoing& p = Out(sn);

@@ -58,7 +58,8 @@ struct Config {
   bool noDelay = true;
   // Milliseconds between flushes.
   uint32_t interval = 10;
-  // Skipped acknowledgements that resend a segment at once (0: never).
+  // Skipped acknowledgements that resend a segment at once (0: never); one
+  // fewer (at least one) while the link is found lossy.
   uint32_t fastResend = 2;
   // A segment sent more often than this is left to its time-out (0: no
   // bound).
@@ -119,6 +120,8 @@ class Kcp {
   // Resends so far (time-outs and fast).
   uint64_t timeoutResends() const { return timeoutResends_; }
   uint64_t fastResends() const { return fastResends_; }
+  // Whether the link is taken for a lossy one (see ParseAck).
+  bool lossy() const { return lossy_; }
 
  private:
   // A segment of ours, from the moment Send queues it until the peer
@@ -127,8 +130,12 @@ class Kcp {
   struct Outgoing {
     std::vector<uint8_t> data;
     uint32_t ts = 0;
+    // When its first copy left: an acknowledgement that echoes another
+    // time was for a later copy.
+    uint32_t firstTs = 0;
     uint32_t resendTs = 0;
     uint32_t rto = 0;
+    // Skips counted against it, in halves.
     uint32_t fastAck = 0;
     uint32_t xmit = 0;
     uint8_t frg = 0;
@@ -165,12 +172,14 @@ class Kcp {
   }
   void FlushWork();
   bool FastAllowed(const Outgoing& p) const;
+  // Half-skips that resend a segment at once.
+  uint32_t FastThreshold() const;
   // The wait before the next copy of `p`, after one of its time-outs.
   uint32_t NextWait(const Outgoing& p) const;
   void UpdateRtt(int32_t rtt);
   // Moves sndUna_ past what is acknowledged.
   void ShrinkBuf();
-  void ParseAck(uint32_t sn);
+  void ParseAck(uint32_t sn, uint32_t ts);
   void ParseUna(uint32_t una);
   void ParseFastAck(uint32_t sn, uint32_t ts);
   void ParseData(const uint8_t* segment, uint32_t sn, uint32_t len);
@@ -214,6 +223,10 @@ class Kcp {
   uint32_t sndMask_ = 0, rcvMask_ = 0;
   std::vector<std::pair<uint32_t, uint32_t>> acks_;  // sn, ts
   uint64_t timeoutResends_ = 0, fastResends_ = 0;
+  // The share of first copies lost, as a moving average over acknowledged
+  // segments (1 << 16 is all), and whether it says the link is lossy.
+  uint32_t firstCopyLoss_ = 0;
+  bool lossy_ = false;
 };
 
 }  // namespace platform::net::kcp

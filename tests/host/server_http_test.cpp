@@ -244,6 +244,41 @@ TEST(BotName, FiveRequestsAtMostAndOneSharedWhileRunning) {
   EXPECT_EQ(requests, -5);
 }
 
+// The process reports ready once the configuration and the bot decks are
+// in, while the bot name's request still stands; the name is taken when it
+// comes. A name that never comes starts another run.
+TEST(Initialize, ReadyBeforeTheBotNameComes) {
+  for (const bool nameComes : {true, false}) {
+    SCOPED_TRACE(nameComes);
+    World w;
+    ServerClient sc(*w.client, w.dir);
+    sc.lobbyDownload = [](std::string) -> platform::task::Task<bool> { co_return true; };
+    int requests = 0;
+    w.client->botNameRequest = [&]() -> platform::task::Task<std::optional<std::string>> {
+      ++requests;
+      co_await platform::task::Delay(1.0, platform::task::DelayKind::Unscaled);
+      co_return nameComes ? std::optional<std::string>("Zed") : std::nullopt;
+    };
+    int ready = 0;
+    sc.onReady = [&] { ++ready; };
+    platform::task::Forget(sc.Initialize(""));
+    // The stored version is read from disk on its own thread: real time, bounded.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ready == 0 && std::chrono::steady_clock::now() < end) {
+      w.runtime.Step(0.0f);
+      std::this_thread::yield();
+    }
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(sc.botName, "");
+    // Five requests of 1 s each and the waits between them, when none answers.
+    for (int i = 0; i < 600; ++i) w.runtime.Step(0.01f);
+    EXPECT_EQ(sc.botName, nameComes ? "Zed" : "");
+    EXPECT_EQ(sc.initializeRetryAmount(), nameComes ? 1 : 2);
+    EXPECT_EQ(ready, 1);  // a later run reports nothing again
+  }
+}
+
 TEST(Initialize, SixRunsAtMost) {
   World w;
   ServerClient sc(*w.client, w.dir);

@@ -177,9 +177,9 @@ TEST(KcpTest, FastResendsCountOnlyLaterSegmentsAndStopAtTheLimit) {
 }
 
 // With the send window three-quarters full, the missing segment holds up
-// nearly all that may be in flight: every later acknowledgement counts as a
-// skip, so its next fast resend does not wait a round trip for segments
-// sent after the last one.
+// nearly all that may be in flight: every later acknowledgement counts (as
+// half a skip, the link losing nothing else), so its next fast resend does
+// not wait a round trip for segments sent after the last one.
 TEST(KcpTest, ACrowdedWindowCountsEveryLaterAcknowledgementAsASkip) {
   Config c;
   c.sndWnd = 16;
@@ -188,6 +188,39 @@ TEST(KcpTest, ACrowdedWindowCountsEveryLaterAcknowledgementAsASkip) {
   ASSERT_GE(sends.size(), 3u);
   EXPECT_LT(sends[2] - sends[1], 200u);
   EXPECT_LE(fast, c.fastLimit);
+}
+
+// The sender tells a lossy link from a light one by which copy each
+// acknowledgement echoes: a full window kept queued for 5 s, at each loss
+// rate; only heavy loss turns the quicker counting of skips on.
+TEST(KcpTest, TheLinkIsFoundLossyOnlyUnderHeavyLoss) {
+  struct Case {
+    double loss;
+    bool lossy;
+  };
+  for (const Case k : {Case{0.0, false}, Case{0.02, false}, Case{0.05, false}, Case{0.3, true}}) {
+    SCOPED_TRACE(k.loss);
+    Link link(25, k.loss, 3);
+    Config c;
+    c.sndWnd = c.rcvWnd = 64;
+    Kcp a(1, c, link.To(1)), b(1, c, link.To(0));
+    bool everLossy = false;
+    size_t got = 0;
+    for (int step = 0; step < 500; ++step) {
+      while (a.WaitSnd() < 2u * c.sndWnd) ASSERT_TRUE(a.Send(Message(step, 1000)));
+      link.now += 10;
+      a.Update(link.now);
+      b.Update(link.now);
+      link.Deliver(a, b);
+      while (b.Receive()) ++got;
+      everLossy = everLossy || a.lossy();
+    }
+    EXPECT_GT(got, 500u);
+    EXPECT_EQ(a.lossy(), k.lossy);
+    if (!k.lossy) {
+      EXPECT_FALSE(everLossy);
+    }
+  }
 }
 
 // On a link of 50 ms each way with one message every 30 ms (a match's
