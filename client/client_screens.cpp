@@ -415,6 +415,18 @@ bool IsShown(const std::string& path) {
   return object && object->activeInHierarchy();
 }
 
+std::string ShownChildren(const std::string& path) {
+  auto* object = FindPath(path);
+  if (!object || !object->activeInHierarchy()) return {};
+  std::string names;
+  const auto& t = object->transform();
+  for (int i = 0; i < t.childCount(); ++i) {
+    const auto& child = t.GetChild(i)->gameObject();
+    if (child.activeSelf()) names += (names.empty() ? "" : ", ") + child.name;
+  }
+  return names;
+}
+
 std::string TextAt(const std::string& path) {
   auto* object = FindPath(path);
   auto* text = object ? object->GetComponent<ui::Text>() : nullptr;
