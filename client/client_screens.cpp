@@ -81,7 +81,9 @@ ui::Button* MakeButton(const std::string& name, ui::RectTransform& parent, const
                        std::function<void()> onClick) {
   auto* object = Box(name, parent, {560, 150}, y, kButton);
   auto* button = object->AddComponent<ui::Button>();
-  Label("Label", ui::Rt(*object), text, 60, {540, 130});
+  // The button's own picture takes its taps: the label, which may stand
+  // wider than a button made smaller, takes none meant for its neighbours.
+  Label("Label", ui::Rt(*object), text, 60, {540, 130})->raycastTarget = false;
   if (onClick) button->onClick.AddListener(std::move(onClick));
   return button;
 }
