@@ -81,7 +81,9 @@ ui::Button* MakeButton(const std::string& name, ui::RectTransform& parent, const
                        std::function<void()> onClick) {
   auto* object = Box(name, parent, {560, 150}, y, kButton);
   auto* button = object->AddComponent<ui::Button>();
-  Label("Label", ui::Rt(*object), text, 60, {540, 130});
+  // The button's own picture takes its taps: the label, which may stand
+  // wider than a button made smaller, takes none meant for its neighbours.
+  Label("Label", ui::Rt(*object), text, 60, {540, 130})->raycastTarget = false;
   if (onClick) button->onClick.AddListener(std::move(onClick));
   return button;
 }
@@ -413,6 +415,18 @@ const std::string& JourneyFailure() { return failure; }
 bool IsShown(const std::string& path) {
   auto* object = FindPath(path);
   return object && object->activeInHierarchy();
+}
+
+std::string ShownChildren(const std::string& path) {
+  auto* object = FindPath(path);
+  if (!object || !object->activeInHierarchy()) return {};
+  std::string names;
+  const auto& t = object->transform();
+  for (int i = 0; i < t.childCount(); ++i) {
+    const auto& child = t.GetChild(i)->gameObject();
+    if (child.activeSelf()) names += (names.empty() ? "" : ", ") + child.name;
+  }
+  return names;
 }
 
 std::string TextAt(const std::string& path) {

@@ -98,6 +98,9 @@ bool JourneyFailed();
 const std::string& JourneyFailure();
 // Whether an object at `path` is active in the hierarchy.
 bool IsShown(const std::string& path);
+// The names of the shown children of `path`, comma-separated (what a stalled
+// journey reports it saw); empty when none.
+std::string ShownChildren(const std::string& path);
 // The text of the Text component at `path` as it shows (markup stripped,
 // what a no-parse section holds kept); empty when none.
 std::string TextAt(const std::string& path);

@@ -119,8 +119,10 @@ bool ChestSlotVisitor::Frame(const StepFn& step) {
       // The popup pops in; locked, its countdown is started first, as the
       // popup offers (a chest counting down elsewhere leaves it no start).
       if (!::client::IsTappable(std::string(kInfo) + "GemButton") && clock_.Within(60)) return true;
-      started_ = Tap(std::string(kInfo) + "StartButton");
+      started_ = ::client::IsShown(std::string(kInfo) + "StartButton") && Tap(std::string(kInfo) + "StartButton");
       if (started_) step(fmt::format("chest slot {}: countdown started", slot_));
+      else if (::client::IsShown(std::string(kInfo) + "StartButton"))
+        ::client::FailStep(fmt::format("chest slot {}", slot_), "its START takes no tap: " + ::client::TapRefusal());
       state_ = State::Gem;
       clock_.Start();
       return true;

@@ -169,9 +169,23 @@ class FramePacer {
   Clock::time_point next_ = Clock::now();
 };
 
+// Steps printed so far: a journey that prints none for a long while has
+// stalled on something it does not know, and fails saying what it saw.
+int64_t gStepsPrinted = 0;
+constexpr double kStallSeconds = 180;
+
 void Step(const std::string& text) {
   fmt::print("step: {}\n", text);
   std::fflush(stdout);
+  ++gStepsPrinted;
+}
+
+// What covers the menu and which page it shows, for a stalled journey's failure.
+std::string ShownScreens() {
+  auto* shell = menu::shell::UIManager::Instance();
+  return fmt::format("page {}; overlays: {}; canvas: {}",
+                     shell ? std::string(menu::shell::PanelName(shell->currentPanel())) : std::string("-"),
+                     ::client::ShownChildren("MainMenuCanvas/Overlays"), ::client::ShownChildren("MainMenuCanvas"));
 }
 
 // The deck page on the strip: the page switches reach its slot selection,
@@ -2686,6 +2700,9 @@ int RunFlowClient(const FlowClientArgs& args) {
     TutorialVideos tutorialVideos(runtime, args.data);
     std::optional<Autoplay> autoplay;
     std::optional<TutorialAutoplay> tutorialAutoplay;
+    // The stall check of the journey: the steps printed, and since when.
+    int64_t stallSteps = -1;
+    double stallFrom = 0;
     if (args.autoplay) tutorialAutoplay.emplace();
     // A picture of the last frame, for the coordinator's checks of the panels.
     auto takeShot = [&](const std::string& name) {
@@ -2798,6 +2815,13 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (!clockStands) {
         if (autoplay) {
           if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
+          // A journey that stops printing steps has stalled: it fails.
+          if (gStepsPrinted != stallSteps) {
+            stallSteps = gStepsPrinted;
+            stallFrom = runtime.time().unscaledTime();
+          } else if (runtime.time().unscaledTime() - stallFrom > kStallSeconds && !::client::JourneyFailed()) {
+            ::client::FailStep("journey", fmt::format("no step for {:.0f} s; shown: {}", kStallSeconds, ShownScreens()));
+          }
           // A step that missed its condition ends the journey.
           if (::client::JourneyFailed()) {
             fmt::print("client: the journey failed at {}\n", ::client::JourneyFailure());

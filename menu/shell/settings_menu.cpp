@@ -110,8 +110,6 @@ void SettingsMenu::Build(platform::engine::Runtime& runtime, meta::economy::Flow
   });
   ui::Rt(close->gameObject()).SetSizeDelta({110, 110});
   ui::Rt(close->gameObject()).SetAnchoredPosition({470, 900});
-  // Its label no wider than the button, so the tab beside it takes its taps.
-  if (auto* label = close->gameObject().GetComponentInChildren<ui::Text>(true)) ui::Rt(label->gameObject()).SetSizeDelta({110, 110});
   auto page = [&](const char* name) {
     auto* g = ui::CreateUiObject(name, &p);
     ui::Rt(*g).SetSizeDelta({1040, 1700});
