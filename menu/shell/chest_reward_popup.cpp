@@ -35,19 +35,6 @@ namespace {
 constexpr Color kClear{0, 0, 0, 0};
 constexpr Color kTile{0.16f, 0.2f, 0.32f, 1};
 
-ui::RectTransform& GridRow(const std::string& name, ui::RectTransform& parent, float y) {
-  auto* object = ui::CreateUiObject(name, &parent);
-  auto& rt = ui::Rt(*object);
-  rt.SetSizeDelta({1040, 460});
-  rt.SetAnchoredPosition({0, y});
-  auto* group = object->AddComponent<ui::HorizontalLayoutGroup>();
-  group->childControlWidth = group->childControlHeight = false;
-  group->childAlignment = ui::TextAnchor::MiddleCenter;
-  group->spacing = 16;
-  object->SetActive(false);
-  return rt;
-}
-
 ui::Image* Picture(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at) {
   auto* object = ui::CreateUiObject(name, &parent);
   ui::Rt(*object).SetSizeDelta(size);
@@ -255,8 +242,8 @@ void ChestRewardClaimPopup::Build() {
   ui::Rt(*grid).SetSizeDelta({1040, 1000});
   ui::Rt(*grid).SetAnchoredPosition({0, 300});
   ui::Rt(*grid).SetLocalScale({0.82f, 0.82f});
-  firstRow_ = &GridRow("FirstRow", ui::Rt(*grid), 240);
-  secondRow_ = &GridRow("SecondRow", ui::Rt(*grid), -240);
+  firstRow_ = &RewardGridRow("FirstRow", ui::Rt(*grid), 240);
+  secondRow_ = &RewardGridRow("SecondRow", ui::Rt(*grid), -240);
 
   showAllButton_ = client::parts::MakeButton("ShowAllButton", root, "SHOW ALL", -860, [this] { OnClaimAll(); });
   ui::Rt(showAllButton_->gameObject()).SetSizeDelta({400, 120});

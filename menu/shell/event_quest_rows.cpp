@@ -63,11 +63,6 @@ void CompositeQuestItem::Build(int32_t subQuestRows) {
   AddPressResponse();
 }
 
-void CompositeQuestItem::OnDestroy() {
-  *alive_ = false;
-  sequence.Kill();
-}
-
 void CompositeQuestItem::InitializeQuestPrefab(const CompositeQuest& questData, int32_t progress, bool isCurrentQuest) {
   questDescription->SetText(questData.description);
   const bool complete = Progress().Show(questData, progress);

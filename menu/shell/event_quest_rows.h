@@ -39,9 +39,6 @@ class CompositeQuestItem final : public QuestRow {
 
   // The sub-quest rows, for the owner to fill.
   std::vector<CareerQuestItem*> _eventSubQuestPool;
-
- protected:
-  void OnDestroy() override;
 };
 
 class SubQuestItem final : public platform::engine::Behaviour {

@@ -164,6 +164,11 @@ void QuestRow::AddPressResponse() {
   });
 }
 
+void QuestRow::OnDestroy() {
+  *alive_ = false;
+  sequence.Kill();
+}
+
 void QuestRow::SetAdChestFillBarr(int32_t amount, int32_t requiredAmount) {
   Progress().SetFill(amount, requiredAmount);
 }
@@ -249,8 +254,7 @@ void CareerQuestItem::Build() {
 }
 
 void CareerQuestItem::OnDestroy() {
-  *alive_ = false;
-  sequence.Kill();
+  QuestRow::OnDestroy();
   claimPinStrobeAnimation.Kill();
 }
 

@@ -150,6 +150,7 @@ class QuestRow : public platform::engine::Behaviour {
   platform::tween::Sequence sequence;
 
  protected:
+  void OnDestroy() override;
   // The row's own object sized and made the tap target, then under "Inner"
   // the pattern, the description, the progress box and the hidden claim text.
   void BuildFrame();

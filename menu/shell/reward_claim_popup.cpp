@@ -57,6 +57,19 @@ std::array<int32_t, 3> SummaryRowSizes(int32_t n) {
   }
 }
 
+ui::RectTransform& RewardGridRow(const std::string& name, ui::RectTransform& parent, float y) {
+  auto* object = ui::CreateUiObject(name, &parent);
+  auto& rt = ui::Rt(*object);
+  rt.SetSizeDelta({1040, 460});
+  rt.SetAnchoredPosition({0, y});
+  auto* group = object->AddComponent<ui::HorizontalLayoutGroup>();
+  group->childControlWidth = group->childControlHeight = false;
+  group->childAlignment = ui::TextAnchor::MiddleCenter;
+  group->spacing = 16;
+  object->SetActive(false);
+  return rt;
+}
+
 void PassTapsThrough(GameObject& root) {
   for (auto* graphic : root.GetComponentsInChildren<ui::Graphic>(true))
     if (!graphic->gameObject().GetComponent<ui::Button>()) graphic->raycastTarget = false;
@@ -80,19 +93,6 @@ ui::LayoutElement* Sized(GameObject& object, Vector2 size) {
   element->preferredWidth = size.x;
   element->preferredHeight = size.y;
   return element;
-}
-
-ui::RectTransform& Row(const std::string& name, ui::RectTransform& parent, float y) {
-  auto* object = ui::CreateUiObject(name, &parent);
-  auto& rt = ui::Rt(*object);
-  rt.SetSizeDelta({1040, 460});
-  rt.SetAnchoredPosition({0, y});
-  auto* group = object->AddComponent<ui::HorizontalLayoutGroup>();
-  group->childControlWidth = group->childControlHeight = false;
-  group->childAlignment = ui::TextAnchor::MiddleCenter;
-  group->spacing = 16;
-  object->SetActive(false);
-  return rt;
 }
 
 void SetScale(GameObject& object, float s) { ui::Rt(object).SetLocalScale({s, s}); }
@@ -328,7 +328,7 @@ void RewardClaimPopup::Build() {
   summary_ = &ui::Rt(*summary);
   summary_->SetSizeDelta({1040, 1400});
   summary_->SetLocalScale({0.82f, 0.82f});
-  summaryRows_ = {&Row("FirstRow", *summary_, 480), &Row("SecondRow", *summary_, 0), &Row("ThirdRow", *summary_, -480)};
+  summaryRows_ = {&RewardGridRow("FirstRow", *summary_, 480), &RewardGridRow("SecondRow", *summary_, 0), &RewardGridRow("ThirdRow", *summary_, -480)};
 
   claimAllScrollView_ = client::parts::Box("ClaimAll", root, {1040, 1400}, 60, kClear);
   claimAllScrollView_->transform().SetLocalScale({0.78f, 0.78f, 1});
@@ -360,7 +360,7 @@ void RewardClaimPopup::Build() {
 
 ui::RectTransform& RewardClaimPopup::ClaimAllRow(size_t i) {
   while (rowPool_.size() <= i) {
-    auto& row = Row("Row" + std::to_string(rowPool_.size()), *claimAllContent_, 0);
+    auto& row = RewardGridRow("Row" + std::to_string(rowPool_.size()), *claimAllContent_, 0);
     row.SetSizeDelta({1040, CardRewardUI::kSize.y * 1.12f});
     rowPool_.push_back(&row);
   }

@@ -70,6 +70,9 @@ int32_t ResourceAmountFontSize(int64_t amount);
 // Only the buttons under `root` take taps; every other picture and text
 // lets them through to the tap target behind.
 void PassTapsThrough(platform::engine::GameObject& root);
+// A hidden row "name" of reward tiles under `parent` at height `y`, laid out
+// side by side from the middle.
+platform::ui::RectTransform& RewardGridRow(const std::string& name, platform::ui::RectTransform& parent, float y);
 // How a summary of `entries` entries fills its three rows.
 std::array<int32_t, 3> SummaryRowSizes(int32_t entries);
 
