@@ -90,21 +90,8 @@ void CompositeQuestItem::ActivateShineSequence(bool active) {
 
 void CompositeQuestItem::EventQuestCompleteAnimation(ui::Button& questParentButton, EventClaimTask onComplete,
                                                      std::string index, std::string subIndex) {
-  questParentButton.SetInteractable(false);
-  claiming_ = true;
-  auto& inner = *innerParentTransform;
-  const float x = inner.anchoredPosition().x, y = inner.anchoredPosition().y;
-  if (PlayShineEffectEvent) PlayShineEffectEvent();
-  sequence.Kill();
-  inner.SetLocalScale({1, 1});
-  constexpr float squash = CareerQuestItem::kEventSquashSeconds;
-  sequence = runtime().tweens().NewSequence();
-  sequence.Append(ui::TweenScale(inner, {0.9f, 1}, squash))
-      .Join(ui::TweenAnchorPos(inner, {-40, y}, squash))
-      .Append(ui::TweenScale(inner, {1, 1}, squash))
-      .Join(ui::TweenAnchorPos(inner, {0, y}, squash))
-      .Append(ui::TweenAnchorPos(inner, {inner.sizeDelta().x + 500, y}, CareerQuestItem::kSlideSeconds)
-                  .SetEase(tw::Ease::InBack));
+  const float x = BeginClaim(questParentButton);
+  PlayEventSlide();
   std::weak_ptr<bool> alive = alive_;
   sequence.OnComplete([this, alive, b = &questParentButton, onComplete = std::move(onComplete),
                        index = std::move(index), subIndex = std::move(subIndex), x] {
@@ -113,15 +100,9 @@ void CompositeQuestItem::EventQuestCompleteAnimation(ui::Button& questParentButt
     b->gameObject().SetActive(false);
     rewardObject->SetActive(false);
     SetQuestClaimTexts(true);
-    auto run = [](CompositeQuestItem* self, std::weak_ptr<bool> alive, EventClaimTask claim, std::string index,
-                  std::string subIndex, float x) -> platform::task::Task<void> {
-      if (claim) co_await platform::task::Catch(claim(index, subIndex));
-      if (alive.expired() || !*alive.lock()) co_return;
-      auto& in = *self->innerParentTransform;
-      in.SetAnchoredPosition({x, in.anchoredPosition().y});
-      self->claiming_ = false;
-    };
-    platform::task::Forget(run(this, alive, onComplete, index, subIndex, x));
+    FinishClaim([onComplete, index, subIndex]() -> platform::task::Task<void> {
+      if (onComplete) co_await onComplete(index, subIndex);
+    }, x);
   });
 }
 

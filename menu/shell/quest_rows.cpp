@@ -392,10 +392,37 @@ void CareerQuestItem::SetSubButtonOnClickEvent(EventClaimTask onClick, bool isCo
   });
 }
 
-float CareerQuestItem::SlideStartX() const { return innerParentTransform->anchoredPosition().x; }
+float QuestRow::BeginClaim(ui::Button& questParentButton) {
+  questParentButton.SetInteractable(false);
+  claiming_ = true;
+  const float x = innerParentTransform->anchoredPosition().x;
+  if (PlayShineEffectEvent) PlayShineEffectEvent();
+  sequence.Kill();
+  StopForClaim();
+  innerParentTransform->SetLocalScale({1, 1});
+  return x;
+}
 
-void CareerQuestItem::FinishClaim(std::function<platform::task::Task<void>()> claim, float x) {
-  auto run = [](CareerQuestItem* self, std::weak_ptr<bool> alive, std::function<platform::task::Task<void>()> claim,
+void QuestRow::PlayEventSlide() {
+  auto& inner = *innerParentTransform;
+  const float y = inner.anchoredPosition().y;
+  constexpr float squash = CareerQuestItem::kEventSquashSeconds;
+  sequence = runtime().tweens().NewSequence();
+  sequence.Append(ui::TweenScale(inner, {0.9f, 1}, squash))
+      .Join(ui::TweenAnchorPos(inner, {-40, y}, squash))
+      .Append(ui::TweenScale(inner, {1, 1}, squash))
+      .Join(ui::TweenAnchorPos(inner, {0, y}, squash))
+      .Append(ui::TweenAnchorPos(inner, {inner.sizeDelta().x + 500, y}, CareerQuestItem::kSlideSeconds)
+                  .SetEase(tw::Ease::InBack));
+}
+
+void CareerQuestItem::StopForClaim() {
+  // The strobe would fight the squash over the row's scale.
+  SetClaimStrobeAnimationActive(false, *innerParentTransform);
+}
+
+void QuestRow::FinishClaim(std::function<platform::task::Task<void>()> claim, float x) {
+  auto run = [](QuestRow* self, std::weak_ptr<bool> alive, std::function<platform::task::Task<void>()> claim,
                 float x) -> platform::task::Task<void> {
     if (claim) co_await platform::task::Catch(claim());
     if (alive.expired() || !*alive.lock()) co_return;
@@ -407,16 +434,8 @@ void CareerQuestItem::FinishClaim(std::function<platform::task::Task<void>()> cl
 }
 
 void CareerQuestItem::QuestCompleteAnimation(ui::Button& questParentButton, ClaimTask onComplete) {
-  // The button stays off from here: a second tap cannot claim again.
-  questParentButton.SetInteractable(false);
-  claiming_ = true;
-  const float x = SlideStartX();
-  if (PlayShineEffectEvent) PlayShineEffectEvent();
-  sequence.Kill();
+  const float x = BeginClaim(questParentButton);
   auto& inner = *innerParentTransform;
-  // The strobe would fight the squash over the row's scale.
-  SetClaimStrobeAnimationActive(false, inner);
-  inner.SetLocalScale({1, 1});
   const float y = inner.anchoredPosition().y;
   sequence = runtime().tweens().NewSequence();
   sequence.Append(ui::TweenScale(inner, {0.9f, 1}, kSquashSeconds))
@@ -434,22 +453,8 @@ void CareerQuestItem::QuestCompleteAnimation(ui::Button& questParentButton, Clai
 
 void CareerQuestItem::EventQuestCompleteAnimation(ui::Button& questParentButton, EventClaimTask onComplete,
                                                   std::string index, std::string subIndex) {
-  questParentButton.SetInteractable(false);
-  claiming_ = true;
-  const float x = SlideStartX();
-  if (PlayShineEffectEvent) PlayShineEffectEvent();
-  sequence.Kill();
-  auto& inner = *innerParentTransform;
-  // The strobe would fight the squash over the row's scale.
-  SetClaimStrobeAnimationActive(false, inner);
-  inner.SetLocalScale({1, 1});
-  const float y = inner.anchoredPosition().y;
-  sequence = runtime().tweens().NewSequence();
-  sequence.Append(ui::TweenScale(inner, {0.9f, 1}, kEventSquashSeconds))
-      .Join(ui::TweenAnchorPos(inner, {-40, y}, kEventSquashSeconds))
-      .Append(ui::TweenScale(inner, {1, 1}, kEventSquashSeconds))
-      .Join(ui::TweenAnchorPos(inner, {0, y}, kEventSquashSeconds))
-      .Append(ui::TweenAnchorPos(inner, {inner.sizeDelta().x + 500, y}, kSlideSeconds).SetEase(tw::Ease::InBack));
+  const float x = BeginClaim(questParentButton);
+  PlayEventSlide();
   std::weak_ptr<bool> alive = alive_;
   sequence.OnComplete([this, alive, b = &questParentButton, onComplete = std::move(onComplete),
                        index = std::move(index), subIndex = std::move(subIndex), x] {

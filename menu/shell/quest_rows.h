@@ -160,6 +160,17 @@ class QuestRow : public platform::engine::Behaviour {
   // The press response: the row gives a little under the finger.
   void AddPressResponse();
 
+  // Starts a claim: the button off for good (a second tap cannot claim
+  // again), the shine event, the row's own animations stopped and its scale
+  // back to 1. Returns where the row stands across.
+  float BeginClaim(platform::ui::Button& questParentButton);
+  // What else a claim stops on the row (the career row's strobe).
+  virtual void StopForClaim() {}
+  // An event row's claim slide: a squash with a nudge to the left, then out to the right.
+  void PlayEventSlide();
+  // Awaits the claim, then puts the row back at `x`, no longer claiming.
+  void FinishClaim(std::function<platform::task::Task<void>()> claim, float x);
+
   bool claiming_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -227,8 +238,7 @@ class CareerQuestItem final : public QuestRow {
   void OnDestroy() override;
 
  private:
-  float SlideStartX() const;
-  void FinishClaim(std::function<platform::task::Task<void>()> claim, float x);
+  void StopForClaim() override;
 };
 
 }  // namespace meta::progression
