@@ -443,18 +443,7 @@ void ChestRewardClaimPopup::ShowAllCards() {
   for (auto* tile : cardRewards_) tile->gameObject().SetActive(false);
   if (gold) layoutElements_.push_back(&goldAmountLayout_->gameObject());
   firstRow_->gameObject().SetActive(true);
-  for (size_t i = 0; i < unitCardSOs_.size(); ++i) {
-    auto& tile = CardTile(i);
-    tile.SetCardRewardUI(unitCardSOs_[i], unitCounts_[i], true, false, false);
-    tile.SetNameTextsActive(false);
-    layoutElements_.push_back(&tile.gameObject());
-  }
-  for (size_t i = 0; i < heroCardSOs_.size(); ++i) {
-    auto& tile = CardTile(unitCardSOs_.size() + i);
-    tile.SetCardRewardUI(heroCardSOs_[i], heroCounts_[i], true, false, false);
-    tile.SetNameTextsActive(false);
-    layoutElements_.push_back(&tile.gameObject());
-  }
+  AddCardTiles();
   rewardIndex_ = Total() + 1;
   SetCardLayout(Total());
 }

@@ -154,13 +154,9 @@ class ChestRewardClaimPopup final : public RewardPopupBase {
                               *chestRect_ = nullptr;
   ResourceCard *goldAmountLayout_ = nullptr, *goldResourceCard_ = nullptr;
 
-  std::vector<core::UnitCardSO> unitCardSOs_;
-  std::vector<core::HeroCardSO> heroCardSOs_;
-  std::vector<int32_t> unitCounts_, heroCounts_;
   platform::Vector2 chestInitialPosition_, cardRewardFinalPosition_;
   int32_t rewardIndex_ = 0, gold_ = 0;
   bool sparksPlaying_ = false;
-  std::vector<platform::engine::GameObject*> layoutElements_;
   platform::tween::Sequence sequence_;
   platform::tween::Tween block_;
 };

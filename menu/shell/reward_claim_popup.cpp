@@ -221,6 +221,21 @@ CardRewardUI& RewardPopupBase::CardTile(size_t i) {
   return *cardRewards_[i];
 }
 
+void RewardPopupBase::AddCardTiles() {
+  for (size_t i = 0; i < unitCardSOs_.size(); ++i) {
+    auto& tile = CardTile(i);
+    tile.SetCardRewardUI(unitCardSOs_[i], unitCounts_[i], true, false, false);
+    tile.SetNameTextsActive(false);
+    layoutElements_.push_back(&tile.gameObject());
+  }
+  for (size_t i = 0; i < heroCardSOs_.size(); ++i) {
+    auto& tile = CardTile(unitCardSOs_.size() + i);
+    tile.SetCardRewardUI(heroCardSOs_[i], heroCounts_[i], true, false, false);
+    tile.SetNameTextsActive(false);
+    layoutElements_.push_back(&tile.gameObject());
+  }
+}
+
 void RewardPopupBase::OnDestroy() {
   *alive_ = false;
   runtime().tweens().KillTarget(this);
@@ -572,18 +587,7 @@ void RewardClaimPopup::ShowAllCards() {
   }
   summaryRows_[0]->gameObject().SetActive(true);
   for (auto* tile : cardRewards_) tile->gameObject().SetActive(false);
-  for (size_t i = 0; i < unitCardSOs_.size(); ++i) {
-    auto& tile = CardTile(i);
-    tile.SetCardRewardUI(unitCardSOs_[i], unitCounts_[i], true, false, false);
-    tile.SetNameTextsActive(false);
-    layoutElements_.push_back(&tile.gameObject());
-  }
-  for (size_t i = 0; i < heroCardSOs_.size(); ++i) {
-    auto& tile = CardTile(unitCardSOs_.size() + i);
-    tile.SetCardRewardUI(heroCardSOs_[i], heroCounts_[i], true, false, false);
-    tile.SetNameTextsActive(false);
-    layoutElements_.push_back(&tile.gameObject());
-  }
+  AddCardTiles();
   SetCardLayout(n + static_cast<int32_t>(unitCardSOs_.size() + heroCardSOs_.size()));
 }
 

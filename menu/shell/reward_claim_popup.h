@@ -132,6 +132,9 @@ class RewardPopupBase : public platform::engine::Behaviour {
   platform::engine::GameObject& BuildCardRewardLayout();
   // The i-th card tile; more cards than tiles grow the list from the same template.
   CardRewardUI& CardTile(size_t i);
+  // The unit cards, then the hero cards, each on its tile without names,
+  // joined to the laid-out entries.
+  void AddCardTiles();
   void SetOverlayTappable(bool on);
   void Sound(std::string_view clip, float volume) const;
 
@@ -141,6 +144,10 @@ class RewardPopupBase : public platform::engine::Behaviour {
   platform::ui::RectTransform* cardRewardLayout_ = nullptr;
   std::vector<CardRewardUI*> cardRewards_;
   VFXCardRewardUI* vfxCardRewardUI_ = nullptr;
+  std::vector<core::UnitCardSO> unitCardSOs_;
+  std::vector<core::HeroCardSO> heroCardSOs_;
+  std::vector<int32_t> unitCounts_, heroCounts_;
+  std::vector<platform::engine::GameObject*> layoutElements_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
  private:
@@ -233,10 +240,6 @@ class RewardClaimPopup final : public RewardPopupBase {
   platform::ui::RectTransform* claimAllContent_ = nullptr;
   platform::ui::Button* continueButton_ = nullptr;
 
-  std::vector<core::UnitCardSO> unitCardSOs_;
-  std::vector<core::HeroCardSO> heroCardSOs_;
-  std::vector<int32_t> unitCounts_, heroCounts_;
-  std::vector<platform::engine::GameObject*> layoutElements_;
   int32_t gold_ = 0, gem_ = 0, token_ = 0, avatar_ = 0, canonball_ = 0, tloSoft_ = 0, tloHard_ = 0;
   std::string emojiIcon_;
   std::array<int32_t, 3> collectionItems_{};
