@@ -1,12 +1,10 @@
 #include "backend/local/analytics_collector.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
+#include "backend/http/key_generator.h"
 #include "backend/local/route_helpers.h"
 #include "platform/base/json.h"
 
@@ -19,32 +17,6 @@ constexpr size_t kMaxEvents = 10000;         // events one batch may hold
 constexpr size_t kShownNames = 12;           // event names printed per batch
 constexpr size_t kSeenIds = 65536;           // batch ids remembered against resends
 
-// As the client hashes texts: one "?" per UTF-16 unit outside ASCII. Written
-// here on purpose rather than taken from the client's signer, so the
-// collector's check of "rs" is a second reading of the rule, not the same code.
-std::string CollectorAscii(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (i + len > s.size()) len = 1;
-    for (size_t k = 1; k < len; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-        len = 1;
-        break;
-      }
-    }
-    out += len == 4 ? "??" : "?";
-    i += len;
-  }
-  return out;
-}
-
 }  // namespace
 
 AnalyticsCollector::AnalyticsCollector(Options options) : options_(std::move(options)) {}
@@ -54,18 +26,8 @@ bool AnalyticsCollector::Handles(const std::string& path) {
 }
 
 std::string AnalyticsCollector::Signature(const std::string& key, const std::string& text) {
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  const std::string k = CollectorAscii(key), t = CollectorAscii(text);
-  HMAC(EVP_sha256(), k.data(), static_cast<int>(k.size()), reinterpret_cast<const unsigned char*>(t.data()), t.size(),
-       out, &n);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < n; ++i) {
-    hex += kDigits[out[i] >> 4];
-    hex += kDigits[out[i] & 15];
-  }
-  return hex;
+  // Hashed as the client signs it (ASCII bytes, lower-case hex).
+  return backend::http::HmacSha256Hex(key, text);
 }
 
 AnalyticsCollector::Answer AnalyticsCollector::Receive(const std::string& path, const std::string& authorization,

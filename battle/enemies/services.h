@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/units/stun_buff.h"
 #include "core/enums.h"
 #include "platform/base/math.h"
 
@@ -28,10 +29,7 @@ struct Role {
 };
 
 // The stun a board slot lends to the unit standing on it.
-struct SlotStun {
-  float duration = 0;
-  float chance = 0;
-};
+using SlotStun = units::StunBuffData;
 
 // Called with (mana, isSteal, userIndex) when a kill pays mana through the
 // pom-pom chain.

@@ -430,12 +430,7 @@ void BaseGameManager::SetBattleData(const std::string& name, const std::vector<B
     }
   }
   if (options_.factionSkills) {
-    auto cards = [](const std::vector<BattleDeckElement>& d) {
-      std::vector<battle::units::BattleDeckElement> out;
-      for (const auto& e : d) out.push_back({e.index, e.id, e.rankLevel, e.powerUpLevel});
-      return out;
-    };
-    options_.factionSkills->SetUnitCounts(cards(userBattleDeck), cards(opponentBattleDeck));
+    options_.factionSkills->SetUnitCounts(userBattleDeck, opponentBattleDeck);
   }
   if (boards_[0]) boards_[0]->SetBattleDeck(userBattleDeck, userBattleHero);
   if (boards_[1]) boards_[1]->SetBattleDeck(opponentBattleDeck, opponentBattleHero);

@@ -2,12 +2,12 @@
 
 namespace battle::flow {
 
-ReconnectionBattleDeckElement BattleDeckElement::ToReconnectionBattleDeckElement() const {
+ReconnectionBattleDeckElement ReconnectionBattleDeckElement::From(const BattleDeckElement& card) {
   ReconnectionBattleDeckElement e;
-  e.index = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(index) & 0xFFFFu));
-  e.id = id;
-  e.rankLevel = static_cast<uint8_t>(static_cast<uint32_t>(rankLevel) & 0xFFu);
-  e.powerUpLevel = static_cast<uint8_t>(static_cast<uint32_t>(powerUpLevel) & 0xFFu);
+  e.index = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(card.index) & 0xFFFFu));
+  e.id = card.id;
+  e.rankLevel = static_cast<uint8_t>(static_cast<uint32_t>(card.rankLevel) & 0xFFu);
+  e.powerUpLevel = static_cast<uint8_t>(static_cast<uint32_t>(card.powerUpLevel) & 0xFFu);
   return e;
 }
 

@@ -7,24 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "battle/units/battle_deck_element.h"
 #include "core/serialize_extension.h"
 
 namespace battle::flow {
 
-struct ReconnectionBattleDeckElement;
-
-// One card: kind index into the resource tables (or hero index), card id,
-// card level and in-match power-up level.
-struct BattleDeckElement {
-  int32_t index = 0;
-  std::string id;
-  int32_t rankLevel = 1;
-  int32_t powerUpLevel = 1;
-
-  bool operator==(const BattleDeckElement&) const = default;
-  // Levels keep their low 8 bits and the index its low 16 bits.
-  ReconnectionBattleDeckElement ToReconnectionBattleDeckElement() const;
-};
+using units::BattleDeckElement;
 
 struct ReconnectionBattleDeckElement {
   int16_t index = 0;
@@ -32,6 +20,8 @@ struct ReconnectionBattleDeckElement {
   uint8_t rankLevel = 1;
   uint8_t powerUpLevel = 1;
 
+  // Levels keep their low 8 bits and the index its low 16 bits.
+  static ReconnectionBattleDeckElement From(const BattleDeckElement& card);
   bool operator==(const ReconnectionBattleDeckElement&) const = default;
   // The index widens with its sign, the levels without.
   BattleDeckElement ToBattleDeckElement() const;

@@ -38,12 +38,10 @@ int UnitBoardPort::UpgradeUnit(int slot) { return manager_.UpgradeUnit(slot); }
 
 void UnitBoardPort::SetBattleDeck(const std::vector<BattleDeckElement>& deck, const BattleDeckElement& hero) {
   if (deck.size() != static_cast<size_t>(DECK_SIZE)) return;
-  std::array<units::BattleDeckElement, 5> cards;
-  for (size_t i = 0; i < cards.size(); ++i) {
-    cards[i] = units::BattleDeckElement{deck[i].index, deck[i].id, deck[i].rankLevel, deck[i].powerUpLevel};
-  }
+  std::array<BattleDeckElement, 5> cards;
+  std::copy(deck.begin(), deck.end(), cards.begin());
   manager_.SetBattleDeck(cards);
-  manager_.SetBattleHero(units::BattleDeckElement{hero.index, hero.id, hero.rankLevel, hero.powerUpLevel});
+  manager_.SetBattleHero(hero);
 }
 
 void UnitBoardPort::SetIsPlaying(bool isPlaying) { manager_.SetIsPlaying(isPlaying); }
@@ -396,7 +394,7 @@ bool ManagerEnemyServices::IsDamageBuffTile(int u, int t) const {
 std::optional<battle::enemies::SlotStun> ManagerEnemyServices::SlotStunBuff(int u, int t) const {
   const units::GridSlot* s = Slot(u, t);
   if (!s || !s->isStunningTile || !s->stunBuff) return std::nullopt;
-  return battle::enemies::SlotStun{s->stunBuff->duration, s->stunBuff->chance};
+  return *s->stunBuff;
 }
 
 int ManagerEnemyServices::MergeLevel(int u, int t) const {

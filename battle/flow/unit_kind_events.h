@@ -15,8 +15,12 @@
 
 #include "battle/flow/match_types.h"
 
+namespace core::lobby {
+struct UnitAwakeningSerializable;
+}
+
 namespace battle::units {
-struct Awakening;
+using Awakening = core::lobby::UnitAwakeningSerializable;
 class Unit;
 class UnitManager;
 }  // namespace battle::units

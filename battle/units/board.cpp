@@ -348,7 +348,7 @@ void Board::BuffSlot(GridSlot& gridSlot, int buffType, const ArenaModifierState*
     case T::ATTACK_BLOCKING: gridSlot.isAttackBlockingTile = true; break;
     case T::STUNNING:
       if (modifier && modifier->Is(ModifierTypes::STUNNING_TILES)) {
-        gridSlot.stunBuff = StunBuff{modifier->Value("effect_duration"), modifier->Value("chance")};
+        gridSlot.stunBuff = StunBuffData{modifier->Value("effect_duration"), modifier->Value("chance")};
         gridSlot.isStunningTile = true;
       }
       break;

@@ -18,6 +18,7 @@
 
 #include "battle/units/battle_services.h"
 #include "battle/units/random_manager.h"
+#include "battle/units/stun_buff.h"
 #include "battle/units/neighbour_slots.h"
 #include "platform/base/math.h"
 
@@ -29,11 +30,6 @@ namespace battle::units {
 
 class Unit;
 class Buff;
-
-struct StunBuff {
-  float duration = 0;  // seconds
-  float chance = 0;    // percent
-};
 
 struct GridSlot {
   int slotIndex = 0;
@@ -54,7 +50,7 @@ struct GridSlot {
   // the ability layer through UnitBuffPort).
   std::shared_ptr<Buff> SpeedBuff;
   std::shared_ptr<Buff> DamageBuff;
-  std::optional<StunBuff> stunBuff;
+  std::optional<StunBuffData> stunBuff;
 
   void ClearTileFlags();
 };

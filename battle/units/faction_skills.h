@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "battle/units/battle_deck_element.h"
 #include "battle/units/battle_services.h"
 #include "core/enums.h"
 
 namespace battle::units {
 
-struct BattleDeckElement;
 
 struct FactionConfig {
   int64_t schedule = 0;

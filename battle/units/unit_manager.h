@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/units/battle_deck_element.h"
 #include "battle/units/battle_services.h"
 #include "battle/units/board.h"
 #include "battle/units/spell_flights.h"
@@ -25,14 +26,6 @@
 #include "platform/tween/tween.h"
 
 namespace battle::units {
-
-// One card of a battle deck.
-struct BattleDeckElement {
-  int index = -1;  // the card's UnitName
-  std::string id;
-  int rankLevel = 1;     // card level in the player's collection
-  int powerUpLevel = 1;  // in-match power-up level, 1..5
-};
 
 // One board change handed to the dispatch.
 struct SpecialUnit {
@@ -413,8 +406,9 @@ class UnitManager {
   Board board_;
   bool initialized = false;
   bool isPlaying = false;
-  std::array<BattleDeckElement, 5> battleDeck{};
-  BattleDeckElement battleHero;
+  // No kind in any slot until the deck is set.
+  std::array<BattleDeckElement, 5> battleDeck{NoCard(), NoCard(), NoCard(), NoCard(), NoCard()};
+  BattleDeckElement battleHero = NoCard();
   int nextUnitBattleDeckIndex = -1;
   std::array<int, 5> totalUnitMergeLevels{};
   std::vector<GridSlot*> buffedTiles;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/enums.h"
+#include "core/lobby/unit_records.h"
 
 namespace battle::units {
 
@@ -95,16 +96,9 @@ class Aura {
   virtual void RemoveAura(Unit& removing, Board& board, const AuraData& auraData) {}
 };
 
-// One awakening level of a kind, copied from its record.
-struct Awakening {
-  std::string description;
-  float duration = 0;      // seconds
-  float chance = 0;        // percent
-  float buff_value = 0;
-  int32_t target_count = 0;
-
-  bool operator==(const Awakening&) const = default;
-};
+// One awakening level of a kind, as its record gives it (duration in
+// seconds, chance in percent).
+using Awakening = core::lobby::UnitAwakeningSerializable;
 
 // Localized text by key, with the text to use when the key has none.
 using TextLookup = std::function<std::string(std::string_view key, std::string_view fallback)>;

@@ -18,10 +18,6 @@ std::string WithoutLineBreaks(const std::string& text) {
   return out;
 }
 
-Awakening CopyAwakening(const core::lobby::UnitAwakeningSerializable& a) {
-  return Awakening{a.description, a.duration, a.chance, a.buff_value, a.target_count};
-}
-
 std::optional<int> HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -98,8 +94,8 @@ UnitModel UnitModelBuilder::BuildUnitModel(const core::lobby::UnitSerializable& 
   m.trophyLevel = unitData.trophy_level;
   m.arena = unitData.arena;
   m.localized_name = unitData.localized_name;
-  m.awakeningOne = CopyAwakening(unitData.awakening_effect1);
-  m.awakeningTwo = CopyAwakening(unitData.awakening_effect2);
+  m.awakeningOne = unitData.awakening_effect1;
+  m.awakeningTwo = unitData.awakening_effect2;
   m.excluded_from_chests = unitData.excluded_from_chests;
   return m;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/enums.h"
+#include "core/lobby/deck_card.h"
 
 namespace core::lobby {
 
@@ -136,22 +137,21 @@ struct ArenaGroups {
 };
 
 // One card of a bot deck: the content id and card level from the
-// configuration; `index` (the kind) and `powerUpLevel` are filled by whoever
-// turns the deck into a battle deck.
-struct BotDeckElement {
-  std::string id;
-  int32_t rankLevel = 0;
-  int32_t index = 0;
-  int32_t powerUpLevel = 0;
-
-  bool operator==(const BotDeckElement&) const = default;
-};
+// configuration (level 0 when it gives none); `index` (the kind) and
+// `powerUpLevel` are filled by whoever turns the deck into a battle deck.
+using BotDeckElement = BattleDeckElement;
+inline BotDeckElement BotCard() {
+  BotDeckElement e;
+  e.rankLevel = 0;
+  e.powerUpLevel = 0;
+  return e;
+}
 
 // One bot deck: five units and a hero with card levels, when it may be
 // chosen, and the bot's play settings that come with it.
 struct BotDeckSO {
-  std::array<BotDeckElement, 5> units{};
-  BotDeckElement hero;
+  std::array<BotDeckElement, 5> units{BotCard(), BotCard(), BotCard(), BotCard(), BotCard()};
+  BotDeckElement hero = BotCard();
   std::string name;
   bool pvpDeck = false;
   // Player trophies for which the deck may be chosen (both ends included).

@@ -35,19 +35,6 @@ namespace {
 constexpr Color kClear{0, 0, 0, 0};
 constexpr Color kTile{0.16f, 0.2f, 0.32f, 1};
 
-ui::RectTransform& GridRow(const std::string& name, ui::RectTransform& parent, float y) {
-  auto* object = ui::CreateUiObject(name, &parent);
-  auto& rt = ui::Rt(*object);
-  rt.SetSizeDelta({1040, 460});
-  rt.SetAnchoredPosition({0, y});
-  auto* group = object->AddComponent<ui::HorizontalLayoutGroup>();
-  group->childControlWidth = group->childControlHeight = false;
-  group->childAlignment = ui::TextAnchor::MiddleCenter;
-  group->spacing = 16;
-  object->SetActive(false);
-  return rt;
-}
-
 ui::Image* Picture(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at) {
   auto* object = ui::CreateUiObject(name, &parent);
   ui::Rt(*object).SetSizeDelta(size);
@@ -169,21 +156,12 @@ void ChestAnimationHandler::ListenToAnimator() {
 // ---- ChestRewardClaimPopup: building ----
 
 ChestRewardClaimPopup* ChestRewardClaimPopup::Create(ui::RectTransform& parent) {
-  auto* object = ui::CreateUiObject("ChestRewardClaimPopup", &parent);
-  ui::Rt(*object).Stretch();
-  auto* popup = object->AddComponent<ChestRewardClaimPopup>();
-  popup->root_ = object;
-  popup->sound = MenuRewardSound();
-  popup->Build();
-  object->SetActive(false);
-  return popup;
+  return CreatePopup<ChestRewardClaimPopup>(parent, "ChestRewardClaimPopup");
 }
 
 void ChestRewardClaimPopup::Build() {
   auto& root = ui::Rt(*root_);
-  const TapOverlay tap = MakeTapOverlay(root, [this] { ShowNextUnit(); });
-  overlayTriggerImage_ = tap.image;
-  overlayButton_ = tap.button;
+  BuildTapOverlay([this] { ShowNextUnit(); });
   auto* raw = ui::CreateUiObject("ParticleView", &root);
   ui::Rt(*raw).Stretch();
   rawImage_ = raw->AddComponent<ui::RawImage>();
@@ -247,10 +225,7 @@ void ChestRewardClaimPopup::Build() {
 
   goldResourceCard_ = ResourceCard::Create(root, "GoldCard");
   goldResourceCard_->gameObject().SetActive(false);
-  vfxCardRewardUI_ = VFXCardRewardUI::Create(root, "VFXCard", [this, alive = alive_] {
-    if (*alive) SetOverlayTappable(true);
-  });
-  ui::Rt(vfxCardRewardUI_->gameObject()).SetAnchoredPosition({0, 250});
+  BuildCardReveal({0, 250});
   ui::Rt(goldResourceCard_->gameObject()).SetAnchoredPosition({0, 250});
   vfxCardRewardUI_->gameObject().SetActive(false);
   // The legendary reveal holds the taps until it is done.
@@ -259,49 +234,22 @@ void ChestRewardClaimPopup::Build() {
       if (*alive) SetOverlayTappable(on);
     });
 
-  auto* holder = ui::CreateUiObject("CardRewardLayout", &root);
-  cardRewardLayout_ = &ui::Rt(*holder);
-  cardRewardLayout_->SetSizeDelta({1, 1});
+  GameObject& holder = BuildCardRewardLayout();
   goldAmountLayout_ = ResourceCard::Create(*cardRewardLayout_, "GoldTile");
   goldAmountLayout_->gameObject().SetActive(false);
-  holder->SetActive(false);
+  holder.SetActive(false);
   auto* grid = ui::CreateUiObject("Grid", &root);
   ui::Rt(*grid).SetSizeDelta({1040, 1000});
   ui::Rt(*grid).SetAnchoredPosition({0, 300});
   ui::Rt(*grid).SetLocalScale({0.82f, 0.82f});
-  firstRow_ = &GridRow("FirstRow", ui::Rt(*grid), 240);
-  secondRow_ = &GridRow("SecondRow", ui::Rt(*grid), -240);
+  firstRow_ = &RewardGridRow("FirstRow", ui::Rt(*grid), 240);
+  secondRow_ = &RewardGridRow("SecondRow", ui::Rt(*grid), -240);
 
   showAllButton_ = client::parts::MakeButton("ShowAllButton", root, "SHOW ALL", -860, [this] { OnClaimAll(); });
   ui::Rt(showAllButton_->gameObject()).SetSizeDelta({400, 120});
   showAllButton_->gameObject().SetActive(false);
   PassTapsThrough(*root_);
 }
-
-CardRewardUI& ChestRewardClaimPopup::CardTile(size_t i) {
-  // More cards than tiles: the grid grows from the same template.
-  while (cardRewards_.size() <= i) {
-    auto* tile = CardRewardUI::Create(*cardRewardLayout_, "Card" + std::to_string(cardRewards_.size()));
-    auto* element = tile->gameObject().AddComponent<ui::LayoutElement>();
-    element->preferredWidth = CardRewardUI::kSize.x;
-    element->preferredHeight = CardRewardUI::kSize.y;
-    PassTapsThrough(tile->gameObject());
-    tile->gameObject().SetActive(false);
-    cardRewards_.push_back(tile);
-  }
-  return *cardRewards_[i];
-}
-
-void ChestRewardClaimPopup::OnDestroy() {
-  *alive_ = false;
-  runtime().tweens().KillTarget(this);
-}
-
-void ChestRewardClaimPopup::Sound(std::string_view clip, float volume) const {
-  if (sound) sound(clip, volume);
-}
-
-void ChestRewardClaimPopup::SetOverlayTappable(bool on) { overlayTriggerImage_->raycastTarget = on; }
 
 int32_t ChestRewardClaimPopup::Total() const {
   return (gold_ > 0 ? 1 : 0) + static_cast<int32_t>(unitCardSOs_.size() + heroCardSOs_.size());
@@ -495,18 +443,7 @@ void ChestRewardClaimPopup::ShowAllCards() {
   for (auto* tile : cardRewards_) tile->gameObject().SetActive(false);
   if (gold) layoutElements_.push_back(&goldAmountLayout_->gameObject());
   firstRow_->gameObject().SetActive(true);
-  for (size_t i = 0; i < unitCardSOs_.size(); ++i) {
-    auto& tile = CardTile(i);
-    tile.SetCardRewardUI(unitCardSOs_[i], unitCounts_[i], true, false, false);
-    tile.SetNameTextsActive(false);
-    layoutElements_.push_back(&tile.gameObject());
-  }
-  for (size_t i = 0; i < heroCardSOs_.size(); ++i) {
-    auto& tile = CardTile(unitCardSOs_.size() + i);
-    tile.SetCardRewardUI(heroCardSOs_[i], heroCounts_[i], true, false, false);
-    tile.SetNameTextsActive(false);
-    layoutElements_.push_back(&tile.gameObject());
-  }
+  AddCardTiles();
   rewardIndex_ = Total() + 1;
   SetCardLayout(Total());
 }

@@ -90,20 +90,18 @@ class ChestAnimationHandler final : public platform::engine::Behaviour {
   bool landed_ = false;
 };
 
-class ChestRewardClaimPopup final : public platform::engine::Behaviour {
+class ChestRewardClaimPopup final : public RewardPopupBase {
  public:
   static constexpr float kFlySeconds = 0.5f, kGridBlockSeconds = 0.1f;
   static constexpr platform::Vector2 kFlyFrom{100, 200};
   // The popup under `parent`, hidden.
   static ChestRewardClaimPopup* Create(platform::ui::RectTransform& parent);
 
-  float cardScaleMultiplier = 2;
   // Runs on closing while the first-time tutorial is not finished.
   std::function<void()> TutorialRelease;
   std::function<void()> NextPopup;
   // Whether the first-time tutorial is finished (none: finished).
   std::function<bool()> tutorialFinished;
-  RewardSound sound;
   bool destroyOnFinish = false;
 
   void SetGoldAmount(int32_t amount);
@@ -134,47 +132,33 @@ class ChestRewardClaimPopup final : public platform::engine::Behaviour {
   platform::ui::Button& overlayButton() const { return *overlayButton_; }
   platform::ui::Button& chestButton() const { return *chestButton_; }
 
- protected:
-  void OnDestroy() override;
-
  private:
-  void Build();
+  void Build() override;
   int32_t Total() const;
-  CardRewardUI& CardTile(size_t i);
   void ChestOnClickAnimation(bool isLastClick);
   void AnimateGoldCard();
   void AnimateCardUI(bool controlOverlay);
   void FlyOut(platform::ui::RectTransform& reward, std::function<void()> done);
   void UpdateText();
   void SetCardLayout(int32_t cardAmount);
-  void SetOverlayTappable(bool on);
   void SetSparks(bool playing);
   void RevealCard(bool unit, size_t k);
-  void Sound(std::string_view clip, float volume) const;
 
-  platform::engine::GameObject *root_ = nullptr, *chestGFX_ = nullptr, *rewardTotalParent_ = nullptr,
+  platform::engine::GameObject *chestGFX_ = nullptr, *rewardTotalParent_ = nullptr,
                                *openedChestGlow_ = nullptr, *chestParticleCam_ = nullptr, *chestSpark_ = nullptr;
   platform::ui::Text* rewardTotalText_ = nullptr;
-  platform::ui::Image* overlayTriggerImage_ = nullptr;
   platform::ui::RawImage* rawImage_ = nullptr;
-  platform::ui::Button *overlayButton_ = nullptr, *showAllButton_ = nullptr, *chestButton_ = nullptr;
+  platform::ui::Button *showAllButton_ = nullptr, *chestButton_ = nullptr;
   ChestAnimationHandler* chestAnimationHandler_ = nullptr;
-  platform::ui::RectTransform *cardRewardLayout_ = nullptr, *firstRow_ = nullptr, *secondRow_ = nullptr,
+  platform::ui::RectTransform *firstRow_ = nullptr, *secondRow_ = nullptr,
                               *chestRect_ = nullptr;
   ResourceCard *goldAmountLayout_ = nullptr, *goldResourceCard_ = nullptr;
-  std::vector<CardRewardUI*> cardRewards_;
-  VFXCardRewardUI* vfxCardRewardUI_ = nullptr;
 
-  std::vector<core::UnitCardSO> unitCardSOs_;
-  std::vector<core::HeroCardSO> heroCardSOs_;
-  std::vector<int32_t> unitCounts_, heroCounts_;
   platform::Vector2 chestInitialPosition_, cardRewardFinalPosition_;
   int32_t rewardIndex_ = 0, gold_ = 0;
   bool sparksPlaying_ = false;
-  std::vector<platform::engine::GameObject*> layoutElements_;
   platform::tween::Sequence sequence_;
   platform::tween::Tween block_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace menu::shell

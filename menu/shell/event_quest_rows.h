@@ -18,12 +18,8 @@
 
 namespace meta::progression {
 
-class CompositeQuestItem final : public platform::engine::Behaviour {
+class CompositeQuestItem final : public QuestRow {
  public:
-  static constexpr float BAR_LENGHT = QuestProgressBox::BAR_LENGHT;
-  static constexpr float INITIAL_BAR_LENGHT = QuestProgressBox::INITIAL_BAR_LENGHT;
-  using EventClaimTask = CareerQuestItem::EventClaimTask;
-
   // Makes the row's parts and a pool of `subQuestRows` hidden sub-quest rows.
   void Build(int32_t subQuestRows);
 
@@ -31,59 +27,18 @@ class CompositeQuestItem final : public platform::engine::Behaviour {
   // once complete and current.
   void InitializeQuestPrefab(const CompositeQuest& questData, int32_t progress, bool isCurrentQuest);
   void SetQuestProgress(const CompositeQuest& questData, int32_t progress);
-  void SetAdChestFillBarr(int32_t amount, int32_t requiredAmount);
   // The progress box on or off (a composite row has no lock look).
   void ActivateQuest(bool activate) { SetQuestProgressParent(activate); }
-  void SetQuestProgressParent(bool on);
-  void ActivatePattern(bool on);
   void SetProgressBarLocked(bool complete);
-  void SetQuestClaimTexts(bool on);
   void SetQuestClaimableShine(float t);
   void ActivateShineSequence(bool active);
-  void SetQuestImage(const QuestImageBundle& bundle);
-  void SetButtonResponseActive(bool on) { buttonResponse = on; }
-  void SetRewardText(const std::string& text);
-  bool GetQuestClaimTextActive() const;
-  void SetInteractable(bool on);
-  void SetRewardImage(const std::string& sprite);
-  void ResizeIcon(float resizeAmount, bool isSizeIncrease);
-  void SetQuestDescriptionColorForEvents(bool premium);
-  void MoveIcon(float dx, float dy);
-  void UseIconDimensions(platform::Vector2 size);
-  // Complete: a tap slides the row out, hides its reward, shows the claim
-  // text and then awaits `onClick(index, subIndex)`. Not complete: the error
-  // sound, then `onClick` at once.
-  void SetButtonOnClickEvent(EventClaimTask onClick, bool isComplete, std::string index, std::string subIndex);
-  void RemoveButtonListeners();
+  // A complete row's tap slides the row out, hides its reward, shows the
+  // claim text and then awaits the claim.
   void EventQuestCompleteAnimation(platform::ui::Button& questParentButton, EventClaimTask onComplete,
-                                   std::string index, std::string subIndex);
-  platform::ui::LayoutElement* LayoutElement() const { return layoutElement; }
-  bool claiming() const { return claiming_; }
-  QuestProgressBox Progress() const { return {questProgressParent, progressBar, fillTransform, questProgressAmount}; }
+                                   std::string index, std::string subIndex) override;
 
-  // ---- parts ----
-  platform::ui::Button* button = nullptr;
-  bool buttonResponse = true;
-  platform::ui::Image *progressBar = nullptr, *questParentBackground = nullptr, *rewardIcon = nullptr,
-                      *buttonShineImage = nullptr;
-  platform::ui::RectTransform *innerParentTransform = nullptr, *fillTransform = nullptr;
-  platform::ui::Text *questDescription = nullptr, *questProgressAmount = nullptr, *completeText = nullptr,
-                     *rewardAmount = nullptr;
-  platform::engine::GameObject *questProgressParent = nullptr, *rewardObject = nullptr, *completedObject = nullptr,
-                               *pattern = nullptr;
-  platform::ui::LayoutElement* layoutElement = nullptr;
-  platform::Vector2 rewardIconInitPos, rewardIconInitSize;
-  std::function<void()> PlayShineEffectEvent;
-  platform::tween::Sequence sequence;
   // The sub-quest rows, for the owner to fill.
   std::vector<CareerQuestItem*> _eventSubQuestPool;
-
- protected:
-  void OnDestroy() override;
-
- private:
-  bool claiming_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class SubQuestItem final : public platform::engine::Behaviour {

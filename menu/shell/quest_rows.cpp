@@ -93,7 +93,26 @@ const std::shared_ptr<ui::Material>& QuestParentShineMaterial() {
   return material;
 }
 
-void CareerQuestItem::Build() {
+void BuildQuestReward(ui::RectTransform& parent, GameObject*& reward, ui::Image*& icon, ui::Text*& amount,
+                      GameObject*& done) {
+  reward = ui::CreateUiObject("Reward", &parent);
+  ui::Rt(*reward).SetSizeDelta({150, 150});
+  ui::Rt(*reward).SetAnchoredPosition({380, 0});
+  auto* picture = ui::CreateUiObject("RewardIcon", &ui::Rt(*reward));
+  ui::Rt(*picture).SetSizeDelta({110, 110});
+  icon = picture->AddComponent<ui::Image>();
+  icon->SetColor({0, 0, 0, 0});
+  icon->raycastTarget = false;
+  icon->preserveAspect = true;
+  amount = Label("RewardText", ui::Rt(*reward), "", 36, {150, 60}, -50);
+  done = &Label("DoneMark", parent, "Done", 40, {150, 60})->gameObject();
+  ui::Rt(*done).SetAnchoredPosition({380, 0});
+  done->SetActive(false);
+}
+
+// ---- QuestRow ----
+
+void QuestRow::BuildFrame() {
   auto& root = ui::Rt(gameObject());
   root.SetSizeDelta({kWidth, kHeight});
   // The row's tap target: clear, over the whole row.
@@ -125,6 +144,87 @@ void CareerQuestItem::Build() {
   completeText = Label("ClaimText", in, "Claim!", 44, {BAR_LENGHT, 70});
   ui::Rt(completeText->gameObject()).SetAnchoredPosition({-100, -40});
   completeText->gameObject().SetActive(false);
+}
+
+void QuestRow::BuildShine() {
+  auto* shine = Box("Shine", *innerParentTransform, {kWidth, kHeight}, 0, {1, 0.95f, 0.6f, 0.25f});
+  buttonShineImage = shine->GetComponent<ui::Image>();
+  buttonShineImage->raycastTarget = false;
+  shine->SetActive(false);
+  rewardIconInitPos = ui::Rt(rewardIcon->gameObject()).anchoredPosition();
+  rewardIconInitSize = ui::Rt(rewardIcon->gameObject()).sizeDelta();
+}
+
+void QuestRow::AddPressResponse() {
+  button->onPress.AddListener([this] {
+    if (buttonResponse && button->interactable() && !claiming_) innerParentTransform->SetLocalScale({kPressedScale, kPressedScale});
+  });
+  button->onRelease.AddListener([this] {
+    if (!claiming_) innerParentTransform->SetLocalScale({1, 1});
+  });
+}
+
+void QuestRow::OnDestroy() {
+  *alive_ = false;
+  sequence.Kill();
+}
+
+void QuestRow::SetAdChestFillBarr(int32_t amount, int32_t requiredAmount) {
+  Progress().SetFill(amount, requiredAmount);
+}
+
+void QuestRow::SetQuestProgressParent(bool on) { questProgressParent->SetActive(on); }
+void QuestRow::SetQuestClaimTexts(bool on) { completeText->gameObject().SetActive(on); }
+void QuestRow::SetInteractable(bool on) { button->SetInteractable(on); }
+void QuestRow::RemoveButtonListeners() { button->onClick.RemoveAllListeners(); }
+
+void QuestRow::SetQuestImage(const QuestImageBundle& bundle) {
+  questParentBackground->SetColor(QuestCategoryColour(bundle.category));
+  if (!bundle.Background.empty()) questParentBackground->SetSprite(bundle.Background);
+  if (!bundle.ProgressBar.empty()) progressBar->SetSprite(bundle.ProgressBar);
+}
+
+void QuestRow::SetRewardImage(const std::string& sprite) { rewardIcon->SetSprite(sprite); }
+void QuestRow::SetRewardText(const std::string& text) { rewardAmount->SetText(text); }
+
+void QuestRow::UseIconDimensions(Vector2 size) { ui::Rt(rewardIcon->gameObject()).SetSizeDelta(size); }
+
+void QuestRow::ResizeIcon(float resizeAmount, bool isSizeIncrease) {
+  if (resizeAmount == 0) return;
+  auto& rt = ui::Rt(rewardIcon->gameObject());
+  const Vector2 s = rt.sizeDelta();
+  rt.SetSizeDelta(isSizeIncrease ? Vector2{s.x * resizeAmount, s.y * resizeAmount}
+                                 : Vector2{s.x / resizeAmount, s.y / resizeAmount});
+}
+
+void QuestRow::MoveIcon(float dx, float dy) { ui::Rt(rewardIcon->gameObject()).SetAnchoredPosition({dx, dy}); }
+void QuestRow::ActivatePattern(bool on) { pattern->SetActive(on); }
+
+void QuestRow::SetQuestDescriptionColorForEvents(bool premium) {
+  const char* open = premium ? "<material=Domotika-Heavy - Event Dark Green>" : "<material=Domotika-Heavy - Event Dark Pink>";
+  questDescription->SetText(open + questDescription->text() + "</material>");
+}
+
+bool QuestRow::GetQuestClaimTextActive() const { return completeText->gameObject().activeInHierarchy(); }
+
+void QuestRow::SetButtonOnClickEvent(EventClaimTask onClick, bool isComplete, std::string index,
+                                     std::string subIndex) {
+  button->onClick.AddListener([this, onClick = std::move(onClick), isComplete, index = std::move(index),
+                               subIndex = std::move(subIndex)] {
+    if (isComplete) {
+      EventQuestCompleteAnimation(*button, onClick, index, subIndex);
+      return;
+    }
+    Sound("error", true);
+    if (onClick) platform::task::Forget(platform::task::Catch(onClick(index, subIndex)));
+  });
+}
+
+// ---- CareerQuestItem ----
+
+void CareerQuestItem::Build() {
+  BuildFrame();
+  auto& in = *innerParentTransform;
 
   lockedQuestIconObject = Box("Lock", in, {60, 60}, 0, {0.55f, 0.55f, 0.60f, 1});
   ui::Rt(*lockedQuestIconObject).SetAnchoredPosition({-440, -40});
@@ -137,49 +237,24 @@ void CareerQuestItem::Build() {
   ui::Rt(lockedDescription->gameObject()).SetAnchoredPosition({-60, -40});
   lockedDescription->gameObject().SetActive(false);
 
-  rewardObject = ui::CreateUiObject("Reward", &in);
-  ui::Rt(*rewardObject).SetSizeDelta({150, 150});
-  ui::Rt(*rewardObject).SetAnchoredPosition({380, 0});
-  auto* icon = ui::CreateUiObject("RewardIcon", &ui::Rt(*rewardObject));
-  ui::Rt(*icon).SetSizeDelta({110, 110});
-  rewardIcon = icon->AddComponent<ui::Image>();
-  rewardIcon->SetColor({0, 0, 0, 0});
-  rewardIcon->raycastTarget = false;
-  rewardIcon->preserveAspect = true;
-  rewardAmount = Label("RewardText", ui::Rt(*rewardObject), "", 36, {150, 60}, -50);
-  completedObject = &Label("DoneMark", in, "Done", 40, {150, 60})->gameObject();
-  ui::Rt(*completedObject).SetAnchoredPosition({380, 0});
-  completedObject->SetActive(false);
+  BuildReward();
 
   getPassButton = MakeButton("GetPassButton", in, "Get the pass", 0, nullptr);
   ui::Rt(getPassButton->gameObject()).SetSizeDelta({260, 90});
   ui::Rt(getPassButton->gameObject()).SetAnchoredPosition({380, 0});
   getPassButton->gameObject().SetActive(false);
 
-  auto* shine = Box("Shine", in, {kWidth, kHeight}, 0, {1, 0.95f, 0.6f, 0.25f});
-  buttonShineImage = shine->GetComponent<ui::Image>();
-  buttonShineImage->raycastTarget = false;
-  shine->SetActive(false);
+  BuildShine();
 
   lockedObj = Box("LockOverlay", in, {kWidth, kHeight}, 0, {0, 0, 0, 0.45f});
   lockedObj->GetComponent<ui::Image>()->raycastTarget = false;
   lockedObj->SetActive(false);
 
-  rewardIconInitPos = ui::Rt(*icon).anchoredPosition();
-  rewardIconInitSize = ui::Rt(*icon).sizeDelta();
-
-  // The press response: the row gives a little under the finger.
-  button->onPress.AddListener([this] {
-    if (buttonResponse && button->interactable() && !claiming_) innerParentTransform->SetLocalScale({kPressedScale, kPressedScale});
-  });
-  button->onRelease.AddListener([this] {
-    if (!claiming_) innerParentTransform->SetLocalScale({1, 1});
-  });
+  AddPressResponse();
 }
 
 void CareerQuestItem::OnDestroy() {
-  *alive_ = false;
-  sequence.Kill();
+  QuestRow::OnDestroy();
   claimPinStrobeAnimation.Kill();
 }
 
@@ -196,18 +271,12 @@ void CareerQuestItem::SetQuestProgress(const BaseQuest& questData, int32_t progr
   Progress().ShowClamped(questData, progress);
 }
 
-void CareerQuestItem::SetAdChestFillBarr(int32_t amount, int32_t requiredAmount) {
-  Progress().SetFill(amount, requiredAmount);
-}
-
 void CareerQuestItem::ActivateQuest(bool activate) {
   lockedQuestIconObject->SetActive(!activate);
   lockedDescription->gameObject().SetActive(!activate);
   questProgressParent->SetActive(activate);
 }
 
-void CareerQuestItem::SetQuestProgressParent(bool on) { questProgressParent->SetActive(on); }
-void CareerQuestItem::SetQuestClaimTexts(bool on) { completeText->gameObject().SetActive(on); }
 void CareerQuestItem::SetQuestDescription(bool on) { questDescription->gameObject().SetActive(on); }
 void CareerQuestItem::SetQuestAmountTexts(bool on) { rewardAmount->gameObject().SetActive(on); }
 void CareerQuestItem::SetProgressTextActive(bool on) { questProgressAmount->gameObject().SetActive(on); }
@@ -216,10 +285,6 @@ void CareerQuestItem::SetRewardCompleteIcon(bool complete) {
   rewardObject->SetActive(!complete);
   completedObject->SetActive(complete);
 }
-
-void CareerQuestItem::SetInteractable(bool on) { button->SetInteractable(on); }
-
-void CareerQuestItem::RemoveButtonListeners() { button->onClick.RemoveAllListeners(); }
 
 void CareerQuestItem::ActivateShineSequence(bool active) {
   if (!buttonShineImage) return;
@@ -233,27 +298,6 @@ void CareerQuestItem::SetQuestClaimableShine(float t) {
   buttonShineImage->SetColor({1, 0.95f, 0.6f, ShineAlpha(t)});
 }
 
-void CareerQuestItem::SetQuestImage(const QuestImageBundle& bundle) {
-  questParentBackground->SetColor(QuestCategoryColour(bundle.category));
-  if (!bundle.Background.empty()) questParentBackground->SetSprite(bundle.Background);
-  if (!bundle.ProgressBar.empty()) progressBar->SetSprite(bundle.ProgressBar);
-}
-
-void CareerQuestItem::SetRewardImage(const std::string& sprite) { rewardIcon->SetSprite(sprite); }
-void CareerQuestItem::SetRewardText(const std::string& text) { rewardAmount->SetText(text); }
-
-void CareerQuestItem::UseIconDimensions(Vector2 size) { ui::Rt(rewardIcon->gameObject()).SetSizeDelta(size); }
-
-void CareerQuestItem::ResizeIcon(float resizeAmount, bool isSizeIncrease) {
-  if (resizeAmount == 0) return;
-  auto& rt = ui::Rt(rewardIcon->gameObject());
-  const Vector2 s = rt.sizeDelta();
-  rt.SetSizeDelta(isSizeIncrease ? Vector2{s.x * resizeAmount, s.y * resizeAmount}
-                                 : Vector2{s.x / resizeAmount, s.y / resizeAmount});
-}
-
-void CareerQuestItem::MoveIcon(float dx, float dy) { ui::Rt(rewardIcon->gameObject()).SetAnchoredPosition({dx, dy}); }
-
 void CareerQuestItem::ResetRewardIcon() {
   auto& rt = ui::Rt(rewardIcon->gameObject());
   rt.SetAnchoredPosition(rewardIconInitPos);
@@ -262,20 +306,12 @@ void CareerQuestItem::ResetRewardIcon() {
 
 void CareerQuestItem::ActivateGetPassButton(bool on) { getPassButton->gameObject().SetActive(on); }
 void CareerQuestItem::ActivateLock(bool on) { lockedObj->SetActive(on); }
-void CareerQuestItem::ActivatePattern(bool on) { pattern->SetActive(on); }
 
 void CareerQuestItem::SetGetPassButtonListener(std::function<void()> action) {
   getPassButton->onClick.AddListener([action = std::move(action)] {
     if (action) action();
   });
 }
-
-void CareerQuestItem::SetQuestDescriptionColorForEvents(bool premium) {
-  const char* open = premium ? "<material=Domotika-Heavy - Event Dark Green>" : "<material=Domotika-Heavy - Event Dark Pink>";
-  questDescription->SetText(open + questDescription->text() + "</material>");
-}
-
-bool CareerQuestItem::GetQuestClaimTextActive() const { return completeText->gameObject().activeInHierarchy(); }
 
 void CareerQuestItem::DrawReward(const json& reward) {
   const RewardLook look = ReadRewardLook(reward);
@@ -342,19 +378,6 @@ void CareerQuestItem::SetButtonOnClick(std::function<void()> onClick) {
   });
 }
 
-void CareerQuestItem::SetButtonOnClickEvent(EventClaimTask onClick, bool isComplete, std::string index,
-                                            std::string subIndex) {
-  button->onClick.AddListener([this, onClick = std::move(onClick), isComplete, index = std::move(index),
-                               subIndex = std::move(subIndex)] {
-    if (isComplete) {
-      EventQuestCompleteAnimation(*button, onClick, index, subIndex);
-      return;
-    }
-    Sound("error", true);
-    if (onClick) platform::task::Forget(platform::task::Catch(onClick(index, subIndex)));
-  });
-}
-
 void CareerQuestItem::SetSubButtonOnClickEvent(EventClaimTask onClick, bool isComplete, std::string index,
                                                std::string subIndex) {
   if (!isComplete) return;
@@ -369,10 +392,37 @@ void CareerQuestItem::SetSubButtonOnClickEvent(EventClaimTask onClick, bool isCo
   });
 }
 
-float CareerQuestItem::SlideStartX() const { return innerParentTransform->anchoredPosition().x; }
+float QuestRow::BeginClaim(ui::Button& questParentButton) {
+  questParentButton.SetInteractable(false);
+  claiming_ = true;
+  const float x = innerParentTransform->anchoredPosition().x;
+  if (PlayShineEffectEvent) PlayShineEffectEvent();
+  sequence.Kill();
+  StopForClaim();
+  innerParentTransform->SetLocalScale({1, 1});
+  return x;
+}
 
-void CareerQuestItem::FinishClaim(std::function<platform::task::Task<void>()> claim, float x) {
-  auto run = [](CareerQuestItem* self, std::weak_ptr<bool> alive, std::function<platform::task::Task<void>()> claim,
+void QuestRow::PlayEventSlide() {
+  auto& inner = *innerParentTransform;
+  const float y = inner.anchoredPosition().y;
+  constexpr float squash = CareerQuestItem::kEventSquashSeconds;
+  sequence = runtime().tweens().NewSequence();
+  sequence.Append(ui::TweenScale(inner, {0.9f, 1}, squash))
+      .Join(ui::TweenAnchorPos(inner, {-40, y}, squash))
+      .Append(ui::TweenScale(inner, {1, 1}, squash))
+      .Join(ui::TweenAnchorPos(inner, {0, y}, squash))
+      .Append(ui::TweenAnchorPos(inner, {inner.sizeDelta().x + 500, y}, CareerQuestItem::kSlideSeconds)
+                  .SetEase(tw::Ease::InBack));
+}
+
+void CareerQuestItem::StopForClaim() {
+  // The strobe would fight the squash over the row's scale.
+  SetClaimStrobeAnimationActive(false, *innerParentTransform);
+}
+
+void QuestRow::FinishClaim(std::function<platform::task::Task<void>()> claim, float x) {
+  auto run = [](QuestRow* self, std::weak_ptr<bool> alive, std::function<platform::task::Task<void>()> claim,
                 float x) -> platform::task::Task<void> {
     if (claim) co_await platform::task::Catch(claim());
     if (alive.expired() || !*alive.lock()) co_return;
@@ -384,16 +434,8 @@ void CareerQuestItem::FinishClaim(std::function<platform::task::Task<void>()> cl
 }
 
 void CareerQuestItem::QuestCompleteAnimation(ui::Button& questParentButton, ClaimTask onComplete) {
-  // The button stays off from here: a second tap cannot claim again.
-  questParentButton.SetInteractable(false);
-  claiming_ = true;
-  const float x = SlideStartX();
-  if (PlayShineEffectEvent) PlayShineEffectEvent();
-  sequence.Kill();
+  const float x = BeginClaim(questParentButton);
   auto& inner = *innerParentTransform;
-  // The strobe would fight the squash over the row's scale.
-  SetClaimStrobeAnimationActive(false, inner);
-  inner.SetLocalScale({1, 1});
   const float y = inner.anchoredPosition().y;
   sequence = runtime().tweens().NewSequence();
   sequence.Append(ui::TweenScale(inner, {0.9f, 1}, kSquashSeconds))
@@ -411,22 +453,8 @@ void CareerQuestItem::QuestCompleteAnimation(ui::Button& questParentButton, Clai
 
 void CareerQuestItem::EventQuestCompleteAnimation(ui::Button& questParentButton, EventClaimTask onComplete,
                                                   std::string index, std::string subIndex) {
-  questParentButton.SetInteractable(false);
-  claiming_ = true;
-  const float x = SlideStartX();
-  if (PlayShineEffectEvent) PlayShineEffectEvent();
-  sequence.Kill();
-  auto& inner = *innerParentTransform;
-  // The strobe would fight the squash over the row's scale.
-  SetClaimStrobeAnimationActive(false, inner);
-  inner.SetLocalScale({1, 1});
-  const float y = inner.anchoredPosition().y;
-  sequence = runtime().tweens().NewSequence();
-  sequence.Append(ui::TweenScale(inner, {0.9f, 1}, kEventSquashSeconds))
-      .Join(ui::TweenAnchorPos(inner, {-40, y}, kEventSquashSeconds))
-      .Append(ui::TweenScale(inner, {1, 1}, kEventSquashSeconds))
-      .Join(ui::TweenAnchorPos(inner, {0, y}, kEventSquashSeconds))
-      .Append(ui::TweenAnchorPos(inner, {inner.sizeDelta().x + 500, y}, kSlideSeconds).SetEase(tw::Ease::InBack));
+  const float x = BeginClaim(questParentButton);
+  PlayEventSlide();
   std::weak_ptr<bool> alive = alive_;
   sequence.OnComplete([this, alive, b = &questParentButton, onComplete = std::move(onComplete),
                        index = std::move(index), subIndex = std::move(subIndex), x] {

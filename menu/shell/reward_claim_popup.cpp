@@ -57,6 +57,19 @@ std::array<int32_t, 3> SummaryRowSizes(int32_t n) {
   }
 }
 
+ui::RectTransform& RewardGridRow(const std::string& name, ui::RectTransform& parent, float y) {
+  auto* object = ui::CreateUiObject(name, &parent);
+  auto& rt = ui::Rt(*object);
+  rt.SetSizeDelta({1040, 460});
+  rt.SetAnchoredPosition({0, y});
+  auto* group = object->AddComponent<ui::HorizontalLayoutGroup>();
+  group->childControlWidth = group->childControlHeight = false;
+  group->childAlignment = ui::TextAnchor::MiddleCenter;
+  group->spacing = 16;
+  object->SetActive(false);
+  return rt;
+}
+
 void PassTapsThrough(GameObject& root) {
   for (auto* graphic : root.GetComponentsInChildren<ui::Graphic>(true))
     if (!graphic->gameObject().GetComponent<ui::Button>()) graphic->raycastTarget = false;
@@ -80,19 +93,6 @@ ui::LayoutElement* Sized(GameObject& object, Vector2 size) {
   element->preferredWidth = size.x;
   element->preferredHeight = size.y;
   return element;
-}
-
-ui::RectTransform& Row(const std::string& name, ui::RectTransform& parent, float y) {
-  auto* object = ui::CreateUiObject(name, &parent);
-  auto& rt = ui::Rt(*object);
-  rt.SetSizeDelta({1040, 460});
-  rt.SetAnchoredPosition({0, y});
-  auto* group = object->AddComponent<ui::HorizontalLayoutGroup>();
-  group->childControlWidth = group->childControlHeight = false;
-  group->childAlignment = ui::TextAnchor::MiddleCenter;
-  group->spacing = 16;
-  object->SetActive(false);
-  return rt;
 }
 
 void SetScale(GameObject& object, float s) { ui::Rt(object).SetLocalScale({s, s}); }
@@ -174,25 +174,88 @@ TapOverlay MakeTapOverlay(ui::RectTransform& root, std::function<void()> onTap) 
   return tap;
 }
 
+// ---- RewardPopupBase ----
+
+GameObject& RewardPopupBase::PopupObject(ui::RectTransform& parent, const std::string& name) {
+  auto* object = ui::CreateUiObject(name, &parent);
+  ui::Rt(*object).Stretch();
+  return *object;
+}
+
+void RewardPopupBase::Mount(GameObject& object) {
+  root_ = &object;
+  sound = MenuRewardSound();
+  Build();
+  object.SetActive(false);
+}
+
+TapOverlay RewardPopupBase::BuildTapOverlay(std::function<void()> onTap) {
+  const TapOverlay tap = MakeTapOverlay(ui::Rt(*root_), std::move(onTap));
+  overlayTriggerImage_ = tap.image;
+  overlayButton_ = tap.button;
+  return tap;
+}
+
+void RewardPopupBase::BuildCardReveal(Vector2 at) {
+  vfxCardRewardUI_ = VFXCardRewardUI::Create(ui::Rt(*root_), "VFXCard", [this, alive = alive_] {
+    if (*alive) SetOverlayTappable(true);
+  });
+  ui::Rt(vfxCardRewardUI_->gameObject()).SetAnchoredPosition(at);
+}
+
+GameObject& RewardPopupBase::BuildCardRewardLayout() {
+  auto* holder = ui::CreateUiObject("CardRewardLayout", &ui::Rt(*root_));
+  cardRewardLayout_ = &ui::Rt(*holder);
+  cardRewardLayout_->SetSizeDelta({1, 1});
+  return *holder;
+}
+
+CardRewardUI& RewardPopupBase::CardTile(size_t i) {
+  while (cardRewards_.size() <= i) {
+    auto* tile = CardRewardUI::Create(*cardRewardLayout_, "Card" + std::to_string(cardRewards_.size()));
+    Sized(tile->gameObject(), CardRewardUI::kSize);
+    PassTapsThrough(tile->gameObject());
+    tile->gameObject().SetActive(false);
+    cardRewards_.push_back(tile);
+  }
+  return *cardRewards_[i];
+}
+
+void RewardPopupBase::AddCardTiles() {
+  for (size_t i = 0; i < unitCardSOs_.size(); ++i) {
+    auto& tile = CardTile(i);
+    tile.SetCardRewardUI(unitCardSOs_[i], unitCounts_[i], true, false, false);
+    tile.SetNameTextsActive(false);
+    layoutElements_.push_back(&tile.gameObject());
+  }
+  for (size_t i = 0; i < heroCardSOs_.size(); ++i) {
+    auto& tile = CardTile(unitCardSOs_.size() + i);
+    tile.SetCardRewardUI(heroCardSOs_[i], heroCounts_[i], true, false, false);
+    tile.SetNameTextsActive(false);
+    layoutElements_.push_back(&tile.gameObject());
+  }
+}
+
+void RewardPopupBase::OnDestroy() {
+  *alive_ = false;
+  runtime().tweens().KillTarget(this);
+}
+
+void RewardPopupBase::Sound(std::string_view clip, float volume) const {
+  if (sound) sound(clip, volume);
+}
+
+void RewardPopupBase::SetOverlayTappable(bool on) { overlayTriggerImage_->raycastTarget = on; }
+
 // ---- RewardClaimPopup: building ----
 
 RewardClaimPopup* RewardClaimPopup::Create(ui::RectTransform& parent) {
-  auto* object = ui::CreateUiObject("RewardClaimPopup", &parent);
-  ui::Rt(*object).Stretch();
-  auto* popup = object->AddComponent<RewardClaimPopup>();
-  popup->root_ = object;
-  popup->sound = MenuRewardSound();
-  popup->Build();
-  object->SetActive(false);
-  return popup;
+  return CreatePopup<RewardClaimPopup>(parent, "RewardClaimPopup");
 }
 
 void RewardClaimPopup::Build() {
   auto& root = ui::Rt(*root_);
-  const TapOverlay tap = MakeTapOverlay(root, [this] { ShowNextUnit(); });
-  auto* overlay = tap.object;
-  overlayTriggerImage_ = tap.image;
-  overlayButton_ = tap.button;
+  auto* overlay = BuildTapOverlay([this] { ShowNextUnit(); }).object;
   LabelAt("TapToContinue", ui::Rt(*overlay), "Tap to continue", 40, {900, 60}, {0, -820});
 
   auto* showcase = ui::CreateUiObject("Showcase", &root);
@@ -229,17 +292,12 @@ void RewardClaimPopup::Build() {
                       &hardShow_, &collectionShow_[0], &collectionShow_[1], &collectionShow_[2]})
     s->object->SetActive(false);
 
-  vfxCardRewardUI_ = VFXCardRewardUI::Create(root, "VFXCard", [this, alive = alive_] {
-    if (*alive) SetOverlayTappable(true);
-  });
-  ui::Rt(vfxCardRewardUI_->gameObject()).SetAnchoredPosition({0, 150});
+  BuildCardReveal({0, 150});
   SetScale(vfxCardRewardUI_->gameObject(), 1);
   vfxCardRewardUI_->gameObject().SetActive(false);
 
   // The summary tiles wait under the layout holder until a row takes them.
-  auto* holder = ui::CreateUiObject("CardRewardLayout", &root);
-  cardRewardLayout_ = &ui::Rt(*holder);
-  cardRewardLayout_->SetSizeDelta({1, 1});
+  GameObject& holder = BuildCardRewardLayout();
   goldLayoutResourceCard_ = ResourceCard::Create(*cardRewardLayout_, "GoldTile");
   gemLayoutResourceCard_ = ResourceCard::Create(*cardRewardLayout_, "GemTile");
   auto entry = [this](const char* name) {
@@ -279,13 +337,13 @@ void RewardClaimPopup::Build() {
                   canonballLayout_.object, softLayout_.object, hardLayout_.object, collectionLayout_[0].object,
                   collectionLayout_[1].object, collectionLayout_[2].object})
     o->SetActive(false);
-  holder->SetActive(false);
+  holder.SetActive(false);
 
   auto* summary = ui::CreateUiObject("Summary", &root);
   summary_ = &ui::Rt(*summary);
   summary_->SetSizeDelta({1040, 1400});
   summary_->SetLocalScale({0.82f, 0.82f});
-  summaryRows_ = {&Row("FirstRow", *summary_, 480), &Row("SecondRow", *summary_, 0), &Row("ThirdRow", *summary_, -480)};
+  summaryRows_ = {&RewardGridRow("FirstRow", *summary_, 480), &RewardGridRow("SecondRow", *summary_, 0), &RewardGridRow("ThirdRow", *summary_, -480)};
 
   claimAllScrollView_ = client::parts::Box("ClaimAll", root, {1040, 1400}, 60, kClear);
   claimAllScrollView_->transform().SetLocalScale({0.78f, 0.78f, 1});
@@ -315,37 +373,14 @@ void RewardClaimPopup::Build() {
   PassTapsThrough(*root_);
 }
 
-CardRewardUI& RewardClaimPopup::CardTile(size_t i) {
-  // More cards than tiles: the list grows from the same template.
-  while (cardRewards_.size() <= i) {
-    auto* tile = CardRewardUI::Create(*cardRewardLayout_, "Card" + std::to_string(cardRewards_.size()));
-    Sized(tile->gameObject(), CardRewardUI::kSize);
-    PassTapsThrough(tile->gameObject());
-    tile->gameObject().SetActive(false);
-    cardRewards_.push_back(tile);
-  }
-  return *cardRewards_[i];
-}
-
 ui::RectTransform& RewardClaimPopup::ClaimAllRow(size_t i) {
   while (rowPool_.size() <= i) {
-    auto& row = Row("Row" + std::to_string(rowPool_.size()), *claimAllContent_, 0);
+    auto& row = RewardGridRow("Row" + std::to_string(rowPool_.size()), *claimAllContent_, 0);
     row.SetSizeDelta({1040, CardRewardUI::kSize.y * 1.12f});
     rowPool_.push_back(&row);
   }
   return *rowPool_[i];
 }
-
-void RewardClaimPopup::OnDestroy() {
-  *alive_ = false;
-  runtime().tweens().KillTarget(this);
-}
-
-void RewardClaimPopup::Sound(std::string_view clip, float volume) const {
-  if (sound) sound(clip, volume);
-}
-
-void RewardClaimPopup::SetOverlayTappable(bool on) { overlayTriggerImage_->raycastTarget = on; }
 
 // ---- setters ----
 
@@ -552,18 +587,7 @@ void RewardClaimPopup::ShowAllCards() {
   }
   summaryRows_[0]->gameObject().SetActive(true);
   for (auto* tile : cardRewards_) tile->gameObject().SetActive(false);
-  for (size_t i = 0; i < unitCardSOs_.size(); ++i) {
-    auto& tile = CardTile(i);
-    tile.SetCardRewardUI(unitCardSOs_[i], unitCounts_[i], true, false, false);
-    tile.SetNameTextsActive(false);
-    layoutElements_.push_back(&tile.gameObject());
-  }
-  for (size_t i = 0; i < heroCardSOs_.size(); ++i) {
-    auto& tile = CardTile(unitCardSOs_.size() + i);
-    tile.SetCardRewardUI(heroCardSOs_[i], heroCounts_[i], true, false, false);
-    tile.SetNameTextsActive(false);
-    layoutElements_.push_back(&tile.gameObject());
-  }
+  AddCardTiles();
   SetCardLayout(n + static_cast<int32_t>(unitCardSOs_.size() + heroCardSOs_.size()));
 }
 

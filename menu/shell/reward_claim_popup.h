@@ -70,6 +70,9 @@ int32_t ResourceAmountFontSize(int64_t amount);
 // Only the buttons under `root` take taps; every other picture and text
 // lets them through to the tap target behind.
 void PassTapsThrough(platform::engine::GameObject& root);
+// A hidden row "name" of reward tiles under `parent` at height `y`, laid out
+// side by side from the middle.
+platform::ui::RectTransform& RewardGridRow(const std::string& name, platform::ui::RectTransform& parent, float y);
 // How a summary of `entries` entries fills its three rows.
 std::array<int32_t, 3> SummaryRowSizes(int32_t entries);
 
@@ -100,17 +103,67 @@ class ResourceCard final : public platform::engine::Behaviour {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-class RewardClaimPopup final : public platform::engine::Behaviour {
+// What the two reward popups (this one and the chest popup) share: the
+// stretched root they are built on, the tap overlay, the card reveal, the
+// tiles of unit and hero cards and the sound they play through.
+class RewardPopupBase : public platform::engine::Behaviour {
+ public:
+  float cardScaleMultiplier = 2;
+  RewardSound sound;
+
+ protected:
+  // A popup of kind P on a stretched object `name` under `parent`, with the
+  // menu's sounds, built and hidden.
+  template <class P>
+  static P* CreatePopup(platform::ui::RectTransform& parent, const std::string& name) {
+    platform::engine::GameObject& object = PopupObject(parent, name);
+    P* popup = object.AddComponent<P>();
+    popup->Mount(object);
+    return popup;
+  }
+  virtual void Build() = 0;
+  void OnDestroy() override;
+
+  // The tap overlay under the root, kept in the overlay fields.
+  TapOverlay BuildTapOverlay(std::function<void()> onTap);
+  // The card reveal under the root at `at`; its end makes the overlay tappable.
+  void BuildCardReveal(platform::Vector2 at);
+  // The hidden holder of the tiles not in use.
+  platform::engine::GameObject& BuildCardRewardLayout();
+  // The i-th card tile; more cards than tiles grow the list from the same template.
+  CardRewardUI& CardTile(size_t i);
+  // The unit cards, then the hero cards, each on its tile without names,
+  // joined to the laid-out entries.
+  void AddCardTiles();
+  void SetOverlayTappable(bool on);
+  void Sound(std::string_view clip, float volume) const;
+
+  platform::engine::GameObject* root_ = nullptr;
+  platform::ui::Image* overlayTriggerImage_ = nullptr;
+  platform::ui::Button* overlayButton_ = nullptr;
+  platform::ui::RectTransform* cardRewardLayout_ = nullptr;
+  std::vector<CardRewardUI*> cardRewards_;
+  VFXCardRewardUI* vfxCardRewardUI_ = nullptr;
+  std::vector<core::UnitCardSO> unitCardSOs_;
+  std::vector<core::HeroCardSO> heroCardSOs_;
+  std::vector<int32_t> unitCounts_, heroCounts_;
+  std::vector<platform::engine::GameObject*> layoutElements_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+ private:
+  static platform::engine::GameObject& PopupObject(platform::ui::RectTransform& parent, const std::string& name);
+  void Mount(platform::engine::GameObject& object);
+};
+
+class RewardClaimPopup final : public RewardPopupBase {
  public:
   static constexpr float kRevealSeconds = 0.2f, kStaggerSeconds = 0.1f;
   static constexpr int32_t kClaimAllRow = 4;
   // The popup under `parent`, hidden.
   static RewardClaimPopup* Create(platform::ui::RectTransform& parent);
 
-  float cardScaleMultiplier = 2;
   // Runs when the popup closes; the reward manager owns it.
   std::function<void()> NextPopup;
-  RewardSound sound;
 
   // ---- setters, in the order of the reveal, before Initialize ----
   void SetGoldAmount(int32_t amount);
@@ -152,9 +205,6 @@ class RewardClaimPopup final : public platform::engine::Behaviour {
   platform::ui::Button& overlayButton() const { return *overlayButton_; }
   int32_t totalCount() const { return totalCount_; }
 
- protected:
-  void OnDestroy() override;
-
  private:
   struct Showcase {
     platform::engine::GameObject* object = nullptr;
@@ -166,19 +216,12 @@ class RewardClaimPopup final : public platform::engine::Behaviour {
     platform::ui::Text* amount = nullptr;
     platform::ui::Image* image = nullptr;
   };
-  void Build();
+  void Build() override;
   void Queue(platform::engine::GameObject* object) { showcaseQueue_.push_back(object); }
-  CardRewardUI& CardTile(size_t i);
   platform::ui::RectTransform& ClaimAllRow(size_t i);
   void PopIn(platform::engine::GameObject& object, bool largeCard);
   void SetCardLayout(int32_t cardAmount);
   void PlaceInRow(platform::engine::GameObject& entry, platform::ui::RectTransform& row, float scale);
-  void SetOverlayTappable(bool on);
-  void Sound(std::string_view clip, float volume) const;
-
-  platform::engine::GameObject* root_ = nullptr;
-  platform::ui::Image* overlayTriggerImage_ = nullptr;
-  platform::ui::Button* overlayButton_ = nullptr;
   Showcase goldShow_, gemShow_, tokenShow_, avatarShow_, emojiShow_, canonballShow_, softShow_, hardShow_;
   std::array<Showcase, 3> collectionShow_;
   ResourceCard *goldResourceCard_ = nullptr, *gemResourceCard_ = nullptr, *goldLayoutResourceCard_ = nullptr,
@@ -189,20 +232,14 @@ class RewardClaimPopup final : public platform::engine::Behaviour {
   platform::ui::Image* avatarLayoutImage_ = nullptr;
   Entry canonballLayout_, softLayout_, hardLayout_;
   std::array<Entry, 3> collectionLayout_;
-  std::vector<CardRewardUI*> cardRewards_;
-  platform::ui::RectTransform *cardRewardLayout_ = nullptr, *summary_ = nullptr;
+  platform::ui::RectTransform* summary_ = nullptr;
   std::array<platform::ui::RectTransform*, 3> summaryRows_{};
   std::vector<platform::ui::RectTransform*> rowPool_;
   platform::engine::GameObject *claimAllScrollView_ = nullptr, *bottomGradient_ = nullptr;
   platform::ui::ScrollRect* claimAllScrollRect_ = nullptr;
   platform::ui::RectTransform* claimAllContent_ = nullptr;
-  VFXCardRewardUI* vfxCardRewardUI_ = nullptr;
   platform::ui::Button* continueButton_ = nullptr;
 
-  std::vector<core::UnitCardSO> unitCardSOs_;
-  std::vector<core::HeroCardSO> heroCardSOs_;
-  std::vector<int32_t> unitCounts_, heroCounts_;
-  std::vector<platform::engine::GameObject*> layoutElements_;
   int32_t gold_ = 0, gem_ = 0, token_ = 0, avatar_ = 0, canonball_ = 0, tloSoft_ = 0, tloHard_ = 0;
   std::string emojiIcon_;
   std::array<int32_t, 3> collectionItems_{};
@@ -214,7 +251,6 @@ class RewardClaimPopup final : public platform::engine::Behaviour {
   platform::engine::GameObject* lastShownCard_ = nullptr;
   int32_t totalCount_ = 0;
   std::vector<platform::tween::Tween> tweens_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace menu::shell

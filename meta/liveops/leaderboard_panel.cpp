@@ -102,6 +102,16 @@ void PinToEdges(ui::RectTransform& panel) {
 
 // ---- the profile card ----
 
+LeaderBoardPlayerProfile* LeaderBoardPlayerProfile::Create(ui::RectTransform& root,
+                                                           std::function<void(int32_t, bool)> openCardInfo) {
+  auto* object = ui::CreateUiObject("Profile", &root);
+  ui::Rt(*object).Stretch();
+  auto* profile = object->AddComponent<LeaderBoardPlayerProfile>();
+  profile->Build(ui::Rt(*object));
+  profile->openCardInfo = std::move(openCardInfo);
+  return profile;
+}
+
 void LeaderBoardPlayerProfile::Build(ui::RectTransform& parent) {
   root_ = ui::CreateUiObject("ProfileCard", &parent);
   ui::Rt(*root_).Stretch();
@@ -361,32 +371,17 @@ void LeaderBoardManager::Build(ui::RectTransform& overlay, std::function<client:
   frame("CurrentFrame", 110, &currentState_, &currentAmount_);
   frame("HighestFrame", 380, &highestState_, &highestAmount_);
 
-  auto* view = ui::CreateUiObject("List", &p);
-  ui::Rt(*view).Stretch(20, 200, 20, 360);
-  view->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0.25f});
-  auto* viewport = ui::CreateUiObject("Viewport", &ui::Rt(*view));
-  ui::Rt(*viewport).Stretch();
-  viewport->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
-  viewport->AddComponent<ui::Mask>();
-  scroll_ = view->AddComponent<ui::ScrollRect>();
-  scroll_->horizontal = false;
-  auto* content = ui::CreateUiObject("Content", &ui::Rt(*viewport));
-  content_ = &ui::Rt(*content);
-  content_->SetAnchors({0, 1}, {1, 1});
-  content_->SetPivot({0.5f, 1});
-  content_->SetSizeDelta({0, 0});
-  scroll_->content = content_;
-  scroll_->viewport = &ui::Rt(*viewport);
+  const board::BoardList list = board::MakeBoardList(p, 200, 360);
+  scroll_ = list.scroll;
+  content_ = list.content;
   scroll_->onValueChanged.AddListener([this](Vector2) { SetTopBottomScrollPopUp(); });
   for (int i = 0; i < rows; ++i) {
     LeaderBoardDataObject r;
-    auto* row = Box("Row" + std::to_string(i), *content_, {960, kRowHeight - 10}, 0, kRowColor);
-    auto& rt = ui::Rt(*row);
-    rt.SetAnchors({0.5f, 1}, {0.5f, 1});
-    rt.SetAnchoredPosition({0, -kRowHeight / 2 - static_cast<float>(i) * kRowHeight});
-    r.root = row;
-    r.background = row->GetComponent<ui::Image>();
-    r.profileButton = row->AddComponent<ui::Button>();
+    const board::BoardRow frame = board::MakeBoardRow("Row" + std::to_string(i), *content_, kRowHeight, kRowColor, 0, i);
+    auto& rt = *frame.rt;
+    r.root = frame.root;
+    r.background = frame.background;
+    r.profileButton = frame.profileButton;
     r.medal = Picture("Medal", rt, {100, 100}, {-410, 0});
     // The first three places' medal, tinted by place.
     r.medal->SetSprite(battle::screen::MenuMarkSprite(ui::UiSystem::Of(runtime()).sprites(), battle::screen::MenuMark::Medal));
@@ -395,12 +390,8 @@ void LeaderBoardManager::Build(ui::RectTransform& overlay, std::function<client:
     r.name = TextAt("Name", rt, "", 40, {380, 80}, {-20, 0});
     r.scoreIcon = Picture("ScoreIcon", rt, {50, 50}, {210, 0});
     r.score = TextAt("Score", rt, "", 40, {140, 80}, {300, 0});
-    auto* chest = Box("ChestButton", rt, {90, 90}, 0, {0, 0, 0, 0});
-    ui::Rt(*chest).SetAnchoredPosition({420, 0});
-    r.chestButton = chest->AddComponent<ui::Button>();
-    r.chestIcon = Picture("Chest", ui::Rt(*chest), {80, 80}, {0, 0});
-    r.chestIcon->gameObject().SetActive(false);
-    row->SetActive(false);
+    board::MakeRowChest(rt, 420, r.chestButton, r.chestIcon);
+    r.root->SetActive(false);
     LBDataObjects.push_back(r);
   }
   processing_ = &TextAt("Processing", p, "LOADING...", 52, {600, 80}, {0, 200})->gameObject();
@@ -423,16 +414,9 @@ void LeaderBoardManager::Build(ui::RectTransform& overlay, std::function<client:
   prizes_ = prizesObject->AddComponent<LeaderBoardPrizesPanel>();
   prizes_->Build(ui::Rt(*prizesObject), prizeRows);
   prizes_->showChestInfo = [this](const std::string& id, bool isEvent) { ShowChestInfo(id, isEvent); };
-  auto* profileObject = ui::CreateUiObject("Profile", &root);
-  ui::Rt(*profileObject).Stretch();
-  profile_ = profileObject->AddComponent<LeaderBoardPlayerProfile>();
-  profile_->Build(ui::Rt(*profileObject));
-  profile_->openCardInfo = hooks_.openCardInfo;
+  profile_ = LeaderBoardPlayerProfile::Create(root, hooks_.openCardInfo);
 
-  chestInfo_ = Box("ChestInfoPopup", root, {800, 420}, 0, kPanel);
-  chestInfoText_ = TextAt("ChestName", ui::Rt(*chestInfo_), "", 44, {740, 200}, {0, 60});
-  MakeButton("CloseButton", ui::Rt(*chestInfo_), "CLOSE", -120, [this] { chestInfo_->SetActive(false); });
-  chestInfo_->SetActive(false);
+  chestInfo_ = board::MakeChestInfoPopup(root, kPanel, chestInfoText_);
 
   if (hooks_.fitSliderPanel) {
     PinToEdges(*panel_);

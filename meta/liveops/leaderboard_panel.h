@@ -53,6 +53,9 @@ class LeaderBoardPlayerProfile final : public platform::engine::Behaviour {
  public:
   static constexpr int kDeckSlots = 6;  // the hero and five units
 
+  // A stretched profile "Profile" under `root`, built.
+  static LeaderBoardPlayerProfile* Create(platform::ui::RectTransform& root,
+                                          std::function<void(int32_t index, bool isUnit)> openCardInfo);
   void Build(platform::ui::RectTransform& parent);
   platform::ui::RectTransform& card() const { return *card_; }
   // Writes the card from an entry's name and avatar and its loaded statistics.

@@ -94,57 +94,31 @@ void MiniTournamentManager::Build(ui::RectTransform& overlay, Hooks hooks, MiniI
   tooltip_->AddComponent<ui::Button>()->onClick.AddListener([this] { tooltip_->SetActive(false); });
   tooltip_->SetActive(false);
 
-  auto* view = ui::CreateUiObject("List", &p);
-  ui::Rt(*view).Stretch(20, 200, 20, 220);
-  view->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0.25f});
-  auto* viewport = ui::CreateUiObject("Viewport", &ui::Rt(*view));
-  ui::Rt(*viewport).Stretch();
-  viewport->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
-  viewport->AddComponent<ui::Mask>();
-  auto* scroll = view->AddComponent<ui::ScrollRect>();
-  scroll->horizontal = false;
-  auto* content = ui::CreateUiObject("Content", &ui::Rt(*viewport));
-  content_ = &ui::Rt(*content);
-  content_->SetAnchors({0, 1}, {1, 1});
-  content_->SetPivot({0.5f, 1});
+  content_ = board::MakeBoardList(p, 200, 220).content;
   content_->SetSizeDelta({0, static_cast<float>(rows) * kTournamentRowHeight});
-  scroll->content = content_;
-  scroll->viewport = &ui::Rt(*viewport);
   for (int i = 0; i < rows; ++i) {
     TournamentParticipantObject r;
-    auto* row = Box("Participant" + std::to_string(i), *content_, {960, kTournamentRowHeight - 10}, 0, kTournamentRowColor);
-    auto& rt = ui::Rt(*row);
-    rt.SetAnchors({0.5f, 1}, {0.5f, 1});
-    rt.SetAnchoredPosition({kRowsOut, -kTournamentRowHeight / 2 - static_cast<float>(i) * kTournamentRowHeight});
-    r.root = row;
-    r.background = row->GetComponent<ui::Image>();
-    r.profileButton = row->AddComponent<ui::Button>();
+    const board::BoardRow frame = board::MakeBoardRow("Participant" + std::to_string(i), *content_,
+                                                      kTournamentRowHeight, kTournamentRowColor, kRowsOut, i);
+    auto& rt = *frame.rt;
+    r.root = frame.root;
+    r.background = frame.background;
+    r.profileButton = frame.profileButton;
     r.rank = TextAt("Rank", rt, "", 40, {100, 80}, {-410, 0});
     r.avatar = Picture("Avatar", rt, {100, 100}, {-300, 0});
     r.name = TextAt("Name", rt, "", 40, {380, 80}, {-40, 0});
     r.scoreBackground = Picture("ScoreBackground", rt, {200, 90}, {250, 0});
     r.scoreBackground->SetColor(kScoreBack);
     r.score = TextAt("Score", rt, "", 40, {180, 80}, {250, 0});
-    auto* chest = Box("ChestButton", rt, {90, 90}, 0, {0, 0, 0, 0});
-    ui::Rt(*chest).SetAnchoredPosition({410, 0});
-    r.chestButton = chest->AddComponent<ui::Button>();
-    r.chestIcon = Picture("Chest", ui::Rt(*chest), {80, 80}, {0, 0});
-    r.chestIcon->gameObject().SetActive(false);
+    board::MakeRowChest(rt, 410, r.chestButton, r.chestIcon);
     rows_.push_back(r);
   }
   rowSlides_.resize(rows_.size());
   loading_ = &TextAt("Loading", p, "LOADING...", 52, {600, 80}, {0, 0})->gameObject();
   MakeButton("CloseButton", p, "CLOSE", -760, [this] { CloseTournamentPanel(); });
 
-  auto* profileObject = ui::CreateUiObject("Profile", &root);
-  ui::Rt(*profileObject).Stretch();
-  profile_ = profileObject->AddComponent<LeaderBoardPlayerProfile>();
-  profile_->Build(ui::Rt(*profileObject));
-  profile_->openCardInfo = hooks_.openCardInfo;
-  chestInfo_ = Box("ChestInfoPopup", root, {800, 420}, 0, kPanel);
-  chestInfoText_ = TextAt("ChestName", ui::Rt(*chestInfo_), "", 44, {740, 200}, {0, 60});
-  MakeButton("CloseButton", ui::Rt(*chestInfo_), "CLOSE", -120, [this] { chestInfo_->SetActive(false); });
-  chestInfo_->SetActive(false);
+  profile_ = LeaderBoardPlayerProfile::Create(root, hooks_.openCardInfo);
+  chestInfo_ = board::MakeChestInfoPopup(root, kPanel, chestInfoText_);
   if (hooks_.fitSliderPanel) {
     PinToEdges(*panel_);
     hooks_.fitSliderPanel(*panel_);

@@ -50,32 +50,22 @@ std::string UnitStateListText(battle::flow::MatchScene& scene, int playerIndex) 
 }
 
 ReconnectionPoseidonWavesSerializable PoseidonWavesOf(const battle::flow::MatchScene& scene) {
-  ReconnectionPoseidonWavesSerializable out;
   auto* waves = scene.poseidonWaves();
-  if (!waves) return out;
-  const auto snapshot = waves->GetReconnectionPoseidonWaves();
-  auto copy = [](const std::vector<battle::abilities::ReconnectionWaveSerializable>& from,
-                 std::vector<ReconnectionWaveSerializable>& to) {
-    for (const auto& w : from) to.push_back({w.tweenPosition, w.pathDuration, false, w.poseidonWaveTowerIndex});
-  };
-  copy(snapshot.user1Waves, out.user1Waves);
-  copy(snapshot.user2Waves, out.user2Waves);
-  return out;
+  return waves ? waves->GetReconnectionPoseidonWaves() : ReconnectionPoseidonWavesSerializable{};
 }
 
 void RebuildPoseidonWaves(battle::flow::MatchScene& scene, const ReconnectionPoseidonWavesSerializable& waves,
                           int localPlayerIndex, bool isCoop) {
   auto* pool = scene.poseidonWaves();
   if (!pool || scene.server()) return;
-  battle::abilities::ReconnectionPoseidonWavesSerializable data;
-  auto copy = [](const std::vector<ReconnectionWaveSerializable>& from,
-                 std::vector<battle::abilities::ReconnectionWaveSerializable>& to) {
+  ReconnectionPoseidonWavesSerializable data;
+  auto copy = [](const std::vector<ReconnectionWaveSerializable>& from, std::vector<ReconnectionWaveSerializable>& to) {
     for (const auto& w : from) {
       // A tower outside the board or a non-finite time is no wave of ours.
       if (w.poseidonWaveTowerIndex < 0 || w.poseidonWaveTowerIndex >= 15 || !std::isfinite(w.tweenPosition) ||
           !std::isfinite(w.pathDuration) || w.pathDuration <= 0)
         continue;
-      to.push_back({w.tweenPosition, w.pathDuration, false, w.poseidonWaveTowerIndex});
+      to.push_back(w);
     }
   };
   copy(waves.user1Waves, data.user1Waves);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/abilities/projectiles/poseidon_wave_records.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/sync_list.h"
 
@@ -23,7 +24,7 @@ class MatchScene;
 
 namespace network::match {
 
-struct ReconnectionPoseidonWavesSerializable;
+using battle::abilities::ReconnectionPoseidonWavesSerializable;
 
 class NetworkTimeManager : public platform::net::NetworkBehaviour {
  public:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/abilities/projectiles/poseidon_wave_records.h"
 #include "battle/flow/battle_deck.h"
 #include "battle/units/sync_records.h"
 #include "core/serialize_extension.h"
@@ -18,20 +19,8 @@
 
 namespace network::match {
 
-// One Poseidon wave rolling along the path.
-struct ReconnectionWaveSerializable {
-  float tweenPosition = 0;  // seconds on its path, repeats included
-  float pathDuration = 0;
-  bool isCritical = false;  // always written false, never read
-  int32_t poseidonWaveTowerIndex = 0;
-  bool operator==(const ReconnectionWaveSerializable&) const = default;
-};
-
-struct ReconnectionPoseidonWavesSerializable {
-  std::vector<ReconnectionWaveSerializable> user1Waves;  // player 0's
-  std::vector<ReconnectionWaveSerializable> user2Waves;  // player 1's
-  bool operator==(const ReconnectionPoseidonWavesSerializable&) const = default;
-};
+using battle::abilities::ReconnectionPoseidonWavesSerializable;
+using battle::abilities::ReconnectionWaveSerializable;
 
 // Exactly 15 entries, entry k for the unit object with tower index k; a new
 // list holds 15 empty entries.

@@ -21,13 +21,15 @@ namespace network::match {
 
 using battle::flow::BattleDeckElement;
 using battle::flow::ReconnectionBattleDeck;
+using battle::flow::ReconnectionBattleDeckElement;
 
 namespace {
 
 ReconnectionBattleDeck Compact(const std::vector<BattleDeckElement>& units, const BattleDeckElement& hero) {
   ReconnectionBattleDeck d = ReconnectionGameStateSerializable::DefaultDeck();
-  for (size_t i = 0; i < units.size() && i < d.units.size(); ++i) d.units[i] = units[i].ToReconnectionBattleDeckElement();
-  d.hero = hero.ToReconnectionBattleDeckElement();
+  for (size_t i = 0; i < units.size() && i < d.units.size(); ++i)
+    d.units[i] = ReconnectionBattleDeckElement::From(units[i]);
+  d.hero = ReconnectionBattleDeckElement::From(hero);
   return d;
 }
 

@@ -229,7 +229,7 @@ platform::Result<std::shared_ptr<units::BaseAttack>> FamilyAction(
       ScaleGroup stack = Single(e2);
       stack.value = decrease.value();
       return made(std::make_shared<RankedOfficerAttack>(
-          data, effect, RankedOfficerStunData{Single(e1), Duration(e1), stack}, ctx));
+          data, effect, StunAttackData{Single(e1), Duration(e1), stack}, ctx));
     }
     case ActionType::BountyHunter:
       return made(std::make_shared<BountyHunterAttack>(data, OneScaleData{Single(e1)}, ctx));
@@ -629,17 +629,11 @@ std::shared_ptr<units::Aura> UnitAuraFactory::UnitAura(AuraPositioning p) {
   return nullptr;
 }
 
-namespace {
-units::Awakening Copy(const core::lobby::UnitAwakeningSerializable& a) {
-  return units::Awakening{a.description, a.duration, a.chance, a.buff_value, a.target_count};
-}
-}  // namespace
-
 units::Awakening AwakeningFactory::CreateAwakeningOne(const UnitSerializable& u) {
-  return Copy(u.awakening_effect1);
+  return u.awakening_effect1;
 }
 units::Awakening AwakeningFactory::CreateAwakeningTwo(const UnitSerializable& u) {
-  return Copy(u.awakening_effect2);
+  return u.awakening_effect2;
 }
 
 // ---- load check and the builder's factory ----

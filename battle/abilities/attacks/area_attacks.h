@@ -182,10 +182,6 @@ class BlackjackAttack : public AttackKind<BlackjackAttack> {
   int StarDamage(float damageBuff) const;
 };
 
-struct RankedOfficerStunData {
-  ScaleGroup stunChance, stunDuration, stunStackDurationDecrease;
-};
-
 class RankedOfficerAttack : public AttackKind<RankedOfficerAttack> {
  public:
   static constexpr float RADIUS = 1.25f;
@@ -193,7 +189,7 @@ class RankedOfficerAttack : public AttackKind<RankedOfficerAttack> {
   static constexpr int STUN_MERGE_LEVEL = 3, ONESHOT_MERGE_LEVEL = 4, SPLASH_MERGE_LEVEL = 5;
 
   RankedOfficerAttack(const BaseAttackData& b, const InstaKillEffect& e,
-                      const RankedOfficerStunData& d, const AbilityContext* c = nullptr)
+                      const StunAttackData& d, const AbilityContext* c = nullptr)
       : AttackKind(b, c), effect(e), stunData(d) {}
   using BaseAttack::Damage;
   using BaseAttack::SetDamage;
@@ -202,7 +198,7 @@ class RankedOfficerAttack : public AttackKind<RankedOfficerAttack> {
   bool Damage(EnemyTarget& enemy, bool isCritical, int tower, bool isSpecialShot) override;
 
   InstaKillEffect effect;
-  RankedOfficerStunData stunData;
+  StunAttackData stunData;
   float stunChance = 0, stunDuration = 0, stunStackDurationDecrease = 0;
   bool isOneshotEnabled = false, isStunEnabled = false, isSplashEnabled = false;
   bool isFirstAbilityEnabled = false, isSecondAbilityEnabled = false;

@@ -11,10 +11,6 @@
 
 namespace battle::abilities {
 
-struct StunAttackData {
-  ScaleGroup stunChance, stunDuration, stunStackDurationDecrease;
-};
-
 class StunAttack : public AttackKind<StunAttack> {
  public:
   StunAttack(const BaseAttackData& b, const StunAttackData& d, const AbilityContext* c = nullptr)

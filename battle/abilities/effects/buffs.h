@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "battle/abilities/level_scaling.h"
+#include "battle/units/stun_buff.h"
 #include "battle/units/unit_model.h"
 
 namespace battle::abilities {
@@ -65,12 +66,8 @@ struct NurseBuffData {
   }
 };
 
-struct StunBuffData {
-  float duration = 0;  // seconds
-  float chance = 0;    // percent
-};
-
 using units::Buff;
+using units::StunBuffData;
 
 class DamageBuff : public Buff {
  public:

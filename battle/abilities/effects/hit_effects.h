@@ -80,6 +80,10 @@ struct PoisonEffectData {
   ScaleGroup damageOverTime, interval;
   platform::Result<void> Validate() const;
 };
+// A stun by chance on a hit (the stun attack, the ranked officer's stun).
+struct StunAttackData {
+  ScaleGroup stunChance, stunDuration, stunStackDurationDecrease;
+};
 
 // Builds nothing on a hit; its duration comes from an all-zero record.
 class StunEffect : public Effect {

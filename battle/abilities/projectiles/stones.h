@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/abilities/projectiles/poseidon_wave_records.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/ref.h"
 #include "platform/physics/collider.h"
@@ -22,16 +23,6 @@ namespace battle::abilities {
 
 class PoseidonAttack;
 class PoseidonWaves;
-
-struct ReconnectionWaveSerializable {
-  float tweenPosition = 0, pathDuration = 0;
-  bool isCritical = false;
-  int poseidonWaveTowerIndex = -1;
-  bool operator==(const ReconnectionWaveSerializable&) const = default;
-};
-struct ReconnectionPoseidonWavesSerializable {
-  std::vector<ReconnectionWaveSerializable> user1Waves, user2Waves;
-};
 
 // A side's stone geometry: the path (the stone ends at its last point) and
 // the two bends.

@@ -34,8 +34,8 @@ BotDeckSO Deck(std::string name, std::vector<int> kinds, core::BotDifficulty lev
   d.name = std::move(name);
   d.pvpDeck = true;
   d.botDifficulty = level;
-  for (size_t k = 0; k < 5; ++k) d.units[k] = {KindId(kinds[k]), 3, 0, 0};
-  d.hero = {"h3", 2, 0, 0};
+  for (size_t k = 0; k < 5; ++k) d.units[k] = {0, KindId(kinds[k]), 3, 0};
+  d.hero = {0, "h3", 2, 0};
   return d;
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 TEST(BattleDeckTest, CompactFormsCutAndWidenAsRecorded) {
   BattleDeckElement card{.index = -1, .id = "c7", .rankLevel = 300, .powerUpLevel = 2};
-  ReconnectionBattleDeckElement compact = card.ToReconnectionBattleDeckElement();
+  ReconnectionBattleDeckElement compact = ReconnectionBattleDeckElement::From(card);
   EXPECT_EQ(compact.rankLevel, 44);
   EXPECT_EQ(compact.index, -1);
   EXPECT_EQ(compact.id, "c7");
