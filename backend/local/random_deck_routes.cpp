@@ -14,6 +14,7 @@ namespace backend::local {
 
 using nlohmann::json;
 using namespace routes;
+using Kind = core::GenericRewardType;
 
 namespace {
 
@@ -128,29 +129,29 @@ json DrawPool(const json& lobby, std::mt19937_64& random) {
 // "avatar_index"}) written into the player; the reward object the phone grants.
 json Grant(json& player, const json& lobby, const json& reward, std::mt19937_64& random) {
   if (!reward.is_object()) return json::object();
-  const int64_t type = Number(reward.value("type", json(-1)), -1);
+  const auto type = RewardKind(reward);
   const int64_t amount = std::max<int64_t>(0, Number(reward.value("amount", json(0))));
   switch (type) {
-    case 0:
+    case Kind::Gold:
       Add(player, "gold", amount);
       return {{"gold", amount}};
-    case 1:
+    case Kind::Gem:
       Add(player, "gem", amount);
       return {{"gem", amount}};
-    case 2:
+    case Kind::Chest:
       return GrantLobbyChest(player, lobby, Text(reward, "id"));
-    case 3:
-    case 4: {
-      const char* kind = type == 3 ? "units" : "heroes";
+    case Kind::Unit:
+    case Kind::Hero: {
+      const char* kind = type == Kind::Unit ? "units" : "heroes";
       const auto ids = ActiveIds(lobby, kind, Number(reward.value("rarity", json(0))));
       if (ids.empty() || amount == 0) return json::object();
       const std::string id = ids[std::uniform_int_distribution<size_t>(0, ids.size() - 1)(random)];
-      GrantCard(player, type == 4, id, LobbyCardRarity(lobby, type == 4, id), amount);
+      GrantCard(player, type == Kind::Hero, id, LobbyCardRarity(lobby, type == Kind::Hero, id), amount);
       return {{kind, json::array({{{"id", id}, {"count", amount}}})}};
     }
-    case 6:
+    case Kind::Emoji:
       return GrantEmoji(player, Number(reward.value("emoji_index", json(-1)), -1));
-    case 14:
+    case Kind::Avatar:
       return GrantAvatar(player, Number(reward.value("avatar_index", json(-1)), -1));
     default:
       return json::object();

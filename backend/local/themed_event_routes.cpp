@@ -14,6 +14,7 @@ namespace backend::local {
 
 using nlohmann::json;
 using namespace routes;
+using Kind = core::GenericRewardType;
 
 namespace {
 
@@ -164,40 +165,40 @@ struct Themed {
   // shows and writes.
   json Grant(const json& reward) {
     if (!reward.is_object()) return json::object();
-    const int64_t type = Number(reward.value("type", json(-1)), -1);
+    const auto type = RewardKind(reward);
     int64_t amount = std::max<int64_t>(0, Number(reward.value("amount", json(0))));
     switch (type) {
-      case 0:
+      case Kind::Gold:
         Add(player, "gold", amount);
         return {{"gold", amount}};
-      case 1:
+      case Kind::Gem:
         Add(player, "gem", amount);
         return {{"gem", amount}};
-      case 2:
+      case Kind::Chest:
         return GrantLobbyChest(player, lobby, Text(reward, "id"));
-      case 3:
-      case 4: {
-        const char* kind = type == 3 ? "units" : "heroes";
+      case Kind::Unit:
+      case Kind::Hero: {
+        const char* kind = type == Kind::Unit ? "units" : "heroes";
         std::string id = Text(reward, "id");
         if (id.empty() || !CardExists(lobby, kind, id)) id = FirstCardOf(lobby, kind, Number(reward.value("rarity", json(0))));
         if (id.empty() || amount == 0) return json::object();
-        GrantCard(player, type == 4, id, LobbyCardRarity(lobby, type == 4, id), amount);
+        GrantCard(player, type == Kind::Hero, id, LobbyCardRarity(lobby, type == Kind::Hero, id), amount);
         return {{kind, json::array({{{"id", id}, {"count", amount}}})}};
       }
-      case 6:
+      case Kind::Emoji:
         return GrantEmoji(player, Number(reward.value("emoji_index", json(-1)), -1));
-      case 14:
+      case Kind::Avatar:
         return GrantAvatar(player, Number(reward.value("avatar_index", json(-1)), -1));
-      case 17:
+      case Kind::ThematicLiveOpsSoftCurrency:
         AddTo(state, "soft_currency", amount);
         return {{"thematic_event_rewards", {{"soft_currency", amount}}}};
-      case 18:
+      case Kind::ThematicLiveOpsHardCurrency:
         AddTo(state, "hard_currency", amount);
         return {{"thematic_event_rewards", {{"hard_currency", amount}}}};
-      case 19:
+      case Kind::ThematicEventPassToken:
         AddTo(state["event_pass"], "token", amount);
         return {{"thematic_event_rewards", {{"token", amount}}}};
-      case 20: {
+      case Kind::ThematicEventCollectionCard: {
         const int64_t rarity = Number(reward.value("rarity", json(-1)), -1);
         if (rarity < 0 || rarity > 2) return json::object();
         const int64_t kind = Number(reward.value("amount_type", json(0)));
