@@ -243,19 +243,25 @@ ActionAnswer Claim(json& player, json run, const json& lobby, const json& body, 
 
 std::optional<ActionAnswer> RandomDeckAction(json& player, const std::string& route, const json& body,
                                              const json& lobby, int64_t nowMs) {
-  static const char* const kRoutes[] = {"/events/random-kravo/start", "/events/random-kravo/deck-selection",
-                                        "/events/random-kravo/claim-reward", "/events/random-kravo/surrender"};
+  static const std::string_view kRoutes[] = {
+      Path(Action::GameModeEventRandomKravoJoin),
+      Path(Action::GameModeEventRandomKravoDeckSelection),
+      Path(Action::GameModeEventRandomKravoClaimReward),
+      Path(Action::GameModeEventRandomKravoSurrender),
+  };
   if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
   const json event = RandomDeckEvent(lobby);
   if (!event.is_object()) return Refusal("no random-deck event");
   json run = StoredRun(player);
   const bool readable = !run.is_null();
-  if (!readable && route != "/events/random-kravo/start") return Refusal("the stored run is unreadable");
+  if (!readable && route != Path(Action::GameModeEventRandomKravoJoin)) return Refusal("the stored run is unreadable");
   if (!readable) run = json::object();  // a join starts afresh over what cannot be read
   const std::vector<json> rewards = RewardList(run, event);
-  if (route == "/events/random-kravo/start") return Start(player, std::move(run), lobby, event, rewards.size(), nowMs);
-  if (route == "/events/random-kravo/deck-selection") return Pick(player, std::move(run), body);
-  if (route == "/events/random-kravo/claim-reward") return Claim(player, std::move(run), lobby, body, rewards, nowMs);
+  if (route == Path(Action::GameModeEventRandomKravoJoin))
+    return Start(player, std::move(run), lobby, event, rewards.size(), nowMs);
+  if (route == Path(Action::GameModeEventRandomKravoDeckSelection)) return Pick(player, std::move(run), body);
+  if (route == Path(Action::GameModeEventRandomKravoClaimReward))
+    return Claim(player, std::move(run), lobby, body, rewards, nowMs);
   // "/events/random-kravo/surrender": only a run being played, not one that ended.
   if (Number(run.value("state", json(0))) != Playing || Finished(run)) return Refusal("no run to surrender");
   Clear(run, rewards.size());

@@ -11,10 +11,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/http/actions.h"
 #include "backend/local/player_routes.h"
 #include "core/enums.h"
 
 namespace backend::local::routes {
+
+// A route's path after "/api/user" is its action's row (backend/http/actions.h).
+using ::backend::http::Action;
+using ::backend::http::Path;
 
 // Where the backend remembers the one-time rewards it granted.
 inline constexpr const char* kClaims = "local_claims";

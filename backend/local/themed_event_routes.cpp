@@ -452,7 +452,6 @@ std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& r
                                               const json& lobby, int64_t nowMs) {
   static const std::string kPrefix = "/events/thematic-liveops";
   if (!route.starts_with(kPrefix + "/")) return std::nullopt;
-  const std::string tail = route.substr(kPrefix.size());
   const json event = ThemedEvent(lobby);
   if (event.is_null()) return Refusal("no themed event");
   const std::string id = Text(event, "id");
@@ -464,32 +463,32 @@ std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& r
   std::mt19937_64 random(std::hash<std::string>{}(Text(player, "id")) ^ static_cast<uint64_t>(nowMs));
   Themed t{player, state, event, lobby, random};
   ActionAnswer answer;
-  if (tail == "/set-announcement") {
+  if (route == Path(Action::LiveOpsEventSetAnnouncementSeenPopupEndRequest)) {
     state["announcement_shown"] = true;
     answer = Data({{"announcement_shown", true}});
   } else if (nowMs < start || (end > 0 && nowMs >= end)) {
     return Refusal("the themed event is not running");
-  } else if (tail == "/set-popup-seen") {
+  } else if (route == Path(Action::LiveOpsEventClosePopupEndRequest)) {
     state["popup_shown"] = true;
     answer = Data({{"popup_shown", true}});
-  } else if (tail == "/pass-collect") {
+  } else if (route == Path(Action::EventPassCollect)) {
     answer = PassCollect(t, body);
-  } else if (tail == "/grind-collect") {
+  } else if (route == Path(Action::EventPassGrindCollect)) {
     answer = GrindCollect(t);
-  } else if (tail == "/roulette/spin") {
+  } else if (route == Path(Action::LiveOpsSpinRequest)) {
     answer = Spin(t, body);
-  } else if (tail == "/roulette/milestone-reward") {
+  } else if (route == Path(Action::ClaimLiveOpsRouletteMilestone)) {
     answer = Milestone(t, body);
-  } else if (tail == "/roulette/buy-currency") {
+  } else if (route == Path(Action::BuyRouletteTokenWithGem)) {
     answer = BuyTokens(t, body);
-  } else if (tail == "/roulette/ad-currency") {
+  } else if (route == Path(Action::GetTokenWitAds)) {
     answer = AdTokens(t, nowMs);
-  } else if (tail == "/collection/exchange") {
+  } else if (route == Path(Action::ClaimCollectionCards)) {
     answer = Exchange(t, body);
-  } else if (tail == "/quests/claim") {
+  } else if (route == Path(Action::UserEventQuestCollect)) {
     answer = QuestClaim(t, body);
-  } else if (tail == "/shop/currency-offer" || tail == "/shop/gem-offer") {
-    answer = ShopOffer(t, body, tail == "/shop/gem-offer");
+  } else if (route == Path(Action::CurrencyOfferClaim) || route == Path(Action::EventGemOfferClaim)) {
+    answer = ShopOffer(t, body, route == Path(Action::EventGemOfferClaim));
   } else {
     return std::nullopt;
   }
