@@ -187,95 +187,8 @@ Task<Answer> HTTPManager::UserAvatarPostRequest(std::string endPoint, std::strin
 Task<Answer> HTTPManager::UserGetServerRegionRequest(std::string endPoint, std::string path) {
   MTD_USER_CALL(UserGetServerRegionRequest, userIdSerializable, );
 }
-Task<Answer> HTTPManager::UserDeckPostRequest(std::string endPoint, std::string path) {
-  auto* user = core::User::Instance();
-  userDeckSendSerializable.id = UserId();
-  if (user) {
-    userDeckSendSerializable.selected_deck = user->SelectedDeckIndex;
-    userDeckSendSerializable.decks.clear();
-    for (const auto& d : user->ConnectionDecks) {
-      UserDeckBody body;
-      body.hero = d.hero;
-      body.units.assign(d.units.begin(), d.units.end());
-      userDeckSendSerializable.decks.emplace_back(std::move(body));
-    }
-  }
-  return MTD_CALL(UserDeckPostRequest, userDeckSendSerializable);
-}
-Task<Answer> HTTPManager::UserEmojiDeckPostRequest(std::string endPoint, std::string path) {
-  auto* user = core::User::Instance();
-  userEmojiDeckSendSerializable.id = UserId();
-  userEmojiDeckSendSerializable.emoji_deck = user ? user->EmojiDeck : std::vector<int32_t>{};
-  return MTD_CALL(UserEmojiDeckPostRequest, userEmojiDeckSendSerializable);
-}
-Task<Answer> HTTPManager::UserChestPostRequest(std::string endPoint, std::string path, int32_t chestIndex) {
-  MTD_USER_CALL(UserChestPostRequest, userChestSendSerializable, userChestSendSerializable.item_index = chestIndex);
-}
-Task<Answer> HTTPManager::UserChestGemDataRequest(std::string endPoint, std::string path, int32_t chestIndex) {
-  MTD_USER_CALL(UserChestGemDataRequest, userChestSendSerializable, userChestSendSerializable.item_index = chestIndex);
-}
-Task<Answer> HTTPManager::UserChestGemOpenRequest(std::string endPoint, std::string path, int32_t chestIndex, bool adWatched) {
-  MTD_USER_CALL(UserChestGemOpenRequest, userChestGemOpenSendSerializable,
-                userChestGemOpenSendSerializable.item_index = chestIndex;
-                userChestGemOpenSendSerializable.is_ad_watched = adWatched);
-}
-Task<Answer> HTTPManager::UserChestAccelerateRequest(std::string endPoint, std::string path, int32_t chestIndex, bool adWatched) {
-  MTD_USER_CALL(UserChestAccelerateRequest, userChestGemOpenSendSerializable,
-                userChestGemOpenSendSerializable.item_index = chestIndex;
-                userChestGemOpenSendSerializable.is_ad_watched = adWatched);
-}
-Task<Answer> HTTPManager::UserSeasonPassRewardPostRequest(std::string endPoint, std::string path, Str pickedCardId,
-                                                          int32_t token, bool isPremium) {
-  auto& r = userSeasonPassRewardSendSerializable;
-  MTD_USER_CALL(UserSeasonPassRewardPostRequest, r, r.picked_card_id = std::move(pickedCardId); r.token = token;
-                r.is_premium_road = isPremium);
-}
-Task<Answer> HTTPManager::UserTrophyPickedCardPostRequest(std::string endPoint, std::string path, Str trophyID, Str pickedCardId) {
-  auto& r = userTrophyChooseRewardSerializable;
-  MTD_USER_CALL(UserTrophyPickedCardPostRequest, r, r.item_id = std::move(trophyID); r.picked_card_id = std::move(pickedCardId));
-}
-Task<Answer> HTTPManager::UserPostRequestQuestProgress(std::string endPoint, std::string path, Str questType,
-                                                       bool isPremiumQuest, std::vector<QuestProgressElement> quests) {
-  auto& r = questsProgressSerializable;
-  MTD_USER_CALL(UserPostRequestQuestProgress, r, r.quest_type = std::move(questType); r.is_premium_quest = isPremiumQuest;
-                r.quests = std::move(quests));
-}
-Task<Answer> HTTPManager::UserPostRequestQuestCollect(std::string endPoint, std::string path, Str questType,
-                                                      bool isPremiumQuest, int32_t questIndex) {
-  auto& r = questCollectSerializable;
-  MTD_USER_CALL(UserPostRequestQuestCollect, r, r.quest_type = std::move(questType); r.is_premium_quest = isPremiumQuest;
-                r.quest_index = questIndex);
-}
-Task<Answer> HTTPManager::UserPostRequestEventQuestCollect(std::string endPoint, std::string path, Str questId, Str subQuestId) {
-  auto& r = eventQuestCollectSerializable;
-  MTD_USER_CALL(UserPostRequestEventQuestCollect, r, r.quest_id = std::move(questId); r.subquest_id = std::move(subQuestId));
-}
-Task<Answer> HTTPManager::UserPostRequestQuestRefresh(std::string endPoint, std::string path, int32_t questIndex) {
-  MTD_USER_CALL(UserPostRequestQuestRefresh, questRefreshSerializable, questRefreshSerializable.quest_index = questIndex);
-}
-Task<Answer> HTTPManager::CareerProgress(std::string endPoint, std::string path, int32_t progress) {
-  MTD_USER_CALL(CareerProgress, careerQuestProgressSerializable, careerQuestProgressSerializable.progress = progress);
-}
-Task<Answer> HTTPManager::ReadNews(std::string endPoint, std::string path, Str newsId) {
-  MTD_USER_CALL(ReadNews, newsReadSerializable, newsReadSerializable.news_id = std::move(newsId));
-}
-Task<Answer> HTTPManager::ReadMail(std::string endPoint, std::string path, Str mailId) {
-  MTD_USER_CALL(ReadMail, mailReadSerializable, mailReadSerializable.mail_id = std::move(mailId));
-}
-Task<Answer> HTTPManager::ClaimMailRewards(std::string endPoint, std::string path, Str mailId) {
-  MTD_USER_CALL(ClaimMailRewards, mailReadSerializable, mailReadSerializable.mail_id = std::move(mailId));
-}
-Task<Answer> HTTPManager::DeleteMail(std::string endPoint, std::string path, Str mailId) {
-  MTD_USER_CALL(DeleteMail, mailReadSerializable, mailReadSerializable.mail_id = std::move(mailId));
-}
-Task<Answer> HTTPManager::ShopClaim(std::string endPoint, std::string path, int32_t shopIndex) {
-  MTD_USER_CALL(ShopClaim, shopClaimSerializable, shopClaimSerializable.shop_index = shopIndex);
-}
 Task<Answer> HTTPManager::ShopRefresh(std::string endPoint, std::string path, bool arenaUpdate) {
   MTD_USER_CALL(ShopRefresh, shopRefreshSerializable, shopRefreshSerializable.arena_update = arenaUpdate);
-}
-Task<Answer> HTTPManager::ShopExchange(std::string endPoint, std::string path, int32_t goldAmount) {
-  MTD_USER_CALL(ShopExchange, shopExchangeSerializable, shopExchangeSerializable.gold_amount = goldAmount);
 }
 Task<Answer> HTTPManager::ShopChestClaim(std::string endPoint, std::string path, int32_t chestIndex) {
   MTD_USER_CALL(ShopChestClaim, shopChestClaimSerializable, shopChestClaimSerializable.shop_index = chestIndex);
@@ -284,50 +197,14 @@ Task<Answer> HTTPManager::UserGemPromotionClaim(std::string endPoint, std::strin
   MTD_USER_CALL(UserGemPromotionClaim, userGemPromotionRequestSerializable,
                 userGemPromotionRequestSerializable.item_id = std::move(itemId));
 }
-Task<Answer> HTTPManager::UserDailyLoginRewardClaim(std::string endPoint, std::string path, int32_t item_index) {
-  MTD_USER_CALL(UserDailyLoginRewardClaim, userDailyLoginRewardClaimSerializable,
-                userDailyLoginRewardClaimSerializable.item_index = item_index);
-}
 Task<Answer> HTTPManager::UserIDSendRequests(std::string endPoint, std::string path) {
   MTD_USER_CALL(UserIDSendRequests, userIdSerializable, );
-}
-Task<Answer> HTTPManager::BeginnerQuestClaimRequest(std::string endPoint, std::string path, int32_t index) {
-  MTD_USER_CALL(BeginnerQuestClaimRequest, beginnerQuestClaimSerializable, beginnerQuestClaimSerializable.index = index);
 }
 Task<Answer> HTTPManager::UserGetTutorialEndSendRequest(std::string endPoint, std::string path) {
   MTD_USER_CALL(UserGetTutorialEndSendRequest, userIdSerializable, );
 }
-Task<Answer> HTTPManager::CollectZeroToHeroMission(std::string endPoint, std::string path, int32_t day, int32_t itemIndex) {
-  auto& r = userZeroToHeroMissionClaimSerializable;
-  MTD_USER_CALL(CollectZeroToHeroMission, r, r.day = day; r.item_index = itemIndex);
-}
 Task<Answer> HTTPManager::ClaimCoopChest(std::string endPoint, std::string path, int32_t chestCount) {
   MTD_USER_CALL(ClaimCoopChest, coopChestClaimSerializable, coopChestClaimSerializable.chest_count = chestCount);
-}
-Task<Answer> HTTPManager::EventPassCollect(std::string endPoint, std::string path, int32_t token, bool isPremium) {
-  auto& r = eventPassCollectSerializable;
-  MTD_USER_CALL(EventPassCollect, r, r.token = token; r.is_premium_road = isPremium);
-}
-Task<Answer> HTTPManager::EventPassGrindCollect(std::string endPoint, std::string path) {
-  MTD_USER_CALL(EventPassGrindCollect, userIdSerializable, );
-}
-Task<Answer> HTTPManager::EventShopGemCollect(std::string endPoint, std::string path, int32_t itemIndex) {
-  MTD_USER_CALL(EventShopGemCollect, userChestSendSerializable, userChestSendSerializable.item_index = itemIndex);
-}
-Task<Answer> HTTPManager::GetSpinRouletteResult(std::string endPoint, std::string path, int32_t spinCount) {
-  MTD_USER_CALL(GetSpinRouletteResult, rouletteSpinSerializable, rouletteSpinSerializable.spin_count = spinCount);
-}
-Task<Answer> HTTPManager::GetCollectionResult(std::string endPoint, std::string path, int32_t rarity) {
-  MTD_USER_CALL(GetCollectionResult, collectionSerializable, collectionSerializable.rarity = rarity);
-}
-Task<Answer> HTTPManager::ClaimLiveOpsRouletteMilestone(std::string endPoint, std::string path, int32_t itemIndex) {
-  MTD_USER_CALL(ClaimLiveOpsRouletteMilestone, userChestSendSerializable, userChestSendSerializable.item_index = itemIndex);
-}
-Task<Answer> HTTPManager::BuyRouletteTokenWithGem(std::string endPoint, std::string path, int32_t itemIndex) {
-  MTD_USER_CALL(BuyRouletteTokenWithGem, userChestSendSerializable, userChestSendSerializable.item_index = itemIndex);
-}
-Task<Answer> HTTPManager::GetRouletteTokenWithAds(std::string endPoint, std::string path) {
-  MTD_USER_CALL(GetRouletteTokenWithAds, userIdSerializable, );
 }
 Task<Answer> HTTPManager::UserIDAndItemIDClaim(std::string endPoint, std::string path, Str itemId) {
   MTD_USER_CALL(UserIDAndItemIDClaim, userIDAndItemIDClaimSerializable,
@@ -338,35 +215,6 @@ Task<Answer> HTTPManager::UserPromotionCodeSend(std::string endPoint, std::strin
 }
 Task<Answer> HTTPManager::TutorialProgressLog(std::string endPoint, std::string path, int32_t phase) {
   MTD_USER_CALL(TutorialProgressLog, tutorialProgressSerializable, tutorialProgressSerializable.phase = phase);
-}
-Task<Answer> HTTPManager::GameModeEventStartChallengeEvent(std::string endPoint, std::string path, Str event_id) {
-  MTD_USER_CALL(GameModeEventStartChallengeEvent, gameModeEventStartChallengeEventSerializable,
-                gameModeEventStartChallengeEventSerializable.event_id = std::move(event_id));
-}
-Task<Answer> HTTPManager::GameModeEventUpdateChallengeDeckSelection(std::string endPoint, std::string path, Str event_id,
-                                                                    std::vector<std::string> units, Str hero) {
-  auto& r = gameModeEventUpdateChallengeDeckSelectionSerializable;
-  MTD_USER_CALL(GameModeEventUpdateChallengeDeckSelection, r, r.event_id = std::move(event_id);
-                challengeDeck.units = std::move(units); challengeDeck.hero = std::move(hero));
-}
-Task<Answer> HTTPManager::GameModeEventCollectChallengeReward(std::string endPoint, std::string path, Str event_id,
-                                                              int32_t reward_index) {
-  auto& r = gameModeEventCollectChallengeRewardSerializable;
-  MTD_USER_CALL(GameModeEventCollectChallengeReward, r, r.event_id = std::move(event_id); r.reward_index = reward_index);
-}
-Task<Answer> HTTPManager::GameModeEventRandomKravoDeckSelection(std::string endPoint, std::string path, bool isHero,
-                                                                int32_t deckIndex, int32_t selectionIndex) {
-  auto& r = gameModeEventRandomKravoDeckSelectionSerializable;
-  MTD_USER_CALL(GameModeEventRandomKravoDeckSelection, r, r.is_hero = isHero; r.deck_index = deckIndex;
-                r.selection_index = selectionIndex);
-}
-Task<Answer> HTTPManager::GameModeEventRandomKravoClaimReward(std::string endPoint, std::string path, int32_t rewardIndex) {
-  MTD_USER_CALL(GameModeEventRandomKravoClaimReward, gameModeEventRandomKravoClaimRewardSerializable,
-                gameModeEventRandomKravoClaimRewardSerializable.reward_index = rewardIndex);
-}
-Task<Answer> HTTPManager::BattleEndChestClaim(std::string endPoint, std::string path, Str chestId) {
-  MTD_USER_CALL(BattleEndChestClaim, battleEndChestRewardClaimSerializable,
-                battleEndChestRewardClaimSerializable.chest_id = std::move(chestId));
 }
 
 // ---- A/B category ----

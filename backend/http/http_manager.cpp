@@ -43,15 +43,22 @@ std::string LoggedPrefix(std::string_view text) {
 }
 
 const EndpointSpec kSpecs[] = {
-#define MTD_ENDPOINT_SPEC(name, kind, headers, timeout, watched, t, o, h, v, relog, quiet) \
-  EndpointSpec{#name, RequestKind::kind, HeaderMode::headers, timeout, watched, t, o, h, v, relog, quiet},
+#define MTD_ENDPOINT_SPEC(row, fields) EndpointSpec{.name = #row, MTD_SPEC_FIELDS fields},
     MTD_BACKEND_ENDPOINTS(MTD_ENDPOINT_SPEC)
 #undef MTD_ENDPOINT_SPEC
+};
+
+const EndpointSpec kActionSpecs[] = {
+#define MTD_ACTION_SPEC(row, path, kind, params, body, transport) \
+  EndpointSpec{.name = #row, MTD_SPEC_FIELDS transport},
+    MTD_BACKEND_ACTIONS(MTD_ACTION_SPEC)
+#undef MTD_ACTION_SPEC
 };
 
 }  // namespace
 
 const EndpointSpec& Spec(Endpoint endpoint) { return kSpecs[static_cast<size_t>(endpoint)]; }
+const EndpointSpec& Spec(Action action) { return kActionSpecs[static_cast<size_t>(action)]; }
 
 HTTPManager& HTTPManager::Create(platform::engine::Runtime& runtime, BackendSettings s) {
   if (auto* existing = core::Service<HTTPManager>::Get(runtime)) return *existing;  // a second root reuses the first's records
@@ -78,22 +85,11 @@ HTTPManager::HTTPManager(platform::engine::Runtime& runtime, BackendSettings s) 
   eventLogSerializable->is_server = role ? role->IsServerClient() : settings.isServer;
   userLoginSerializable.version_object = v;
   userLoginSerializable.orvane_id = core::DeviceUID::GetDeviceUID(runtime);
-  challengeDeck.units = std::vector<std::string>(5);
-  challengeDeck.hero = std::string();
-  gameModeEventUpdateChallengeDeckSelectionSerializable.deck = &challengeDeck;
   auto point = [v](auto&... records) { ((records.version_object = v), ...); };
   point(userIdSerializable, userIDAndItemIDClaimSerializable, promotionCodeSerializable, userSetUserNameSerializable,
-        userAvatarSendSerializable, userDeckSendSerializable, userEmojiDeckSendSerializable, userChestSendSerializable,
-        userChestGemOpenSendSerializable, userSeasonPassRewardSendSerializable, userTrophyChooseRewardSerializable,
-        userGemPromotionRequestSerializable, userDailyLoginRewardClaimSerializable, userZeroToHeroMissionClaimSerializable,
-        tutorialProgressSerializable, questsProgressSerializable, questCollectSerializable, eventQuestCollectSerializable,
-        questRefreshSerializable, beginnerQuestClaimSerializable, careerQuestProgressSerializable, newsReadSerializable,
-        mailReadSerializable, shopClaimSerializable, shopRefreshSerializable, shopExchangeSerializable,
-        shopChestClaimSerializable, coopChestClaimSerializable, rouletteSpinSerializable, eventPassCollectSerializable,
-        collectionSerializable, gameModeEventStartChallengeEventSerializable,
-        gameModeEventUpdateChallengeDeckSelectionSerializable, gameModeEventCollectChallengeRewardSerializable,
-        gameModeEventRandomKravoDeckSelectionSerializable, gameModeEventRandomKravoClaimRewardSerializable,
-        battleEndChestRewardClaimSerializable, deleteCachedMatchSerializable);
+        userAvatarSendSerializable, userGemPromotionRequestSerializable, tutorialProgressSerializable,
+        shopRefreshSerializable, shopChestClaimSerializable, coopChestClaimSerializable,
+        deleteCachedMatchSerializable);
   for (size_t i = 0; i < 2; ++i) {
     point(userGetMatchDataSerializables[i], serverUserGetEndGameSendSerializables[i],
           userGetCoopEndGameSendSerializables[i], gameModeEventUpdateChallengeWinCountSerializables[i],
@@ -291,12 +287,36 @@ Answer HTTPManager::WebRequestResult(const platform::http::Outcome& request, uin
 
 platform::task::Task<Answer> HTTPManager::Call(Endpoint endpoint, std::string endPoint, std::string path,
                                                std::string body, std::string refreshToken) {
-  return Run(endpoint, std::move(endPoint), std::move(path), std::move(body), std::move(refreshToken));
+  return Run(Spec(endpoint), std::move(endPoint), std::move(path), std::move(body), std::move(refreshToken));
 }
 
-platform::task::Task<Answer> HTTPManager::Run(Endpoint endpoint, std::string endPoint, std::string path,
+platform::task::Task<Answer> HTTPManager::Call(const EndpointSpec& spec, std::string endPoint, std::string path,
+                                               std::string body) {
+  return Run(spec, std::move(endPoint), std::move(path), std::move(body), {});
+}
+
+UserDeckSendSerializable HTTPManager::DeckRecord() {
+  UserDeckSendSerializable record;
+  if (auto* user = core::User::Instance()) {
+    record.selected_deck = user->SelectedDeckIndex;
+    record.decks.clear();
+    for (const auto& d : user->ConnectionDecks) {
+      UserDeckBody body;
+      body.hero = d.hero;
+      body.units.assign(d.units.begin(), d.units.end());
+      record.decks.emplace_back(std::move(body));
+    }
+  }
+  return record;
+}
+
+UserEmojiDeckSendSerializable HTTPManager::EmojiDeckRecord() {
+  auto* user = core::User::Instance();
+  return UserEmojiDeckSendSerializable{.emoji_deck = user ? user->EmojiDeck : std::vector<int32_t>{}};
+}
+
+platform::task::Task<Answer> HTTPManager::Run(const EndpointSpec& spec, std::string endPoint, std::string path,
                                               std::string body, std::string refreshToken) {
-  const EndpointSpec& spec = Spec(endpoint);
   auto* root = core::Service<core::BackendRootHooks>::Get(runtime_);
   const int32_t notedDomain = root ? root->DomainIndex() : domainIndex;
   const std::string url = URI(endPoint, path, "");
@@ -314,7 +334,7 @@ platform::task::Task<Answer> HTTPManager::Run(Endpoint endpoint, std::string end
   if (requestObserver) requestObserver(*request);
   if (spec.watched) {
     // The configuration download passes no path or body to the watchdog (its copies are token GETs).
-    const bool bare = endpoint == Endpoint::LobbyDataGetRequest;
+    const bool bare = &spec == &Spec(Endpoint::LobbyDataGetRequest);
     std::string watchPath = bare ? std::string() : path;
     std::string watchBody = bare ? std::string() : body;
     // A named task: g++ 12 may destroy temporaries of a co_await operand twice.
@@ -324,7 +344,7 @@ platform::task::Task<Answer> HTTPManager::Run(Endpoint endpoint, std::string end
   } else {
     co_await request->Send();
   }
-  if (endpoint == Endpoint::VersionCheckPostRequest && request->result() == Result::ConnectionError &&
+  if (&spec == &Spec(Endpoint::VersionCheckPostRequest) && request->result() == Result::ConnectionError &&
       request->error() == WebRequest::kCertificateError) {
     // Reported once per call, with the domain index noted when it started.
     if (root) {

@@ -2,7 +2,8 @@
 // and the match server: the address step, the signing and token header
 // steps, the reply envelope with its 401, 426 and 428 handling, the relog
 // step and the diagnostic logs; the reusable body records; and one method
-// per backend operation (endpoints.h gives each one's variant).
+// per backend operation that is not an action (endpoints.h gives each one's
+// variant); the actions of actions.h go through Send.
 //
 // One instance per Runtime (Create/Instance). Main thread only. Members fill
 // and serialise their record before their first suspension, so back-to-back
@@ -22,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/http/actions.h"
 #include "backend/http/backend_settings.h"
 #include "backend/http/endpoints.h"
 #include "backend/http/key_generator.h"
@@ -91,9 +93,27 @@ class HTTPManager {
                             const std::string& exceptionMessage, const std::string& exceptionStackTrace,
                             const std::string& backendResponse);
   void AppendToResultAndLog(std::string result, const std::string& path, const std::string& value, bool isError);
-  // The common call flow of every member.
+  // The common call flow of every member and every action.
   platform::task::Task<Answer> Call(Endpoint endpoint, std::string endPoint, std::string path, std::string body,
                                     std::string refreshToken = {});
+  platform::task::Task<Answer> Call(const EndpointSpec& spec, std::string endPoint, std::string path, std::string body);
+
+  // A row of the action table (actions.h): the record gets the version
+  // record and the player's id, and is serialised before anything can
+  // suspend; then the common call flow with the row's spec.
+  template <class R>
+  platform::task::Task<Answer> Send(Action action, std::string endPoint, std::string path, R record) {
+    record.version_object = &versionSerializable;
+    if constexpr (requires { record.user_id; }) {
+      record.user_id = UserId();
+    } else {
+      record.id = UserId();  // the profile saves name the player "id"
+    }
+    return Call(Spec(action), std::move(endPoint), std::move(path), BodyWriter::Write(record));
+  }
+  // The saves' bodies, from the player's decks.
+  static UserDeckSendSerializable DeckRecord();
+  static UserEmojiDeckSendSerializable EmojiDeckRecord();
   std::string CurrentVersion() const;
   int64_t NowMilliseconds() const;
 
@@ -130,57 +150,15 @@ class HTTPManager {
   platform::task::Task<Answer> UserSetUserNamePostRequest(std::string endPoint, std::string path, Str userName);
   platform::task::Task<Answer> UserAvatarPostRequest(std::string endPoint, std::string path);
   platform::task::Task<Answer> UserGetServerRegionRequest(std::string endPoint, std::string path);
-  platform::task::Task<Answer> UserDeckPostRequest(std::string endPoint, std::string path);
-  platform::task::Task<Answer> UserEmojiDeckPostRequest(std::string endPoint, std::string path);
-  platform::task::Task<Answer> UserChestPostRequest(std::string endPoint, std::string path, int32_t chestIndex);
-  platform::task::Task<Answer> UserChestGemDataRequest(std::string endPoint, std::string path, int32_t chestIndex);
-  platform::task::Task<Answer> UserChestGemOpenRequest(std::string endPoint, std::string path, int32_t chestIndex, bool adWatched);
-  platform::task::Task<Answer> UserChestAccelerateRequest(std::string endPoint, std::string path, int32_t chestIndex, bool adWatched);
-  platform::task::Task<Answer> UserSeasonPassRewardPostRequest(std::string endPoint, std::string path, Str pickedCardId,
-                                                               int32_t token, bool isPremium);
-  platform::task::Task<Answer> UserTrophyPickedCardPostRequest(std::string endPoint, std::string path, Str trophyID, Str pickedCardId);
-  platform::task::Task<Answer> UserPostRequestQuestProgress(std::string endPoint, std::string path, Str questType,
-                                                            bool isPremiumQuest, std::vector<QuestProgressElement> quests);
-  platform::task::Task<Answer> UserPostRequestQuestCollect(std::string endPoint, std::string path, Str questType,
-                                                           bool isPremiumQuest, int32_t questIndex);
-  platform::task::Task<Answer> UserPostRequestEventQuestCollect(std::string endPoint, std::string path, Str questId, Str subQuestId);
-  platform::task::Task<Answer> UserPostRequestQuestRefresh(std::string endPoint, std::string path, int32_t questIndex);
-  platform::task::Task<Answer> CareerProgress(std::string endPoint, std::string path, int32_t progress);
-  platform::task::Task<Answer> ReadNews(std::string endPoint, std::string path, Str newsId);
-  platform::task::Task<Answer> ReadMail(std::string endPoint, std::string path, Str mailId);
-  platform::task::Task<Answer> ClaimMailRewards(std::string endPoint, std::string path, Str mailId);
-  platform::task::Task<Answer> DeleteMail(std::string endPoint, std::string path, Str mailId);
-  platform::task::Task<Answer> ShopClaim(std::string endPoint, std::string path, int32_t shopIndex);
   platform::task::Task<Answer> ShopRefresh(std::string endPoint, std::string path, bool arenaUpdate);
-  platform::task::Task<Answer> ShopExchange(std::string endPoint, std::string path, int32_t goldAmount);
   platform::task::Task<Answer> ShopChestClaim(std::string endPoint, std::string path, int32_t chestIndex);
   platform::task::Task<Answer> UserGemPromotionClaim(std::string endPoint, std::string path, Str itemId);
-  platform::task::Task<Answer> UserDailyLoginRewardClaim(std::string endPoint, std::string path, int32_t item_index);
   platform::task::Task<Answer> UserIDSendRequests(std::string endPoint, std::string path);
-  platform::task::Task<Answer> BeginnerQuestClaimRequest(std::string endPoint, std::string path, int32_t index);
   platform::task::Task<Answer> UserGetTutorialEndSendRequest(std::string endPoint, std::string path);
-  platform::task::Task<Answer> CollectZeroToHeroMission(std::string endPoint, std::string path, int32_t day, int32_t itemIndex);
   platform::task::Task<Answer> ClaimCoopChest(std::string endPoint, std::string path, int32_t chestCount);
-  platform::task::Task<Answer> EventPassCollect(std::string endPoint, std::string path, int32_t token, bool isPremium);
-  platform::task::Task<Answer> EventPassGrindCollect(std::string endPoint, std::string path);
-  platform::task::Task<Answer> EventShopGemCollect(std::string endPoint, std::string path, int32_t itemIndex);
-  platform::task::Task<Answer> GetSpinRouletteResult(std::string endPoint, std::string path, int32_t spinCount);
-  platform::task::Task<Answer> GetCollectionResult(std::string endPoint, std::string path, int32_t rarity);
-  platform::task::Task<Answer> ClaimLiveOpsRouletteMilestone(std::string endPoint, std::string path, int32_t itemIndex);
-  platform::task::Task<Answer> BuyRouletteTokenWithGem(std::string endPoint, std::string path, int32_t itemIndex);
-  platform::task::Task<Answer> GetRouletteTokenWithAds(std::string endPoint, std::string path);
   platform::task::Task<Answer> UserIDAndItemIDClaim(std::string endPoint, std::string path, Str itemId);
   platform::task::Task<Answer> UserPromotionCodeSend(std::string endPoint, std::string path, Str promotionCode);
   platform::task::Task<Answer> TutorialProgressLog(std::string endPoint, std::string path, int32_t phase);
-  platform::task::Task<Answer> GameModeEventStartChallengeEvent(std::string endPoint, std::string path, Str event_id);
-  platform::task::Task<Answer> GameModeEventUpdateChallengeDeckSelection(std::string endPoint, std::string path, Str event_id,
-                                                                         std::vector<std::string> units, Str hero);
-  platform::task::Task<Answer> GameModeEventCollectChallengeReward(std::string endPoint, std::string path, Str event_id,
-                                                                   int32_t reward_index);
-  platform::task::Task<Answer> GameModeEventRandomKravoDeckSelection(std::string endPoint, std::string path, bool isHero,
-                                                                     int32_t deckIndex, int32_t selectionIndex);
-  platform::task::Task<Answer> GameModeEventRandomKravoClaimReward(std::string endPoint, std::string path, int32_t rewardIndex);
-  platform::task::Task<Answer> BattleEndChestClaim(std::string endPoint, std::string path, Str chestId);
 
   // ---- Match-server report bodies (server_builders.cpp) ----
   // The running match; the builders are called only while one exists.
@@ -221,39 +199,11 @@ class HTTPManager {
   UserLoginSerializable userLoginSerializable;
   UserSetUserNameSerializable userSetUserNameSerializable;
   UserAvatarSendSerializable userAvatarSendSerializable;
-  UserDeckSendSerializable userDeckSendSerializable;
-  UserEmojiDeckSendSerializable userEmojiDeckSendSerializable;
-  UserChestSendSerializable userChestSendSerializable;
-  UserChestGemOpenSendSerializable userChestGemOpenSendSerializable;
-  UserSeasonPassRewardSendSerializable userSeasonPassRewardSendSerializable;
-  UserTrophyChooseRewardSerializable userTrophyChooseRewardSerializable;
   UserGemPromotionRequestSerializable userGemPromotionRequestSerializable;
-  UserDailyLoginRewardClaimSerializable userDailyLoginRewardClaimSerializable;
-  UserZeroToHeroMissionClaimSerializable userZeroToHeroMissionClaimSerializable;
   TutorialProgressSerializable tutorialProgressSerializable;
-  QuestsProgressSerializable questsProgressSerializable;
-  QuestCollectSerializable questCollectSerializable;
-  EventQuestCollectSerializable eventQuestCollectSerializable;
-  QuestRefreshSerializable questRefreshSerializable;
-  BeginnerQuestClaimSerializable beginnerQuestClaimSerializable;
-  CareerQuestProgressSerializable careerQuestProgressSerializable;
-  NewsReadSerializable newsReadSerializable;
-  MailReadSerializable mailReadSerializable;
-  ShopClaimSerializable shopClaimSerializable;
   ShopRefreshSerializable shopRefreshSerializable;
-  ShopExchangeSerializable shopExchangeSerializable;
   ShopChestClaimSerializable shopChestClaimSerializable;
   CoopChestClaimSerializable coopChestClaimSerializable;
-  RouletteSpinSerializable rouletteSpinSerializable;
-  EventPassCollectSerializable eventPassCollectSerializable;
-  CollectionSerializable collectionSerializable;
-  GameModeEventStartChallengeEventSerializable gameModeEventStartChallengeEventSerializable;
-  GameModeEventUpdateChallengeDeckSelectionDeck challengeDeck;
-  GameModeEventUpdateChallengeDeckSelectionSerializable gameModeEventUpdateChallengeDeckSelectionSerializable;
-  GameModeEventCollectChallengeRewardSerializable gameModeEventCollectChallengeRewardSerializable;
-  GameModeEventRandomKravoDeckSelectionSerializable gameModeEventRandomKravoDeckSelectionSerializable;
-  GameModeEventRandomKravoClaimRewardSerializable gameModeEventRandomKravoClaimRewardSerializable;
-  BattleEndChestRewardClaimSerializable battleEndChestRewardClaimSerializable;
   DeleteCachedMatchSerializable deleteCachedMatchSerializable;
   std::array<UserGetMatchDataSerializable, 2> userGetMatchDataSerializables;
   std::array<ServerUserGetEndGameSendSerializable, 2> serverUserGetEndGameSendSerializables;
@@ -263,7 +213,7 @@ class HTTPManager {
   std::array<GameEndDeckDataSerializable, 2> gameEndDeckDataSerializables;
 
  private:
-  platform::task::Task<Answer> Run(Endpoint endpoint, std::string endPoint, std::string path, std::string body,
+  platform::task::Task<Answer> Run(const EndpointSpec& spec, std::string endPoint, std::string path, std::string body,
                                    std::string refreshToken);
   std::string UserId() const;
   const MatchReportSource& Report() const;

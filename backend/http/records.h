@@ -232,12 +232,12 @@ struct GameModeEventStartChallengeEventSerializable {
   template <class W> void Fields(W& w) const { MTD_USER_FIELDS_HEAD w("event_id", event_id); }
 };
 struct GameModeEventUpdateChallengeDeckSelectionDeck {
-  std::optional<std::vector<std::string>> units;
-  Str hero;
+  std::optional<std::vector<std::string>> units = std::vector<std::string>(5);
+  Str hero = std::string();
   template <class W> void Fields(W& w) const { w("units", units); w("hero", hero); }
 };
 struct GameModeEventUpdateChallengeDeckSelectionSerializable {
-  MTD_USER_RECORD_HEAD Str event_id; const GameModeEventUpdateChallengeDeckSelectionDeck* deck = nullptr;
+  MTD_USER_RECORD_HEAD Str event_id; GameModeEventUpdateChallengeDeckSelectionDeck deck;
   template <class W> void Fields(W& w) const { MTD_USER_FIELDS_HEAD w("event_id", event_id); w("deck", deck); }
 };
 struct GameModeEventCollectChallengeRewardSerializable {

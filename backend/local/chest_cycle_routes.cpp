@@ -125,8 +125,13 @@ json ChestSlotsView(const json& player) {
 
 std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& route, const json& body,
                                              const json& lobby, const LobbyRules& rules, int64_t nowMs) {
-  static const char* const kRoutes[] = {"/chest-cycle/start-countdown", "/chest-cycle/open", "/chest-cycle/gemdata",
-                                        "/chest-cycle/open/gem", "/chest-cycle/accelerate"};
+  static const std::string_view kRoutes[] = {
+      Path(Action::UserChestStart),
+      Path(Action::UserChestOpen),
+      Path(Action::UserChestGemData),
+      Path(Action::UserChestGemOpen),
+      Path(Action::UserChestAccelerate),
+  };
   if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
   const int64_t index = IntField(body, "item_index");
   const bool adWatched = FlagField(body, "is_ad_watched");
@@ -139,7 +144,7 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
   if (!LobbyChest(lobby, id).is_object()) return Refusal("unknown chest");
   const bool counting = Text(slot, "state") == "counting";
   const int64_t remaining = Remaining(slot, lobby, nowMs);
-  if (route == "/chest-cycle/start-countdown") {
+  if (route == Path(Action::UserChestStart)) {
     if (counting) return Refusal("chest already started");
     for (const auto& other : slots) {
       if (other.is_object() && Text(other, "state") == "counting" && Remaining(other, lobby, nowMs) > 0) {
@@ -150,8 +155,8 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
     slot["unlock_time"] = nowMs + remaining;
     return Data({{"item_index", index}, {"chest_id", id}, {"state", "counting"}, {"unlock_time", slot["unlock_time"]}});
   }
-  if (route == "/chest-cycle/gemdata") return Data({{"item_index", index}, {"gem_cost", GemCost(remaining)}});
-  if (route == "/chest-cycle/accelerate") {
+  if (route == Path(Action::UserChestGemData)) return Data({{"item_index", index}, {"gem_cost", GemCost(remaining)}});
+  if (route == Path(Action::UserChestAccelerate)) {
     if (!counting) return Refusal("chest not counting down");
     if (remaining <= 0) return Refusal("chest ready");
     if (!adWatched && !Spend(player, "gem", kAccelerateGems)) return Refusal("not enough gems");
@@ -160,7 +165,7 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
     return Data({{"item_index", index}, {"unlock_time", slot["unlock_time"]}, {"gem", player["gem"]}});
   }
   int64_t spent = 0;
-  if (route == "/chest-cycle/open") {
+  if (route == Path(Action::UserChestOpen)) {
     if (!counting || remaining > 0) return Refusal("chest not ready");
   } else {
     spent = adWatched ? GemCost(remaining) / 2 : GemCost(remaining);

@@ -178,16 +178,20 @@ std::optional<ActionAnswer> Claim(json& player, json& run, const json& event, co
 
 std::optional<ActionAnswer> ChallengeEventAction(json& player, const std::string& route, const json& body,
                                                  const json& lobby, int64_t nowMs) {
-  static const char* const kRoutes[] = {"/events/challenge/start", "/events/challenge/deck-selection",
-                                        "/events/challenge/claim-reward"};
+  static const std::string_view kRoutes[] = {
+      Path(Action::GameModeEventStartChallengeEvent),
+      Path(Action::GameModeEventUpdateChallengeDeckSelection),
+      Path(Action::GameModeEventCollectChallengeReward),
+  };
   if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
   const std::string id = TextField(body, "event_id");
   const json event = ChallengeEvent(lobby, id);
   if (id.empty() || event.is_null()) return Refusal("unknown event");
-  if (route == "/events/challenge/start") return Start(player, id, event, lobby, nowMs);
+  if (route == Path(Action::GameModeEventStartChallengeEvent)) return Start(player, id, event, lobby, nowMs);
   json* run = Run(player, id);
   if (!run) return Refusal("event not started");
-  if (route == "/events/challenge/deck-selection") return ChallengeDeckSelection(*run, body, lobby);
+  if (route == Path(Action::GameModeEventUpdateChallengeDeckSelection))
+    return ChallengeDeckSelection(*run, body, lobby);
   return Claim(player, *run, event, body, lobby);
 }
 

@@ -127,7 +127,7 @@ void AdvanceLoginRewards(json& player, const json& lobby, int64_t nowMs) {
 
 std::optional<ActionAnswer> LoginRewardAction(json& player, const std::string& route, const json& body,
                                               const json& lobby) {
-  if (route == "/reward/seven-day-login/collect") {
+  if (route == Path(Action::UserSevenDayLoginRewardClaim)) {
     const std::string item = TextField(body, "item_id");
     json& reached = player["login_rewards"];
     if (!reached.is_array()) return Refusal("unknown day");
@@ -146,7 +146,7 @@ std::optional<ActionAnswer> LoginRewardAction(json& player, const std::string& r
     }
     return Refusal("day not reached");
   }
-  if (route == "/reward/daily-login/collect") {
+  if (route == Path(Action::UserDailyLoginRewardClaim)) {
     const int64_t index = IntField(body, "item_index");
     json& daily = player["daily_login_rewards"];
     if (!daily.is_array() || index < 0 || index >= static_cast<int64_t>(daily.size()) ||

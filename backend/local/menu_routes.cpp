@@ -57,7 +57,7 @@ std::optional<ActionAnswer> QuestAction(json& player, const std::string& route, 
   const std::string type = TextField(body, "quest_type");
   const bool premium = FlagField(body, "is_premium_quest");
   json* quests = QuestList(player, type, premium);
-  if (route == "/quests/progress") {
+  if (route == Path(Action::UserQuestProgress)) {
     const json list = ArrayField(body, "quests");
     if (!quests) return Refusal("unknown quests");
     for (const auto& q : list) {
@@ -170,12 +170,12 @@ std::optional<ActionAnswer> CareerAction(json& player, const std::string& route,
   const int64_t progress = Number(career.value("current_quest_progress", json(0)));
   const json& quests = StageQuests(lobby, stage);
   const int64_t questCount = static_cast<int64_t>(quests.size());
-  if (route == "/quests/career/progress") {
+  if (route == Path(Action::CareerProgress)) {
     career["current_quest_progress"] = std::max(progress, IntField(body, "progress", 0));
     SetCurrentQuest(career, lobby);
     return Data(career);
   }
-  if (route == "/quests/career/claim") {
+  if (route == Path(Action::ClaimCareerQuest)) {
     if (questIndex < 0 || questIndex >= questCount) return Refusal("no career quest to claim");
     const json& quest = quests[static_cast<size_t>(questIndex)];
     if (progress < RequiredAmount(quest)) return Refusal("quest not completed");
@@ -185,7 +185,7 @@ std::optional<ActionAnswer> CareerAction(json& player, const std::string& route,
     SetCurrentQuest(career, lobby);
     return Data({{"career", career}, {"rewards", rewards}});
   }
-  if (route == "/quests/career/stage/claim") {
+  if (route == Path(Action::ClaimStageReward)) {
     const json& stages = CareerStages(lobby);
     if (stage < 0 || stage >= static_cast<int64_t>(stages.size())) return Refusal("career complete");
     if (questIndex != questCount) return Refusal("stage not complete");
@@ -214,7 +214,7 @@ std::optional<ActionAnswer> BeginnerAction(json& player, const std::string& rout
                                            const json& lobby, const LobbyRules& rules) {
   json& quests = player["beginner_quests"];
   const bool open = quests.is_array() && !quests.empty();
-  if (route == "/quests/beginner/claim") {
+  if (route == Path(Action::ClaimBeginnerQuest)) {
     if (!open) return Refusal("no beginner quests");
     const int64_t index = IntField(body, "index");
     // Only the first unclaimed quest, and only once it is done.
@@ -306,7 +306,7 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
   // One claim per recorded result: the count of results at the last claim.
   const int64_t results = player.value("results", json::array()).size();
   // The chest is the one the last won match put into a slot.
-  if (route == "/reward/matchendchest") return ClaimMatchEndChest(player, body, rules);
+  if (route == Path(Action::BattleEndChestClaim)) return ClaimMatchEndChest(player, body, rules);
   const char* key = "gold_claimed_at";
   if (results == 0 || Number(last.value(key, json(-1)), -1) == results) return Refusal("no match to claim for");
   last[key] = results;
@@ -327,22 +327,23 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   if (route == "/card/unit/upgrade") return UpgradeUnit(player, rules, lobby, TextField(body, "item_id"), nowMs);
   if (route == "/card/hero/upgrade") return UpgradeHero(player, rules, lobby, TextField(body, "item_id"), nowMs);
   if (route.starts_with("/road/season-pass/")) return SeasonPassAction(player, route, body, lobby);
-  if (route == "/quests/beginner/claim" || route == "/quests/career/first-stage/claim") {
+  if (route == Path(Action::ClaimBeginnerQuest) || route == Path(Action::ClaimBeginnerStageReward)) {
     return BeginnerAction(player, route, body, lobby, rules);
   }
   if (route.starts_with("/quests/career/")) return CareerAction(player, route, body, lobby, rules);
-  if (route == "/quests/progress" || route == "/quests/collect") return QuestAction(player, route, body);
-  if (route == "/update/ads") {
+  if (route == Path(Action::UserQuestProgress) || route == Path(Action::UserQuestCollect))
+    return QuestAction(player, route, body);
+  if (route == Path(Action::UpdateAdQuest)) {
     Add(player, "daily_watched_ad_count", 1);
     CountAdvert(player, nowMs);
     return Data({{"daily_watched_ad_count", player["daily_watched_ad_count"]}});
   }
-  if (route == "/info/mails/seen") {
+  if (route == Path(Action::LastMailPanelOpened)) {
     MenuState(player, "mail", json::object())["last_seen"] = nowMs;
     return Data(json::object());
   }
   if (route.starts_with("/shop/roulette/")) return ShopRoulette(player, route, lobby, nowMs);
-  if (route == "/reward/shopadchest") {
+  if (route == Path(Action::ShopAdChestClaim)) {
     if (Number(player.value("next_shop_ad_chest_time", json(0))) > nowMs) return Refusal("ad chest not ready");
     // The shop's free chest is its Gold chest kind, rolled for the player's arena.
     const core::ChestSO* free = rules.ChestOfKind(core::ChestName::Gold);
@@ -354,7 +355,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
                  {"new_chest_time", player["next_shop_ad_chest_time"]},
                  {"next_shop_ad_chest_time", player["next_shop_ad_chest_time"]}});
   }
-  if (route == "/reward/watchadchest") return ClaimAdChest(player, rules, nowMs);
+  if (route == Path(Action::ClaimAdWatchChest)) return ClaimAdChest(player, rules, nowMs);
   if (route == "/reward/coop-chest") {
     const int64_t count = IntField(body, "chest_count");
     if (count < 1 || count > 10) return Refusal("chest count out of range");
@@ -367,7 +368,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
     for (int64_t i = 0; i < count; ++i) chests.push_back(OpenPlayerChest(player, rules, coop->Id));
     return Data({{"reward", {{"chests", chests}}}, {"coop_key_count", player["coop_key"]}});
   }
-  if (route == "/match/coop/ads") {
+  if (route == Path(Action::CoopMatchJoin)) {
     json& coop = player["coop"];
     if (!coop.is_object() || Number(coop.value("remaining_ads", json(0))) <= 0) return Refusal("no ad matches left");
     coop["remaining_ads"] = Number(coop["remaining_ads"]) - 1;
@@ -375,13 +376,13 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
     CountAdvert(player, nowMs);
     return Data(coop);
   }
-  if (route == "/reward/matchendgold" || route == "/reward/matchendchest") {
+  if (route == Path(Action::PvPDoubleGoldClaim) || route == Path(Action::BattleEndChestClaim)) {
     auto answer = MatchEnd(player, route, body, rules);
     // The match-end chest is claimed by watching an advert.
-    if (route == "/reward/matchendchest" && answer && answer->message.empty()) CountAdvert(player, nowMs);
+    if (route == Path(Action::BattleEndChestClaim) && answer && answer->message.empty()) CountAdvert(player, nowMs);
     return answer;
   }
-  if (route == "/sync/faction-config") {
+  if (route == Path(Action::GetNewFactionConfig)) {
     // Asked when the phone's period has ended: the period current now.
     const json config = CurrentFactionConfig(lobby, nowMs);
     const bool changed = config.is_object() && config.value("enabled", false);

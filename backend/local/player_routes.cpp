@@ -134,7 +134,7 @@ namespace {
 std::optional<ActionAnswer> Act(json& player, const std::string& route, const json& body, const json& lobby,
                                 const LobbyRules& rules, int64_t nowMs) {
   // ---- Profile ----
-  if (route == "/update") {
+  if (route == Path(Action::UserDeckUpdate)) {
     // The fields present tell what is saved, each read by its own form.
     if (body.contains("avatar_index")) player["avatar_index"] = IntField(body, "avatar_index", 0, kMaxAvatarIndex);
     if (body.contains("decks")) {
@@ -178,8 +178,8 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
   if (auto answer = LoginRewardAction(player, route, body, lobby)) return answer;
   if (auto answer = ZeroToHeroAction(player, route, body, lobby, nowMs)) return answer;
   // ---- Roads, news, knowledge ----
-  if (route == "/road/trophy/collect") return CollectTrophyLevel(player, rules, body);
-  if (route == "/info/news/read") {
+  if (route == Path(Action::UserTrophyRoadCollect)) return CollectTrophyLevel(player, rules, body);
+  if (route == Path(Action::ReadNews)) {
     json& read = player["read_news_ids"];
     if (!read.is_array()) read = json::array();
     const std::string id = TextField(body, "news_id");
@@ -190,7 +190,7 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     player["last_news_panel_opening_time"] = nowMs;
     return Data(json::object());
   }
-  if (route == "/info/wiki/collect") {
+  if (route == Path(Action::ClaimWikiReward)) {
     const std::string id = TextField(body, "item_id");
     const json* entry = WikiEntry(lobby, id);
     if (!entry) return Refusal("unknown wiki entry");
@@ -213,17 +213,17 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     Add(player, "gem", gem);
     return Data({{"rewards", {{"gold", gold}, {"gem", gem}}}});
   }
-  if (route == "/info/mails/read" || route == "/info/mails/collect" || route == "/info/mails/delete") {
+  if (route == Path(Action::ReadMail) || route == Path(Action::ClaimMailRewards) || route == Path(Action::DeleteMail)) {
     json& mails = player["mails"];
     if (!mails.is_array()) mails = json::array();
     const std::string id = TextField(body, "mail_id");
     const auto it = std::find_if(mails.begin(), mails.end(), [&](const json& m) { return m.is_object() && Text(m, "id") == id; });
     if (it == mails.end()) return Refusal("unknown mail");
-    if (route == "/info/mails/delete") {
+    if (route == Path(Action::DeleteMail)) {
       mails.erase(it);
       return Data(json::object());
     }
-    if (route == "/info/mails/read") {
+    if (route == Path(Action::ReadMail)) {
       (*it)["read"] = true;  // the key the player data's mails carry
       return Data(json::object());
     }

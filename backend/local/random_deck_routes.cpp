@@ -14,6 +14,7 @@ namespace backend::local {
 
 using nlohmann::json;
 using namespace routes;
+using Kind = core::GenericRewardType;
 
 namespace {
 
@@ -128,29 +129,29 @@ json DrawPool(const json& lobby, std::mt19937_64& random) {
 // "avatar_index"}) written into the player; the reward object the phone grants.
 json Grant(json& player, const json& lobby, const json& reward, std::mt19937_64& random) {
   if (!reward.is_object()) return json::object();
-  const int64_t type = Number(reward.value("type", json(-1)), -1);
+  const auto type = RewardKind(reward);
   const int64_t amount = std::max<int64_t>(0, Number(reward.value("amount", json(0))));
   switch (type) {
-    case 0:
+    case Kind::Gold:
       Add(player, "gold", amount);
       return {{"gold", amount}};
-    case 1:
+    case Kind::Gem:
       Add(player, "gem", amount);
       return {{"gem", amount}};
-    case 2:
+    case Kind::Chest:
       return GrantLobbyChest(player, lobby, Text(reward, "id"));
-    case 3:
-    case 4: {
-      const char* kind = type == 3 ? "units" : "heroes";
+    case Kind::Unit:
+    case Kind::Hero: {
+      const char* kind = type == Kind::Unit ? "units" : "heroes";
       const auto ids = ActiveIds(lobby, kind, Number(reward.value("rarity", json(0))));
       if (ids.empty() || amount == 0) return json::object();
       const std::string id = ids[std::uniform_int_distribution<size_t>(0, ids.size() - 1)(random)];
-      GrantCard(player, type == 4, id, LobbyCardRarity(lobby, type == 4, id), amount);
+      GrantCard(player, type == Kind::Hero, id, LobbyCardRarity(lobby, type == Kind::Hero, id), amount);
       return {{kind, json::array({{{"id", id}, {"count", amount}}})}};
     }
-    case 6:
+    case Kind::Emoji:
       return GrantEmoji(player, Number(reward.value("emoji_index", json(-1)), -1));
-    case 14:
+    case Kind::Avatar:
       return GrantAvatar(player, Number(reward.value("avatar_index", json(-1)), -1));
     default:
       return json::object();
@@ -242,19 +243,25 @@ ActionAnswer Claim(json& player, json run, const json& lobby, const json& body, 
 
 std::optional<ActionAnswer> RandomDeckAction(json& player, const std::string& route, const json& body,
                                              const json& lobby, int64_t nowMs) {
-  static const char* const kRoutes[] = {"/events/random-kravo/start", "/events/random-kravo/deck-selection",
-                                        "/events/random-kravo/claim-reward", "/events/random-kravo/surrender"};
+  static const std::string_view kRoutes[] = {
+      Path(Action::GameModeEventRandomKravoJoin),
+      Path(Action::GameModeEventRandomKravoDeckSelection),
+      Path(Action::GameModeEventRandomKravoClaimReward),
+      Path(Action::GameModeEventRandomKravoSurrender),
+  };
   if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
   const json event = RandomDeckEvent(lobby);
   if (!event.is_object()) return Refusal("no random-deck event");
   json run = StoredRun(player);
   const bool readable = !run.is_null();
-  if (!readable && route != "/events/random-kravo/start") return Refusal("the stored run is unreadable");
+  if (!readable && route != Path(Action::GameModeEventRandomKravoJoin)) return Refusal("the stored run is unreadable");
   if (!readable) run = json::object();  // a join starts afresh over what cannot be read
   const std::vector<json> rewards = RewardList(run, event);
-  if (route == "/events/random-kravo/start") return Start(player, std::move(run), lobby, event, rewards.size(), nowMs);
-  if (route == "/events/random-kravo/deck-selection") return Pick(player, std::move(run), body);
-  if (route == "/events/random-kravo/claim-reward") return Claim(player, std::move(run), lobby, body, rewards, nowMs);
+  if (route == Path(Action::GameModeEventRandomKravoJoin))
+    return Start(player, std::move(run), lobby, event, rewards.size(), nowMs);
+  if (route == Path(Action::GameModeEventRandomKravoDeckSelection)) return Pick(player, std::move(run), body);
+  if (route == Path(Action::GameModeEventRandomKravoClaimReward))
+    return Claim(player, std::move(run), lobby, body, rewards, nowMs);
   // "/events/random-kravo/surrender": only a run being played, not one that ended.
   if (Number(run.value("state", json(0))) != Playing || Finished(run)) return Refusal("no run to surrender");
   Clear(run, rewards.size());

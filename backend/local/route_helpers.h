@@ -11,9 +11,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/http/actions.h"
 #include "backend/local/player_routes.h"
+#include "core/enums.h"
 
 namespace backend::local::routes {
+
+// A route's path after "/api/user" is its action's row (backend/http/actions.h).
+using ::backend::http::Action;
+using ::backend::http::Path;
 
 // Where the backend remembers the one-time rewards it granted.
 inline constexpr const char* kClaims = "local_claims";
@@ -42,6 +48,12 @@ inline std::string Text(const nlohmann::json& body, const char* key) {
 inline int64_t Int(const nlohmann::json& body, const char* key) {
   const auto it = body.find(key);
   return it == body.end() ? 0 : Number(*it);
+}
+// A reward object's "type"; a missing or out-of-range number reads as no kind (-1).
+inline core::GenericRewardType RewardKind(const nlohmann::json& reward) {
+  const int64_t type = reward.is_object() ? Number(reward.value("type", nlohmann::json(-1)), -1) : -1;
+  const bool fits = type >= std::numeric_limits<int32_t>::min() && type <= std::numeric_limits<int32_t>::max();
+  return static_cast<core::GenericRewardType>(fits ? type : -1);
 }
 inline bool Flag(const nlohmann::json& body, const char* key) {
   const auto it = body.find(key);

@@ -241,13 +241,13 @@ ActionAnswer GemBoost(json& player, const Season& season) {
 
 std::optional<ActionAnswer> SeasonPassAction(json& player, const std::string& route, const json& body,
                                              const json& lobby) {
-  if (route != "/road/season-pass/collect" && route != "/road/season-pass/collect-all" &&
-      route != "/road/season-pass/gem-boost")
+  if (route != Path(Action::UserSeasonPassRewardsCollect) && route != Path(Action::SeasonPassClaimAll) &&
+      route != Path(Action::SeasonPassGemBoost))
     return std::nullopt;
   const auto season = ReadSeason(lobby);
   if (!season) return Refusal("no season");
-  if (route == "/road/season-pass/collect") return Collect(player, body, lobby, *season);
-  if (route == "/road/season-pass/collect-all") return CollectAll(player, lobby, *season);
+  if (route == Path(Action::UserSeasonPassRewardsCollect)) return Collect(player, body, lobby, *season);
+  if (route == Path(Action::SeasonPassClaimAll)) return CollectAll(player, lobby, *season);
   return GemBoost(player, *season);
 }
 

@@ -140,7 +140,7 @@ int64_t WholeGems(const json& price) {
 
 std::optional<ActionAnswer> ShopPurchase(json& player, const std::string& route, const json& body, const json& lobby,
                                          int64_t nowMs) {
-  if (route == "/shop/gold/collect") {
+  if (route == Path(Action::ShopExchange)) {
     const int64_t amount = IntField(body, "gold_amount");
     const json shop = ShopOf(lobby);
     const json packs = shop.contains("exchange") && shop["exchange"].is_object()
@@ -154,7 +154,7 @@ std::optional<ActionAnswer> ShopPurchase(json& player, const std::string& route,
     }
     return Refusal("unknown gold pack");
   }
-  if (route == "/shop/daily-deals/collect") {
+  if (route == Path(Action::ShopClaim)) {
     const int64_t index = IntField(body, "shop_index");
     json& content = player["daily_shop"]["content"];
     if (!content.is_array() || index < 0 || index >= static_cast<int64_t>(content.size()) ||

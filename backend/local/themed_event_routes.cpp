@@ -14,6 +14,7 @@ namespace backend::local {
 
 using nlohmann::json;
 using namespace routes;
+using Kind = core::GenericRewardType;
 
 namespace {
 
@@ -171,43 +172,43 @@ struct Themed {
   // shows and writes.
   json Grant(const json& reward) {
     if (!reward.is_object()) return json::object();
-    const int64_t type = Number(reward.value("type", json(-1)), -1);
+    const auto type = RewardKind(reward);
     int64_t amount = std::max<int64_t>(0, Number(reward.value("amount", json(0))));
     switch (type) {
-      case 0:
+      case Kind::Gold:
         Add(player, "gold", amount);
         return {{"gold", amount}};
-      case 1:
+      case Kind::Gem:
         Add(player, "gem", amount);
         return {{"gem", amount}};
-      case 2: {
+      case Kind::Chest: {
         json chest = OpenChest(player, rules, Text(reward, "id"), ChestArena(player, rules), draws());
         if (chest.is_null()) return json::object();
         return {{"chests", json::array({std::move(chest)})}};
       }
-      case 3:
-      case 4: {
-        const char* kind = type == 3 ? "units" : "heroes";
+      case Kind::Unit:
+      case Kind::Hero: {
+        const char* kind = type == Kind::Unit ? "units" : "heroes";
         std::string id = Text(reward, "id");
         if (id.empty() || !CardExists(lobby, kind, id)) id = FirstCardOf(lobby, kind, Number(reward.value("rarity", json(0))));
         if (id.empty() || amount == 0) return json::object();
-        GrantCard(player, type == 4, id, LobbyCardRarity(lobby, type == 4, id), amount);
+        GrantCard(player, type == Kind::Hero, id, LobbyCardRarity(lobby, type == Kind::Hero, id), amount);
         return {{kind, json::array({{{"id", id}, {"count", amount}}})}};
       }
-      case 6:
+      case Kind::Emoji:
         return GrantEmoji(player, Number(reward.value("emoji_index", json(-1)), -1));
-      case 14:
+      case Kind::Avatar:
         return GrantAvatar(player, Number(reward.value("avatar_index", json(-1)), -1));
-      case 17:
+      case Kind::ThematicLiveOpsSoftCurrency:
         AddTo(state, "soft_currency", amount);
         return {{"thematic_event_rewards", {{"soft_currency", amount}}}};
-      case 18:
+      case Kind::ThematicLiveOpsHardCurrency:
         AddTo(state, "hard_currency", amount);
         return {{"thematic_event_rewards", {{"hard_currency", amount}}}};
-      case 19:
+      case Kind::ThematicEventPassToken:
         AddTo(state["event_pass"], "token", amount);
         return {{"thematic_event_rewards", {{"token", amount}}}};
-      case 20: {
+      case Kind::ThematicEventCollectionCard: {
         const int64_t rarity = Number(reward.value("rarity", json(-1)), -1);
         if (rarity < 0 || rarity > 2) return json::object();
         const int64_t kind = Number(reward.value("amount_type", json(0)));
@@ -461,7 +462,6 @@ std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& r
                                               const json& lobby, const LobbyRules& rules, int64_t nowMs) {
   static const std::string kPrefix = "/events/thematic-liveops";
   if (!route.starts_with(kPrefix + "/")) return std::nullopt;
-  const std::string tail = route.substr(kPrefix.size());
   const json event = ThemedEvent(lobby);
   if (event.is_null()) return Refusal("no themed event");
   const std::string id = Text(event, "id");
@@ -472,32 +472,32 @@ std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& r
   const int64_t end = Number(state.value("end_date", event.value("end_date", json(0))));
   Themed t{player, state, event, lobby, rules, std::nullopt};
   ActionAnswer answer;
-  if (tail == "/set-announcement") {
+  if (route == Path(Action::LiveOpsEventSetAnnouncementSeenPopupEndRequest)) {
     state["announcement_shown"] = true;
     answer = Data({{"announcement_shown", true}});
   } else if (nowMs < start || (end > 0 && nowMs >= end)) {
     return Refusal("the themed event is not running");
-  } else if (tail == "/set-popup-seen") {
+  } else if (route == Path(Action::LiveOpsEventClosePopupEndRequest)) {
     state["popup_shown"] = true;
     answer = Data({{"popup_shown", true}});
-  } else if (tail == "/pass-collect") {
+  } else if (route == Path(Action::EventPassCollect)) {
     answer = PassCollect(t, body);
-  } else if (tail == "/grind-collect") {
+  } else if (route == Path(Action::EventPassGrindCollect)) {
     answer = GrindCollect(t);
-  } else if (tail == "/roulette/spin") {
+  } else if (route == Path(Action::LiveOpsSpinRequest)) {
     answer = Spin(t, body);
-  } else if (tail == "/roulette/milestone-reward") {
+  } else if (route == Path(Action::ClaimLiveOpsRouletteMilestone)) {
     answer = Milestone(t, body);
-  } else if (tail == "/roulette/buy-currency") {
+  } else if (route == Path(Action::BuyRouletteTokenWithGem)) {
     answer = BuyTokens(t, body);
-  } else if (tail == "/roulette/ad-currency") {
+  } else if (route == Path(Action::GetTokenWitAds)) {
     answer = AdTokens(t, nowMs);
-  } else if (tail == "/collection/exchange") {
+  } else if (route == Path(Action::ClaimCollectionCards)) {
     answer = Exchange(t, body);
-  } else if (tail == "/quests/claim") {
+  } else if (route == Path(Action::UserEventQuestCollect)) {
     answer = QuestClaim(t, body);
-  } else if (tail == "/shop/currency-offer" || tail == "/shop/gem-offer") {
-    answer = ShopOffer(t, body, tail == "/shop/gem-offer");
+  } else if (route == Path(Action::CurrencyOfferClaim) || route == Path(Action::EventGemOfferClaim)) {
+    answer = ShopOffer(t, body, route == Path(Action::EventGemOfferClaim));
   } else {
     return std::nullopt;
   }

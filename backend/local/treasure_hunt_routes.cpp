@@ -231,23 +231,28 @@ void AdvanceTreasureHuntQuests(json& player, int64_t goldSpent, int64_t cardsObt
 
 std::optional<ActionAnswer> TreasureHuntAction(json& player, const std::string& route, const json& body,
                                                const json& lobby, int64_t nowMs) {
-  static const char* const kRoutes[] = {
-      "/events/treasure-hunt/spin-roulette", "/events/treasure-hunt/claim-cannon-ball-reward",
-      "/events/treasure-hunt/claim-road-reward", "/events/treasure-hunt/claim-quest",
-      "/events/treasure-hunt/watch-ad", "/events/treasure-hunt/end-tutorial", "/events/treasure-hunt/close-popup"};
+  static const std::string_view kRoutes[] = {
+      Path(Action::GetRouletteResult),
+      Path(Action::GetSlotReward),
+      Path(Action::ClaimRobustEventMilestone),
+      Path(Action::UserRobustQuestCollect),
+      Path(Action::UpdateRobustAdQuest),
+      Path(Action::EventTutorialEndRequest),
+      Path(Action::EventClosePopupEndRequest),
+  };
   if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
   const json event = HuntEvent(lobby);
   if (!event.is_object()) return Refusal("no treasure-hunt event");
   json entry = Stored(player);
   if (entry.is_null()) return Refusal("no treasure-hunt standing");
-  if (route == "/events/treasure-hunt/spin-roulette") return Spin(player, std::move(entry), lobby, event, nowMs);
-  if (route == "/events/treasure-hunt/claim-cannon-ball-reward")
+  if (route == Path(Action::GetRouletteResult)) return Spin(player, std::move(entry), lobby, event, nowMs);
+  if (route == Path(Action::GetSlotReward))
     return Shoot(player, std::move(entry), lobby, event, body, nowMs);
-  if (route == "/events/treasure-hunt/claim-road-reward")
+  if (route == Path(Action::ClaimRobustEventMilestone))
     return Milestone(player, std::move(entry), lobby, event, body, nowMs);
-  if (route == "/events/treasure-hunt/claim-quest") return ClaimQuest(player, std::move(entry), body);
-  if (route == "/events/treasure-hunt/watch-ad") return WatchAd(player, std::move(entry));
-  if (route == "/events/treasure-hunt/end-tutorial") {
+  if (route == Path(Action::UserRobustQuestCollect)) return ClaimQuest(player, std::move(entry), body);
+  if (route == Path(Action::UpdateRobustAdQuest)) return WatchAd(player, std::move(entry));
+  if (route == Path(Action::EventTutorialEndRequest)) {
     player["event_tutorial_completed"] = true;
     return Data({{"success", true}});
   }

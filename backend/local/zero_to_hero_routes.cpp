@@ -207,7 +207,7 @@ void RecordZeroToHeroMatch(json& player, const json& questData, int64_t nowMs) {
 
 std::optional<ActionAnswer> ZeroToHeroAction(json& player, const std::string& route, const json& body,
                                              const json& lobby, int64_t nowMs) {
-  if (route == "/reward/zero-to-hero/mission/collect") {
+  if (route == Path(Action::CollectZeroToHeroMission)) {
     const int64_t day = IntField(body, "day"), index = IntField(body, "item_index");
     const std::vector<const json*> days = Days(player);
     if (day < 1 || day > static_cast<int64_t>(days.size()) || !days[static_cast<size_t>(day - 1)])

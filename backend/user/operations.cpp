@@ -63,21 +63,22 @@ void UserAPIManager::Classify<ResultKind::None>(const Answer&) {}
 
 // ---- The table's rows ----
 
-#define MTD_USER_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
-#define MTD_USER_OPERATION_DEFINE(name, route, method, kind, params, args)                                \
-  Task<ResultOf<ResultKind::kind>::type> UserAPIManager::name params {                                    \
-    auto call = core::HandleException(_httpManager.method(endPoint, userAPIPrePath + route MTD_USER_ARGS args)); \
-    const Answer answer = co_await call;                                                                  \
-    co_return Classify<ResultKind::kind>(answer);                                                         \
+// The rows' body records are named as in backend/http.
+#define MTD_USER_OPERATION_DEFINE(name, path, kind, params, body, transport)                 \
+  Task<ResultOf<ResultKind::kind>::type> UserAPIManager::name params {                     \
+    using namespace ::backend::http;                                                       \
+    auto call = core::HandleException(                                                     \
+        _httpManager.Send(Action::name, endPoint, userAPIPrePath + std::string(path), body)); \
+    const Answer answer = co_await call;                                                   \
+    co_return Classify<ResultKind::kind>(answer);                                          \
   }
-MTD_USER_OPERATIONS(MTD_USER_OPERATION_DEFINE)
+MTD_BACKEND_ACTIONS(MTD_USER_OPERATION_DEFINE)
 #undef MTD_USER_OPERATION_DEFINE
-#undef MTD_USER_ARGS
 
 const std::vector<OperationSpec>& UserAPIManager::Operations() {
   static const std::vector<OperationSpec> table = {
-#define MTD_USER_OPERATION_ROW(name, route, method, kind, params, args) {#name, route, #method, ResultKind::kind},
-      MTD_USER_OPERATIONS(MTD_USER_OPERATION_ROW)
+#define MTD_USER_OPERATION_ROW(name, path, kind, ...) {#name, path, ResultKind::kind},
+      MTD_BACKEND_ACTIONS(MTD_USER_OPERATION_ROW)
 #undef MTD_USER_OPERATION_ROW
   };
   return table;

@@ -26,106 +26,6 @@ class PlayerDataHooks;
 }  // namespace core
 
 
-// The player actions that only classify their answer, one row each:
-// X(operation, route after "/api/user", endpoint method, result kind, (parameters), (arguments)).
-#define MTD_USER_OPERATIONS(X)                                                                              \
-  X(UserDeckUpdate, "/update", UserDeckPostRequest, Flag, (), ())                                           \
-  X(UserEmojiDeckUpdate, "/update", UserEmojiDeckPostRequest, Flag, (), ())                                 \
-  X(UserChestStart, "/chest-cycle/start-countdown", UserChestPostRequest, Property, (int32_t chestIndex),   \
-    (chestIndex))                                                                                           \
-  X(UserChestOpen, "/chest-cycle/open", UserChestPostRequest, Property, (int32_t chestIndex), (chestIndex)) \
-  X(UserChestGemData, "/chest-cycle/gemdata", UserChestGemDataRequest, Property, (int32_t chestIndex),      \
-    (chestIndex))                                                                                           \
-  X(UserChestGemOpen, "/chest-cycle/open/gem", UserChestGemOpenRequest, Property,                           \
-    (int32_t chestIndex, bool adWatched), (chestIndex, adWatched))                                          \
-  X(UserChestAccelerate, "/chest-cycle/accelerate", UserChestAccelerateRequest, Property,                   \
-    (int32_t chestIndex, bool adWatched), (chestIndex, adWatched))                                          \
-  X(UserSeasonPassRewardsCollect, "/road/season-pass/collect", UserSeasonPassRewardPostRequest, Object,     \
-    (std::string pickedCardId, int32_t token, bool isPremium), (pickedCardId, token, isPremium))            \
-  X(UserTrophyRoadCollect, "/road/trophy/collect", UserIDAndItemIDClaim, Object,                            \
-    (std::string trophyRewardId), (trophyRewardId))                                                         \
-  X(UserChooseReward, "/road/trophy/collect", UserTrophyPickedCardPostRequest, Object,                      \
-    (std::string trophyRewardId, std::string pickedCardId), (trophyRewardId, pickedCardId))                 \
-  X(UserQuestCollect, "/quests/collect", UserPostRequestQuestCollect, Flag,                                 \
-    (std::string questType, bool isPremiumQuest, int32_t questIndex), (questType, isPremiumQuest, questIndex)) \
-  X(UserEventQuestCollect, "/events/thematic-liveops/quests/claim", UserPostRequestEventQuestCollect,       \
-    Object, (std::string questIndex, std::string subQuestIndex), (questIndex, subQuestIndex))               \
-  X(UserQuestProgress, "/quests/progress", UserPostRequestQuestProgress, Flag,                              \
-    (std::string questType, bool isPremiumQuest, std::vector<http::QuestProgressElement> quests),           \
-    (questType, isPremiumQuest, quests))                                                                    \
-  X(UpdateAdQuest, "/update/ads", UserIDSendRequests, None, (), ())                                         \
-  X(CareerProgress, "/quests/career/progress", CareerProgress, Object, (int32_t progress), (progress))      \
-  X(ClaimCareerQuest, "/quests/career/claim", UserIDSendRequests, Object, (), ())                           \
-  X(ClaimStageReward, "/quests/career/stage/claim", UserIDSendRequests, Object, (), ())                     \
-  X(ClaimBeginnerStageReward, "/quests/career/first-stage/claim", UserIDSendRequests, Object, (), ())       \
-  X(ClaimBeginnerQuest, "/quests/beginner/claim", BeginnerQuestClaimRequest, Object, (int32_t index), (index)) \
-  X(SeasonPassGemBoost, "/road/season-pass/gem-boost", UserIDSendRequests, Object, (), ())                  \
-  X(SeasonPassClaimAll, "/road/season-pass/collect-all", UserIDSendRequests, Object, (), ())                \
-  X(ReadNews, "/info/news/read", ReadNews, Flag, (std::string newsId), (newsId))                            \
-  X(LastMailPanelOpened, "/info/mails/seen", UserIDSendRequests, Flag, (), ())                              \
-  X(ReadMail, "/info/mails/read", ReadMail, Flag, (std::string mailId), (mailId))                           \
-  X(ClaimMailRewards, "/info/mails/collect", ClaimMailRewards, Object, (std::string mailId), (mailId))      \
-  X(DeleteMail, "/info/mails/delete", DeleteMail, Flag, (std::string mailId), (mailId))                     \
-  X(ClaimWikiReward, "/info/wiki/collect", UserIDAndItemIDClaim, Object, (std::string wikiId), (wikiId))    \
-  X(ShopClaim, "/shop/daily-deals/collect", ShopClaim, Property, (int32_t shopIndex), (shopIndex))          \
-  X(ShopExchange, "/shop/gold/collect", ShopExchange, Property, (int32_t goldAmount), (goldAmount))         \
-  X(ShopAdChestClaim, "/reward/shopadchest", UserIDSendRequests, RawProperty, (), ())                       \
-  X(UserSevenDayLoginRewardClaim, "/reward/seven-day-login/collect", UserIDAndItemIDClaim, Object,          \
-    (std::string itemId), (itemId))                                                                         \
-  X(UserDailyLoginRewardClaim, "/reward/daily-login/collect", UserDailyLoginRewardClaim, Object,            \
-    (int32_t item_index), (item_index))                                                                     \
-  X(CollectZeroToHeroMission, "/reward/zero-to-hero/mission/collect", CollectZeroToHeroMission, Object,     \
-    (int32_t day, int32_t itemIndex), (day, itemIndex))                                                     \
-  X(GameModeEventStartChallengeEvent, "/events/challenge/start", GameModeEventStartChallengeEvent, Flag,    \
-    (std::string event_id), (event_id))                                                                     \
-  X(GameModeEventUpdateChallengeDeckSelection, "/events/challenge/deck-selection",                          \
-    GameModeEventUpdateChallengeDeckSelection, Flag,                                                        \
-    (std::string event_id, std::vector<std::string> units, std::string hero), (event_id, units, hero))      \
-  X(GameModeEventCollectChallengeReward, "/events/challenge/claim-reward", GameModeEventCollectChallengeReward, \
-    Object, (std::string event_id, int32_t reward_index), (event_id, reward_index))                         \
-  X(GameModeEventRandomKravoJoin, "/events/random-kravo/start", UserIDSendRequests, Object, (), ())         \
-  X(CoopMatchJoin, "/match/coop/ads", UserIDSendRequests, Object, (), ())                                   \
-  X(GameModeEventRandomKravoDeckSelection, "/events/random-kravo/deck-selection",                           \
-    GameModeEventRandomKravoDeckSelection, Object, (bool isHero, int32_t deckIndex, int32_t selectionIndex), \
-    (isHero, deckIndex, selectionIndex))                                                                    \
-  X(GameModeEventRandomKravoClaimReward, "/events/random-kravo/claim-reward",                               \
-    GameModeEventRandomKravoClaimReward, Object, (int32_t reward_index), (reward_index))                    \
-  X(GameModeEventRandomKravoSurrender, "/events/random-kravo/surrender", UserIDSendRequests, Flag, (), ())  \
-  X(PvPDoubleGoldClaim, "/reward/matchendgold", UserIDSendRequests, Flag, (), ())                           \
-  X(BattleEndChestClaim, "/reward/matchendchest", BattleEndChestClaim, Object, (std::string chestId), (chestId)) \
-  X(GetNewFactionConfig, "/sync/faction-config", UserIDSendRequests, Object, (), ())                        \
-  X(GetRouletteResult, "/events/treasure-hunt/spin-roulette", UserIDSendRequests, Value, (), ())            \
-  X(GetSlotReward, "/events/treasure-hunt/claim-cannon-ball-reward", UserDailyLoginRewardClaim, Value,      \
-    (int32_t index), (index))                                                                               \
-  X(ClaimRobustEventMilestone, "/events/treasure-hunt/claim-road-reward", UserDailyLoginRewardClaim, Value, \
-    (int32_t index), (index))                                                                               \
-  X(ClaimAdWatchChest, "/reward/watchadchest", UserIDSendRequests, Value, (), ())                           \
-  X(UserRobustQuestCollect, "/events/treasure-hunt/claim-quest", UserPostRequestQuestRefresh, Flag,         \
-    (int32_t questIndex), (questIndex))                                                                     \
-  X(EventTutorialEndRequest, "/events/treasure-hunt/end-tutorial", UserIDSendRequests, Value, (), ())       \
-  X(EventClosePopupEndRequest, "/events/treasure-hunt/close-popup", UserIDSendRequests, Value, (), ())      \
-  X(LiveOpsEventClosePopupEndRequest, "/events/thematic-liveops/set-popup-seen", UserIDSendRequests, Value, \
-    (), ())                                                                                                 \
-  X(LiveOpsEventSetAnnouncementSeenPopupEndRequest, "/events/thematic-liveops/set-announcement",            \
-    UserIDSendRequests, Value, (), ())                                                                      \
-  X(UpdateRobustAdQuest, "/events/treasure-hunt/watch-ad", UserIDSendRequests, Flag, (), ())                \
-  X(EventPassCollect, "/events/thematic-liveops/pass-collect", EventPassCollect, Property,                  \
-    (int32_t token, bool isPremium), (token, isPremium))                                                    \
-  X(EventPassGrindCollect, "/events/thematic-liveops/grind-collect", EventPassGrindCollect, Property, (), ()) \
-  X(CurrencyOfferClaim, "/events/thematic-liveops/shop/currency-offer", EventShopGemCollect, Property,      \
-    (int32_t itemIndex), (itemIndex))                                                                       \
-  X(EventGemOfferClaim, "/events/thematic-liveops/shop/gem-offer", EventShopGemCollect, Object,             \
-    (int32_t itemIndex), (itemIndex))                                                                       \
-  X(ClaimCollectionCards, "/events/thematic-liveops/collection/exchange", GetCollectionResult, Object,      \
-    (int32_t index), (index))                                                                               \
-  X(LiveOpsSpinRequest, "/events/thematic-liveops/roulette/spin", GetSpinRouletteResult, Property,          \
-    (int32_t spinCount), (spinCount))                                                                       \
-  X(ClaimLiveOpsRouletteMilestone, "/events/thematic-liveops/roulette/milestone-reward",                    \
-    ClaimLiveOpsRouletteMilestone, Object, (int32_t rewardIndex), (rewardIndex))                            \
-  X(BuyRouletteTokenWithGem, "/events/thematic-liveops/roulette/buy-currency", BuyRouletteTokenWithGem,     \
-    Property, (int32_t itemIndex), (itemIndex))                                                             \
-  X(GetTokenWitAds, "/events/thematic-liveops/roulette/ad-currency", GetRouletteTokenWithAds, Property, (), ())
-
 namespace backend::user {
 
 // What an action makes of its answer (P the answer property; failure: no P,
@@ -151,7 +51,7 @@ template <> struct ResultOf<ResultKind::None> { using type = void; };
 
 // One row of the action table, for listings and the local backend's tests.
 struct OperationSpec {
-  std::string_view name, route, endpointMethod;
+  std::string_view name, route;
   ResultKind kind;
 };
 
@@ -212,9 +112,11 @@ class UserAPIManager {
 
 
   // ---- Player actions ----
-#define MTD_USER_OPERATION_DECLARE(name, route, method, kind, params, args) \
+  // The rows of the action table (backend/http/actions.h): each sends its
+  // body record to its path and classifies the answer by its result kind.
+#define MTD_USER_OPERATION_DECLARE(name, path, kind, params, body, transport) \
   platform::task::Task<ResultOf<ResultKind::kind>::type> name params;
-  MTD_USER_OPERATIONS(MTD_USER_OPERATION_DECLARE)
+  MTD_BACKEND_ACTIONS(MTD_USER_OPERATION_DECLARE)
 #undef MTD_USER_OPERATION_DECLARE
   static const std::vector<OperationSpec>& Operations();
   // Classifies an answer by a result kind.

@@ -167,7 +167,7 @@ void ShopManager::CloseChestDiscountEvent(int64_t timeLeft) {
 
 void ShopManager::AttemptBuyGoldPackItem(int32_t itemIndex) {
   if (itemIndex < 0 || static_cast<size_t>(itemIndex) >= GoldPacks.size()) return;
-  claimedItemType = 0;
+  claimedItemType = OfferKind::GoldPack;
   claimedItemIndex = itemIndex;
   const auto& pack = GoldPacks[static_cast<size_t>(itemIndex)];
   if (views_) views_->OpenConfirmPurchase(core::GenericRewardType::Gold, pack.price, pack.amount, "", true);

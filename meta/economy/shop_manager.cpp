@@ -217,7 +217,7 @@ platform::task::Task<void> ShopManager::RunDayEndRefresh() {
 
 void ShopManager::AttemptBuyDailyShopItem(int32_t itemIndex) {
   if (itemIndex < 0 || static_cast<size_t>(itemIndex) >= ShopItems.size()) return;
-  claimedItemType = 2;
+  claimedItemType = OfferKind::DailyDeal;
   claimedItemIndex = itemIndex;
   const auto& deal = ShopItems[static_cast<size_t>(itemIndex)];
   if (deal.GoldPrice == 0 && deal.GemPrice == 0) {
@@ -240,17 +240,10 @@ void ShopManager::ConfirmPurchase() {
   // A paying button does nothing more until the backend has answered.
   if (purchaseInFlight) return;
   const auto& user = *core::User::Instance();
-  bool isGold = false;
-  int32_t price = 0;
-  if (claimedItemType == 2 && static_cast<size_t>(claimedItemIndex) < ShopItems.size()) {
-    const auto& deal = ShopItems[static_cast<size_t>(claimedItemIndex)];
-    isGold = !PricedInGems(deal);
-    price = isGold ? deal.GoldPrice : deal.GemPrice;
-  } else if (claimedItemType == 0 && static_cast<size_t>(claimedItemIndex) < GoldPacks.size()) {
-    price = GoldPacks[static_cast<size_t>(claimedItemIndex)].price;
-  } else {
-    return;
-  }
+  const auto offer = ClaimedOfferPrice();
+  if (!offer) return;
+  const bool isGold = offer->isGold;
+  const int32_t price = offer->price;
   if ((isGold ? user.Gold : user.Gem) < price) {
     platform::engine::Ref<ShopManager> self(this);
     if (views_) views_->OpenNotEnoughPopup(isGold, [self] {
@@ -261,55 +254,89 @@ void ShopManager::ConfirmPurchase() {
   platform::task::Forget(PurchaseShopItem());
 }
 
+std::optional<ShopManager::OfferPrice> ShopManager::ClaimedOfferPrice() const {
+  if (claimedItemIndex < 0) return std::nullopt;
+  const auto index = static_cast<size_t>(claimedItemIndex);
+  switch (claimedItemType) {
+    case OfferKind::DailyDeal: {
+      if (index >= ShopItems.size()) return std::nullopt;
+      const auto& deal = ShopItems[index];
+      const bool isGold = !PricedInGems(deal);
+      return OfferPrice{isGold, isGold ? deal.GoldPrice : deal.GemPrice};
+    }
+    case OfferKind::GoldPack:
+      if (index >= GoldPacks.size()) return std::nullopt;
+      return OfferPrice{false, GoldPacks[index].price};
+  }
+  return std::nullopt;
+}
+
 platform::task::Task<void> ShopManager::PurchaseShopItem() {
-  auto* actions = context_.Actions();
-  if (!actions || purchaseInFlight) co_return;
+  if (!context_.Actions() || purchaseInFlight) co_return;
   platform::engine::Ref<ShopManager> self(this);
   purchaseInFlight = true;
   ConfirmPurchaseButtonsSetActive(false);
-  const int32_t type = claimedItemType, index = claimedItemIndex;
-  if (type == 2 && index >= 0 && static_cast<size_t>(index) < ShopItems.size()) {
-    const core::ItemData deal = ShopItems[static_cast<size_t>(index)];
-    auto claim = actions->ShopClaim(index);
-    const auto answer = co_await claim;
-    if (!self) co_return;
-    if (answer && !HasRewards(answer->value)) ShopLog("the deal's answer holds no rewards: nothing spent or granted");
-    if (answer && HasRewards(answer->value)) {
-      // The free deal counts toward its quest and clears its badge only once bought.
-      if (deal.GoldPrice == 0 && deal.GemPrice == 0) {
-        if (views_) views_->SetGreenBadge(0);
-        QuestTally(core::QuestTypes::FreeShopClaim);
-      }
-      QuestTally(core::QuestTypes::DailyDealClaim);
-      PlaySound("ui_shop_purchase");
-      if (auto* economy = Economy()) {
-        if (PricedInGems(deal)) economy->SpendGem(deal.GemPrice, "Shop", "Daily Deals Gem Spent");
-        else economy->SpendGold(deal.GoldPrice, "Shop", "Daily Deals Gold Spent");
-      }
-      if (auto* grant = core::Service<core::RewardGrantServices>::Get())
-        grant->ParseRewards(answer->value, "Shop", "Daily Deals", true, false, false);
-      ClaimShopItem();
+  const int32_t index = claimedItemIndex;
+  switch (claimedItemType) {
+    case OfferKind::DailyDeal: {
+      auto purchase = PurchaseDailyDeal(index);
+      co_await purchase;
+      break;
     }
-  } else if (type == 0 && index >= 0 && static_cast<size_t>(index) < GoldPacks.size()) {
-    const auto pack = GoldPacks[static_cast<size_t>(index)];
-    auto exchange = actions->ShopExchange(pack.amount);
-    const auto answer = co_await exchange;
-    if (!self) co_return;
-    if (answer && !HasRewards(answer->value)) ShopLog("the gold pack's answer holds no rewards: nothing spent or granted");
-    if (answer && HasRewards(answer->value)) {
-      PlaySound("ui_shop_purchase");
-      if (auto* economy = Economy()) economy->SpendGem(pack.price, "Shop", "Shop Gold Gem Spent");
-      if (views_) views_->CloseConfirmPurchase();
-      if (auto* grant = core::Service<core::RewardGrantServices>::Get())
-        grant->ParseRewards(answer->value, "Shop", "Shop", true, false, false);
+    case OfferKind::GoldPack: {
+      auto purchase = PurchaseGoldPack(index);
+      co_await purchase;
+      break;
     }
   }
+  if (!self) co_return;
   if (views_) {
     views_->CloseConfirmPurchase();
     views_->SetShopBlocker(false);
   }
   purchaseInFlight = false;
   ConfirmPurchaseButtonsSetActive(true);
+}
+
+platform::task::Task<void> ShopManager::PurchaseDailyDeal(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= ShopItems.size()) co_return;
+  platform::engine::Ref<ShopManager> self(this);
+  const core::ItemData deal = ShopItems[static_cast<size_t>(index)];
+  auto claim = context_.Actions()->ShopClaim(index);
+  const auto answer = co_await claim;
+  if (!self) co_return;
+  if (answer && !HasRewards(answer->value)) ShopLog("the deal's answer holds no rewards: nothing spent or granted");
+  if (!answer || !HasRewards(answer->value)) co_return;
+  // The free deal counts toward its quest and clears its badge only once bought.
+  if (deal.GoldPrice == 0 && deal.GemPrice == 0) {
+    if (views_) views_->SetGreenBadge(0);
+    QuestTally(core::QuestTypes::FreeShopClaim);
+  }
+  QuestTally(core::QuestTypes::DailyDealClaim);
+  PlaySound("ui_shop_purchase");
+  if (auto* economy = Economy()) {
+    if (PricedInGems(deal)) economy->SpendGem(deal.GemPrice, "Shop", "Daily Deals Gem Spent");
+    else economy->SpendGold(deal.GoldPrice, "Shop", "Daily Deals Gold Spent");
+  }
+  if (auto* grant = core::Service<core::RewardGrantServices>::Get())
+    grant->ParseRewards(answer->value, "Shop", "Daily Deals", true, false, false);
+  ClaimShopItem();
+}
+
+platform::task::Task<void> ShopManager::PurchaseGoldPack(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= GoldPacks.size()) co_return;
+  platform::engine::Ref<ShopManager> self(this);
+  const auto pack = GoldPacks[static_cast<size_t>(index)];
+  auto exchange = context_.Actions()->ShopExchange(pack.amount);
+  const auto answer = co_await exchange;
+  if (!self) co_return;
+  if (answer && !HasRewards(answer->value)) ShopLog("the gold pack's answer holds no rewards: nothing spent or granted");
+  if (!answer || !HasRewards(answer->value)) co_return;
+  PlaySound("ui_shop_purchase");
+  if (auto* economy = Economy()) economy->SpendGem(pack.price, "Shop", "Shop Gold Gem Spent");
+  if (views_) views_->CloseConfirmPurchase();
+  if (auto* grant = core::Service<core::RewardGrantServices>::Get())
+    grant->ParseRewards(answer->value, "Shop", "Shop", true, false, false);
 }
 
 void ShopManager::ClaimShopItem() {

@@ -135,6 +135,14 @@ class ShopManager final : public platform::engine::Behaviour,
   // The confirmation's buy button: the balance check, then PurchaseShopItem.
   void ConfirmPurchase();
   platform::task::Task<void> PurchaseShopItem();
+  // One rule per offer kind: its price, and its purchase against the backend.
+  struct OfferPrice {
+    bool isGold = false;
+    int32_t price = 0;
+  };
+  std::optional<OfferPrice> ClaimedOfferPrice() const;
+  platform::task::Task<void> PurchaseDailyDeal(int32_t index);
+  platform::task::Task<void> PurchaseGoldPack(int32_t index);
   void ClaimShopItem();
   void ConfirmPurchaseButtonsSetActive(bool active);
   void CloseBuyShopItemThroughSwitchPanel();
@@ -183,7 +191,10 @@ class ShopManager final : public platform::engine::Behaviour,
   std::vector<backend::lobby::GoldPack> GoldPacks;
   std::vector<core::ChestSO> Chests;
   std::vector<backend::lobby::RouletteReward> rouletteRewards;
-  int32_t claimedItemType = 0, claimedItemIndex = 0, claimedChestIndex = 0;
+  // What the confirm popup buys; the numbers are the kinds' stored values.
+  enum class OfferKind : int32_t { GoldPack = 0, DailyDeal = 2 };
+  OfferKind claimedItemType = OfferKind::GoldPack;
+  int32_t claimedItemIndex = 0, claimedChestIndex = 0;
   int32_t watchableAdCount = 0;
   bool chestDiscountActive = false;
   // A deal or gold-pack purchase waits for the backend's answer.

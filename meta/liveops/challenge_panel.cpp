@@ -50,14 +50,16 @@ backend::lobby::LobbyTables* Tables() {
 
 // A short text of one reward for the points and the preview.
 std::string RewardText(const core::GameModeEventReward& r) {
-  switch (r.rewardType) {
-    case 0: return fmt::format("{} gold", r.amount);
-    case 1: return fmt::format("{} gems", r.amount);
-    case 2: return r.chestId ? *r.chestId : "chest";
-    case 3: return fmt::format("x{} unit", r.amount);
-    case 4: return fmt::format("x{} hero", r.amount);
-    case 6: return "emoji";
-    case 14: return "avatar";
+  using Kind = core::GenericRewardType;
+  const auto kind = static_cast<Kind>(r.rewardType);
+  switch (kind) {
+    case Kind::Gold: return fmt::format("{} gold", r.amount);
+    case Kind::Gem: return fmt::format("{} gems", r.amount);
+    case Kind::Chest: return r.chestId ? *r.chestId : "chest";
+    case Kind::Unit: return fmt::format("x{} unit", r.amount);
+    case Kind::Hero: return fmt::format("x{} hero", r.amount);
+    case Kind::Emoji: return "emoji";
+    case Kind::Avatar: return "avatar";
     default: return {};
   }
 }

@@ -16,6 +16,7 @@
 #include <deque>
 #include <vector>
 
+#include "core/enums.h"
 #include "meta/progression/pass_interfaces.h"
 #include "platform/engine/behaviour.h"
 
@@ -32,7 +33,10 @@ struct QueuedReward {
 };
 
 // Reward types the player picks a card for when claiming (unit, hero).
-inline bool IsPickedCard(const PassReward& r) { return r.rewardType == 10 || r.rewardType == 11; }
+inline bool IsPickedCard(const PassReward& r) {
+  const auto kind = static_cast<core::GenericRewardType>(r.rewardType);
+  return kind == core::GenericRewardType::PickedUnit || kind == core::GenericRewardType::PickedHero;
+}
 
 class PassManager : public platform::engine::Behaviour, public progression::IPassManager {
  public:

@@ -468,7 +468,7 @@ void RandomKravoManager::SetRewardPreview(RandomKravoReward& e, int32_t rewardIn
       break;
     case RewardPreview::Icon::Card: {
       // The card's own picture; its kind's where the reward names no card the art knows.
-      const bool hero = reward.rewardType == 4;
+      const bool hero = static_cast<core::GenericRewardType>(reward.rewardType) == core::GenericRewardType::Hero;
       SetIcon(*e.icon, "", reward.cardId.empty() ? (hero ? "generic_hero" : "generic_unit") : reward.cardId,
               {0.6f, 0.6f, 0.75f, 1});
       e.icon->rectTransform().SetAnchoredPosition({0, 12});

@@ -8,6 +8,7 @@
 namespace meta::liveops {
 
 using nlohmann::json;
+using Kind = core::GenericRewardType;
 
 const std::vector<core::GameModeEventReward>& RunRewards(const RandomKravoEventUserData& run,
                                                          const GameModeEventRandomKravoData& event) {
@@ -122,27 +123,27 @@ RewardLook LookOf(const RandomKravoEventUserData& run, int32_t rewardIndex) {
 RewardPreview PreviewOf(const core::GameModeEventReward& reward) {
   RewardPreview p;
   p.known = true;
-  switch (reward.rewardType) {
-    case 0:
+  switch (static_cast<core::GenericRewardType>(reward.rewardType)) {
+    case Kind::Gold:
       p.icon = RewardPreview::Icon::Gold;
       p.amountText = std::to_string(reward.amount);
       break;
-    case 1:
+    case Kind::Gem:
       p.icon = RewardPreview::Icon::Gem;
       p.iconScale = 1.1f;
       p.amountText = std::to_string(reward.amount);
       break;
-    case 2:
+    case Kind::Chest:
       p.icon = RewardPreview::Icon::Chest;
       p.iconScale = 1.08f;
       break;
-    case 3:
-    case 4:
+    case Kind::Unit:
+    case Kind::Hero:
       p.icon = RewardPreview::Icon::Card;
       p.amountText = "x" + std::to_string(reward.amount);
       p.smallCaps = true;
       break;
-    case 6:
+    case Kind::Emoji:
       p.emojiIndex = reward.emojiIndex;
       break;
     default:

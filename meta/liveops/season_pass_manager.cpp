@@ -362,7 +362,7 @@ bool SeasonPassManager::CanClaimReward(int32_t index, bool premium) {
   const RewardState state = progression::StateOf(*r);
   if (state == RewardState::Waiting) return true;
   if (state == RewardState::Claimed) return false;
-  if (r->rewardType == 2) {
+  if (static_cast<core::GenericRewardType>(r->rewardType) == core::GenericRewardType::Chest) {
     panel_->SetChestRewardCantClaimPopup(*r, premium, isPremium,
                                          backend::lobby::ArenaManager::Of(runtime()).currentArena);
   } else if (IsPickedCard(*r)) {

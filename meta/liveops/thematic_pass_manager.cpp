@@ -19,6 +19,7 @@
 namespace meta::liveops {
 
 using nlohmann::json;
+using Kind = core::GenericRewardType;
 using platform::task::Task;
 
 namespace {
@@ -55,16 +56,19 @@ PassReward ReadThemedPassReward(const json& reward, int32_t tokenCount, const st
   PassReward r;
   r.tokenCount = tokenCount;
   r.rewardType = IntOf(reward, "type", at);
-  switch (r.rewardType) {
-    case 0: case 1: case 17: case 18: case 19: r.amount = OptionalInt(reward, "amount", 0); break;
-    case 2: r.id = OptionalText(reward, "id"); break;
-    case 3: case 4: case 10: case 11:
+  switch (static_cast<core::GenericRewardType>(r.rewardType)) {
+    case Kind::Gold: case Kind::Gem: case Kind::ThematicLiveOpsSoftCurrency: case Kind::ThematicLiveOpsHardCurrency:
+    case Kind::ThematicEventPassToken:
+      r.amount = OptionalInt(reward, "amount", 0);
+      break;
+    case Kind::Chest: r.id = OptionalText(reward, "id"); break;
+    case Kind::Unit: case Kind::Hero: case Kind::PickedUnit: case Kind::PickedHero:
       r.card_rarity = OptionalInt(reward, "rarity", 0);
       r.amount = OptionalInt(reward, "amount", 0);
       r.id = OptionalText(reward, "id");
       break;
-    case 6: r.emoji_id = OptionalInt(reward, "emoji_index", 0); break;
-    case 14: r.avatar_id = OptionalInt(reward, "avatar_index", 0); break;
+    case Kind::Emoji: r.emoji_id = OptionalInt(reward, "emoji_index", 0); break;
+    case Kind::Avatar: r.avatar_id = OptionalInt(reward, "avatar_index", 0); break;
     default:
       platform::log::Warn("themed pass: {} has the reward type {}, which no tile shows; an empty tile", at, r.rewardType);
       break;

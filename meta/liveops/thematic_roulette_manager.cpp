@@ -19,6 +19,7 @@
 namespace meta::liveops {
 
 using nlohmann::json;
+using Kind = core::GenericRewardType;
 using platform::task::Task;
 
 namespace {
@@ -52,13 +53,16 @@ GameModeEventReward ReadThemedReward(const json& reward, const std::string& at) 
     const auto it = reward.find(key);
     return it != reward.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
-  switch (r.rewardType) {
-    case 0: case 1: case 15: case 16: case 17: case 18: case 19: r.amount = num("amount"); break;
-    case 2: r.chestId = text("id"); break;
-    case 3: case 4: r.cardId = text("id"); r.cardRarity = num("rarity"); r.amount = num("amount"); break;
-    case 6: r.emojiIndex = num("emoji_index"); break;
-    case 14: r.avatarIndex = num("avatar_index"); break;
-    case 20:
+  switch (static_cast<core::GenericRewardType>(r.rewardType)) {
+    case Kind::Gold: case Kind::Gem: case Kind::SpinToken: case Kind::CannonBall: case Kind::ThematicLiveOpsSoftCurrency:
+    case Kind::ThematicLiveOpsHardCurrency: case Kind::ThematicEventPassToken:
+      r.amount = num("amount");
+      break;
+    case Kind::Chest: r.chestId = text("id"); break;
+    case Kind::Unit: case Kind::Hero: r.cardId = text("id"); r.cardRarity = num("rarity"); r.amount = num("amount"); break;
+    case Kind::Emoji: r.emojiIndex = num("emoji_index"); break;
+    case Kind::Avatar: r.avatarIndex = num("avatar_index"); break;
+    case Kind::ThematicEventCollectionCard:
       r.amountType = num("amount_type");
       r.cardRarity = num("rarity");
       r.minAmount = num("min_amount");

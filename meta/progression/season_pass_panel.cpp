@@ -330,10 +330,12 @@ int SeasonPassPanel::grindCardCount() const {
 void SeasonPassPanel::SetRewardGFX(SeasonPassUIItem& item, const PassReward& r, bool isPremium) {
   const bool legendary = r.card_rarity == 3;
   auto& icon = *item.side(isPremium).icon;
-  switch (r.rewardType) {
-    case 0:
-    case 1: {
-      const bool gold = r.rewardType == 0;
+  using Kind = core::GenericRewardType;
+  const auto kind = static_cast<Kind>(r.rewardType);
+  switch (kind) {
+    case Kind::Gold:
+    case Kind::Gem: {
+      const bool gold = kind == Kind::Gold;
       // The art's gold or gems; the pile by amount (the catalogue's name)
       // only where no art is loaded. After a match the battle's drawn discs
       // answer to the pile names, so the art comes first.
@@ -352,7 +354,7 @@ void SeasonPassPanel::SetRewardGFX(SeasonPassUIItem& item, const PassReward& r, 
       item.MoveIcon(isPremium, dx, -12.5f);
       break;
     }
-    case 2: {
+    case Kind::Chest: {
       const core::ChestSO* chest = hooks_.chestOf ? hooks_.chestOf(r.id) : nullptr;
       if (!chest) {
         platform::log::Warn("season pass: row reward names chest \"{}\", which the tables do not hold", r.id);
@@ -362,15 +364,15 @@ void SeasonPassPanel::SetRewardGFX(SeasonPassUIItem& item, const PassReward& r, 
       item.SetChestRewardPosition(chest->ChestName, isPremium);
       break;
     }
-    case 3:
-    case 4:
-      item.SetRewardButtonGFX(Pictured(icon, CardIcon(r.card_rarity, r.rewardType == 4),
-                                       r.id.empty() ? (r.rewardType == 4 ? "generic_hero" : "generic_unit") : r.id),
+    case Kind::Unit:
+    case Kind::Hero:
+      item.SetRewardButtonGFX(Pictured(icon, CardIcon(r.card_rarity, kind == Kind::Hero),
+                                       r.id.empty() ? (kind == Kind::Hero ? "generic_hero" : "generic_unit") : r.id),
                               isPremium, legendary);
       item.SetPickOneAmountText(r.amount, isPremium);
       item.SetPickTextActive(true, isPremium);
       break;
-    case 6: {
+    case Kind::Emoji: {
       const std::string sprite = Pictured(icon, EmojiSprite(r.emoji_id), "generic_emoji");
       emojiSprite = sprite;
       item.SetEmojiButtonGFX(sprite, isPremium);
@@ -379,13 +381,13 @@ void SeasonPassPanel::SetRewardGFX(SeasonPassUIItem& item, const PassReward& r, 
       e.rectTransform().SetSizeDelta({size.x * 1.6f, size.y * 1.6f});
       break;
     }
-    case 10:
-    case 11:
-      item.SetPickACardGFx(Pictured(icon, CardIcon(r.card_rarity, r.rewardType == 11),
-                                    r.rewardType == 11 ? "generic_hero" : "generic_unit"),
+    case Kind::PickedUnit:
+    case Kind::PickedHero:
+      item.SetPickACardGFx(Pictured(icon, CardIcon(r.card_rarity, kind == Kind::PickedHero),
+                                    kind == Kind::PickedHero ? "generic_hero" : "generic_unit"),
                            r.amount, isPremium, legendary);
       break;
-    case 14:
+    case Kind::Avatar:
       item.SetRewardButtonGFX(AvatarPicture(icon, r.avatar_id), isPremium, false);
       break;
     default:
@@ -418,14 +420,16 @@ void SeasonPassPanel::SetButtonState(int32_t index, RewardState state, bool isPr
 void SeasonPassPanel::Claim(int32_t index, bool isPremium) {
   if (index < 0 || index >= rowsInUse_) return;
   const PassReward& r = (isPremium ? premium_ : free_)[static_cast<size_t>(index)];
-  const bool pick = r.rewardType == 10 || r.rewardType == 11;
+  using Kind = core::GenericRewardType;
+  const auto kind = static_cast<Kind>(r.rewardType);
+  const bool pick = kind == Kind::PickedUnit || kind == Kind::PickedHero;
   if (pick && StateOf(r) == RewardState::Waiting) {
     if (!hooks_.openCardPick) {
       platform::log::Warn("season pass: no card pick popup for the pick reward of row {}", index);
       return;
     }
     platform::engine::Ref<SeasonPassPanel> self(this);
-    hooks_.openCardPick(index, r.card_rarity, r.amount, onClaimedClick_, r.tokenCount, isPremium, r.rewardType == 11,
+    hooks_.openCardPick(index, r.card_rarity, r.amount, onClaimedClick_, r.tokenCount, isPremium, kind == Kind::PickedHero,
                         [self, index, isPremium] {
                           auto* s = self.get();
                           if (s && s->SetRewardOnClaimAction) s->SetRewardOnClaimAction(index, isPremium);

@@ -137,24 +137,26 @@ void SeasonPassPanel::SetNextRewardGFX(int32_t rewardTier) {
                            std::to_string(rewardTier) + ": ";
   auto natural = [&banner] { banner.UseIconDimensions(NaturalSize(*banner.rewardImage, kBannerIcon)); };
   std::string name;
-  const bool hero = reward.rewardType == 4 || reward.rewardType == 11;
+  using Kind = core::GenericRewardType;
+  const auto kind = static_cast<Kind>(reward.rewardType);
+  const bool hero = kind == Kind::Hero || kind == Kind::PickedHero;
   const std::string card = std::string(hero ? "HeroCardIcon" : "CardIcon") +
                            (reward.card_rarity >= 0 && reward.card_rarity < 4
                                 ? std::string(std::array{"Common", "Rare", "Epic", "Legendary"}[reward.card_rarity])
                                 : std::string());
-  switch (reward.rewardType) {
-    case 0:
+  switch (kind) {
+    case Kind::Gold:
       banner.SetRewardImage(PicturedOr(*banner.rewardImage, "GoldBarrelNoShadow", "gold"));
       name = Localized(core::LocalizedStringEnum::GOLD, "Gold");
       natural();
       banner.NarrowIcon(1.3f);
       banner.SetIconPos(-162.9f, -5);
       break;
-    case 1:
+    case Kind::Gem:
       banner.SetRewardImage(PicturedOr(*banner.rewardImage, "GemPouch", "gems"));
       name = Localized(core::LocalizedStringEnum::GEM, "Gem");
       break;
-    case 2: {
+    case Kind::Chest: {
       const core::ChestSO* chest = hooks_.chestOf ? hooks_.chestOf(reward.id) : nullptr;
       banner.SetRewardImage(chest ? PicturedOr(*banner.rewardImage, chest->chestIcon, chest->Id) : std::string());
       name = chest ? chest->Name : std::string();
@@ -163,8 +165,8 @@ void SeasonPassPanel::SetNextRewardGFX(int32_t rewardTier) {
       banner.SetIconPos(-162.9f, 23);
       break;
     }
-    case 3:
-    case 4:
+    case Kind::Unit:
+    case Kind::Hero:
       banner.SetRewardImage(
           PicturedOr(*banner.rewardImage, card, reward.id.empty() ? (hero ? "generic_hero" : "generic_unit") : reward.id));
       name = Localized(core::LocalizedStringEnum::LEGENDARY, "Legendary") + " " +
@@ -174,7 +176,7 @@ void SeasonPassPanel::SetNextRewardGFX(int32_t rewardTier) {
       banner.SetIconPos(-162.9f, 0);
       banner.NarrowIcon(1.7f);
       break;
-    case 6: {
+    case Kind::Emoji: {
       const int32_t e = reward.emoji_id;
       banner.SetRewardImage(e >= 0 && e < static_cast<int32_t>(core::kEmojiCards.size())
                                 ? battle::screen::ArtSprite(core::kEmojiCards[static_cast<size_t>(e)].name)
@@ -185,13 +187,13 @@ void SeasonPassPanel::SetNextRewardGFX(int32_t rewardTier) {
       banner.NarrowIcon(1.5f);
       break;
     }
-    case 10:
-    case 11:
+    case Kind::PickedUnit:
+    case Kind::PickedHero:
       banner.SetPickACardImage(PicturedOr(*banner.rewardImage, card, hero ? "generic_hero" : "generic_unit"));
       name = hero ? Localized(core::LocalizedStringEnum::PICKAHERO, "Pick A Hero")
                   : Localized(core::LocalizedStringEnum::PICKAUNIT, "Pick A Unit");
       break;
-    case 14:
+    case Kind::Avatar:
       banner.SetRewardImage(AvatarPicture(*banner.rewardImage, reward.avatar_id));
       name = "Avatar";
       break;

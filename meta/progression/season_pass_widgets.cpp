@@ -335,9 +335,11 @@ PremiumSummary SummarisePremiumTrack(const std::vector<PassReward>& rewards,
   PremiumSummary s;
   auto last = [](const std::vector<int32_t>& v) -> int64_t { return v.empty() ? 0 : v.back(); };
   for (const PassReward& r : rewards) {
-    switch (r.rewardType) {
-      case 0: s.gold += r.amount; break;
-      case 2: {
+    using Kind = core::GenericRewardType;
+    const auto kind = static_cast<Kind>(r.rewardType);
+    switch (kind) {
+      case Kind::Gold: s.gold += r.amount; break;
+      case Kind::Chest: {
         const core::ChestSO* chest = chestOf ? chestOf(r.id) : nullptr;
         if (!chest) break;
         s.gold += last(chest->GoldReward);
@@ -350,11 +352,11 @@ PremiumSummary SummarisePremiumTrack(const std::vector<PassReward>& rewards,
           for (int rarity = 0; rarity < 4; ++rarity) s.cards[kind][rarity] += last(*counts[kind][rarity]);
         break;
       }
-      case 3:
-      case 4:
-        if (r.card_rarity >= 0 && r.card_rarity <= 3) s.cards[r.rewardType == 4 ? 1 : 0][r.card_rarity] += r.amount;
+      case Kind::Unit:
+      case Kind::Hero:
+        if (r.card_rarity >= 0 && r.card_rarity <= 3) s.cards[kind == Kind::Hero ? 1 : 0][r.card_rarity] += r.amount;
         break;
-      case 10: s.cards[0][3] += 1; break;
+      case Kind::PickedUnit: s.cards[0][3] += 1; break;
       default: break;
     }
   }

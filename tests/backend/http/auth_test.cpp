@@ -37,7 +37,8 @@ class AuthTest : public ::testing::Test {
   size_t Refreshes() { return w.backend->CountRequests("/api/auth/token/refresh"); }
   // As callers do: inside the common guard, which turns a request never made into nothing.
   Answer Claim() {
-    return w.Await(core::HandleException(w.http->ShopClaim(w.http->BaseAddress(), "/api/user/shop/daily-deals/collect", 1)));
+    return w.Await(core::HandleException(w.http->Send(Action::ShopClaim, w.http->BaseAddress(), "/api/user/shop/daily-deals/collect",
+        ShopClaimSerializable{.shop_index = 1})));
   }
   test_support::BackendWorld w;
 };
@@ -78,8 +79,10 @@ TEST_F(AuthTest, RequestsOfOneFrameShareOneRenewal) {
   ASSERT_TRUE(w.Await(w.auth->SignUpAnonymously()));
   // A new run: the access token starts empty, the refresh token is stored.
   w.auth = std::make_unique<AuthAPIManager>(*w.http);
-  auto a = w.http->ShopClaim(w.http->BaseAddress(), "/api/user/shop/daily-deals/collect", 1);
-  auto b = w.http->ShopExchange(w.http->BaseAddress(), "/api/user/shop/gold/collect", 5);
+  auto a = w.http->Send(Action::ShopClaim, w.http->BaseAddress(), "/api/user/shop/daily-deals/collect",
+      ShopClaimSerializable{.shop_index = 1});
+  auto b = w.http->Send(Action::ShopExchange, w.http->BaseAddress(), "/api/user/shop/gold/collect",
+      ShopExchangeSerializable{.gold_amount = 5});
   EXPECT_TRUE(w.Await(a));
   EXPECT_TRUE(w.Await(b));
   EXPECT_EQ(Refreshes(), 1u);

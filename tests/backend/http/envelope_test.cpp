@@ -51,7 +51,8 @@ class EnvelopeTest : public ::testing::Test {
     EXPECT_TRUE(w.Await(w.auth->SignUpAnonymously()));
     w.flow->calls.clear();
   }
-  Answer Chest() { return w.Await(w.http->UserChestPostRequest(w.http->BaseAddress(), "/api/user/chest-cycle/open", 1)); }
+  Answer Chest() { return w.Await(w.http->Send(Action::UserChestOpen, w.http->BaseAddress(), "/api/user/chest-cycle/open",
+      UserChestSendSerializable{.item_index = 1})); }
   test_support::BackendWorld w;
 };
 
@@ -134,7 +135,8 @@ TEST_F(EnvelopeTest, StatusLinesAndLostConnections) {
   const std::vector<Case> cases = {
       {"401 on the refresh path", "/api/auth/token/refresh", TestMode::Status401,
        [&] { return h.RefreshToken(base, "/api/auth/token/refresh", refresh); }, JsonProperty{"message", "unauthorized"}, {}},
-      {"401 elsewhere relogs", "/api/user/", TestMode::Status401, [&] { return h.UserChestPostRequest(base, "/api/user/x", 1); },
+      {"401 elsewhere relogs", "/api/user/", TestMode::Status401, [&] { return h.Send(Action::UserChestStart, base, "/api/user/x",
+          UserChestSendSerializable{.item_index = 1}); },
        std::nullopt, {"Popup 1 1 false false"}},
       {"426 with versioning", "/api/lobby/", TestMode::Status426, [&] { return h.VersionCheckPostRequest(base, "/api/lobby/version/check"); },
        JsonProperty{"versioning", "forceUpdate"}, {"ForceUpdate"}},
@@ -142,14 +144,19 @@ TEST_F(EnvelopeTest, StatusLinesAndLostConnections) {
        std::nullopt, {"ForceUpdate"}},
       {"428 with versioning", "/api/login", TestMode::Status428, [&] { return h.UserLoginRequest(base, "/api/login", true); },
        JsonProperty{"versioning", "maintenance"}, {"MaintenanceMode"}},
-      {"428 without", "/api/user/", TestMode::Status428, [&] { return h.UserChestPostRequest(base, "/api/user/x", 1); },
+      {"428 without", "/api/user/", TestMode::Status428, [&] { return h.Send(Action::UserChestStart, base, "/api/user/x",
+          UserChestSendSerializable{.item_index = 1}); },
        std::nullopt, {"MaintenanceMode"}},
-      {"500", "/api/user/", TestMode::Status500, [&] { return h.UserChestPostRequest(base, "/api/user/x", 1); }, std::nullopt, {}},
-      {"dropped mid-reply", "/api/user/", TestMode::Drop, [&] { return h.UserChestPostRequest(base, "/api/user/x", 1); },
+      {"500", "/api/user/", TestMode::Status500, [&] { return h.Send(Action::UserChestStart, base, "/api/user/x",
+          UserChestSendSerializable{.item_index = 1}); }, std::nullopt, {}},
+      {"dropped mid-reply", "/api/user/", TestMode::Drop, [&] { return h.Send(Action::UserChestStart, base, "/api/user/x",
+          UserChestSendSerializable{.item_index = 1}); },
        std::nullopt, {}},
-      {"lost connection, relog", "", TestMode::Normal, [&] { return h.UserChestPostRequest("http://127.0.0.1:1", "/api/user/x", 1); },
+      {"lost connection, relog", "", TestMode::Normal, [&] { return h.Send(Action::UserChestStart, "http://127.0.0.1:1", "/api/user/x",
+          UserChestSendSerializable{.item_index = 1}); },
        std::nullopt, {"Popup 1 1 false false"}},
-      {"lost connection, no relog", "", TestMode::Normal, [&] { return h.UserDeckPostRequest("http://127.0.0.1:1", "/api/user/update"); },
+      {"lost connection, no relog", "", TestMode::Normal, [&] { return h.Send(Action::UserDeckUpdate, "http://127.0.0.1:1", "/api/user/update",
+          HTTPManager::DeckRecord()); },
        std::nullopt, {}},
   };
   for (const auto& c : cases) {
@@ -171,7 +178,8 @@ TEST_F(EnvelopeTest, ALostLogRequestLogsNothingMore) {
   EXPECT_EQ(log.Count("Connection Error"), 1u) << log.All();
   EXPECT_TRUE(w.flow->calls.empty());
   // The same loss on another path records the event.
-  (void)w.Await(w.http->UserDeckPostRequest("http://127.0.0.1:1", "/api/user/update"));
+  (void)w.Await(w.http->Send(Action::UserDeckUpdate, "http://127.0.0.1:1", "/api/user/update",
+      HTTPManager::DeckRecord()));
   EXPECT_EQ(log.Count("[Warning/None] /api/user/update: Connection Error"), 1u) << log.All();
 }
 

@@ -42,9 +42,9 @@ struct Row {
 };
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-#define MTD_TEST_ROW(name, route, method, kind, params, args) \
+#define MTD_TEST_ROW(name, route, kind, ...) \
   {#name, route, ResultKind::kind, [](UserAPIManager& a, test_support::BackendWorld& w) { return Run(w, Call(a, &UserAPIManager::name)); }},
-      MTD_USER_OPERATIONS(MTD_TEST_ROW)
+      MTD_BACKEND_ACTIONS(MTD_TEST_ROW)
 #undef MTD_TEST_ROW
   };
   return rows;
@@ -361,6 +361,18 @@ TEST_F(Operations, AnUnknownPlayerRouteIsAFailureOnThePhone) {
   EXPECT_FALSE(answer.has_value());
   EXPECT_GE(logs.Count("HTTP Error"), 1u);
   EXPECT_GE(logs.Count("404"), 1u);
+}
+
+// Every row of the action table has its route on the local backend: each
+// path is answered (a refusal at worst), never with an unknown route's 404.
+TEST_F(Operations, TheLocalBackendRoutesEveryRow) {
+  LogLines logs;
+  for (const auto& row : Rows()) {
+    SCOPED_TRACE(row.name);
+    const size_t before = logs.Count("404");
+    (void)row.run(*p.api, p.w);
+    EXPECT_EQ(logs.Count("404"), before) << "/api/user" + row.route;
+  }
 }
 
 }  // namespace
