@@ -48,7 +48,7 @@
 #include "client/deck_selection_screen.h"
 #include "client/loading_manager.h"
 #include "battle/screen/tutorial_view.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -76,7 +76,7 @@
 #include "menu/shell/settings_panel.h"
 #include "menu/shell/user_content.h"
 #include "menu/shell/deck_page.h"
-#include "meta/liveops/leaderboard_panel.h"
+#include "menu/liveops/leaderboard_panel.h"
 #include "meta/economy/menu_economy.h"
 #include "menu/shell/battle_page_parts.h"
 #include "menu/shell/card_pick_popups.h"
@@ -98,9 +98,9 @@
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/liveops/season_pass_manager.h"
-#include "meta/liveops/random_kravo_panel.h"
-#include "meta/progression/season_pass_panel.h"
-#include "meta/progression/season_pass_widgets.h"
+#include "menu/liveops/random_kravo_panel.h"
+#include "menu/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/engine/transform.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
@@ -796,10 +796,10 @@ class Autoplay {
         // The premium offer from the header's button, seen and closed again.
         if (!::client::PressButton(std::string(kPass) + "/TopPanel/HeaderItemBuyButton") && ++seasonPassFrames_ < 300)
           return true;
-        const bool opened = pass && pass->panel().buyPanel().shown();
+        const bool opened = pass && meta::liveops::SeasonPassScreen(*pass).buyPanel().shown();
         ::client::PressButton("SeasonPassBuyPanel/Body/CloseButton");
         Step(fmt::format("season pass buy panel: {}, {}", opened ? "opened" : "not opened",
-                         pass && pass->panel().buyPanel().shown() ? "still shown" : "closed"));
+                         pass && meta::liveops::SeasonPassScreen(*pass).buyPanel().shown() ? "still shown" : "closed"));
         seasonPass_ = SeasonPassTab::Closing;
         seasonPassFrames_ = 0;
         return true;
@@ -2193,7 +2193,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           {
             platform::engine::Ref<meta::liveops::SeasonPassManager> pass(&meta::liveops::BuildSeasonPass(
                 runtime, flow, shell->OverlayRoot(), shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
-            pass->panel().SetMainMenuSwipe([](bool on) {
+            meta::liveops::SeasonPassScreen(*pass).SetMainMenuSwipe([](bool on) {
               if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
             });
             shell->arrival.initializeSeasonPassUI = [pass] {
@@ -2202,14 +2202,14 @@ int RunFlowClient(const FlowClientArgs& args) {
             shell->arrival.enableSeasonPass = [pass] {
               if (pass) pass->EnableSeasonPass();
             };
-            menu::shell::ConnectGoldBankNotice(pass->panel(),
+            menu::shell::ConnectGoldBankNotice(meta::liveops::SeasonPassScreen(*pass),
                                                *menu::shell::GoldBankGoldClaimNotificationPanel::Create(shell->OverlayRoot()));
             // The pass's pick rewards: the player's cards of the rarity, over the pass.
             auto* cardPick = menu::shell::CardRewardClaimPopup::Create(shell->OverlayRoot());
             cardPick->highestArena = [&runtime] {
               return backend::lobby::ArenaManager::Of(runtime).GetUserHighestArena();
             };
-            menu::shell::ConnectPassCardPick(pass->panel(), *cardPick, [pass](int32_t row, bool premium) {
+            menu::shell::ConnectPassCardPick(meta::liveops::SeasonPassScreen(*pass), *cardPick, [pass](int32_t row, bool premium) {
               return pass && pass->StateAt(row, premium) == meta::progression::RewardState::Claimed;
             });
           }

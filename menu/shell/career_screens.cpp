@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/managers.h"
 #include "core/user.h"
 #include "meta/progression/beginner_quest_manager.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
 #include "core/managers.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
@@ -238,7 +237,7 @@ platform::task::Task<void> CareerManager::CompleteQuest() {
     platform::log::Warn("career: the quest claim got no answer; nothing changes");
     co_return;
   }
-  client::parts::Click();
+  sounds->Click();
   const json* career = ObjectAt(reply, "career");
   const json* rewards = ObjectAt(reply, "rewards");
   if (!career || !rewards) {

@@ -18,6 +18,7 @@
 #include "meta/progression/career_views.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
+#include "core/assets/menu_sounds.h"
 
 namespace platform::ui {
 class Button;
@@ -28,6 +29,9 @@ namespace meta::progression {
 
 class CareerManager final : public platform::engine::Behaviour {
  public:
+  // The menu's sounds this manager plays (the audio manager's; a test sets its own).
+  core::MenuSounds* sounds = &core::AudioMenuSounds();
+
   using FlowSource = meta::economy::FlowSource;
 
   // The manager of the current Runtime's menu scene; null when none.

@@ -6,7 +6,6 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/economy_listeners.h"
@@ -228,7 +227,7 @@ platform::task::Task<void> QuestManager::AttemptDailyQuestComplete(int32_t quest
     platform::log::Warn("daily quest claim for index {} of {}; nothing claimed", questIndex, daily.size());
     co_return;
   }
-  client::parts::Sound("click");
+  sounds->Play("click");
   daily[static_cast<size_t>(questIndex)].isCompleted = true;
   pendingDaily_.push_back(questIndex);
   co_await Claim("daily", true, questIndex, daily);
@@ -243,14 +242,14 @@ platform::task::Task<void> QuestManager::AttemptDailyQuestComplete(int32_t quest
 platform::task::Task<void> QuestManager::AttemptSeasonalQuestComplete(int32_t questIndex) {
   auto& quests = FreeSeasonalQuests();
   if (!InRange(quests, questIndex)) co_return;
-  client::parts::Sound("click");
+  sounds->Play("click");
   co_await Claim("seasonal", false, questIndex, quests);
 }
 
 platform::task::Task<void> QuestManager::AttemptCompletePremiumQuest(int32_t questIndex) {
   auto& quests = PremiumSeasonalQuests();
   if (!InRange(quests, questIndex)) co_return;
-  client::parts::Sound("click");
+  sounds->Play("click");
   co_await Claim("seasonal", true, questIndex, quests);
 }
 

@@ -24,6 +24,7 @@
 #include "meta/economy/menu_economy.h"
 #include "meta/progression/quest_records.h"
 #include "platform/task/task.h"
+#include "core/assets/menu_sounds.h"
 
 namespace platform {
 class SettingsStore;
@@ -72,6 +73,9 @@ class QuestManager final : public core::QuestServices,
                            public core::QuestAdRewards,
                            public client::QuestCompletionServices {
  public:
+  // The menu's sounds this manager plays (the audio manager's; a test sets its own).
+  core::MenuSounds* sounds = &core::AudioMenuSounds();
+
   QuestManager(platform::engine::Runtime& runtime, meta::economy::FlowSource flow);
   ~QuestManager() override;
   QuestManager(const QuestManager&) = delete;
