@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "gui/screen_parts.h"
 #include "core/service.h"
 #include "menu/shell/mini_icons.h"
@@ -76,7 +76,7 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   tournamentHooks.openCardInfo = std::move(openCardInfo);
   // The own row opens the player's own profile over the tournament.
   tournamentHooks.openOwnProfile = [] {
-    auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::client::UserContentServices>::Get());
+    auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::core::UserContentServices>::Get());
     if (!profile) return;
     profile->isOpenedFromAnotherPanel = true;
     profile->OpenUserContent();

@@ -1184,7 +1184,7 @@ class Autoplay {
     using ::client::TextAt;
     static constexpr const char* kName = "Wanderer";
     // The profile is the menu actions' profile panel (hidden while closed).
-    auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::client::UserContentServices>::Get());
+    auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::core::UserContentServices>::Get());
     auto* user = core::User::Instance();
     switch (settingsStep_) {
       case SettingsStep::Done:

@@ -319,8 +319,8 @@ UserContent* UserContent::Build(platform::engine::Runtime& runtime, meta::econom
   }, {360, 120});
   changerObject->SetActive(false);
 
-  core::Service<client::UserContentServices>::Provide(runtime, content, panel);
-  core::Service<client::UsernameChangerServices>::Provide(runtime, changer, changerObject);
+  core::Service<core::UserContentServices>::Provide(runtime, content, panel);
+  core::Service<core::UsernameChangerServices>::Provide(runtime, changer, changerObject);
 
   content->avatarPopup->InitializeAvatars();
   content->cachedUserLevel = core::User::Instance() ? core::User::Instance()->Level : 0;

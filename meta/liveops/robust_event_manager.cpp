@@ -126,7 +126,7 @@ void RobustEventManager::Build(RobustEventViews views, Hooks hooks) {
   countQuestButtonPinAction = [this, alive = alive_](bool up) {
     if (*alive) CountQuestButtonPin(up);
   };
-  core::Service<client::RobustEventServices>::Provide(runtime(), this, this);
+  core::Service<core::RobustEventServices>::Provide(runtime(), this, this);
 }
 
 void RobustEventManager::OnDestroy() {

@@ -5,7 +5,7 @@
 // runs the first-time guidance (five settings flags), sends every action of
 // the event to the backend through its hooks and applies the answers, and
 // keeps the countdown running every second. It mirrors the progress of the
-// spend-gold, obtain-card and watch-ad quests (`client::RobustEventServices`).
+// spend-gold, obtain-card and watch-ad quests (`core::RobustEventServices`).
 //
 // Everything runs on the main thread; backend actions are tasks resuming there.
 #pragma once
@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "core/player_records.h"
 #include "meta/liveops/robust_event_views.h"
 #include "platform/engine/behaviour.h"
@@ -55,7 +55,7 @@ core::QuestSO WriteRobustQuest(const nlohmann::json& quest, int32_t index);
 // "token", "gem", "gold", or its first chest, hero or unit id; empty for none.
 std::string GetRewardId(const nlohmann::json& data);
 
-class RobustEventManager final : public platform::engine::Behaviour, public client::RobustEventServices {
+class RobustEventManager final : public platform::engine::Behaviour, public core::RobustEventServices {
  public:
   // The menu's sounds this manager plays (the audio manager's; a test sets its own).
   core::MenuSounds* sounds = &core::AudioMenuSounds();

@@ -59,8 +59,8 @@ QuestManager::QuestManager(platform::engine::Runtime& runtime, meta::economy::Fl
   core::Service<core::QuestTallyServices>::Provide(runtime_, std::shared_ptr<core::QuestTallyServices>(self_));
   core::Service<core::QuestRefreshEvents>::Provide(runtime_, std::shared_ptr<core::QuestRefreshEvents>(self_));
   core::Service<core::QuestAdRewards>::Provide(runtime_, std::shared_ptr<core::QuestAdRewards>(self_));
-  core::Service<client::QuestCompletionServices>::Provide(runtime_,
-                                                          std::shared_ptr<client::QuestCompletionServices>(self_));
+  core::Service<core::QuestCompletionServices>::Provide(runtime_,
+                                                          std::shared_ptr<core::QuestCompletionServices>(self_));
 }
 
 QuestManager::~QuestManager() {
@@ -70,7 +70,7 @@ QuestManager::~QuestManager() {
   core::Service<core::QuestTallyServices>::Withdraw(runtime_, this);
   core::Service<core::QuestRefreshEvents>::Withdraw(runtime_, this);
   core::Service<core::QuestAdRewards>::Withdraw(runtime_, this);
-  core::Service<client::QuestCompletionServices>::Withdraw(runtime_, this);
+  core::Service<core::QuestCompletionServices>::Withdraw(runtime_, this);
 }
 
 QuestManager* QuestManager::Instance() { return core::Service<QuestManager>::Get(); }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "core/event.h"
 #include "core/player_records.h"
 #include "core/services/ads.h"
@@ -71,7 +71,7 @@ class QuestManager final : public core::QuestServices,
                            public core::QuestTallyServices,
                            public core::QuestRefreshEvents,
                            public core::QuestAdRewards,
-                           public client::QuestCompletionServices {
+                           public core::QuestCompletionServices {
  public:
   // The menu's sounds this manager plays (the audio manager's; a test sets its own).
   core::MenuSounds* sounds = &core::AudioMenuSounds();
@@ -105,7 +105,7 @@ class QuestManager final : public core::QuestServices,
   // ---- core::QuestAdRewards ----
   void WatchAdQuestWatched() override;
   void ProgressCareerQuest(core::QuestTypes questType, int32_t amount) override;
-  // ---- client::QuestCompletionServices (the backend confirmed the claim) ----
+  // ---- core::QuestCompletionServices (the backend confirmed the claim) ----
   void CompleteDailyQuest(int32_t questIndex) override;
   void CompleteSeasonalQuest(int32_t questIndex) override;
   void CompletePremiumQuest(int32_t questIndex) override;

@@ -1,4 +1,4 @@
-// What the menu actions (MenuActions) reach beyond the backend: the flow
+// What the menu actions (client MenuActions) reach beyond the backend: the flow
 // controller's after-match reload and name display, the main menu's name
 // changer and profile panel, the quest, treasure-hunt, promotion and deck
 // screens, and the reward kept for the menu across the match-end scene
@@ -13,7 +13,7 @@
 
 #include "core/enums.h"
 
-namespace client {
+namespace core {
 
 // The flow controller's share (ConnectionManager).
 class MenuActionFlow {
@@ -84,4 +84,4 @@ struct BattleRewardHold {
 // The current Runtime's hold (throws std::logic_error without a current Runtime).
 BattleRewardHold& BattleReward();
 
-}  // namespace client
+}  // namespace core
