@@ -2,7 +2,7 @@
 
 #include "core/assets/addressable_handler.h"
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 
 #include <fmt/format.h>
 
@@ -44,75 +44,12 @@ namespace ui = platform::ui;
 using platform::Color;
 using platform::engine::GameObject;
 
-namespace parts {
+namespace {
+
+using namespace gui::parts;
 
 // The error popup's layer, above every screen.
 constexpr int kPopupOrder = 300;
-
-GameObject* Canvas(const std::string& name, int sortingOrder) {
-  auto* root = ui::CreateUiObject(name);
-  root->AddComponent<ui::Canvas>()->sortingOrder = sortingOrder;
-  root->AddComponent<ui::CanvasScaler>()->matchWidthOrHeight = 0.5f;
-  return root;
-}
-
-// A box of `size` at `y` from the parent's centre.
-GameObject* Box(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, float y, Color color) {
-  auto* box = ui::CreateUiObject(name, &parent);
-  ui::Rt(*box).SetSizeDelta(size);
-  ui::Rt(*box).SetAnchoredPosition({0, y});
-  box->AddComponent<ui::Image>()->SetColor(color);
-  return box;
-}
-
-ui::Text* Label(const std::string& name, ui::RectTransform& parent, const std::string& text, float size,
-                platform::Vector2 box, float y) {
-  auto* label = ui::CreateUiObject(name, &parent);
-  ui::Rt(*label).SetSizeDelta(box);
-  ui::Rt(*label).SetAnchoredPosition({0, y});
-  auto* t = label->AddComponent<ui::Text>();
-  t->SetText(text);
-  t->SetFontSize(size);
-  t->SetWordWrapping(true);
-  return t;
-}
-
-ui::Button* MakeButton(const std::string& name, ui::RectTransform& parent, const std::string& text, float y,
-                       std::function<void()> onClick) {
-  auto* object = Box(name, parent, {560, 150}, y, kButton);
-  auto* button = object->AddComponent<ui::Button>();
-  // The button's own picture takes its taps: the label, which may stand
-  // wider than a button made smaller, takes none meant for its neighbours.
-  Label("Label", ui::Rt(*object), text, 60, {540, 130})->raycastTarget = false;
-  if (onClick) button->onClick.AddListener(std::move(onClick));
-  return button;
-}
-
-void Sound(std::string_view clip, bool error) {
-  if (auto* audio = core::AudioManager::Instance())
-    audio->PlaySfx(clip, error ? core::SFX::Error : core::SFX::Menu, error ? 0.0f : 0.2f);
-}
-
-void Show(GameObject* object, bool shown) {
-  if (object && object->activeSelf() != shown) object->SetActive(shown);
-}
-
-void SetButton(ui::Button* button, bool enable) {
-  if (!button) return;
-  button->SetInteractable(enable);
-  if (auto* image = button->gameObject().GetComponent<ui::Image>()) image->SetColor(enable ? kButton : kDisabled);
-}
-
-bool HasSprite(std::string_view name) {
-  auto* runtime = platform::engine::Runtime::Current();
-  return runtime && !name.empty() && ui::UiSystem::Of(*runtime).sprites().Has(name);
-}
-
-}  // namespace parts
-
-namespace {
-
-using namespace parts;
 
 // The active rect transforms in creation order, kept while the Runtime's
 // hierarchy stays as it was: the screens' lookups run many times a frame
@@ -436,7 +373,7 @@ std::string TextAt(const std::string& path) {
   return text->richText() ? ui::StripRichText(text->text()) : text->text();
 }
 
-using namespace parts;
+using namespace gui::parts;
 
 // ---- Login scene ----
 

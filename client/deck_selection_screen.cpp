@@ -9,7 +9,7 @@
 #include "battle/screen/battle_art.h"
 #include "backend/lobby/resource_manager.h"
 #include "client/loading_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/test_utility.h"
 #include "core/user.h"
@@ -30,7 +30,7 @@ namespace client {
 
 namespace ui = platform::ui;
 using platform::engine::GameObject;
-using namespace parts;
+using namespace gui::parts;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "battle/screen/battle_art.h"
 #include "client/quit_popup.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
 #include "core/emoji_list.h"
@@ -23,7 +23,7 @@ namespace client {
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
-using namespace parts;
+using namespace gui::parts;
 using platform::Color;
 using platform::engine::GameObject;
 

@@ -1,6 +1,6 @@
 #include "client/loading_manager.h"
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/runtime_slots.h"
 
 namespace client {
@@ -45,7 +45,7 @@ void LoadingManager::ToggleFriendlyMatchCanceledPanel(bool active) {
     EnableMatchMakingPanel(false);
     return;
   }
-  parts::Click();
+  gui::parts::Click();
   friendlyMatchCanceledPanel = true;
   ++friendlyMatchCanceledOpenings;
 }

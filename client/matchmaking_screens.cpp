@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "backend/lobby/lobby_tables.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "client/connection_manager.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
@@ -29,7 +29,7 @@ namespace tw = platform::tween;
 using core::LocalizedStringEnum;
 using platform::Color;
 using platform::engine::GameObject;
-using namespace parts;
+using namespace gui::parts;
 
 namespace {
 

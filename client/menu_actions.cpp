@@ -53,12 +53,6 @@ void StartReload(const char* flow) {
 
 }  // namespace
 
-BattleRewardHold& BattleReward() {
-  auto* runtime = platform::engine::Runtime::Current();
-  if (!runtime) throw std::logic_error("the battle reward needs a current Runtime");
-  return core::GetRuntimeState<BattleRewardHold>(*runtime);
-}
-
 // ---- Bookkeeping ----
 
 template <class T>

@@ -35,11 +35,22 @@
 #include "backend/http/records.h"
 #include "backend/lobby/lobby_api_manager.h"
 #include "backend/user/user_api_manager.h"
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "platform/base/result.h"
 #include "platform/task/task.h"
 
 namespace client {
+
+// The screens' seams the actions reach (core/services/menu_actions.h).
+using core::BattleReward;
+using core::BattleRewardHold;
+using core::DeckBuildingServices;
+using core::MenuActionFlow;
+using core::PromotionTriggerServices;
+using core::QuestCompletionServices;
+using core::RobustEventServices;
+using core::UserContentServices;
+using core::UsernameChangerServices;
 
 class MenuActions {
  public:

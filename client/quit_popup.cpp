@@ -2,13 +2,13 @@
 
 #include "battle/screen/battle_ui_manager.h"
 #include "client/client_screens.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/rect_transform.h"
 
 namespace client {
 
-using namespace parts;
+using namespace gui::parts;
 namespace ui = platform::ui;
 
 void QuitPopup::Build() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
 #include "core/service.h"
@@ -22,7 +22,7 @@ namespace client {
 
 namespace ui = platform::ui;
 using namespace network::social;
-using namespace parts;
+using namespace gui::parts;
 using platform::engine::GameObject;
 using platform::task::Task;
 

@@ -3,15 +3,15 @@
 #include <string>
 #include <utility>
 
-#include "client/menu_actions_services.h"
-#include "client/screen_parts.h"
+#include "core/services/menu_actions.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shell/user_content.h"
-#include "meta/liveops/leaderboard_panel.h"
-#include "meta/liveops/mini_tournament_panel.h"
+#include "menu/liveops/leaderboard_panel.h"
+#include "menu/liveops/mini_tournament_panel.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/rect_transform.h"
@@ -53,7 +53,7 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   // The tournament's icon in the shell's side bars, with its place under the countdown.
   auto& icons = shell.miniIcons();
   Ref<menu::shell::MiniIconBase> icon(icons.CreateIcon("MiniTournament", menu::shell::MiniIconTypes::MiniTournament));
-  Ref<ui::Text> ranking(::client::parts::Label("Ranking", ui::Rt(icon->gameObject()), "", 30, {150, 40}, 60));
+  Ref<ui::Text> ranking(::gui::parts::Label("Ranking", ui::Rt(icon->gameObject()), "", 30, {150, 40}, 60));
   meta::liveops::MiniIconHooks iconHooks;
   iconHooks.setIconActive = [icon](bool on) {
     if (icon) icon->SetIconActive(on);
@@ -76,7 +76,7 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   tournamentHooks.openCardInfo = std::move(openCardInfo);
   // The own row opens the player's own profile over the tournament.
   tournamentHooks.openOwnProfile = [] {
-    auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::client::UserContentServices>::Get());
+    auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::core::UserContentServices>::Get());
     if (!profile) return;
     profile->isOpenedFromAnotherPanel = true;
     profile->OpenUserContent();

@@ -49,7 +49,7 @@
 #include "client/deck_selection_screen.h"
 #include "client/loading_manager.h"
 #include "battle/screen/tutorial_view.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -80,7 +80,7 @@
 #include "menu/shell/settings_panel.h"
 #include "menu/shell/user_content.h"
 #include "menu/shell/deck_page.h"
-#include "meta/liveops/leaderboard_panel.h"
+#include "menu/liveops/leaderboard_panel.h"
 #include "meta/economy/menu_economy.h"
 #include "menu/shell/battle_page_parts.h"
 #include "menu/shell/card_pick_popups.h"
@@ -102,10 +102,10 @@
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/liveops/season_pass_manager.h"
-#include "meta/liveops/events_page.h"
-#include "meta/liveops/random_kravo_panel.h"
-#include "meta/progression/season_pass_panel.h"
-#include "meta/progression/season_pass_widgets.h"
+#include "menu/liveops/events_page.h"
+#include "menu/liveops/random_kravo_panel.h"
+#include "menu/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/engine/transform.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
@@ -911,11 +911,11 @@ class Autoplay {
         // The premium offer from the header's button, seen and closed again.
         if (!::client::Tap(std::string(kPass) + "/TopPanel/HeaderItemBuyButton") && seasonPassClock_.Within(20))
           return true;
-        const bool opened = pass && pass->panel().buyPanel().shown();
+        const bool opened = pass && meta::liveops::SeasonPassScreen(*pass).buyPanel().shown();
         if (!opened) Fail("season pass buy panel", "not opened by the header's buy button");
         else if (!::client::Tap("SeasonPassBuyPanel/Body/CloseButton")) Fail("season pass buy panel", "its close button takes no tap");
         Step(fmt::format("season pass buy panel: {}, {}", opened ? "opened" : "not opened",
-                         pass && pass->panel().buyPanel().shown() ? "still shown" : "closed"));
+                         pass && meta::liveops::SeasonPassScreen(*pass).buyPanel().shown() ? "still shown" : "closed"));
         seasonPass_ = SeasonPassTab::Closing;
         seasonPassClock_.Start();
         return true;
@@ -1343,7 +1343,7 @@ class Autoplay {
     using ::client::TextAt;
     static constexpr const char* kName = "Wanderer";
     // The profile is the menu actions' profile panel (hidden while closed).
-    auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::client::UserContentServices>::Get());
+    auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::core::UserContentServices>::Get());
     auto* user = core::User::Instance();
     switch (settingsStep_) {
       case SettingsStep::Done:
@@ -2569,7 +2569,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           {
             platform::engine::Ref<meta::liveops::SeasonPassManager> pass(&meta::liveops::BuildSeasonPass(
                 runtime, flow, shell->OverlayRoot(), shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
-            pass->panel().SetMainMenuSwipe([](bool on) {
+            meta::liveops::SeasonPassScreen(*pass).SetMainMenuSwipe([](bool on) {
               if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
             });
             shell->arrival.initializeSeasonPassUI = [pass] {
@@ -2578,14 +2578,14 @@ int RunFlowClient(const FlowClientArgs& args) {
             shell->arrival.enableSeasonPass = [pass] {
               if (pass) pass->EnableSeasonPass();
             };
-            menu::shell::ConnectGoldBankNotice(pass->panel(),
+            menu::shell::ConnectGoldBankNotice(meta::liveops::SeasonPassScreen(*pass),
                                                *menu::shell::GoldBankGoldClaimNotificationPanel::Create(shell->OverlayRoot()));
             // The pass's pick rewards: the player's cards of the rarity, over the pass.
             auto* cardPick = menu::shell::CardRewardClaimPopup::Create(shell->OverlayRoot());
             cardPick->highestArena = [&runtime] {
               return backend::lobby::ArenaManager::Of(runtime).GetUserHighestArena();
             };
-            menu::shell::ConnectPassCardPick(pass->panel(), *cardPick, [pass](int32_t row, bool premium) {
+            menu::shell::ConnectPassCardPick(meta::liveops::SeasonPassScreen(*pass), *cardPick, [pass](int32_t row, bool premium) {
               return pass && pass->StateAt(row, premium) == meta::progression::RewardState::Claimed;
             });
           }
@@ -2634,8 +2634,8 @@ int RunFlowClient(const FlowClientArgs& args) {
           } else {
             // No social service on this run: the page says so rather than stand empty.
             auto& page = shell->PageRoot(menu::shell::MainMenuCanvasPanel::Social);
-            ::client::parts::Box("SocialOffline", page, {900, 300}, 0, {0.10f, 0.12f, 0.20f, 1});
-            ::client::parts::Label("SocialOfflineText", page, "Friends and clans are not available on this run", 44,
+            gui::parts::Box("SocialOffline", page, {900, 300}, 0, {0.10f, 0.12f, 0.20f, 1});
+            gui::parts::Label("SocialOfflineText", page, "Friends and clans are not available on this run", 44,
                                    {860, 260});
           }
           break;

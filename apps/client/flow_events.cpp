@@ -7,14 +7,14 @@
 #include "client/connection_manager.h"
 #include "core/user.h"
 #include "meta/economy/floating_text.h"
-#include "meta/liveops/challenge_deck_panel.h"
-#include "meta/liveops/challenge_panel.h"
-#include "meta/liveops/events_page.h"
+#include "menu/liveops/challenge_deck_panel.h"
+#include "menu/liveops/challenge_panel.h"
+#include "menu/liveops/events_page.h"
 #include "meta/liveops/game_mode_events.h"
-#include "meta/liveops/leaderboard_panel.h"
-#include "meta/liveops/random_kravo_panel.h"
+#include "menu/liveops/leaderboard_panel.h"
+#include "menu/liveops/random_kravo_panel.h"
 #include "meta/liveops/season_pass_manager.h"
-#include "meta/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_panel.h"
 #include "menu/shell/not_enough_popup.h"
 #include "menu/shell/switch_panel.h"
 #include "menu/shell/ui_manager.h"
@@ -72,8 +72,8 @@ void BuildEventsPage(platform::engine::Runtime& runtime, UIManager& shell, meta:
   // The season pass's premium offer, over the event's panel.
   hooks.openSeasonPassBuyPanel = [] {
     if (auto* pass = meta::liveops::SeasonPassManager::Instance()) {
-      pass->panel().isSeasonPassOpenedThroughEvents = true;
-      pass->panel().OpenKravoPassPanel(true, false);
+      meta::liveops::SeasonPassScreen(*pass).isSeasonPassOpenedThroughEvents = true;
+      meta::liveops::SeasonPassScreen(*pass).OpenKravoPassPanel(true, false);
     }
   };
   auto& page = meta::liveops::BuildEventsPage(runtime, flow, shell.PageRoot(menu::shell::MainMenuCanvasPanel::GameModeEvents),

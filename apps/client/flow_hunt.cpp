@@ -15,6 +15,7 @@
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/liveops/robust_event_manager.h"
+#include "menu/liveops/robust_event_panels.h"
 #include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/engine/ref.h"
@@ -89,10 +90,10 @@ void BuildTreasureHunt(platform::engine::Runtime& runtime, std::function<::clien
 
   auto& popups = shell.popups().features;
   popups.openRobustStarted = [hunt] {
-    if (hunt) hunt->screens().startedPopup->OpenRobustEventPopUp();
+    if (hunt) lo::RobustEventScreensOf(*hunt).startedPopup->OpenRobustEventPopUp();
   };
   popups.closeRobustStarted = [hunt] {
-    if (hunt) hunt->screens().startedPopup->CloseRobustEventPopUp();
+    if (hunt) lo::RobustEventScreensOf(*hunt).startedPopup->CloseRobustEventPopUp();
   };
   popups.openRobustCanvas = [hunt] {
     if (hunt) hunt->OpenRobustEventCanvas();
@@ -132,7 +133,7 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
     state_ = State::Seen;
     return false;
   }
-  const auto& s = hunt->screens();
+  const auto& s = lo::RobustEventScreensOf(*hunt);
   auto done = [&] {
     if (s.quests->isOpen()) s.quests->CloseQuestCanvas();
     if (s.roulette->isOpen()) s.roulette->SetPanelActive(false);

@@ -1,13 +1,13 @@
 #include "apps/client/flow_random_deck.h"
 
 #include "backend/lobby/arena_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/showcase_panels.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/shop_manager.h"
-#include "meta/liveops/random_kravo_panel.h"
+#include "menu/liveops/random_kravo_panel.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -45,7 +45,7 @@ meta::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtim
   // The chest information over the panel, closed by its own button.
   auto* chest = menu::shell::ChestInfoPanel::Create(shell.OverlayRoot(), "RandomKravoChestInfo", nullptr);
   platform::engine::Ref<menu::shell::ChestInfoPanel> chestRef(chest);
-  ::client::parts::MakeButton("CloseButton", ui::Rt(chest->gameObject()), "CLOSE", -370, [chestRef] {
+  ::gui::parts::MakeButton("CloseButton", ui::Rt(chest->gameObject()), "CLOSE", -370, [chestRef] {
     if (chestRef) chestRef->gameObject().SetActive(false);
   });
   chest->gameObject().SetActive(false);

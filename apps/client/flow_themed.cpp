@@ -29,7 +29,7 @@
 #include "menu/shop/thematic_roulette_panel.h"
 #include "menu/shop/thematic_shop_panel.h"
 #include "meta/economy/floating_text.h"
-#include "meta/liveops/events_page.h"
+#include "menu/liveops/events_page.h"
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "meta/progression/career_manager.h"
 #include "meta/progression/quest_manager.h"

@@ -7,7 +7,7 @@
 #include "battle/screen/battle_session.h"
 #include "battle/screen/local_match.h"
 #include "battle/screen/tutorial_view.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -18,10 +18,10 @@ namespace mtd::client {
 TutorialVideos::TutorialVideos(platform::engine::Runtime& runtime, const std::string& dataFolder) {
   manager_ = runtime.CreateGameObject("VideoLoaderManager")->AddComponent<::services::VideoLoaderManager>();
   for (const std::string& why : manager_->LoadClips(dataFolder)) fmt::print(stderr, "client: {}\n", why);
-  auto* canvas = ::client::parts::Canvas("TutorialVideoCanvas", 60);
+  auto* canvas = ::gui::parts::Canvas("TutorialVideoCanvas", 60);
   platform::engine::Object::DontDestroyOnLoad(canvas);
   for (const char* id : {"tuto1", "tuto2"}) {
-    auto* box = ::client::parts::Box(std::string("Video ") + id, platform::ui::Rt(*canvas), {500, 240}, kSurfaceY,
+    auto* box = ::gui::parts::Box(std::string("Video ") + id, platform::ui::Rt(*canvas), {500, 240}, kSurfaceY,
                                      {0, 0, 0, 0});
     auto* image = platform::ui::CreateUiObject("Surface", &platform::ui::Rt(*box))->AddComponent<platform::ui::RawImage>();
     platform::ui::Rt(image->gameObject()).Stretch();

@@ -1,5 +1,6 @@
 #include "battle/screen/tutorial_menu.h"
 
+#include "core/service.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
@@ -45,6 +46,7 @@ void MainMenuTutorialManager::Later(float seconds, std::function<void()> fn) {
 // ---------------------------------------------------------------- creation
 
 void MainMenuTutorialManager::Awake() {
+  core::Service<core::MenuTutorialHold>::Provide(runtime(), this, this);
   tutorialArcherUpgraded = Stored(TUTORIAL_ARCHER_CLAIMED);
   if (tutorialArcherUpgraded) {
     newStateCounter = 11;
@@ -78,7 +80,10 @@ void MainMenuTutorialManager::Awake() {
   firstClickHook = !Stored(TUTORIAL_CHEST_CYCLE_COMPLETED);
 }
 
-void MainMenuTutorialManager::OnDestroy() { firstClickHook = false; }
+void MainMenuTutorialManager::OnDestroy() {
+  core::Service<core::MenuTutorialHold>::Withdraw(runtime(), this);
+  firstClickHook = false;
+}
 
 bool MainMenuTutorialManager::TrophyTutorialFinished() {
   flow_->SetIsTutorialGameplay(false);

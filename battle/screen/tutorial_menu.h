@@ -29,7 +29,7 @@ enum class HighlightShape {
   SettingsButton = 9,
 };
 
-class MainMenuTutorialManager : public platform::engine::Behaviour {
+class MainMenuTutorialManager : public platform::engine::Behaviour, public core::MenuTutorialHold {
  public:
   // Stored keys.
   static constexpr const char* TUTORIAL_ARCHER_CLAIMED = "tutorialArcherClaimed";
@@ -50,7 +50,7 @@ class MainMenuTutorialManager : public platform::engine::Behaviour {
   // the first match search after the tutorial (true for PvP).
   void StartTutorial();
   void NextStep();
-  void Release() { holdState = false; }
+  void Release() override { holdState = false; }
   void Lock() { holdState = true; }
   void OnFirstClickAfterTutorial(bool isPvp);
   // After the flow controller accepted a name (it raises the counter first).

@@ -10,8 +10,8 @@
 #include <map>
 #include <vector>
 
-#include "meta/progression/season_pass_panel.h"
-#include "meta/progression/season_pass_ui_item.h"
+#include "menu/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_ui_item.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"
 #include "tests/support/ui/ui_world.h"

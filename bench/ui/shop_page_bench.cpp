@@ -11,7 +11,7 @@
 #include "core/user.h"
 #include "menu/shop/promotion_page.h"
 #include "menu/shop/shop_page.h"
-#include "meta/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_panel.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/support/ui/ui_world.h"

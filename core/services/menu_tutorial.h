@@ -36,6 +36,13 @@ enum class TrophyRoadTutorialAction {
   EnableScrollAndRewards,
 };
 
+// The tutorial's hold on the trophy road: a claim there lets the tutorial go on.
+class MenuTutorialHold {
+ public:
+  virtual ~MenuTutorialHold() = default;
+  virtual void Release() = 0;
+};
+
 class MenuTutorialMenu {
  public:
   virtual ~MenuTutorialMenu() = default;

@@ -9,7 +9,7 @@
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/services/ads.h"
 #include "core/services/analytics.h"
@@ -44,7 +44,7 @@
 namespace meta::progression {
 
 namespace ui = platform::ui;
-namespace parts = client::parts;
+namespace parts = gui::parts;
 using platform::engine::GameObject;
 using platform::task::Task;
 

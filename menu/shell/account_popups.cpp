@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "backend/http/auth_api_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "platform/base/log.h"
@@ -21,7 +21,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using nlohmann::json;
 
 namespace {

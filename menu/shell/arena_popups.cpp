@@ -6,7 +6,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/tooltip.h"
 #include "battle/units/unit_model.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/art_records.h"
 #include "menu/shell/card_reward_ui.h"
 #include "platform/base/log.h"
@@ -18,7 +18,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using battle::screen::PointerAlignment;
 using battle::screen::PointerDirection;
 

@@ -9,7 +9,7 @@
 
 #include "backend/lobby/arena_manager.h"
 #include "client/loading_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/managers.h"
 #include "core/service.h"
 #include "core/services/ads.h"
@@ -30,7 +30,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using P = MainMenuCanvasPanel;
 
 namespace {

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "client/emoji_deck_screen.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/client_manager.h"
 #include "core/constants.h"
@@ -21,7 +21,7 @@
 #include "menu/shell/main_menu_panel.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
-#include "meta/liveops/random_kravo_panel.h"
+#include "menu/liveops/random_kravo_panel.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
@@ -35,7 +35,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using P = MainMenuCanvasPanel;
 
 namespace {

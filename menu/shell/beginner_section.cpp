@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "platform/task/awaitables.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -15,7 +15,7 @@
 namespace meta::progression {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using nlohmann::json;
 
 namespace {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "core/assets/art_records.h"
 #include "core/assets/localization.h"
@@ -18,9 +18,9 @@
 namespace meta::economy {
 
 namespace ui = platform::ui;
-using client::parts::Box;
-using client::parts::Label;
-using client::parts::Show;
+using gui::parts::Box;
+using gui::parts::Label;
+using gui::parts::Show;
 using core::LocalizedStringEnum;
 using platform::Color;
 
@@ -33,7 +33,7 @@ constexpr Color kTile{0.22f, 0.30f, 0.52f, 1};
 // catalogue has no picture of that name.
 void BarArt(ui::Image& image, const char* sprite) {
   image.SetSprite(sprite);
-  if (client::parts::HasSprite(sprite)) return image.SetColor(Color::white());
+  if (gui::parts::HasSprite(sprite)) return image.SetColor(Color::white());
   const std::string_view name = sprite;
   image.SetColor(name == kUpgradeableBarSprite    ? Color{0.98f, 0.78f, 0.20f, 1}
                  : name == kShardIconSprite       ? Color{0.55f, 0.35f, 0.85f, 1}

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "menu/shell/card_reward_ui.h"
 #include "meta/economy/card_manager.h"
-#include "meta/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_panel.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
@@ -60,9 +60,9 @@ CardRewardClaimPopup* CardRewardClaimPopup::Create(ui::RectTransform& parent) {
   auto* popup = object->AddComponent<CardRewardClaimPopup>();
   popup->root_ = object;
   popup->sound = MenuRewardSound();
-  auto* back = client::parts::Box("Backdrop", root, {1080, 1920}, 0, {0.02f, 0.03f, 0.08f, 0.85f});
+  auto* back = gui::parts::Box("Backdrop", root, {1080, 1920}, 0, {0.02f, 0.03f, 0.08f, 0.85f});
   ui::Rt(*back).Stretch();
-  popup->promptText_ = &client::parts::Label("Prompt", root, "Pick a card", 64, {900, 120}, 620)->gameObject();
+  popup->promptText_ = &gui::parts::Label("Prompt", root, "Pick a card", 64, {900, 120}, 620)->gameObject();
   auto* cards = ui::CreateUiObject("Cards", &root);
   popup->layoutTransform_ = &ui::Rt(*cards);
   popup->layoutTransform_->SetSizeDelta({1000, 460});
@@ -78,7 +78,7 @@ CardRewardClaimPopup* CardRewardClaimPopup::Create(ui::RectTransform& parent) {
   popup->chosenVFXCard_ = VFXCardRewardUI::Create(root, "VFXCard");
   ui::Rt(popup->chosenVFXCard_->gameObject()).SetAnchoredPosition({0, 150});
   popup->chosenVFXCard_->gameObject().SetActive(false);
-  popup->tapToContinue_ = &client::parts::Label("TapToContinue", root, "Tap to continue", 44, {900, 80}, -820)->gameObject();
+  popup->tapToContinue_ = &gui::parts::Label("TapToContinue", root, "Tap to continue", 44, {900, 80}, -820)->gameObject();
   popup->tapToContinue_->SetActive(false);
   PassTapsThrough(popup->chosenVFXCard_->gameObject());
   PassTapsThrough(*popup->tapToContinue_);
@@ -287,7 +287,7 @@ PickOneOfTwoPopup* PickOneOfTwoPopup::Create(ui::RectTransform& parent) {
   popup->overlayButton_->onClick.AddListener([popup] {
     if (popup->overlayImage_->raycastTarget) popup->ClosePanel();
   });
-  popup->infoText_ = &client::parts::Label("InfoText", root, "Pick one of two", 60, {900, 120}, 560)->gameObject();
+  popup->infoText_ = &gui::parts::Label("InfoText", root, "Pick one of two", 60, {900, 120}, 560)->gameObject();
   for (int i = 0; i < 2; ++i) {
     const float x = i == 0 ? -250.0f : 250.0f;
     auto* tile = CardRewardUI::Create(root, i == 0 ? "FirstChoice" : "SecondChoice");
@@ -305,7 +305,7 @@ PickOneOfTwoPopup* PickOneOfTwoPopup::Create(ui::RectTransform& parent) {
   ui::Rt(popup->choiceVFXCard_->gameObject()).SetLocalScale({2, 2});
   PassTapsThrough(popup->choiceVFXCard_->gameObject());
   popup->choiceVFXCard_->gameObject().SetActive(false);
-  popup->tapToContinue_ = &client::parts::Label("TapToContinue", root, "Tap to continue", 44, {900, 80}, -820)->gameObject();
+  popup->tapToContinue_ = &gui::parts::Label("TapToContinue", root, "Tap to continue", 44, {900, 80}, -820)->gameObject();
   PassTapsThrough(*popup->tapToContinue_);
   PassTapsThrough(*popup->infoText_);
   popup->tapToContinue_->SetActive(false);

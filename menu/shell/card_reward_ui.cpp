@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/assets/localized_string_enum.h"
 #include "core/user.h"
@@ -50,7 +50,7 @@ ui::Image* ImageAt(const std::string& name, ui::RectTransform& parent, Vector2 s
 }
 
 ui::Text* TextAt(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at, float fontSize) {
-  auto* text = client::parts::Label(name, parent, "", fontSize, size, at.y);
+  auto* text = gui::parts::Label(name, parent, "", fontSize, size, at.y);
   ui::Rt(text->gameObject()).SetAnchoredPosition(at);
   text->raycastTarget = false;
   return text;

@@ -8,7 +8,7 @@
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "platform/base/log.h"
@@ -30,7 +30,7 @@ namespace meta::progression {
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
-using namespace client::parts;
+using namespace gui::parts;
 using core::LocalizationManager;
 using core::LocalizedStringEnum;
 using platform::Color;

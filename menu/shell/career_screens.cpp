@@ -1,9 +1,10 @@
 #include "menu/shell/career_screens.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/managers.h"
 #include "core/user.h"
 #include "meta/progression/beginner_quest_manager.h"
@@ -12,6 +13,35 @@
 #include "platform/ui/rect_transform.h"
 
 namespace meta::progression {
+
+namespace {
+
+// The player model's career fields as the career manager's record.
+class UserCareer final : public core::CareerRecord {
+ public:
+  core::CareerPosition careerPosition() const override {
+    const auto& u = *core::User::Instance();
+    return {u.currentCareerStageIndex, u.currentCareerQuestIndex, u.currentCareerQuestProgress};
+  }
+  void SetCareerPosition(const core::CareerPosition& p) override {
+    auto& u = *core::User::Instance();
+    u.currentCareerStageIndex = p.stage;
+    u.currentCareerQuestIndex = p.quest;
+    u.currentCareerQuestProgress = p.progress;
+  }
+  const nlohmann::json& cachedCareerQuest() const override { return core::User::Instance()->currentCachedQuest; }
+  void SetCachedCareerQuest(nlohmann::json record) override {
+    core::User::Instance()->currentCachedQuest = std::move(record);
+  }
+};
+
+// The current player's record; null while there is no player.
+core::CareerRecord* PlayerCareer() {
+  static UserCareer career;
+  return core::User::Instance() ? &career : nullptr;
+}
+
+}  // namespace
 
 CareerPanel* BuildCareerPanel(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
                               platform::ui::RectTransform& parent) {
@@ -26,7 +56,7 @@ CareerPanel* BuildCareerPanel(platform::engine::Runtime& runtime, meta::economy:
   auto* panel = object->AddComponent<CareerPanel>();
   panel->Build(cards, rows);
   auto* manager = runtime.CreateGameObject("CareerManager")->AddComponent<CareerManager>();
-  manager->InitializeCareerData(*panel, std::move(flow));
+  manager->InitializeCareerData(*panel, std::move(flow), {&PlayerCareer});
   return panel;
 }
 

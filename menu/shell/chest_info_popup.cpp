@@ -11,7 +11,7 @@
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/tooltip.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/lobby/chest_odds.h"
 #include "platform/base/log.h"
@@ -68,14 +68,14 @@ constexpr Color kEntryColors[ChestInfoPopup::kEntries] = {
     {0.6f, 0.6f, 0.6f, 1},   {0.2f, 0.45f, 0.9f, 1}, {0.6f, 0.25f, 0.9f, 1}, {0.95f, 0.7f, 0.05f, 1}};
 
 ui::Text* Text(const std::string& name, ui::RectTransform& parent, float size, Vector2 box, Vector2 at) {
-  auto* t = client::parts::Label(name, parent, "", size, box, at.y);
+  auto* t = gui::parts::Label(name, parent, "", size, box, at.y);
   ui::Rt(t->gameObject()).SetAnchoredPosition(at);
   return t;
 }
 
 ui::Button* Button(const std::string& name, ui::RectTransform& parent, const std::string& label, Vector2 at,
                    Vector2 size = {420, 140}) {
-  auto* b = client::parts::MakeButton(name, parent, label, at.y, nullptr);
+  auto* b = gui::parts::MakeButton(name, parent, label, at.y, nullptr);
   auto& rt = ui::Rt(b->gameObject());
   rt.SetAnchoredPosition(at);
   rt.SetSizeDelta(size);
@@ -109,7 +109,7 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
   dimmerButton_ = dimmer->AddComponent<ui::Button>();
   dimmerButton_->onClick.AddListener([this] { ClosePanel(true); });
 
-  panel_ = client::parts::Box("Panel", root, kSmallFrame, 60, kFrame);
+  panel_ = gui::parts::Box("Panel", root, kSmallFrame, 60, kFrame);
   panelBackgroundRT_ = &ui::Rt(*panel_);
   panelBackgroundImage_ = panel_->GetComponent<ui::Image>();
   auto& panel = *panelBackgroundRT_;
@@ -129,7 +129,7 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
   top(&arenaName_->gameObject(), {130, -155});
   arenaName_->SetColor({0.75f, 0.85f, 1, 1});
 
-  auto* inner = client::parts::Box("Inner", panel, kSmallInner, 0, kInner);
+  auto* inner = gui::parts::Box("Inner", panel, kSmallInner, 0, kInner);
   innerPanelRT_ = &ui::Rt(*inner);
   innerPanelRT_->SetAnchors({0, 1}, {0, 1});
   innerPanelRT_->SetAnchoredPosition(kSmallInnerAt);
@@ -140,7 +140,7 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
   cardLayoutGroup_->childAlignment = ui::TextAnchor::MiddleCenter;
   for (int i = 0; i < kEntries; ++i) {
     auto& e = entries_[static_cast<size_t>(i)];
-    e.parent = client::parts::Box(kEntryNames[i], ui::Rt(*grid), {192, 239}, 0, kEntryColors[i]);
+    e.parent = gui::parts::Box(kEntryNames[i], ui::Rt(*grid), {192, 239}, 0, kEntryColors[i]);
     auto& rt = ui::Rt(*e.parent);
     auto* picture = ui::CreateUiObject("Icon", &rt);
     ui::Rt(*picture).SetSizeDelta({150, 150});
@@ -152,10 +152,10 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
     if (i != Gold) Text("Kind", rt, 26, {186, 80}, {0, 50})->SetText(kEntryLabels[i]);
     e.parent->SetActive(false);
   }
-  legendaryUnitProbObject_ = client::parts::Box("Chance", ui::Rt(*entries_[LegendaryUnit].parent), {70, 70}, 90,
+  legendaryUnitProbObject_ = gui::parts::Box("Chance", ui::Rt(*entries_[LegendaryUnit].parent), {70, 70}, 90,
                                                 {0.95f, 0.3f, 0.3f, 1});
   ui::Rt(*legendaryUnitProbObject_).SetAnchoredPosition({70, 90});
-  client::parts::Label("Label", ui::Rt(*legendaryUnitProbObject_), "?", 44, {70, 70});
+  gui::parts::Label("Label", ui::Rt(*legendaryUnitProbObject_), "?", 44, {70, 70});
   legendaryUnitProbObject_->AddComponent<ui::Button>()->onClick.AddListener([this] { ShowLegendaryProbability(); });
   auto* tip = ui::CreateUiObject("LegendaryChance", &ui::Rt(*legendaryUnitProbObject_));
   legendaryChance_ = tip->AddComponent<battle::screen::Tooltip>();
@@ -189,10 +189,10 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
     Sound("click", 0.2f);
     ClosePanel(true);
   });
-  adChestProgressBarParent_ = client::parts::Box("AdChestProgress", panel, {700, 50}, 0, kInner);
+  adChestProgressBarParent_ = gui::parts::Box("AdChestProgress", panel, {700, 50}, 0, kInner);
   ui::Rt(*adChestProgressBarParent_).SetAnchors({0.5f, 0}, {0.5f, 0});
   ui::Rt(*adChestProgressBarParent_).SetAnchoredPosition({0, 60});
-  auto* fill = client::parts::Box("Fill", ui::Rt(*adChestProgressBarParent_), {0, 50}, 0, {0.3f, 0.85f, 0.4f, 1});
+  auto* fill = gui::parts::Box("Fill", ui::Rt(*adChestProgressBarParent_), {0, 50}, 0, {0.3f, 0.85f, 0.4f, 1});
   fillTransform_ = &ui::Rt(*fill);
   fillTransform_->SetAnchors({0, 0.5f}, {0, 0.5f});
   fillTransform_->SetPivot({0, 0.5f});
@@ -204,8 +204,8 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
   ui::Rt(*secondNegativeSpace_).Stretch();
   secondNegativeSpace_->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0.5f});
   secondNegativeSpace_->SetActive(false);
-  gemSurePanel_ = client::parts::Box("GemSurePanel", root, {860, 520}, 60, kFrame);
-  client::parts::Label("Question", ui::Rt(*gemSurePanel_), "Open this chest with gems?", 48, {800, 160}, 120);
+  gemSurePanel_ = gui::parts::Box("GemSurePanel", root, {860, 520}, 60, kFrame);
+  gui::parts::Label("Question", ui::Rt(*gemSurePanel_), "Open this chest with gems?", 48, {800, 160}, 120);
   yesButton_ = Button("YesButton", ui::Rt(*gemSurePanel_), "YES", {200, -130}, {320, 130});
   noButton_ = Button("NoButton", ui::Rt(*gemSurePanel_), "NO", {-200, -130}, {320, 130});
   yesButton_->gameObject().SetActive(true);

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "menu/shell/card_reward_ui.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
@@ -218,9 +218,9 @@ void ChestRewardClaimPopup::Build() {
   chestSpark_->SetActive(false);
   chestInitialPosition_ = chestRect_->anchoredPosition();
 
-  rewardTotalParent_ = client::parts::Box("RewardTotal", root, {140, 140}, -120, {0.85f, 0.15f, 0.2f, 1});
+  rewardTotalParent_ = gui::parts::Box("RewardTotal", root, {140, 140}, -120, {0.85f, 0.15f, 0.2f, 1});
   ui::Rt(*rewardTotalParent_).SetAnchoredPosition({200, -220});
-  rewardTotalText_ = client::parts::Label("Text", ui::Rt(*rewardTotalParent_), "", 64, {140, 140});
+  rewardTotalText_ = gui::parts::Label("Text", ui::Rt(*rewardTotalParent_), "", 64, {140, 140});
   rewardTotalParent_->SetActive(false);
 
   goldResourceCard_ = ResourceCard::Create(root, "GoldCard");
@@ -245,7 +245,7 @@ void ChestRewardClaimPopup::Build() {
   firstRow_ = &RewardGridRow("FirstRow", ui::Rt(*grid), 240);
   secondRow_ = &RewardGridRow("SecondRow", ui::Rt(*grid), -240);
 
-  showAllButton_ = client::parts::MakeButton("ShowAllButton", root, "SHOW ALL", -860, [this] { OnClaimAll(); });
+  showAllButton_ = gui::parts::MakeButton("ShowAllButton", root, "SHOW ALL", -860, [this] { OnClaimAll(); });
   ui::Rt(showAllButton_->gameObject()).SetSizeDelta({400, 120});
   showAllButton_->gameObject().SetActive(false);
   PassTapsThrough(*root_);

@@ -1,7 +1,7 @@
 #include "menu/shell/chest_slots_panel.h"
 
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "menu/shell/chest_info_popup.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
@@ -31,7 +31,7 @@ void ChestSlotsPanel::Build(ui::RectTransform& page, ui::RectTransform& overlay,
   rowRt.SetSizeDelta({2 * kSlotX + kSlotWidth, kRowPitch + kSlotHeight});
   rowRt.SetAnchoredPosition({0, y + kRowPitch / 2});
   for (int32_t i = 0; i < kSlots; ++i) {
-    auto* button = client::parts::MakeButton("Slot" + std::to_string(i), rowRt, "", 0, [this, i] {
+    auto* button = gui::parts::MakeButton("Slot" + std::to_string(i), rowRt, "", 0, [this, i] {
       if (onSlotClicked) onSlotClicked(i);
     });
     auto& rt = ui::Rt(button->gameObject());
@@ -46,13 +46,13 @@ void ChestSlotsPanel::Build(ui::RectTransform& page, ui::RectTransform& overlay,
     rt.SetAnchoredPosition({i < 2 ? -kSlotX : kSlotX, i % 2 == 0 ? kRowPitch / 2 : -kRowPitch / 2});
     auto& slot = slots_[static_cast<size_t>(i)];
     slot.button = button;
-    auto* picture = client::parts::Box("Picture", rt, {kPictureSide, kPictureSide}, 0, platform::Color::white());
+    auto* picture = gui::parts::Box("Picture", rt, {kPictureSide, kPictureSide}, 0, platform::Color::white());
     ui::Rt(*picture).SetAnchoredPosition({kPictureX, 0});
     slot.picture = picture->GetComponent<ui::Image>();
     slot.picture->raycastTarget = false;
-    client::parts::Show(picture, false);
-    slot.name = client::parts::Label("Name", rt, "", 24, {kTextWidth, 45}, 22);
-    slot.timer = client::parts::Label("Timer", rt, "", 20, {kTextWidth, 40}, -25);
+    gui::parts::Show(picture, false);
+    slot.name = gui::parts::Label("Name", rt, "", 24, {kTextWidth, 45}, 22);
+    slot.timer = gui::parts::Label("Timer", rt, "", 20, {kTextWidth, 40}, -25);
     // One line each beside the picture, smaller for a long name or time.
     for (auto* text : {slot.name, slot.timer}) {
       ui::Rt(text->gameObject()).SetAnchoredPosition({kTextX, ui::Rt(text->gameObject()).anchoredPosition().y});
@@ -88,14 +88,14 @@ void ChestSlotsPanel::SetSlot(int32_t slot, ChestSlotState state, const std::str
   const std::string picture = battle::screen::ArtSprite(empty ? kEmptySlotArt : chestId);
   view.picture->SetSprite(picture);
   view.picture->SetColor(empty ? kEmptySlotTint : platform::Color::white());
-  client::parts::Show(&view.picture->gameObject(), !picture.empty());
+  gui::parts::Show(&view.picture->gameObject(), !picture.empty());
   switch (state) {
     case ChestSlotState::Empty: view.timer->SetText(""); break;
     case ChestSlotState::Locked: view.timer->SetText("LOCKED " + timer); break;
     case ChestSlotState::Counting: view.timer->SetText(timer); break;
     case ChestSlotState::Ready: view.timer->SetText("OPEN"); break;
   }
-  client::parts::SetButton(view.button, state != ChestSlotState::Empty);
+  gui::parts::SetButton(view.button, state != ChestSlotState::Empty);
 }
 
 void ChestSlotsPanel::OpenChestInfo(int32_t slot, const core::ChestSO& chest, int32_t arena, int32_t leagueArenaIndex,

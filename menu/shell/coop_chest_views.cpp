@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "platform/base/log.h"
 #include "platform/ui/graphic.h"
@@ -18,7 +18,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using core::LocalizedStringEnum;
 
 namespace {

@@ -8,7 +8,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/tooltip.h"
 #include "client/emoji_deck_screen.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
 #include "core/service.h"
@@ -32,11 +32,11 @@ namespace meta::economy {
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
-using client::parts::Box;
-using client::parts::Click;
-using client::parts::Label;
-using client::parts::Show;
-using client::parts::Sound;
+using gui::parts::Box;
+using gui::parts::Click;
+using gui::parts::Label;
+using gui::parts::Show;
+using gui::parts::Sound;
 using core::LocalizedStringEnum;
 using platform::Color;
 using platform::Vector2;

@@ -1,6 +1,6 @@
 #include "menu/shell/deck_page.h"
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "menu/shell/deck_building_panel.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/rect_transform.h"

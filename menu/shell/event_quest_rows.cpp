@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 #include "platform/tween/runner.h"
@@ -18,7 +18,7 @@ namespace meta::progression {
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
-using namespace client::parts;
+using namespace gui::parts;
 using platform::Color;
 using platform::Vector2;
 using platform::engine::GameObject;

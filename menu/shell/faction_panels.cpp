@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
 #include "core/user.h"
@@ -26,12 +26,12 @@ namespace meta::economy {
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
-using client::parts::Box;
-using client::parts::Click;
-using client::parts::HasSprite;
-using client::parts::Label;
-using client::parts::MakeButton;
-using client::parts::Show;
+using gui::parts::Box;
+using gui::parts::Click;
+using gui::parts::HasSprite;
+using gui::parts::Label;
+using gui::parts::MakeButton;
+using gui::parts::Show;
 using core::LocalizedStringEnum;
 using platform::Color;
 

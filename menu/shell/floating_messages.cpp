@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/graphic.h"
@@ -85,9 +85,9 @@ void FloatingMessages::Build() {
   auto& root = ui::Rt(*ui::CreateUiObject("FloatingTexts", &ui::Rt(gameObject())));
   root.Stretch();
   for (size_t i = 0; i < messages_.size(); ++i) {
-    auto* box = client::parts::Box(kWordings[i].object, root, kBox, kY, kBacking);
+    auto* box = gui::parts::Box(kWordings[i].object, root, kBox, kY, kBacking);
     messages_[i].object = box;
-    messages_[i].text = client::parts::Label("Text", ui::Rt(*box), Wording(kWordings[i].name), 46, {860, 120});
+    messages_[i].text = gui::parts::Label("Text", ui::Rt(*box), Wording(kWordings[i].name), 46, {860, 120});
     box->SetActive(false);
   }
   subscription_ = FloatingTextManager::Of(runtime()).Shown.Subscribe(
@@ -147,7 +147,7 @@ void FloatingMessages::Update() {
 
 FloatingMessages* BuildFloatingMessages(platform::engine::Runtime& runtime) {
   (void)runtime;
-  auto* canvas = client::parts::Canvas("FloatingTextCanvas", FloatingMessages::kSortingOrder);
+  auto* canvas = gui::parts::Canvas("FloatingTextCanvas", FloatingMessages::kSortingOrder);
   auto* messages = canvas->AddComponent<FloatingMessages>();
   messages->Build();
   return messages;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
@@ -99,7 +99,7 @@ void GoldTrophyGainEffect::AnimateGoldAndTrophy(int32_t goldGain, int32_t Trophy
   if (TrophyGain > 0 || goldGain > 0 || gemGain > 0) {
     tweens.DelayedCall(kSoundDelay, [this] {
       if (playSound) playSound("collect_gold_count");
-      else client::parts::Sound("collect_gold_count");
+      else gui::parts::Sound("collect_gold_count");
     }).SetUnscaled().SetTarget(this);
   }
   const auto* user = core::User::Instance();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "menu/shell/ui_utilities.h"
 #include "platform/engine/game_object.h"
@@ -19,7 +19,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using platform::task::Task;
 
 namespace {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "client/connection_manager.h"
-#include "client/mid_aligned_grid_layout.h"
-#include "client/screen_parts.h"
+#include "gui/mid_aligned_grid_layout.h"
+#include "gui/screen_parts.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
 #include "core/constants.h"
@@ -21,7 +21,7 @@ namespace menu::shell {
 
 namespace ui = platform::ui;
 using Language = core::SelectedLanguage;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 
@@ -92,7 +92,7 @@ ChooseLanguagePopUp* ChooseLanguagePopUp::Build(ui::RectTransform& parent) {
   auto* grid = ui::CreateUiObject("Languages", &ui::Rt(*object));
   ui::Rt(*grid).SetSizeDelta({960, 420});
   ui::Rt(*grid).SetAnchoredPosition({0, -10});
-  auto* layout = grid->AddComponent<client::MidAlignedGridLayout>();
+  auto* layout = grid->AddComponent<gui::MidAlignedGridLayout>();
   layout->cellSize = {300, 130};
   layout->spacing = {20, 20};
   layout->constraint = ui::GridLayoutGroup::Constraint::FixedColumnCount;

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "core/assets/localization.h"
 #include "core/assets/localized_string_enum.h"
@@ -22,7 +22,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using nlohmann::json;
 using platform::engine::GameObject;
 

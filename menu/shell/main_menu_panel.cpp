@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/matchmaking_screens.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
 #include "core/service.h"
@@ -21,7 +21,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using core::LocalizedStringEnum;
 
 namespace {

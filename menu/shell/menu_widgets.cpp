@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/lobby/content_text.h"
 #include "menu/shell/ui_manager.h"
 #include "platform/base/log.h"
@@ -26,7 +26,7 @@ void TipsAndTricksPanel::SetTextArea() {
 }
 
 void TipsAndTricksPanel::PreviousTips() {
-  client::parts::Click();
+  gui::parts::Click();
   if (tips.empty()) return;
   const int n = static_cast<int>(tips.size());
   currentTipIndex = (currentTipIndex - 1 + n) % n;
@@ -34,7 +34,7 @@ void TipsAndTricksPanel::PreviousTips() {
 }
 
 void TipsAndTricksPanel::NextTips() {
-  client::parts::Click();
+  gui::parts::Click();
   if (tips.empty()) return;
   currentTipIndex = (currentTipIndex + 1) % static_cast<int>(tips.size());
   ShowTip();
@@ -116,7 +116,7 @@ std::string ColorHelper::RGBToHex(int32_t r, int32_t g, int32_t b) { return core
 
 void MainMenuFavUnit::CloseAllInfoRenders() {
   for (auto* list : {&Units, &Heroes})
-    for (auto* render : *list) client::parts::Show(render, false);
+    for (auto* render : *list) gui::parts::Show(render, false);
 }
 
 void MainMenuFavUnit::ChangeFavoriteUnit(int unitIndex) {
@@ -125,7 +125,7 @@ void MainMenuFavUnit::ChangeFavoriteUnit(int unitIndex) {
     platform::log::Warn("favourite unit: no render for unit {} ({} renders)", unitIndex, Units.size());
     return;
   }
-  client::parts::Show(Units[static_cast<size_t>(unitIndex)], true);
+  gui::parts::Show(Units[static_cast<size_t>(unitIndex)], true);
 }
 
 void MainMenuFavUnit::ChangeHeroRender(int heroIndex) {
@@ -134,7 +134,7 @@ void MainMenuFavUnit::ChangeHeroRender(int heroIndex) {
     platform::log::Warn("favourite unit: no render for hero {} ({} renders)", heroIndex, Heroes.size());
     return;
   }
-  client::parts::Show(Heroes[static_cast<size_t>(heroIndex)], true);
+  gui::parts::Show(Heroes[static_cast<size_t>(heroIndex)], true);
 }
 
 }  // namespace menu::shell

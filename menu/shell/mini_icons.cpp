@@ -5,7 +5,7 @@
 
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "menu/shell/popup_manager.h"
 #include "meta/economy/promotion_manager.h"
@@ -32,7 +32,7 @@ constexpr int32_t kGemPromotion = 2;
 }  // namespace
 
 bool MiniIconBase::GetIconActive() const { return gameObject().activeSelf(); }
-void MiniIconBase::SetIconActive(bool active) { client::parts::Show(&gameObject(), active); }
+void MiniIconBase::SetIconActive(bool active) { gui::parts::Show(&gameObject(), active); }
 void MiniIconBase::SetIconClickable(bool clickable) {
   if (iconButton) iconButton->SetInteractable(clickable);
 }
@@ -80,14 +80,14 @@ void MiniIconManager::Build(ui::RectTransform& page) {
 
 template <class T>
 T* MiniIconManager::Create(const std::string& name, Types type, const std::string& promotionId) {
-  auto* object = client::parts::Box(name, *parentTransform_, {kIconSize, kIconSize}, 0, {0.95f, 0.55f, 0.2f, 1});
+  auto* object = gui::parts::Box(name, *parentTransform_, {kIconSize, kIconSize}, 0, {0.95f, 0.55f, 0.2f, 1});
   auto* icon = object->AddComponent<T>();
   icon->iconType = type;
   icon->id = promotionId;
   icon->iconImage = object->GetComponent<ui::Image>();
   icon->iconButton = object->AddComponent<ui::Button>();
-  client::parts::Label("Label", ui::Rt(*object), name, 28, {kIconSize, 60}, 20);
-  icon->timeText = client::parts::Label("Time", ui::Rt(*object), "", 26, {kIconSize, 40}, -45);
+  gui::parts::Label("Label", ui::Rt(*object), name, 28, {kIconSize, 60}, 20);
+  icon->timeText = gui::parts::Label("Time", ui::Rt(*object), "", 26, {kIconSize, 40}, -45);
   object->SetActive(false);
   miniIcons.push_back(icon);
   return icon;
@@ -107,17 +107,17 @@ SevenDayMiniIcon* MiniIconManager::CreateSevenDayIcon(const std::string& name) {
 
 MiniTournamentMiniIcon* MiniIconManager::CreateMiniTournamentIcon(const std::string& name) {
   auto* icon = Create<MiniTournamentMiniIcon>(name, Types::MiniTournament, {});
-  icon->tournamentRankingText = client::parts::Label("Ranking", ui::Rt(icon->gameObject()), "", 26, {kIconSize, 40}, 60);
+  icon->tournamentRankingText = gui::parts::Label("Ranking", ui::Rt(icon->gameObject()), "", 26, {kIconSize, 40}, 60);
   return icon;
 }
 
 RobustEventMiniIcon* MiniIconManager::CreateRobustEventIcon(const std::string& name) {
   auto* icon = Create<RobustEventMiniIcon>(name, Types::RobustEvent, {});
   auto& rt = ui::Rt(icon->gameObject());
-  icon->_notifPin = client::parts::Box("NotifPin", rt, {48, 48}, 0, {0.86f, 0.16f, 0.18f, 1});
+  icon->_notifPin = gui::parts::Box("NotifPin", rt, {48, 48}, 0, {0.86f, 0.16f, 0.18f, 1});
   battle::screen::DrawAsBadge(*icon->_notifPin->GetComponent<ui::Image>());
   ui::Rt(*icon->_notifPin).SetAnchoredPosition({55, 55});
-  icon->_notifPinAmountText = client::parts::Label("Amount", ui::Rt(*icon->_notifPin), "", 30, {48, 48});
+  icon->_notifPinAmountText = gui::parts::Label("Amount", ui::Rt(*icon->_notifPin), "", 30, {48, 48});
   icon->_notifPin->SetActive(false);
   auto* tip = ui::CreateUiObject("Tooltip", &rt);
   ui::Rt(*tip).SetSizeDelta({400, 160});
@@ -152,7 +152,7 @@ void PromotionMiniIcon::SetMiniIconFields(const meta::economy::UserPromotions& p
 
 void PromotionMiniIcon::SetOnClick(ProductAdd add) {
   MiniIconBase::SetOnClick([this, add = std::move(add)] {
-    client::parts::Click();
+    gui::parts::Click();
     if (add) add(popUpType, closeButton, acceptButton, currentPriority, productId, id, false, false);
     if (checkNextPopup) checkNextPopup();
   });
@@ -160,7 +160,7 @@ void PromotionMiniIcon::SetOnClick(ProductAdd add) {
 
 void PromotionMiniIcon::SetGemOnClick(GemAdd add) {
   MiniIconBase::SetOnClick([this, add = std::move(add)] {
-    client::parts::Click();
+    gui::parts::Click();
     if (add) add(popUpType, closeButton, acceptButton, currentPriority, productId, true, price);
     if (checkNextPopup) checkNextPopup();
   });
@@ -187,9 +187,9 @@ void RobustEventMiniIcon::SetTutoTooltipActive(bool active, const std::string& t
 }
 
 void RobustEventMiniIcon::TogglePin(bool active, int amount) {
-  client::parts::Show(_notifPin, active);
+  gui::parts::Show(_notifPin, active);
   if (!_notifPinAmountText) return;
-  client::parts::Show(&_notifPinAmountText->gameObject(), amount >= 1);
+  gui::parts::Show(&_notifPinAmountText->gameObject(), amount >= 1);
   if (amount >= 1) _notifPinAmountText->SetText(std::to_string(amount));
 }
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
@@ -21,7 +21,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 constexpr float kNewsRowHeight = 150, kNewsRowGap = 20, kNewsListTop = 560;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
@@ -16,7 +16,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using core::LocalizedStringEnum;
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -13,7 +13,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 

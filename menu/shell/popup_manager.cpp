@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/quit_popup.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "menu/shell/ui_manager.h"
@@ -69,7 +69,7 @@ void PopUpManager::Swipe(bool enabled) {
 }
 
 void PopUpManager::HideDimmer() {
-  if (negativeSpace_) client::parts::Show(&negativeSpace_->gameObject(), false);
+  if (negativeSpace_) gui::parts::Show(&negativeSpace_->gameObject(), false);
 }
 
 void PopUpManager::LogAccepted(const std::string& event, const std::string& accepted) {
@@ -160,13 +160,13 @@ void PopUpManager::ShowPopup(const PopupStruct& popup) {
     case T::NotEnoughGem:
     case T::NewArena: break;
   }
-  client::parts::Show(&negativeSpace_->gameObject(), true);
+  gui::parts::Show(&negativeSpace_->gameObject(), true);
   negativeSpace_->onClick.RemoveAllListeners();
   negativeSpace_->onClick.AddListener([this, type] { ClosePopUpAndCheckQueueWithSkipEvent(type); });
   if (auto* close = popup.closeButton.get()) {
     close->onClick.RemoveAllListeners();
     close->onClick.AddListener([this, type] {
-      client::parts::Click();
+      gui::parts::Click();
       ClosePopUpAndCheckQueue(type);
     });
   }
@@ -176,7 +176,7 @@ void PopUpManager::ShowPopup(const PopupStruct& popup) {
   const std::string data = popup.popupData;
   const int32_t price = popup.price;
   accept->onClick.AddListener([this, type, data, price] {
-    client::parts::Click();
+    gui::parts::Click();
     switch (type) {
       case T::Promotion: platform::task::Forget(AcceptPopUpAndCheckQueue(type, data, price)); break;
       case T::EpicSunday:

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "menu/shell/career_panel.h"
 #include "platform/engine/runtime.h"
@@ -25,7 +25,7 @@ namespace meta::progression {
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
-using namespace client::parts;
+using namespace gui::parts;
 using platform::Color;
 using platform::Vector2;
 using platform::engine::GameObject;

@@ -8,7 +8,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
 #include "menu/shell/card_reward_ui.h"
@@ -82,7 +82,7 @@ constexpr Color kTile{0.16f, 0.2f, 0.32f, 1};
 
 ui::Text* LabelAt(const std::string& name, ui::RectTransform& parent, const std::string& text, float size,
                   Vector2 box, Vector2 at) {
-  auto* label = client::parts::Label(name, parent, text, size, box, at.y);
+  auto* label = gui::parts::Label(name, parent, text, size, box, at.y);
   ui::Rt(label->gameObject()).SetAnchoredPosition(at);
   return label;
 }
@@ -102,7 +102,7 @@ void SetScale(GameObject& object, float s) { ui::Rt(object).SetLocalScale({s, s}
 // ---- ResourceCard ----
 
 ResourceCard* ResourceCard::Create(ui::RectTransform& parent, const std::string& name) {
-  auto* object = client::parts::Box(name, parent, kSize, 0, kTile);
+  auto* object = gui::parts::Box(name, parent, kSize, 0, kTile);
   auto& root = ui::Rt(*object);
   auto* card = object->AddComponent<ResourceCard>();
   auto* icon = ui::CreateUiObject("CurrencyIcon", &root);
@@ -113,7 +113,7 @@ ResourceCard* ResourceCard::Create(ui::RectTransform& parent, const std::string&
   card->currencyIcon->raycastTarget = false;
   card->resourceName = LabelAt("ResourceName", root, "", 34, {240, 50}, {0, 120});
   card->resourceAmount = LabelAt("ResourceAmount", root, "", 50, {240, 70}, {0, -90});
-  card->resourcePanel = client::parts::Box("ResourcePanel", root, {240, 70}, -180, kTile);
+  card->resourcePanel = gui::parts::Box("ResourcePanel", root, {240, 70}, -180, kTile);
   card->totalAmountText = LabelAt("TotalAmount", ui::Rt(*card->resourcePanel), "", 44, {240, 70}, {0, 0});
   card->resourcePanel->SetActive(false);
   card->layoutElement_ = Sized(*object, kSize);
@@ -268,7 +268,7 @@ void RewardClaimPopup::Build() {
   gemShow_.object = &gemResourceCard_->gameObject();
   auto item = [&sc](const char* name, const char* label) {
     Showcase s;
-    s.object = client::parts::Box(name, sc, ResourceCard::kSize, 0, kTile);
+    s.object = gui::parts::Box(name, sc, ResourceCard::kSize, 0, kTile);
     auto& rt = ui::Rt(*s.object);
     auto* picture = ui::CreateUiObject("Image", &rt);
     ui::Rt(*picture).SetSizeDelta({200, 200});
@@ -302,7 +302,7 @@ void RewardClaimPopup::Build() {
   gemLayoutResourceCard_ = ResourceCard::Create(*cardRewardLayout_, "GemTile");
   auto entry = [this](const char* name) {
     Entry e;
-    e.object = client::parts::Box(name, *cardRewardLayout_, ResourceCard::kSize, 0, kTile);
+    e.object = gui::parts::Box(name, *cardRewardLayout_, ResourceCard::kSize, 0, kTile);
     auto& rt = ui::Rt(*e.object);
     auto* picture = ui::CreateUiObject("Image", &rt);
     ui::Rt(*picture).SetSizeDelta({180, 180});
@@ -314,10 +314,10 @@ void RewardClaimPopup::Build() {
     Sized(*e.object, ResourceCard::kSize);
     return e;
   };
-  extras_.object = client::parts::Box("ExtrasTile", *cardRewardLayout_, ResourceCard::kSize, 0, kClear);
+  extras_.object = gui::parts::Box("ExtrasTile", *cardRewardLayout_, ResourceCard::kSize, 0, kClear);
   Sized(*extras_.object, ResourceCard::kSize);
   auto sub = [this](const char* name, float y) {
-    auto* o = client::parts::Box(name, ui::Rt(*extras_.object), {240, 140}, y, kTile);
+    auto* o = gui::parts::Box(name, ui::Rt(*extras_.object), {240, 140}, y, kTile);
     o->SetActive(false);
     return o;
   };
@@ -345,7 +345,7 @@ void RewardClaimPopup::Build() {
   summary_->SetLocalScale({0.82f, 0.82f});
   summaryRows_ = {&RewardGridRow("FirstRow", *summary_, 480), &RewardGridRow("SecondRow", *summary_, 0), &RewardGridRow("ThirdRow", *summary_, -480)};
 
-  claimAllScrollView_ = client::parts::Box("ClaimAll", root, {1040, 1400}, 60, kClear);
+  claimAllScrollView_ = gui::parts::Box("ClaimAll", root, {1040, 1400}, 60, kClear);
   claimAllScrollView_->transform().SetLocalScale({0.78f, 0.78f, 1});
   claimAllScrollRect_ = claimAllScrollView_->AddComponent<ui::ScrollRect>();
   claimAllScrollRect_->horizontal = false;
@@ -366,9 +366,9 @@ void RewardClaimPopup::Build() {
   claimAllScrollRect_->content = claimAllContent_;
   claimAllScrollRect_->viewport = &ui::Rt(*viewport);
   claimAllScrollView_->SetActive(false);
-  bottomGradient_ = client::parts::Box("BottomGradient", root, {1080, 240}, -760, {0.02f, 0.03f, 0.08f, 0.8f});
+  bottomGradient_ = gui::parts::Box("BottomGradient", root, {1080, 240}, -760, {0.02f, 0.03f, 0.08f, 0.8f});
   bottomGradient_->SetActive(false);
-  continueButton_ = client::parts::MakeButton("ContinueButton", root, "CONTINUE", -820, [this] { ClosePanel(); });
+  continueButton_ = gui::parts::MakeButton("ContinueButton", root, "CONTINUE", -820, [this] { ClosePanel(); });
   continueButton_->gameObject().SetActive(false);
   PassTapsThrough(*root_);
 }

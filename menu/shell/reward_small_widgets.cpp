@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/number_format.h"
-#include "meta/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_panel.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
@@ -29,7 +29,7 @@ namespace {
 constexpr Color kRewardTile{0.16f, 0.2f, 0.32f, 1};
 
 ui::Text* LabelAt(const std::string& name, ui::RectTransform& parent, float size, Vector2 box, Vector2 at) {
-  auto* t = client::parts::Label(name, parent, "", size, box, at.y);
+  auto* t = gui::parts::Label(name, parent, "", size, box, at.y);
   ui::Rt(t->gameObject()).SetAnchoredPosition(at);
   return t;
 }
@@ -39,7 +39,7 @@ ui::Text* LabelAt(const std::string& name, ui::RectTransform& parent, float size
 // ---- LockedChestRewardPopup ----
 
 LockedChestRewardPopup* LockedChestRewardPopup::Create(ui::RectTransform& parent) {
-  auto* object = client::parts::Box("LockedChestRewardPopup", parent, {980, 900}, 0, client::parts::kPanel);
+  auto* object = gui::parts::Box("LockedChestRewardPopup", parent, {980, 900}, 0, gui::parts::kPanel);
   auto& root = ui::Rt(*object);
   auto* p = object->AddComponent<LockedChestRewardPopup>();
   auto* icon = ui::CreateUiObject("ChestImage", &root);
@@ -53,7 +53,7 @@ LockedChestRewardPopup* LockedChestRewardPopup::Create(ui::RectTransform& parent
   p->premiumRewardParent = &LabelAt("Premium", root, 40, {900, 80}, {0, -330})->gameObject();
   p->premiumRewardParent->GetComponent<ui::Text>()->SetText("Needs the premium pass");
   auto entry = [&root](const std::string& name, float x, float y, ui::Text** text) {
-    auto* o = client::parts::Box(name, root, {180, 180}, y, kRewardTile);
+    auto* o = gui::parts::Box(name, root, {180, 180}, y, kRewardTile);
     ui::Rt(*o).SetAnchoredPosition({x, y});
     *text = LabelAt("Amount", ui::Rt(*o), 40, {180, 60}, {0, -60});
     o->SetActive(false);
@@ -178,13 +178,13 @@ void DummyAnimationScript::OnDestroy() { runtime().tweens().KillTarget(this); }
 GoldBankGoldClaimNotificationPanel* GoldBankGoldClaimNotificationPanel::Create(ui::RectTransform& parent) {
   auto* object = ui::CreateUiObject("GoldBankGoldClaimNotificationPanel", &parent);
   ui::Rt(*object).Stretch();
-  ui::Rt(*client::parts::Box("Dimmer", ui::Rt(*object), {1080, 1920}, 0, {0, 0, 0, 0.5f})).Stretch();
+  ui::Rt(*gui::parts::Box("Dimmer", ui::Rt(*object), {1080, 1920}, 0, {0, 0, 0, 0.5f})).Stretch();
   auto* p = object->AddComponent<GoldBankGoldClaimNotificationPanel>();
-  auto* card = client::parts::Box("Panel", ui::Rt(*object), {860, 640}, 0, client::parts::kPanel);
+  auto* card = gui::parts::Box("Panel", ui::Rt(*object), {860, 640}, 0, gui::parts::kPanel);
   p->panelTransform = &ui::Rt(*card);
-  client::parts::Label("Title", *p->panelTransform, "GOLD BANK", 60, {800, 90}, 220);
-  p->goldText = client::parts::Label("GoldText", *p->panelTransform, "", 72, {800, 120}, 40);
-  p->claimButton = client::parts::MakeButton("ClaimButton", *p->panelTransform, "CLAIM", -200, nullptr);
+  gui::parts::Label("Title", *p->panelTransform, "GOLD BANK", 60, {800, 90}, 220);
+  p->goldText = gui::parts::Label("GoldText", *p->panelTransform, "", 72, {800, 120}, 40);
+  p->claimButton = gui::parts::MakeButton("ClaimButton", *p->panelTransform, "CLAIM", -200, nullptr);
   object->SetActive(false);
   return p;
 }
@@ -239,7 +239,7 @@ void ConnectGoldBankNotice(meta::progression::SeasonPassPanel& panel, GoldBankGo
 // ---- NotificationTextPopup ----
 
 NotificationTextPopup* NotificationTextPopup::Create(ui::RectTransform& parent, const std::string& hint) {
-  auto* label = client::parts::Label("NotificationTextPopup", parent, hint, 44, {900, 90}, 0);
+  auto* label = gui::parts::Label("NotificationTextPopup", parent, hint, 44, {900, 90}, 0);
   label->raycastTarget = false;
   auto* p = label->gameObject().AddComponent<NotificationTextPopup>();
   p->text = label;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/rect_transform.h"
 
@@ -25,7 +25,7 @@ void StackRows(const std::vector<Row*>& rows, float top, float step) {
 template <class Row>
 void ReturnRows(std::vector<Row*>& shown, std::vector<Row*>& pool) {
   for (Row* row : shown) {
-    client::parts::Show(&row->gameObject(), false);
+    gui::parts::Show(&row->gameObject(), false);
     pool.push_back(row);
   }
   shown.clear();

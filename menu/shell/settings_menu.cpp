@@ -3,7 +3,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "menu/shell/knowledge_panel.h"
 #include "menu/shell/mail_panel.h"
@@ -19,7 +19,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
 #include "core/client_manager.h"
@@ -35,7 +35,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using nlohmann::json;
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/enums.h"
 #include "core/user.h"
@@ -97,7 +97,7 @@ void DeckShowcaseManager::SetShowcaseDeck() {
 namespace {
 
 ui::Text* LabelAt(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at, float fontSize) {
-  auto* text = client::parts::Label(name, parent, "", fontSize, size, at.y);
+  auto* text = gui::parts::Label(name, parent, "", fontSize, size, at.y);
   ui::Rt(text->gameObject()).SetAnchoredPosition(at);
   return text;
 }
@@ -106,7 +106,7 @@ ui::Text* LabelAt(const std::string& name, ui::RectTransform& parent, Vector2 si
 
 ChestInfoPanel* ChestInfoPanel::Create(ui::RectTransform& parent, const std::string& name,
                                        std::function<void()> onClaim) {
-  auto* object = client::parts::Box(name, parent, {900, 900}, 0, client::parts::kPanel);
+  auto* object = gui::parts::Box(name, parent, {900, 900}, 0, gui::parts::kPanel);
   auto& root = ui::Rt(*object);
   auto* panel = object->AddComponent<ChestInfoPanel>();
   auto* chest = ui::CreateUiObject("ChestImage", &root);
@@ -115,7 +115,7 @@ ChestInfoPanel* ChestInfoPanel::Create(ui::RectTransform& parent, const std::str
   panel->chestImage = chest->AddComponent<ui::Image>();
   panel->chestImage->preserveAspect = true;
   panel->chestName = LabelAt("ChestName", root, {820, 70}, {0, 400}, 52);
-  panel->goldParent = client::parts::Box("Gold", root, {400, 70}, 90, {0, 0, 0, 0});
+  panel->goldParent = gui::parts::Box("Gold", root, {400, 70}, 90, {0, 0, 0, 0});
   panel->goldAmount = LabelAt("GoldAmount", ui::Rt(*panel->goldParent), {400, 70}, {0, 0}, 44);
   for (int row = 0; row < 2; ++row) {
     auto& icons = row == 0 ? panel->unitIcons : panel->heroIcons;
@@ -123,14 +123,14 @@ ChestInfoPanel* ChestInfoPanel::Create(ui::RectTransform& parent, const std::str
     const Color colors[kSlots] = {{0.8f, 0.8f, 0.8f, 1}, {0.3f, 0.6f, 1, 1}, {0.75f, 0.3f, 1, 1}, {1, 0.8f, 0.1f, 1}};
     for (int i = 0; i < kSlots; ++i) {
       const std::string slot = std::string(row == 0 ? "UnitSlot" : "HeroSlot") + std::to_string(i);
-      auto* icon = client::parts::Box(slot, root, {150, 150}, row == 0 ? -60.0f : -230.0f, colors[i]);
+      auto* icon = gui::parts::Box(slot, root, {150, 150}, row == 0 ? -60.0f : -230.0f, colors[i]);
       ui::Rt(*icon).SetAnchoredPosition({-285.0f + 190.0f * static_cast<float>(i), row == 0 ? -60.0f : -230.0f});
       icons.push_back(icon);
       labels.push_back(LabelAt("Amount", ui::Rt(*icon), {150, 50}, {0, -50}, 36));
     }
   }
   const bool claimable = static_cast<bool>(onClaim);
-  panel->claimButton = client::parts::MakeButton("ClaimButton", root, "CLAIM", -370, [onClaim = std::move(onClaim)] {
+  panel->claimButton = gui::parts::MakeButton("ClaimButton", root, "CLAIM", -370, [onClaim = std::move(onClaim)] {
     if (onClaim) onClaim();
   });
   panel->claimButton->gameObject().SetActive(claimable);
@@ -193,13 +193,13 @@ void ChestInfoPanel::ShowChest(const core::ChestSO& chest, int32_t chestArena) {
 
 ChestOpenResponsePanel* ChestOpenResponsePanel::Create(ui::RectTransform& parent, const std::string& name,
                                                        std::function<void()> onOk) {
-  auto* object = client::parts::Box(name, parent, {800, 500}, 0, client::parts::kPanel);
+  auto* object = gui::parts::Box(name, parent, {800, 500}, 0, gui::parts::kPanel);
   auto& root = ui::Rt(*object);
   auto* panel = object->AddComponent<ChestOpenResponsePanel>();
-  panel->waitResponse = &client::parts::Label("WaitResponse", root, "OPENING...", 48, {700, 100}, 60)->gameObject();
+  panel->waitResponse = &gui::parts::Label("WaitResponse", root, "OPENING...", 48, {700, 100}, 60)->gameObject();
   panel->failResponse =
-      &client::parts::Label("FailResponse", root, "The chest could not be opened.", 44, {700, 140}, 80)->gameObject();
-  panel->okButton = &client::parts::MakeButton("OkButton", root, "OK", -150, [onOk = std::move(onOk)] {
+      &gui::parts::Label("FailResponse", root, "The chest could not be opened.", 44, {700, 140}, 80)->gameObject();
+  panel->okButton = &gui::parts::MakeButton("OkButton", root, "OK", -150, [onOk = std::move(onOk)] {
                        if (onOk) onOk();
                      })->gameObject();
   panel->failResponse->SetActive(false);

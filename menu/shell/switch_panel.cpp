@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "menu/shell/notif_badge_handler.h"
 #include "menu/shell/safe_area.h"
 #include "platform/base/log.h"
@@ -21,7 +21,7 @@ namespace menu::shell {
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 constexpr float kBarHeight = 200, kTabHeight = 160, kIconSize = 84;

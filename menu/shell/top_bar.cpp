@@ -6,7 +6,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "menu/shell/gold_trophy_gain_effect.h"
@@ -29,7 +29,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 using battle::screen::PointerAlignment;
 using battle::screen::PointerDirection;
 using core::LocalizedStringEnum;

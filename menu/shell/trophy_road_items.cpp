@@ -7,7 +7,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "platform/base/log.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/enums.h"
 #include "core/user.h"
@@ -37,7 +37,7 @@ using platform::Color;
 using platform::Vector2;
 using platform::engine::GameObject;
 using core::TrophyRewardType;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 
@@ -696,7 +696,7 @@ void TrophyRoadPanel::SetBadge(int32_t count) { menuButton_->SetBadge(count); }
 void TrophyRoadPanel::SetTrophyText(int32_t amount) { menuButton_->SetTrophyText(amount); }
 
 void TrophyRoadPanel::SetBlockerActive(bool active) {
-  client::parts::Show(blocker_, active);
+  gui::parts::Show(blocker_, active);
   if (active) blocker_->transform().SetAsLastSibling();
   // A popup stays above the blocker that waits on it.
   if (pickPopup_->activeSelf()) pickPopup_->transform().SetAsLastSibling();
@@ -740,7 +740,7 @@ void TrophyRoadPanel::OpenChestInfo(const std::string& chestId, int32_t chestAre
 }
 
 void TrophyRoadPanel::SetNewArenaPopupActive(bool active) {
-  client::parts::Show(newArenaPopup_, active);
+  gui::parts::Show(newArenaPopup_, active);
   if (active) newArenaPopup_->transform().SetAsLastSibling();
 }
 
@@ -795,13 +795,13 @@ void TrophyRoadPanel::LockReturnButtons(bool locked) {
 
 void TrophyRoadPanel::OnScrollChanged() {
   if (!returnItem_ || lockReturn_) {
-    client::parts::Show(goUp_, false);
-    client::parts::Show(goDown_, false);
+    gui::parts::Show(goUp_, false);
+    gui::parts::Show(goDown_, false);
     return;
   }
   const float y = content_->anchoredPosition().y + returnItem_->anchoredPosition().y;
-  client::parts::Show(goDown_, y < contentPosition_ - kReturnSlack);
-  client::parts::Show(goUp_, y > contentPosition_ + kReturnSlack);
+  gui::parts::Show(goDown_, y < contentPosition_ - kReturnSlack);
+  gui::parts::Show(goUp_, y > contentPosition_ + kReturnSlack);
 }
 
 void TrophyRoadPanel::ShowArenaReachedEffect() {

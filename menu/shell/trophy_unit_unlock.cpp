@@ -6,7 +6,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/tooltip.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/service.h"
 #include "meta/economy/deck_building_manager.h"
@@ -19,8 +19,8 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using client::parts::Box;
-using client::parts::Label;
+using gui::parts::Box;
+using gui::parts::Label;
 using core::LocalizedStringEnum;
 
 namespace {

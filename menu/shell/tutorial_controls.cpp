@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "menu/shell/ui_manager.h"
 #include "platform/engine/transform.h"
 #include "platform/ui/graphic.h"
@@ -89,21 +89,21 @@ GameObject* AtPath(const GameObject& root, std::string_view path) {
 void UIManager::BuildTutorialLayer() {
   auto* layer = ui::CreateUiObject("TutorialLayer", &CanvasRoot());
   ui::Rt(*layer).Stretch();
-  auto* blocker = client::parts::Box("blockerImage", ui::Rt(*layer), {0, 0}, 0, {0, 0, 0, 0.4f});
+  auto* blocker = gui::parts::Box("blockerImage", ui::Rt(*layer), {0, 0}, 0, {0, 0, 0, 0.4f});
   ui::Rt(*blocker).Stretch();
   blocker->SetActive(false);
   for (const char* name : kHighlights) {
-    auto* highlight = client::parts::Box(name, ui::Rt(*layer), {600, 200}, 0, {1, 1, 0.6f, 0.35f});
+    auto* highlight = gui::parts::Box(name, ui::Rt(*layer), {600, 200}, 0, {1, 1, 0.6f, 0.35f});
     highlight->GetComponent<ui::Image>()->raycastTarget = false;
-    auto* hand = client::parts::Box("tutorialHand", ui::Rt(*highlight), {90, 90}, -110, {1, 1, 1, 1});
+    auto* hand = gui::parts::Box("tutorialHand", ui::Rt(*highlight), {90, 90}, -110, {1, 1, 1, 1});
     hand->GetComponent<ui::Image>()->raycastTarget = false;
     highlight->SetActive(false);
   }
-  auto* hand = client::parts::Box("battleTutorialHand", ui::Rt(*layer), {90, 90}, 80, {1, 1, 1, 1});
+  auto* hand = gui::parts::Box("battleTutorialHand", ui::Rt(*layer), {90, 90}, 80, {1, 1, 1, 1});
   hand->GetComponent<ui::Image>()->raycastTarget = false;
   hand->SetActive(false);
-  auto* bubble = client::parts::Box("SpeechBubbleObject", ui::Rt(*layer), {900, 260}, -500, {1, 1, 1, 0.95f});
-  client::parts::Label("SpeechBubbleText", ui::Rt(*bubble), "", 44, {860, 220})->SetColor({0.1f, 0.1f, 0.1f, 1});
+  auto* bubble = gui::parts::Box("SpeechBubbleObject", ui::Rt(*layer), {900, 260}, -500, {1, 1, 1, 0.95f});
+  gui::parts::Label("SpeechBubbleText", ui::Rt(*bubble), "", 44, {860, 220})->SetColor({0.1f, 0.1f, 0.1f, 1});
   bubble->SetActive(false);
 }
 
@@ -130,7 +130,7 @@ void UIManager::SetEnabled(std::string_view control, bool enabled) {
   }
 }
 
-void UIManager::SetShown(std::string_view object, bool shown) { client::parts::Show(FindControl(object), shown); }
+void UIManager::SetShown(std::string_view object, bool shown) { gui::parts::Show(FindControl(object), shown); }
 
 void UIManager::MoveTo(std::string_view object, std::string_view anchor, float offsetY) {
   GameObject* moved = FindControl(object);

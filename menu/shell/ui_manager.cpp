@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/screen/tutorial_menu.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/user.h"
@@ -25,7 +25,7 @@ namespace menu::shell {
 
 namespace ui = platform::ui;
 using P = MainMenuCanvasPanel;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 

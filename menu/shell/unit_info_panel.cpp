@@ -14,7 +14,7 @@
 #include "battle/screen/tutorial_menu.h"
 #include "battle/units/unit_model.h"
 #include "client/quit_popup.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "core/assets/art_records.h"
 #include "menu/shell/card_info_display.h"
@@ -45,7 +45,7 @@ namespace ui = platform::ui;
 using platform::Color;
 using platform::engine::GameObject;
 using core::LocalizedStringEnum;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "core/assets/localization.h"
 #include "core/service.h"
@@ -30,7 +30,7 @@
 namespace menu::shell {
 
 namespace ui = platform::ui;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 
@@ -319,8 +319,8 @@ UserContent* UserContent::Build(platform::engine::Runtime& runtime, meta::econom
   }, {360, 120});
   changerObject->SetActive(false);
 
-  core::Service<client::UserContentServices>::Provide(runtime, content, panel);
-  core::Service<client::UsernameChangerServices>::Provide(runtime, changer, changerObject);
+  core::Service<core::UserContentServices>::Provide(runtime, content, panel);
+  core::Service<core::UsernameChangerServices>::Provide(runtime, changer, changerObject);
 
   content->avatarPopup->InitializeAvatars();
   content->cachedUserLevel = core::User::Instance() ? core::User::Instance()->Level : 0;

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "meta/economy/menu_economy.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
@@ -99,8 +99,8 @@ class UserAvatarPopup final : public platform::engine::Behaviour {
 };
 
 // The name change over the profile; the menu actions' name-change answer
-// reaches it as client::UsernameChangerServices.
-class UsernameChanger final : public platform::engine::Behaviour, public client::UsernameChangerServices {
+// reaches it as core::UsernameChangerServices.
+class UsernameChanger final : public platform::engine::Behaviour, public core::UsernameChangerServices {
  public:
   static constexpr int32_t kPrice = 100;
   UserContent* userContent = nullptr;
@@ -132,7 +132,7 @@ struct UserContentOptions {
   std::function<void()> goToShop;
 };
 
-class UserContent final : public platform::engine::Behaviour, public client::UserContentServices {
+class UserContent final : public platform::engine::Behaviour, public core::UserContentServices {
  public:
   // The profile button under `battlePage` and the panel under `overlayRoot`.
   static UserContent* Build(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,

@@ -8,7 +8,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/player_records.h"
 #include "core/service.h"
@@ -278,7 +278,7 @@ void DailyLoginManager::SetNotificationStatus() {
 }
 
 platform::task::Task<void> DailyLoginManager::OnDailyContentClaimButtonClicked(int32_t itemIndex) {
-  client::parts::Click();
+  gui::parts::Click();
   if (itemIndex < 0 || static_cast<size_t>(itemIndex) >= dailyContents.size()) {
     platform::log::Warn("daily login: no card {} to claim", itemIndex);
     co_return;

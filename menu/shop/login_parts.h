@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "meta/progression/season_pass_parts.h"
+#include "menu/progression/season_pass_parts.h"
 
 namespace menu::shop::login_parts {
 

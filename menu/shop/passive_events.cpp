@@ -8,7 +8,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/tooltip.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/constants.h"
 #include "core/epoch_time.h"
@@ -85,7 +85,7 @@ void PassiveEventPopUp::SetPopUp(const std::string& eventId) {
     return;
   }
   if (!event->eventAssetId.empty() && passiveEventBanner) passiveEventBanner->SetSprite(event->eventAssetId);
-  const bool glows = client::parts::HasSprite(GLOW_TEXTURE_ID);
+  const bool glows = gui::parts::HasSprite(GLOW_TEXTURE_ID);
   if (glow) {
     Show(glow, glows);
     if (glows)
@@ -98,13 +98,13 @@ void PassiveEventPopUp::SetPopUp(const std::string& eventId) {
 
 void PassiveEventPopUp::OpenPassiveEventPopUp(const std::string& eventId) {
   SetPopUp(eventId);
-  client::parts::Click();
+  gui::parts::Click();
   Swipe(false);
   Show(popUpCanvas, true);
 }
 
 void PassiveEventPopUp::ClosePassiveEventPopUp() {
-  client::parts::Click();
+  gui::parts::Click();
   Swipe(true);
   Show(popUpCanvas, false);
 }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "menu/shell/mini_icons.h"
@@ -71,7 +71,7 @@ PromotionDealShopItem* PromotionPage::Item(int32_t slot) {
     const auto k = static_cast<int32_t>(shopItems.size());
     auto* item = PromotionDealShopItem::Create(*shopDeals_, "PromotionShopItem" + std::to_string(k));
     ui::Rt(item->gameObject()).SetAnchoredPosition({0, -420.0f * static_cast<float>(k)});
-    client::parts::Show(&item->gameObject(), false);
+    gui::parts::Show(&item->gameObject(), false);
     item->checkNextPopup = CheckNext;
     shopItems.push_back(item);
   }
@@ -115,7 +115,7 @@ void PromotionPage::SetShopItem(int32_t slot, const UserPromotions* promotion, c
     slideShowSlots_.erase(shown);
   }
   if (!promotion) {
-    client::parts::Show(&item->gameObject(), false);
+    gui::parts::Show(&item->gameObject(), false);
     RefreshSlideShow();
     return;
   }
@@ -132,7 +132,7 @@ void PromotionPage::SetShopItem(int32_t slot, const UserPromotions* promotion, c
     item->SetOnClick([close](int32_t priority, const std::string& data) {
       Queue(PopUpType::Promotion, close, nullptr, priority, data, false, 0);
     });
-  client::parts::Show(&item->gameObject(), true);
+  gui::parts::Show(&item->gameObject(), true);
   // The strip's icon queues the popup as the tile does, then shows the next one.
   const int32_t priority = promotion->priority, price = promotion->GemPrice();
   slideShow->AddPromotionIconToSlide(*promotion, timeText, [close, accept, gem, priority, price, id = promotion->id] {
@@ -154,7 +154,7 @@ void PromotionPage::RefreshSlideShow() {
   slideShow->InitializePromotionMiniSlideShow();
 }
 
-void PromotionPage::SetShopItemsActive(bool active) { client::parts::Show(&shopDeals_->gameObject(), active); }
+void PromotionPage::SetShopItemsActive(bool active) { gui::parts::Show(&shopDeals_->gameObject(), active); }
 
 void PromotionPage::InitializeCarousel(bool isReinitialize) {
   carousel->InitializeCarousel(
@@ -181,7 +181,7 @@ void PromotionPage::SetPopupFields(const UserPromotions& promotion, const std::s
   if (playAnimation) popup->PromotionsPopupAnimation();
 }
 
-void PromotionPage::SetPopupBlocker(bool active) { client::parts::Show(popup->blocker, active); }
+void PromotionPage::SetPopupBlocker(bool active) { gui::parts::Show(popup->blocker, active); }
 
 void PromotionPage::ClosePopup() {
   if (popup->Shown()) popup->ClosePromotionsPopup();

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "backend/lobby/resource_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/event_logger.h"
 #include "core/service.h"
@@ -33,7 +33,7 @@ namespace menu::shop {
 namespace ui = platform::ui;
 using meta::economy::PromotionLayout;
 using platform::engine::Ref;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 
@@ -176,13 +176,13 @@ PromotionDealShopItem* PromotionDealShopItem::Create(ui::RectTransform& parent, 
   return t;
 }
 
-void PromotionDealShopItem::Show(ui::Graphic* g, bool shown) { client::parts::Show(&g->gameObject(), shown); }
+void PromotionDealShopItem::Show(ui::Graphic* g, bool shown) { gui::parts::Show(&g->gameObject(), shown); }
 
 void PromotionDealShopItem::ResetLayout() {
   Show(gemIcon, false);
   Show(abilityIconImage, false);
   Show(subheaderText, false);
-  client::parts::Show(&unitCard->gameObject(), false);
+  gui::parts::Show(&unitCard->gameObject(), false);
   ui::Rt(name->gameObject()).SetAnchoredPosition({0, 0});
   ui::Rt(timerText->gameObject()).SetAnchoredPosition({0, -103.25f});
   for (auto* t : texts) Show(t, false);
@@ -215,7 +215,7 @@ void PromotionDealShopItem::SetPromotionItem(const UserPromotions& p, ui::Button
     if (const auto* unit = FirstNamedUnit(p)) {
       unitCard->SetUnitImage(unitPicture ? unitPicture(unit->id) : unit->id);
       abilityIconImage->SetSprite(abilityIcon ? abilityIcon(unit->id, p.isFirstAbility) : "");
-      client::parts::Show(&unitCard->gameObject(), true);
+      gui::parts::Show(&unitCard->gameObject(), true);
       Show(abilityIconImage, true);
       return;
     }
@@ -279,7 +279,7 @@ void PromotionDealShopItem::SetGemOnClick(GemAdd add) {
   Ref<PromotionDealShopItem> self(this);
   action_.Bind(button, [self, add = std::move(add)] {
     if (!self) return;
-    client::parts::Click();
+    gui::parts::Click();
     if (add) add(self->currentPriority, self->productId, self->price);
     if (self && self->checkNextPopup) self->checkNextPopup();
   });
@@ -289,7 +289,7 @@ void PromotionDealShopItem::SetOnClick(ProductAdd add) {
   Ref<PromotionDealShopItem> self(this);
   action_.Bind(button, [self, add = std::move(add)] {
     if (!self) return;
-    client::parts::Click();
+    gui::parts::Click();
     if (add) add(self->currentPriority, self->id);
     if (self && self->checkNextPopup) self->checkNextPopup();
   });

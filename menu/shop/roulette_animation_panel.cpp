@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/event_logger.h"
 #include "core/service.h"
 #include "menu/shop/shop_tiles.h"
@@ -22,7 +22,7 @@ namespace menu::shop {
 
 namespace ui = platform::ui;
 using platform::engine::Ref;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
@@ -17,7 +17,7 @@
 #include "menu/shell/ui_manager.h"
 #include "menu/shop/login_parts.h"
 #include "menu/shop/shop_tiles.h"
-#include "meta/progression/season_pass_widgets.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
@@ -93,7 +93,7 @@ void SevenDayPopup::SetCloseButtonsOnClick(std::function<void()> action) {
   if (closeButton) {
     if (closeAction_.valid()) closeButton->onClick.RemoveListener(closeAction_);
     closeAction_ = closeButton->onClick.AddListener([action] {
-      client::parts::Click();
+      gui::parts::Click();
       if (action) action();
     });
   }
@@ -380,7 +380,7 @@ void SevenDayLoginManager::OpenSevenDayIcon() {
   Ref<SevenDayLoginManager> self(this);
   if (sevenDayMiniIcon)
     sevenDayMiniIcon->SetMiniIconFields(true, [self] {
-      client::parts::Click();
+      gui::parts::Click();
       if (self) self->OpenSevenDayPopup(false);
     });
   if (sevenDayPopup)
@@ -405,7 +405,7 @@ void SevenDayLoginManager::CloseSevenDayPopup() {
 }
 
 platform::task::Task<void> SevenDayLoginManager::OnSevenDayContentClaimButtonClicked(int32_t itemId) {
-  client::parts::Click();
+  gui::parts::Click();
   if (itemId < 1 || static_cast<size_t>(itemId) > sevenDayContents.size()) {
     platform::log::Warn("seven-day login: no day {} to claim", itemId);
     co_return;

@@ -4,7 +4,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "platform/engine/game_object.h"
 #include "platform/tween/runner.h"
@@ -19,7 +19,7 @@ namespace menu::shop {
 namespace ui = platform::ui;
 using core::GenericRewardType;
 using core::LocalizedStringEnum;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 

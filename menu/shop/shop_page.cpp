@@ -5,10 +5,10 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/event_logger.h"
 #include "core/user.h"
-#include "meta/liveops/robust_event_panels.h"
+#include "menu/liveops/robust_event_panels.h"
 #include "menu/shell/chest_info_popup.h"
 #include "menu/shop/roulette_animation_panel.h"
 #include "menu/shop/shop_confirm_purchase.h"
@@ -26,7 +26,7 @@ namespace menu::shop {
 
 namespace ui = platform::ui;
 using meta::economy::ShopManager;
-using namespace client::parts;
+using namespace gui::parts;
 
 namespace {
 

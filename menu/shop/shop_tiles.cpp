@@ -5,7 +5,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
 #include "core/event_logger.h"
@@ -23,7 +23,7 @@ namespace menu::shop {
 
 namespace ui = platform::ui;
 using core::LocalizedStringEnum;
-using namespace client::parts;
+using namespace gui::parts;
 
 std::string CurrencyPicture(bool gold, const std::string& catalogueName) {
   std::string art = battle::screen::ArtSprite(gold ? "gold" : "gems");

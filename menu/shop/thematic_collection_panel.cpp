@@ -5,11 +5,11 @@
 
 #include "battle/screen/tooltip.h"
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "menu/shop/shop_tiles.h"
-#include "meta/progression/season_pass_parts.h"
-#include "meta/progression/season_pass_widgets.h"
+#include "menu/progression/season_pass_parts.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/anim/particle_effect.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
@@ -82,7 +82,7 @@ void CollectionGiftBoxItem::SetGiftTokenCount(int32_t tokenCount) { passTokenTex
 void CollectionGiftBoxItem::SetButtonListener(std::function<void()> buttonAction) {
   exchangeButton_->onClick.RemoveAllListeners();
   exchangeButton_->onClick.AddListener([buttonAction] {
-    client::parts::Click();
+    gui::parts::Click();
     if (buttonAction) buttonAction();
   });
 }
@@ -194,7 +194,7 @@ void ThematicLiveOpsCollectionPanel::Build(ui::RectTransform& root) {
   resourceBarTooltip->Build();
   tip->SetActive(false);
   backButton->onClick.AddListener([this] {
-    client::parts::Click();
+    gui::parts::Click();
     SetCanvasEnabled(false);
   });
   infoButton->onClick.AddListener([this] {
@@ -328,7 +328,7 @@ CollectionCompletedPopup* CollectionCompletedPopup::Create(ui::RectTransform& pa
   p->closeButton = Btn("CloseButton", window, {100, 100}, {340, 290}, {0.85f, 0.25f, 0.25f, 1}, "X");
   for (auto* b : {p->negativeSpace, p->closeButton})
     b->onClick.AddListener([p] {
-      client::parts::Click();
+      gui::parts::Click();
       p->SetPanelEnabled(false);
     });
   root->SetActive(false);
@@ -346,7 +346,7 @@ void CollectionCompletedPopup::SetBannerImage(const std::string& sprite) { colle
 void CollectionCompletedPopup::SetButtonOnClick(std::function<void()> action) {
   openButton->onClick.RemoveAllListeners();
   openButton->onClick.AddListener([action] {
-    client::parts::Click();
+    gui::parts::Click();
     if (action) action();
   });
 }

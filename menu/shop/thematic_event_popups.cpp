@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
@@ -20,7 +20,7 @@ namespace menu::shop {
 
 namespace ui = platform::ui;
 using core::LocalizedStringEnum;
-using namespace client::parts;
+using namespace gui::parts;
 using themed::SmallButton;
 using themed::Title;
 

@@ -6,17 +6,17 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/emoji_list.h"
 #include "core/epoch_time.h"
 #include "menu/shop/shop_tiles.h"
 #include "meta/liveops/thematic_liveops_manager.h"
-#include "meta/progression/season_pass_panel.h"
-#include "meta/progression/season_pass_parts.h"
-#include "meta/progression/season_pass_road_parts.h"
-#include "meta/progression/season_pass_ui_item.h"
-#include "meta/progression/season_pass_widgets.h"
+#include "menu/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_parts.h"
+#include "menu/progression/season_pass_road_parts.h"
+#include "menu/progression/season_pass_ui_item.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
@@ -289,7 +289,7 @@ void ThematicLiveOpsPassPanel::InitializeButtons(const std::vector<PassReward>& 
   seasonPassClaimIndicator->SetOnClick([this](bool isPremium, int32_t index) { Claim(index, isPremium); });
   rulesButton->onClick.RemoveAllListeners();
   rulesButton->onClick.AddListener([this] {
-    client::parts::Click();
+    gui::parts::Click();
     if (hooks_.openRules) hooks_.openRules();
   });
 }
@@ -558,7 +558,7 @@ void ThematicLiveOpsPassPanel::SetCanvasesActive(bool active) {
 }
 
 void ThematicLiveOpsPassPanel::OpenPanel(bool isShop) {
-  client::parts::Click();
+  gui::parts::Click();
   panelOpen = true;
   if (!isShop) SetCanvasesActive(true);
   Show(panel, true);

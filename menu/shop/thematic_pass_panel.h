@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "meta/progression/pass_interfaces.h"
-#include "meta/progression/season_pass_road_parts.h"
+#include "menu/progression/season_pass_road_parts.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/ease.h"
 #include "platform/tween/tween.h"

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
-#include "meta/progression/season_pass_parts.h"
+#include "gui/screen_parts.h"
+#include "menu/progression/season_pass_parts.h"
 #include "platform/base/log.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -41,11 +41,11 @@ LiveOpsPassBuyPanel* LiveOpsPassBuyPanel::Create(ui::RectTransform& parent) {
   p->buyButton = Btn("BuyButton", w, {500, 140}, {0, -400}, {0.96f, 0.70f, 0.18f, 1}, "GET PREMIUM");
   for (auto* b : {p->negativeSpace, p->closeButton})
     b->onClick.AddListener([p] {
-      client::parts::Click();
+      gui::parts::Click();
       p->SetPanelEnabled(false);
     });
   p->buyButton->onClick.AddListener([] {
-    client::parts::Click();
+    gui::parts::Click();
     platform::log::Info("{}", kNoStore);
   });
   root->SetActive(false);
@@ -63,7 +63,7 @@ const std::string& LiveOpsPassBuyPanel::timerTextValue() const { return timerTex
 void LiveOpsPassBuyPanel::SetBannerImage(const std::string& sprite) { bannerImage->SetSprite(sprite); }
 void LiveOpsPassBuyPanel::SetInfoButtonOnClick(std::function<void()> onClick) {
   infoButton->onClick.AddListener([onClick] {
-    client::parts::Click();
+    gui::parts::Click();
     if (onClick) onClick();
   });
 }
@@ -90,7 +90,7 @@ LiveOpsPassInfoPanel* LiveOpsPassInfoPanel::Create(ui::RectTransform& parent) {
   }
   for (auto* b : {p->backButton, p->negativeSpace})
     b->onClick.AddListener([p] {
-      client::parts::Click();
+      gui::parts::Click();
       p->SetPanelEnabled(false);
     });
   root->SetActive(false);
@@ -132,7 +132,7 @@ EventPassShopButton* EventPassShopButton::Mount(ui::RectTransform& parent, platf
 void EventPassShopButton::SetAction(std::function<void()> onClick) {
   button_->onClick.RemoveAllListeners();
   button_->onClick.AddListener([onClick] {
-    client::parts::Click();
+    gui::parts::Click();
     if (onClick) onClick();
   });
 }

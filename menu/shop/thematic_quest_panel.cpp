@@ -6,14 +6,14 @@
 #include <fmt/format.h>
 
 #include "battle/screen/battle_art.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "menu/shell/event_quest_rows.h"
 #include "menu/shell/quest_rows.h"
 #include "menu/shop/shop_tiles.h"
 #include "meta/liveops/thematic_liveops_manager.h"
-#include "meta/progression/season_pass_parts.h"
-#include "meta/progression/season_pass_widgets.h"
+#include "menu/progression/season_pass_parts.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/anim/particle_effect.h"
 #include "platform/base/log.h"
 #include "platform/task/task.h"

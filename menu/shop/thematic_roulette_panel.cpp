@@ -9,7 +9,7 @@
 
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/event_logger.h"
 #include "core/service.h"
@@ -30,7 +30,7 @@ namespace menu::shop {
 namespace ui = platform::ui;
 using core::GenericRewardType;
 using core::LocalizedStringEnum;
-using namespace client::parts;
+using namespace gui::parts;
 using themed::Child;
 using themed::LabelOf;
 using themed::SmallButton;

@@ -8,7 +8,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/event_logger.h"
 #include "menu/shop/shop_confirm_purchase.h"
@@ -28,7 +28,7 @@ using core::GenericRewardType;
 using core::LocalizedStringEnum;
 using meta::liveops::CurrencyOffer;
 using meta::liveops::GemOffer;
-using namespace client::parts;
+using namespace gui::parts;
 using themed::SmallButton;
 using themed::Title;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/rect_transform.h"
@@ -33,7 +33,7 @@ inline platform::ui::Text* LabelOf(platform::ui::Button* button) {
 // A button of `size` at `at` with a label fitted to it.
 inline platform::ui::Button* SmallButton(const std::string& name, platform::ui::RectTransform& parent,
                                          const std::string& text, platform::Vector2 size, platform::Vector2 at) {
-  auto* b = client::parts::MakeButton(name, parent, text, 0, nullptr);
+  auto* b = gui::parts::MakeButton(name, parent, text, 0, nullptr);
   platform::ui::Rt(b->gameObject()).SetSizeDelta(size);
   platform::ui::Rt(b->gameObject()).SetAnchoredPosition(at);
   if (auto* label = Child(b->gameObject(), "Label")) platform::ui::Rt(*label).SetSizeDelta({size.x - 20, size.y - 20});

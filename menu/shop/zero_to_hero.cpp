@@ -7,7 +7,7 @@
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
 #include "core/managers.h"
@@ -22,7 +22,7 @@
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/economy_manager.h"
 #include "meta/economy/floating_text.h"
-#include "meta/progression/season_pass_widgets.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
@@ -330,7 +330,7 @@ void ZeroToHeroManager::OnDayTabClicked(int32_t index) {
   if (howManyDaysPassed >= index) {
     SetDayTabStatus(index);
     SetDayMissions(index, false);
-    client::parts::Click();
+    gui::parts::Click();
     return;
   }
   meta::economy::FloatingTextManager::Of(runtime()).Show(meta::economy::FloatingTextName::LOCKED, {});
@@ -614,7 +614,7 @@ void ZeroToHeroManager::OnMissionClaimClicked(int32_t missionDay, int32_t missio
   // Inert until the backend has answered the claim already sent.
   if (missionClaiming_[k] || !panel.isClaimable) return;
   missionClaiming_[k] = true;
-  client::parts::Click();
+  gui::parts::Click();
   panel.claimButton->SetInteractable(false);
   ShowCurrencyGainEffects(missionDay + 1, missionIndex);
   const auto mission = days[static_cast<size_t>(missionDay)].dayMissions[k];
@@ -752,7 +752,7 @@ void ZeroToHeroManager::SetRoadInteractable(bool on) {
 }
 
 Task<void> ZeroToHeroManager::ClaimZeroToHeroReward(int32_t itemId, int32_t rewardIndex) {
-  client::parts::Click();
+  gui::parts::Click();
   rewardClaiming_ = true;
   SetRoadInteractable(false);
   Ref<ZeroToHeroManager> self(this);

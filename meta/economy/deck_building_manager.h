@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "core/lobby/menu_records.h"
 #include "battle/units/faction_skills.h"
 #include "platform/task/task.h"
@@ -97,7 +97,7 @@ class FactionScreens {
   virtual void ToggleDeckButtonNotif(bool on) = 0;
 };
 
-class DeckBuildingManager final : public client::DeckBuildingServices, public core::GoldChangeListener {
+class DeckBuildingManager final : public core::DeckBuildingServices, public core::GoldChangeListener {
  public:
   // `flow` gives the live flow controller (the backend actions); none while a restart replaces it.
   DeckBuildingManager(platform::engine::Runtime& runtime, CardManager& cards,
@@ -203,7 +203,7 @@ class DeckBuildingManager final : public client::DeckBuildingServices, public co
   int32_t OwnXCardsWithLevelYMissionCount(int32_t cardType, int32_t targetLevel) const;
   int32_t OwnXCardsMissionCount(int32_t cardType) const;
 
-  // ---- client::DeckBuildingServices ----
+  // ---- core::DeckBuildingServices ----
   void SetCritDamageText() override;
 
  private:

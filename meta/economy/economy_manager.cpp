@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/client_reporting.h"
@@ -108,7 +108,7 @@ void EconomyManager::SpendGold(int64_t amount, const std::string& source, const 
   auto& user = *core::User::Instance();
   user.Gold = Clamped(int64_t{user.Gold} - amount);
   LogCurrencyEvent("gold_spent", amount, source, subSource);
-  if (auto* robust = Get<client::RobustEventServices>())
+  if (auto* robust = Get<core::RobustEventServices>())
     robust->UpdateRobustQuests(core::QuestTypes::SpendGold, Clamped(amount));
   Tally(core::QuestTypes::SpendGold, amount);
   if (auto* themed = Get<core::ThematicQuestTracker>()) themed->ProgressQuest(core::QuestTypes::SpendGold, amount);

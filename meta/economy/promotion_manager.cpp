@@ -64,7 +64,7 @@ void PromotionManager::Awake() {
   if (Instance() && Instance() != this) return;
   core::Service<PromotionManager>::Provide(runtime(), this, this);
   core::Service<core::PromotionServices>::Provide(runtime(), this, this);
-  core::Service<client::PromotionTriggerServices>::Provide(runtime(), this, this);
+  core::Service<core::PromotionTriggerServices>::Provide(runtime(), this, this);
   registered_ = true;
 }
 
@@ -72,7 +72,7 @@ void PromotionManager::OnDestroy() {
   if (!registered_) return;
   core::Service<PromotionManager>::Withdraw(runtime(), this);
   core::Service<core::PromotionServices>::Withdraw(runtime(), this);
-  core::Service<client::PromotionTriggerServices>::Withdraw(runtime(), this);
+  core::Service<core::PromotionTriggerServices>::Withdraw(runtime(), this);
 }
 
 int64_t PromotionManager::Now() const { return runtime().EpochMilliseconds(); }

@@ -9,7 +9,7 @@
 // 9002; a promotion holds at most one slot, freed at its expiry or claim).
 //
 // One object of the menu scene; it provides itself as the Runtime's
-// core::PromotionServices and client::PromotionTriggerServices. Main thread
+// core::PromotionServices and core::PromotionTriggerServices. Main thread
 // only.
 #pragma once
 
@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "core/heap.h"
 #include "core/services/content.h"
 #include "meta/economy/economy_context.h"
@@ -126,7 +126,7 @@ class PromotionViews {
 
 class PromotionManager final : public platform::engine::Behaviour,
                                public core::PromotionServices,
-                               public client::PromotionTriggerServices {
+                               public core::PromotionTriggerServices {
  public:
   static constexpr int32_t MAX_PROMOTION_SHOW_AMOUNT = 2, MAX_PROMOTION_SHOP_AMOUNT = 20;
   static constexpr const char* PROMOTION_SHOWN = "promotionshown_";

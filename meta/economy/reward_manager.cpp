@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/economy_listeners.h"
@@ -206,7 +206,7 @@ void RewardManager::ParseRewardsWithoutPopup(const json& data, const std::string
 }
 
 void RewardManager::Start() {
-  auto& hold = client::BattleReward();
+  auto& hold = core::BattleReward();
   if (hold.battleReward.is_null()) return;
   const std::string name = hold.ChestName ? core::EnumToText(*hold.ChestName) : std::string();
   const json reward = hold.battleReward;
@@ -308,7 +308,7 @@ void RewardManager::ReportThemedCardGains(const CardCounts& units, const CardCou
 }
 
 void RewardManager::CheckTriggeredPromotion(const json& data) const {
-  if (auto* promotions = core::Service<client::PromotionTriggerServices>::Get(runtime_); promotions && data.is_object())
+  if (auto* promotions = core::Service<core::PromotionTriggerServices>::Get(runtime_); promotions && data.is_object())
     promotions->CheckTriggeredPromotion(data);
 }
 
@@ -404,7 +404,7 @@ void RewardManager::WriteRewards(const ParsedGrant& grant, bool isZeroToHeroMiss
       quests->PassQuestData(false);
       quests->InvokeQuestChangeEvent(core::QuestTypes::ObtainCard);
     }
-    if (auto* robust = core::Service<client::RobustEventServices>::Get(runtime_))
+    if (auto* robust = core::Service<core::RobustEventServices>::Get(runtime_))
       robust->UpdateRobustQuests(core::QuestTypes::ObtainCard, obtained);
   }
   hasFirstGainUnit_ = hasFirstGainHero_ = false;

@@ -102,7 +102,7 @@ class RewardManager final : public core::RewardGrantServices {
   void SetOnPopupEnded(std::function<void()> onPopupEnded) override { onPopupEnded_ = std::move(onPopupEnded); }
 
   // The menu has started: the post-match ad chest kept by the flow
-  // (client::BattleReward()) is shown, then cleared.
+  // (core::BattleReward()) is shown, then cleared.
   void Start();
 
   bool busy() const { return active_; }

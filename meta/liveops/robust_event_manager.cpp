@@ -4,8 +4,6 @@
 
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
-#include "client/connection_manager.h"
-#include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
 #include "core/service.h"
@@ -108,21 +106,27 @@ std::string GetRewardId(const json& data) {
   return {};
 }
 
-void RobustEventManager::Build(platform::ui::RectTransform& overlay, const TreasureHuntLayout& layout, Hooks hooks) {
+RobustEventScreenSizes RobustEventManager::ScreenSizes() const {
+  RobustEventScreenSizes sizes;
+  if (const auto* event = LobbyEvent()) {
+    sizes.rouletteRewards = static_cast<int>(event->RouletteRewards.size());
+    sizes.milestones = static_cast<int>(event->ChestGameMilestoneRewards.size());
+    sizes.rules = static_cast<int>(event->Rules.size());
+  }
+  return sizes;
+}
+
+void RobustEventManager::Build(RobustEventViews views, Hooks hooks) {
   hooks_ = std::move(hooks);
-  const auto* event = LobbyEvent();
-  const int rewards = event ? static_cast<int>(event->RouletteRewards.size()) : 8;
-  const int milestones = event ? static_cast<int>(event->ChestGameMilestoneRewards.size()) : 4;
-  const int rules = event ? static_cast<int>(event->Rules.size()) : 3;
-  screens_ = BuildRobustEventScreens(overlay, layout, rewards, milestones, rules);
-  screens_.roulette->enableMainMenuSwipe = hooks_.enableMainMenuSwipe;
-  screens_.quests->enableMainMenuSwipe = hooks_.enableMainMenuSwipe;
-  screens_.startedPopup->enableMainMenuSwipe = hooks_.enableMainMenuSwipe;
-  for (auto* row : screens_.quests->rows) row->showWatchAdQuestAd = hooks_.showWatchAdQuestAd;
+  views_ = views;
+  views_.roulette->SetMenuSwipe(hooks_.enableMainMenuSwipe);
+  views_.quests->SetMenuSwipe(hooks_.enableMainMenuSwipe);
+  views_.startedPopup->SetMenuSwipe(hooks_.enableMainMenuSwipe);
+  for (size_t i = 0; i < views_.quests->rowCount(); ++i) views_.quests->questRow(i).SetWatchAdQuestAd(hooks_.showWatchAdQuestAd);
   countQuestButtonPinAction = [this, alive = alive_](bool up) {
     if (*alive) CountQuestButtonPin(up);
   };
-  core::Service<client::RobustEventServices>::Provide(runtime(), this, this);
+  core::Service<core::RobustEventServices>::Provide(runtime(), this, this);
 }
 
 void RobustEventManager::OnDestroy() {
@@ -169,46 +173,47 @@ void RobustEventManager::Initialize() {
   SetUserEventData();
   SetRobustEventAssets();
   auto& d = CurrentRobustEventData;
-  auto* roulette = screens_.roulette;
+  auto* roulette = views_.roulette;
   roulette->SetNavButtons([this] { OpenRouletteGamePanel(); }, [this] { OpenCanonballGamePanel(); },
                           [this] { OpenEventQuestPanel(); });
   roulette->InitializeRoulettePanel(RouletteRewards, d.eventSoftCurrency, d.softCurrencyCostForRoulette, d.isPremium);
   std::vector<RouletteReward> sorted = RouletteRewards;
   roulette->InitializeInfoPopupContent(sorted);
   if (const auto* e = LobbyEvent()) {
-    roulette->rulePopup->rules.clear();
+    std::vector<core::lobby::EventRule> rules;
     for (const auto& r : e->Rules)
-      if (r) roulette->rulePopup->rules.push_back(*r);
+      if (r) rules.push_back(*r);
+    roulette->SetRules(std::move(rules));
   }
   if (d.eventSoftCurrency >= d.softCurrencyCostForRoulette)
     roulette->SetSpinButtonOnClick([this] { platform::task::Forget(EventRouletteRequest()); });
   const auto* event = LobbyEvent();
   int32_t opened = 0;
   for (const auto& s : d.canonBallGameRewardStates) opened += s.claimed ? 1 : 0;
-  screens_.cannon->InitializePanel([this](int32_t m) { platform::task::Forget(ClaimMilestoneReward(m)); },
+  views_.cannon->InitializePanel([this](int32_t m) { platform::task::Forget(ClaimMilestoneReward(m)); },
                                    [this](int32_t b) { platform::task::Forget(EventCannonballShootRequest(b)); },
                                    event ? event->ChestGameMilestoneRewards : std::vector<core::GameModeEventReward>{},
                                    opened, d.canonBallGameRewardStates, d.roadRewardStates);
-  screens_.cannon->SetMenuButtonsActive = [this](bool on) { screens_.roulette->SetPanelButtonsActive(on); };
+  views_.cannon->SetMenuButtonsAction([this](bool on) { views_.roulette->SetPanelButtonsActive(on); });
   SetCannonBall();
   if (hooks_.setIconActive) hooks_.setIconActive(true);
   if (hooks_.setIconOnClick)
     hooks_.setIconOnClick([this] {
-      client::parts::Click();
+      sounds->Click();
       LogEvent("event_enter", {{"robust_event_name", EventName()}});
       OpenRobustEventCanvas();
     });
-  auto& rows = screens_.quests->rows;
-  if (d.quests.size() > rows.size())
-    platform::log::Warn("treasure hunt: {} quests for {} rows; the rest are not shown", d.quests.size(), rows.size());
+  auto& rows = *views_.quests;
+  if (d.quests.size() > rows.rowCount())
+    platform::log::Warn("treasure hunt: {} quests for {} rows; the rest are not shown", d.quests.size(), rows.rowCount());
   for (size_t i = 0; i < d.quests.size(); ++i) {
     const auto& q = d.quests[i];
     if (q.questType == core::QuestTypes::SpendGold) spendGoldQuestIndex = q.questIndex;
     if (q.questType == core::QuestTypes::WatchAd) watchAdQuestIndex = q.questIndex;
     if (q.questType == core::QuestTypes::ObtainCard) obtainCardQuestIndex = q.questIndex;
-    if (i >= rows.size()) continue;
+    if (i >= rows.rowCount()) continue;
     const int32_t index = q.questIndex;
-    rows[i]->SetRobustQuestParent(q, d.isPremium, [this, index] { platform::task::Forget(CompleteRobustQuest(index)); },
+    rows.questRow(i).SetRobustQuestParent(q, d.isPremium, [this, index] { platform::task::Forget(CompleteRobustQuest(index)); },
                                   countQuestButtonPinAction);
   }
   CancelInvoke("UpdateRefreshTimer");
@@ -249,18 +254,18 @@ void RobustEventManager::SetUserEventData() {
 }
 
 void RobustEventManager::SetRobustEventAssets() {
-  screens_.cannon->SetCannonBallPanelImages();
-  screens_.roulette->luckyPassPopup->SetBannerImage();
+  views_.cannon->SetCannonBallPanelImages();
+  views_.roulette->SetLuckyPassBanner();
 }
 
 void RobustEventManager::SetCannonBall() {
-  screens_.cannon->SetCannonBallCount(CurrentRobustEventData.eventHardCurrency);
+  views_.cannon->SetCannonBallCount(CurrentRobustEventData.eventHardCurrency);
 }
 
 void RobustEventManager::RefreshSpinButton() {
   auto& d = CurrentRobustEventData;
-  screens_.roulette->SetUserOwnedCurrencyAmountText(d.eventSoftCurrency);
-  screens_.roulette->SetSpinButtonCostText(d.softCurrencyCostForRoulette, d.eventSoftCurrency, d.isPremium,
+  views_.roulette->SetUserOwnedCurrencyAmountText(d.eventSoftCurrency);
+  views_.roulette->SetSpinButtonCostText(d.softCurrencyCostForRoulette, d.eventSoftCurrency, d.isPremium,
                                            [this] { platform::task::Forget(EventRouletteRequest()); });
 }
 
@@ -273,7 +278,7 @@ void RobustEventManager::InitializeTutorialStatement() {
   if (user && !user->IsRobustEventTutorialCompleted) NewTutorialStateMachine();
   if (!CurrentRobustEventData.shownPopup) {
     if (hooks_.queueStartedPopup)
-      hooks_.queueStartedPopup(screens_.startedPopup->closeButton, screens_.startedPopup->gotItButton);
+      hooks_.queueStartedPopup(views_.startedPopup->closeControl(), views_.startedPopup->gotItControl());
     platform::task::Forget(EndEventPopup());
   }
 }
@@ -281,24 +286,24 @@ void RobustEventManager::InitializeTutorialStatement() {
 void RobustEventManager::NewTutorialStateMachine() {
   auto* user = core::User::Instance();
   if (!user || user->IsRobustEventTutorialCompleted) return;
-  auto* roulette = screens_.roulette;
+  auto* roulette = views_.roulette;
   switch (newStateCounter) {
     case -1: SetTooltip(true, Localized(core::LocalizedStringEnum::NEWEVENT, "New Event!")); break;
     case 0:
-      roulette->SetSpeechOneActive(true);
+      roulette->SetSpeechActive(1, true);
       SetTooltip(true, Localized(core::LocalizedStringEnum::READYTOSPIN, "Ready to spin!"));
       break;
     case 1:
-      roulette->SetSpeechSecondActive(true);
+      roulette->SetSpeechActive(2, true);
       SetTooltip(false, "");
       break;
     case 2:
-      roulette->SetSpeechThirdActive(true);
-      screens_.cannon->SetBlockerActive(true);
-      screens_.cannon->SetBlockerListener([this](int32_t b) { platform::task::Forget(EventCannonballShootRequest(b)); });
+      roulette->SetSpeechActive(3, true);
+      views_.cannon->SetBlockerActive(true);
+      views_.cannon->SetBlockerListener([this](int32_t b) { platform::task::Forget(EventCannonballShootRequest(b)); });
       break;
     case 3:
-      roulette->SetSpeechFourthActive(true);
+      roulette->SetSpeechActive(4, true);
       SetTooltip(true, Localized(core::LocalizedStringEnum::COLLECTTHEREWARDS, "Collect quest rewards!"));
       break;
     case 4:
@@ -313,13 +318,13 @@ Task<void> RobustEventManager::EventRouletteRequest() {
   auto alive = alive_;
   auto& d = CurrentRobustEventData;
   if (d.eventSoftCurrency < d.softCurrencyCostForRoulette) co_return;
-  auto* roulette = screens_.roulette;
+  auto* roulette = views_.roulette;
   if (roulette->spinning()) co_return;
   roulette->SetPanelButtonsActive(false);
   if (!TutorialFlag(1)) {
     SetFlag(1);
     ++newStateCounter;
-    roulette->SetSpeechOneActive(false);
+    roulette->SetSpeechActive(1, false);
   }
   roulette->SetSpinInputBlocked(true);
   std::optional<json> answer;
@@ -355,23 +360,23 @@ Task<void> RobustEventManager::EventRouletteRequest() {
 Task<void> RobustEventManager::EventCannonballShootRequest(int32_t selectedChest) {
   auto alive = alive_;
   auto& d = CurrentRobustEventData;
-  auto* cannon = screens_.cannon;
+  auto* cannon = views_.cannon;
   if (d.eventHardCurrency < d.hardCurrencyCostForChestGame) {
     meta::economy::FloatingTextManager::ShowFloatingText(meta::economy::FloatingTextName::NOTENOUGHCURRENCY);
     co_return;
   }
-  if (cannon->isShootingInProcess) co_return;  // a second shot while one runs
+  if (cannon->shooting()) co_return;  // a second shot while one runs
   if (selectedChest < 0 || static_cast<size_t>(selectedChest) >= d.canonBallGameRewardStates.size() ||
       d.canonBallGameRewardStates[static_cast<size_t>(selectedChest)].claimed)
     co_return;
-  screens_.roulette->SetPanelButtonsActive(false);
-  cannon->isShootingInProcess = true;
+  views_.roulette->SetPanelButtonsActive(false);
+  cannon->SetShooting(true);
   std::optional<json> answer;
   if (hooks_.slotReward) answer = co_await hooks_.slotReward(selectedChest);
   if (!*alive) co_return;
   if (!answer || !answer->is_object()) {
-    screens_.roulette->SetPanelButtonsActive(true);
-    cannon->isShootingInProcess = false;
+    views_.roulette->SetPanelButtonsActive(true);
+    cannon->SetShooting(false);
     co_return;
   }
   const json rewards = answer->value("rewards", json::object());
@@ -393,7 +398,7 @@ Task<void> RobustEventManager::EventCannonballShootRequest(int32_t selectedChest
   if (TutorialFlag(2) && !TutorialFlag(3)) {
     SetFlag(3);
     ++newStateCounter;
-    screens_.roulette->SetSpeechThirdActive(false);
+    views_.roulette->SetSpeechActive(3, false);
     cannon->SetBlockerActive(false);
   }
   LogEvent("cannon_shoot", {{"robust_event_name", EventName()}});
@@ -412,7 +417,7 @@ Task<void> RobustEventManager::ClaimMilestoneReward(int32_t rewardIndex) {
   milestoneClaimRunning_ = false;
   if (!answer || !answer->is_object()) co_return;
   ShowRewards(answer->value("rewards", json::object()), "Milestone", rewardIndex);
-  screens_.cannon->SetRoadRewardState(rewardIndex);
+  views_.cannon->SetRoadRewardState(rewardIndex);
 }
 
 Task<void> RobustEventManager::EndEventTutorial() {
@@ -444,12 +449,12 @@ void RobustEventManager::BuyPremium(const std::optional<json>& grant) {
     if (auto* u = UserEvent()) u->IsPremium = true;
     d.isPremium = true;
     d.eventSoftCurrency += tokens;
-    screens_.roulette->SetUserOwnedCurrencyAmountText(d.eventSoftCurrency);
+    views_.roulette->SetUserOwnedCurrencyAmountText(d.eventSoftCurrency);
     UpdatePremiumQuestOnPurchase();
   }
   LogEvent("event_currency1_gained", {{"amount", tokens}, {"sub_source", "Treasure Pass"}});
-  screens_.roulette->CloseEventPassPopup();
-  screens_.roulette->SetUnlockEventButton(premium);
+  views_.roulette->CloseEventPassPopup();
+  views_.roulette->SetUnlockEventButton(premium);
   RefreshSpinButton();
 }
 
@@ -462,10 +467,10 @@ void RobustEventManager::UpdatePremiumQuestOnPurchase() {
 }
 
 void RobustEventManager::RefreshQuestRow(int index) {
-  auto& rows = screens_.quests->rows;
+  auto& rows = *views_.quests;
   auto& quests = CurrentRobustEventData.quests;
-  if (index < 0 || static_cast<size_t>(index) >= quests.size() || static_cast<size_t>(index) >= rows.size()) return;
-  rows[static_cast<size_t>(index)]->UpdateRobustQuestParent(
+  if (index < 0 || static_cast<size_t>(index) >= quests.size() || static_cast<size_t>(index) >= rows.rowCount()) return;
+  rows.questRow(static_cast<size_t>(index)).UpdateRobustQuestParent(
       quests[static_cast<size_t>(index)], CurrentRobustEventData.isPremium,
       [this, index] { platform::task::Forget(CompleteRobustQuest(index)); }, countQuestButtonPinAction);
 }
@@ -492,14 +497,14 @@ void RobustEventManager::UpdateRobustQuests(core::QuestTypes questType, int32_t 
 Task<void> RobustEventManager::CompleteRobustQuest(int32_t questIndex) {
   auto alive = alive_;
   auto& quests = CurrentRobustEventData.quests;
-  auto& rows = screens_.quests->rows;
+  auto& rows = *views_.quests;
   if (questIndex < 0 || static_cast<size_t>(questIndex) >= quests.size() ||
-      static_cast<size_t>(questIndex) >= rows.size())
+      static_cast<size_t>(questIndex) >= rows.rowCount())
     co_return;
-  auto* row = rows[static_cast<size_t>(questIndex)];
+  auto* row = &rows.questRow(static_cast<size_t>(questIndex));
   // The row's button rests while its claim runs: one claim per tap.
   if (!row->claimUsable()) co_return;
-  client::parts::Click();
+  sounds->Click();
   row->SetClaimUsable(false);
   bool ok = false;
   if (hooks_.questCollect) ok = co_await hooks_.questCollect(questIndex);
@@ -536,7 +541,7 @@ void RobustEventManager::ShowRewards(const json& rewards, const std::string& sub
     CurrentRobustEventData.eventHardCurrency += balls;
     SetCannonBall();
   }
-  screens_.roulette->SetPanelButtonsActive(true);
+  views_.roulette->SetPanelButtonsActive(true);
   LogEvent("event_reward_gained", {{"amount", count},
                                    {"order", order},
                                    {"type", subSource},
@@ -550,32 +555,32 @@ void RobustEventManager::OpenRobustEventCanvas() {
     ++newStateCounter;
     NewTutorialStateMachine();
   }
-  screens_.roulette->SetPanelActive(true);
+  views_.roulette->SetPanelActive(true);
 }
 
 void RobustEventManager::OpenRouletteGamePanel() {
-  screens_.roulette->SetRouletteViewActive(true);
-  screens_.roulette->StartIdleScrollRectSpin();
-  screens_.cannon->root->SetActive(false);
+  views_.roulette->SetRouletteViewActive(true);
+  views_.roulette->StartIdleScrollRectSpin();
+  views_.cannon->SetShown(false);
 }
 
 void RobustEventManager::OpenCanonballGamePanel() {
-  screens_.roulette->SetRouletteViewActive(false);
-  screens_.cannon->root->SetActive(true);
+  views_.roulette->SetRouletteViewActive(false);
+  views_.cannon->SetShown(true);
   if (TutorialFlag(1) && !TutorialFlag(2)) {
     SetFlag(2);
     ++newStateCounter;
-    screens_.roulette->SetSpeechSecondActive(false);
+    views_.roulette->SetSpeechActive(2, false);
     NewTutorialStateMachine();
   }
 }
 
 void RobustEventManager::OpenEventQuestPanel() {
-  screens_.quests->OpenQuestCanvas();
+  views_.quests->OpenQuestCanvas();
   if (TutorialFlag(3) && !TutorialFlag(4)) {
     SetFlag(4);
     ++newStateCounter;
-    screens_.roulette->SetSpeechFourthActive(false);
+    views_.roulette->SetSpeechActive(4, false);
     Invoke("TutorialAfterQuests", 1, [this] { NewTutorialStateMachine(); });
   }
 }
@@ -592,62 +597,17 @@ int64_t RobustEventManager::GetRefreshTime() {
 
 void RobustEventManager::UpdateRefreshTimer() {
   timerText_ = core::CurrentEpochTime::GetTimeTextByMilliseconds(GetRefreshTime());
-  screens_.cannon->SetTimerTxt(timerText_);
-  screens_.roulette->SetTimerTxt(timerText_);
+  views_.cannon->SetTimerTxt(timerText_);
+  views_.roulette->SetTimerTxt(timerText_);
   if (hooks_.setIconTimeText) hooks_.setIconTimeText(timerText_);
-  screens_.startedPopup->SetTimerTxt(timerText_);
+  views_.startedPopup->SetTimerTxt(timerText_);
 }
 
 void RobustEventManager::CountQuestButtonPin(bool isIncrease) {
   readyToTurnInQuestCount += isIncrease ? 1 : -1;
   const bool shown = readyToTurnInQuestCount > 0;
-  screens_.roulette->SetSwitchButtonNotification(RobustSwitchPanelEnum::Quest, shown, readyToTurnInQuestCount);
+  views_.roulette->SetSwitchButtonNotification(RobustSwitchPanelEnum::Quest, shown, readyToTurnInQuestCount);
   if (hooks_.toggleIconPin) hooks_.toggleIconPin(shown, readyToTurnInQuestCount);
-}
-
-RobustEventManager& BuildRobustEvent(platform::engine::Runtime& runtime, std::function<client::ConnectionManager*()> flow,
-                                     platform::ui::RectTransform& overlay, const TreasureHuntLayout& layout,
-                                     RobustEventManager::Hooks menu) {
-  auto* object = runtime.CreateGameObject("RobustEventManager");
-  auto* manager = object->AddComponent<RobustEventManager>();
-  menu.spin = [flow]() -> RobustEventManager::Answer {
-    auto* f = flow ? flow() : nullptr;
-    if (!f) co_return std::nullopt;
-    co_return co_await f->actions().RouletteSpinRequest();
-  };
-  menu.slotReward = [flow](int32_t i) -> RobustEventManager::Answer {
-    auto* f = flow ? flow() : nullptr;
-    if (!f) co_return std::nullopt;
-    co_return co_await f->actions().GetSlotReward(i);
-  };
-  menu.milestone = [flow](int32_t i) -> RobustEventManager::Answer {
-    auto* f = flow ? flow() : nullptr;
-    if (!f) co_return std::nullopt;
-    co_return co_await f->actions().ClaimRobustEventMilestone(i);
-  };
-  menu.questCollect = [flow](int32_t i) -> Task<bool> {
-    auto* f = flow ? flow() : nullptr;
-    if (!f) co_return false;
-    co_return co_await f->actions().RobustQuestCollect(i);
-  };
-  menu.tutorialEnd = [flow]() -> RobustEventManager::Answer {
-    auto* f = flow ? flow() : nullptr;
-    if (!f) co_return std::nullopt;
-    co_return co_await f->actions().EventTutorialEndRequest();
-  };
-  menu.closePopup = [flow]() -> RobustEventManager::Answer {
-    auto* f = flow ? flow() : nullptr;
-    if (!f) co_return std::nullopt;
-    co_return co_await f->actions().EventClosePopupEndRequest();
-  };
-  if (!menu.connectionLost)
-    menu.connectionLost = [flow] {
-      if (auto* f = flow ? flow() : nullptr)
-        f->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::ConnectionError,
-                                              core::PredefinedActionTypes::InternetConnectionLostRelog, false, false);
-    };
-  manager->Build(overlay, layout, std::move(menu));
-  return *manager;
 }
 
 }  // namespace meta::liveops

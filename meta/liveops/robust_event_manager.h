@@ -5,7 +5,7 @@
 // runs the first-time guidance (five settings flags), sends every action of
 // the event to the backend through its hooks and applies the answers, and
 // keeps the countdown running every second. It mirrors the progress of the
-// spend-gold, obtain-card and watch-ad quests (`client::RobustEventServices`).
+// spend-gold, obtain-card and watch-ad quests (`core::RobustEventServices`).
 //
 // Everything runs on the main thread; backend actions are tasks resuming there.
 #pragma once
@@ -20,11 +20,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "core/player_records.h"
-#include "meta/liveops/robust_event_panels.h"
+#include "meta/liveops/robust_event_views.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
+#include "core/assets/menu_sounds.h"
 
 namespace client {
 class ConnectionManager;
@@ -54,8 +55,11 @@ core::QuestSO WriteRobustQuest(const nlohmann::json& quest, int32_t index);
 // "token", "gem", "gold", or its first chest, hero or unit id; empty for none.
 std::string GetRewardId(const nlohmann::json& data);
 
-class RobustEventManager final : public platform::engine::Behaviour, public client::RobustEventServices {
+class RobustEventManager final : public platform::engine::Behaviour, public core::RobustEventServices {
  public:
+  // The menu's sounds this manager plays (the audio manager's; a test sets its own).
+  core::MenuSounds* sounds = &core::AudioMenuSounds();
+
   static constexpr const char* EVENT_ID = "treasure-hunt";
   // The guidance's settings flags, in step order (the last four spell i as the dotless ı).
   static constexpr std::array<const char*, 5> kTutorialKeys = {
@@ -85,8 +89,10 @@ class RobustEventManager final : public platform::engine::Behaviour, public clie
     std::function<int32_t()> highestArena;
   };
 
-  // Builds the screens under `overlay`; `Initialize` fills them.
-  void Build(platform::ui::RectTransform& overlay, const TreasureHuntLayout& layout, Hooks hooks);
+  // The screens' sizes the event's lobby record asks for (the builder's).
+  RobustEventScreenSizes ScreenSizes() const;
+  // Takes the screens built for this event; `Initialize` fills them.
+  void Build(RobustEventViews views, Hooks hooks);
 
   void Initialize();
   void InitializeTutorialStatement();
@@ -121,7 +127,7 @@ class RobustEventManager final : public platform::engine::Behaviour, public clie
   bool initialized() const { return initialized_; }
   const std::string& timerText() const { return timerText_; }
   const std::string& tooltipText() const { return tooltip_; }
-  const RobustEventScreens& screens() const { return screens_; }
+  const RobustEventViews& views() const { return views_; }
   bool TutorialFlag(int step) const;
 
  protected:
@@ -140,19 +146,11 @@ class RobustEventManager final : public platform::engine::Behaviour, public clie
   std::string EventName() const;
 
   Hooks hooks_;
-  RobustEventScreens screens_;
+  RobustEventViews views_;
   bool initialized_ = false, tutorialStated_ = false, milestoneClaimRunning_ = false, iconReleased_ = false;
   std::string timerText_, tooltip_;
   std::function<void(bool)> countQuestButtonPinAction;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-// Builds the treasure hunt's screens and controller under `overlay`, its
-// backend actions through the flow controller's; `menu` gives the shell's
-// hooks (mini icon, popup queue, swipe, ads).
-RobustEventManager& BuildRobustEvent(platform::engine::Runtime& runtime,
-                                     std::function<client::ConnectionManager*()> flow,
-                                     platform::ui::RectTransform& overlay, const TreasureHuntLayout& layout,
-                                     RobustEventManager::Hooks menu);
 
 }  // namespace meta::liveops

@@ -8,7 +8,6 @@
 
 #include "backend/lobby/arena_manager.h"
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
 #include "core/constants.h"
 #include "core/epoch_time.h"
 #include "core/managers.h"
@@ -24,6 +23,7 @@
 #include "meta/progression/quest_manager.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
+#include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 
 namespace meta::liveops {
@@ -66,7 +66,7 @@ SeasonPassManager* SeasonPassManager::Instance() {
   return platform::engine::Object::FindFirstObjectOfType<SeasonPassManager>();
 }
 
-void SeasonPassManager::Initialize(progression::SeasonPassPanel& panel, progression::FlowSource flow, Hooks hooks) {
+void SeasonPassManager::Initialize(progression::SeasonPassView& panel, progression::FlowSource flow, Hooks hooks) {
   panel_ = &panel;
   flow_ = std::move(flow);
   hooks_ = std::move(hooks);
@@ -204,7 +204,6 @@ void SeasonPassManager::InitializeSeasonPassUI() {
   panel_->SetGrindDescription(n - 1, grindReward.amount, grindStep);
   panel_->SetGrindMaxGold(grindReward.amount * (levelCap - n + 1));
   panel_->SetGemBoostCost(gemBoostCost);
-  panel_->gemBoostCost = gemBoostCost;
   GetRewardIndex();
   levelPassed = false;
   lastSetIndex = currentIndex;
@@ -302,9 +301,9 @@ void SeasonPassManager::OpenPanel(bool isShop) {
     // 64-bit: kept as decimal text, as the season-end notifications read it.
     settings.SetString(core::Constants::SEASON_TIMER, std::to_string(expirationDate));
     panel_->SetIsShowcaseAnimationRunning(true);
-    platform::engine::Ref<progression::SeasonPassPanel> screen(panel_);
-    panel_->SnapToIndex(0, 2.0f, 0.5f, platform::tween::Ease::InCubic, 3, [screen] {
-      if (auto* s = screen.get()) s->SetIsShowcaseAnimationRunning(false);
+    platform::engine::Ref<platform::engine::Object> screen(&panel_->viewObject());
+    panel_->SnapToIndex(0, 2.0f, 0.5f, platform::tween::Ease::InCubic, 3, [screen, view = panel_] {
+      if (screen.get()) view->SetIsShowcaseAnimationRunning(false);
     });
   } else {
     panel_->SnapToIndex(GetFirstUnclaimedIndex(), 0.1f, 0, platform::tween::Ease::Linear, 0, nullptr);
@@ -366,7 +365,7 @@ bool SeasonPassManager::CanClaimReward(int32_t index, bool premium) {
     panel_->SetChestRewardCantClaimPopup(*r, premium, isPremium,
                                          backend::lobby::ArenaManager::Of(runtime()).currentArena);
   } else if (IsPickedCard(*r)) {
-    client::parts::Click();
+    sounds->Click();
     panel_->ShowCardPickInfoPopup(index, premium);
   }
   panel_->SetCloseButtonEnable(true);
@@ -497,7 +496,7 @@ void SeasonPassManager::SetRewardStateAfterClaimAll() {
 }
 
 Task<void> SeasonPassManager::BuySeasonPassBoost() {
-  client::parts::Click();
+  sounds->Click();
   SetItemsClickable(false);
   panel_->SetSkipTierPopupButtonsClickable(false);
   auto* f = flow_ ? flow_() : nullptr;
@@ -514,11 +513,11 @@ Task<void> SeasonPassManager::BuySeasonPassBoost() {
     const int32_t tokens = token->get<int32_t>();
     if (tokens == -1) {
       // Not enough gems: the backend spent nothing.
-      platform::engine::Ref<progression::SeasonPassPanel> screen(panel_);
-      auto closing = [screen] {
-        if (auto* s = screen.get()) {
-          s->CloseGemBoostPanel();
-          s->ClosePanel();
+      platform::engine::Ref<platform::engine::Object> screen(&panel_->viewObject());
+      auto closing = [screen, view = panel_] {
+        if (screen.get()) {
+          view->CloseGemBoostPanel();
+          view->ClosePanel();
         }
       };
       if (hooks_.openNotEnoughGems) hooks_.openNotEnoughGems(std::move(closing));
@@ -567,7 +566,7 @@ void SeasonPassManager::ActivatePremium(const json& answer) {
     quests->premiumQuests.clear();
   }
   if (panel_) {
-    const bool throughEvents = panel_->isSeasonPassOpenedThroughEvents;
+    const bool throughEvents = panel_->openedThroughEvents();
     panel_->CloseSeasonPassBuyPanel();
     panel_->SetGrindNotification(isPremium, IsOnGrindLevel());
     panel_->PlayPremiumBoughtSkeletonAnimation();
@@ -582,15 +581,6 @@ void SeasonPassManager::ActivatePremium(const json& answer) {
     if (auto* user = core::User::Instance()) user->SetSeasonPassToken(token->get<int32_t>());
     else SetToken(token->get<int32_t>());
   }
-}
-
-SeasonPassManager& BuildSeasonPass(platform::engine::Runtime& runtime, progression::FlowSource flow,
-                                   platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent,
-                                   SeasonPassManager::Hooks hooks) {
-  auto& panel = progression::BuildSeasonPassPanel(runtime, flow, parent, hudParent);
-  auto* pass = runtime.CreateGameObject("SeasonPassManager")->AddComponent<SeasonPassManager>();
-  pass->Initialize(panel, std::move(flow), std::move(hooks));
-  return *pass;
 }
 
 }  // namespace meta::liveops

@@ -1,6 +1,6 @@
 // The season pass: a PassManager whose tracks, dates and prices come from the
 // lobby's "season_pass" record and whose progress comes from the player data.
-// It drives the season pass screen (meta/progression SeasonPassPanel) and its
+// It drives the season pass screen (progression::SeasonPassView) and its
 // menu button, claims rewards one at a time or all at once, buys single
 // levels with gems, takes in the premium track, notices the first open of a
 // season on this phone and offers the last season's end mail.
@@ -21,8 +21,9 @@
 
 #include "core/services/liveops.h"
 #include "meta/liveops/pass_manager.h"
-#include "meta/progression/season_pass_panel.h"
+#include "meta/progression/season_pass_view.h"
 #include "platform/task/task.h"
+#include "core/assets/menu_sounds.h"
 
 namespace platform::engine {
 class Runtime;
@@ -32,6 +33,9 @@ namespace meta::liveops {
 
 class SeasonPassManager final : public PassManager, public core::SeasonPassServices {
  public:
+  // The menu's sounds this manager plays (the audio manager's; a test sets its own).
+  core::MenuSounds* sounds = &core::AudioMenuSounds();
+
   // What the pass needs of the menu around it; each may be empty.
   struct Hooks {
     // The not-enough-currency popup for gems over the open pass screen;
@@ -46,7 +50,7 @@ class SeasonPassManager final : public PassManager, public core::SeasonPassServi
 
   // Reads the season, links itself to the player model and the scene's
   // manager hub and to the screen's card-pick closing.
-  void Initialize(progression::SeasonPassPanel& panel, progression::FlowSource flow, Hooks hooks = {});
+  void Initialize(progression::SeasonPassView& panel, progression::FlowSource flow, Hooks hooks = {});
 
   // ---- IPassManager and core::SeasonPassServices ----
   // Keeps the claim flags, copies both tracks from the lobby's season and
@@ -83,7 +87,7 @@ class SeasonPassManager final : public PassManager, public core::SeasonPassServi
   void OpenSeasonPassBuyPanelFromShop();
   void OpenSeasonPassBuyPanelFromSecondLevel();
 
-  progression::SeasonPassPanel& panel() const { return *panel_; }
+  progression::SeasonPassView& panel() const { return *panel_; }
   // A claim, claim-all or boost is waiting for the backend.
   bool busy() const { return busy_ > 0; }
 
@@ -119,17 +123,10 @@ class SeasonPassManager final : public PassManager, public core::SeasonPassServi
   void LogCurrentLevel(bool firstOpen);
   nlohmann::json SeasonIndexValue() const;
 
-  progression::SeasonPassPanel* panel_ = nullptr;
+  progression::SeasonPassView* panel_ = nullptr;
   progression::FlowSource flow_;
   Hooks hooks_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   int busy_ = 0;
 };
-
-// Builds the season pass screen under `parent` (the menu's overlay root), its
-// menu button under `hudParent`, and the pass that drives them.
-SeasonPassManager& BuildSeasonPass(platform::engine::Runtime& runtime, progression::FlowSource flow,
-                                   platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent,
-                                   SeasonPassManager::Hooks hooks = {});
-
 }  // namespace meta::liveops

@@ -30,7 +30,7 @@
 #include "core/services/economy_listeners.h"
 #include "meta/liveops/thematic_liveops_views.h"
 #include "meta/progression/quest_records.h"
-#include "meta/progression/season_pass_panel.h"
+#include "meta/progression/pass_interfaces.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 

@@ -13,7 +13,6 @@
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/user.h"
-#include "meta/liveops/events_page.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
@@ -63,33 +62,6 @@ std::vector<bool> Flags(const json& v, const char* key) {
 }
 
 }  // namespace
-
-// ---- The events page's entry ----
-
-void EventsPageThemedEntry::SetHeader(const std::string& text) {
-  if (entry_) entry_->SetHeader(text);
-}
-void EventsPageThemedEntry::SetTimerText(const std::string& text) {
-  if (entry_) entry_->SetTimerText(text);
-}
-void EventsPageThemedEntry::SetGrayScale(bool on) {
-  if (entry_) entry_->SetGrayScale(on);
-}
-void EventsPageThemedEntry::SetResourceInfosEnabled(bool on) {
-  infos_ = on;
-  ShowInfos();
-}
-void EventsPageThemedEntry::SetResourceInfo(bool isHard, const std::string& name, const std::string& amount) {
-  (isHard ? hard_ : soft_) = amount + " " + name;
-  infos_ = true;
-  ShowInfos();
-}
-void EventsPageThemedEntry::ShowInfos() {
-  if (entry_) entry_->SetDescription(infos_ ? soft_ + (soft_.empty() || hard_.empty() ? "" : "  ") + hard_ : "");
-}
-void EventsPageThemedEntry::SetButtonOnClick(std::function<void()> main, std::function<void()> rules) {
-  if (entry_) entry_->SetButtonOnClick(std::move(main), std::move(rules));
-}
 
 // ---- The event's resources ----
 

@@ -33,26 +33,6 @@
 
 namespace meta::liveops {
 
-class LiveOpsEventMenuObject;
-
-// The events page's themed entry (LiveOpsEventMenuObject) as a menu entry view.
-class EventsPageThemedEntry final : public IThematicLiveOpsMenuEntry {
- public:
-  explicit EventsPageThemedEntry(LiveOpsEventMenuObject* entry) : entry_(entry) {}
-  void SetHeader(const std::string& text) override;
-  void SetTimerText(const std::string& text) override;
-  void SetGrayScale(bool on) override;
-  void SetResourceInfosEnabled(bool on) override;
-  void SetResourceInfo(bool isHard, const std::string& name, const std::string& amount) override;
-  void SetButtonOnClick(std::function<void()> main, std::function<void()> rules) override;
-
- private:
-  void ShowInfos();
-  LiveOpsEventMenuObject* entry_;
-  bool infos_ = false;
-  std::string hard_, soft_;
-};
-
 // The themed event's names, tooltips and picture keys, for every themed
 // screen through `Instance` (the current scene's holder; null before one).
 class LiveOpsResourceManager {

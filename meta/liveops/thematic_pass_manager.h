@@ -22,7 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "meta/liveops/pass_manager.h"
-#include "meta/progression/season_pass_panel.h"
+#include "meta/progression/pass_interfaces.h"
 #include "platform/task/task.h"
 
 namespace meta::liveops {

@@ -21,7 +21,7 @@
 #include "core/event.h"
 #include "core/services/ads.h"
 #include "meta/liveops/thematic_liveops_views.h"
-#include "meta/progression/season_pass_panel.h"
+#include "meta/progression/pass_interfaces.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 

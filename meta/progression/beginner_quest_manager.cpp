@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
 #include "core/managers.h"
 #include "core/service.h"
 #include "core/services/rewards.h"
@@ -105,7 +104,7 @@ platform::task::Task<void> BeginnerQuestManager::CompleteQuest() {
     if (next.amount >= next.requiredAmount) ++UnclaimedQuestCount;
   }
   Indicate();
-  client::parts::Click();
+  sounds->Click();
   if (auto* grant = core::Service<core::RewardGrantServices>::Get(runtime()))
     grant->ParseRewards(reply, "Quests", "Beginner Quests", false, false, false);
   currentQuestIndex = index + 1;

@@ -16,11 +16,15 @@
 #include "meta/progression/career_views.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
+#include "core/assets/menu_sounds.h"
 
 namespace meta::progression {
 
 class BeginnerQuestManager final : public platform::engine::Behaviour, public core::BeginnerQuestServices {
  public:
+  // The menu's sounds this manager plays (the audio manager's; a test sets its own).
+  core::MenuSounds* sounds = &core::AudioMenuSounds();
+
   // Row pictures by QuestCategory.
   static constexpr int32_t INPROGRESS = 0, COMPLETED = 3, CLAIMED = 4, LOCKED = 5;
 

@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
 #include "core/managers.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/rewards.h"
-#include "core/user.h"
 #include "meta/economy/card_manager.h"
 #include "meta/progression/career_quest_tracker.h"
 #include "platform/base/log.h"
@@ -118,19 +116,21 @@ void CareerManager::OpenQuestPanelFromOutside() {
 }
 
 void CareerManager::Install(std::shared_ptr<BaseQuest> quest, const json& record) {
-  if (auto* user = core::User::Instance()) user->currentCachedQuest = quest ? record : json();
+  if (auto* player = context_.Player()) player->SetCachedCareerQuest(quest ? record : json());
   CareerQuestTracker::Of(runtime()).currentQuest = std::move(quest);
 }
 
-void CareerManager::InitializeCareerData(CareerPanelView& panel, FlowSource flow) {
+void CareerManager::InitializeCareerData(CareerPanelView& panel, FlowSource flow, Context context) {
   panel_ = &panel;
   flow_ = std::move(flow);
+  context_ = std::move(context);
   ReadStages();
-  auto* user = core::User::Instance();
+  auto* user = context_.Player();
   if (user) {
-    currentStageIndex = user->currentCareerStageIndex;
-    currentQuestStageIndex = user->currentCareerQuestIndex;
-    currentQuestProgress = user->currentCareerQuestProgress;
+    const core::CareerPosition place = user->careerPosition();
+    currentStageIndex = place.stage;
+    currentQuestStageIndex = place.quest;
+    currentQuestProgress = place.progress;
   }
   panel.SetScreenSizeRatio(1200);
   panel.SetSideScrollSensitivity(1.2f);
@@ -173,7 +173,7 @@ void CareerManager::InitializeCareerData(CareerPanelView& panel, FlowSource flow
     bool claimable = false;
     std::shared_ptr<BaseQuest> cached;
     if (hasCurrent) {
-      const json record = user ? user->currentCachedQuest : json();
+      const json record = user ? user->cachedCareerQuest() : json();
       cached = std::shared_ptr<BaseQuest>(QuestBuilder::BuildQuest(record, QuestBuilder::kCareer));
       if (cached) {
         stage.quests[static_cast<size_t>(currentQuestStageIndex)] = cached;
@@ -184,12 +184,12 @@ void CareerManager::InitializeCareerData(CareerPanelView& panel, FlowSource flow
                             currentStageIndex, currentQuestStageIndex);
       }
     }
-    Install(cached, user ? user->currentCachedQuest : json());
+    Install(cached, user ? user->cachedCareerQuest() : json());
     const bool pin = !hasCurrent || claimable;
     SetPin(pin);
     if (pin) unclaimedRewardCount = 1;
     panel.InitializeCareerPanel(_careerStages, currentStageIndex, currentQuestStageIndex, stageAction, claimAction);
-    panel.SetCurrentStageIndex(user ? user->currentCareerStageIndex : currentStageIndex);
+    panel.SetCurrentStageIndex(user ? user->careerPosition().stage : currentStageIndex);
     panel.PopulateQuestPanel(&stage, currentQuestStageIndex);
     panel.SnapToStage(currentStageIndex, 0);
     return;
@@ -209,11 +209,7 @@ void CareerManager::CopyPosition(const json& career) {
   currentQuestStageIndex = IntAt(career, "quest_index", currentQuestStageIndex);
   currentQuestProgress = IntAt(career, "current_quest_progress", 0);
   currentStageIndex = IntAt(career, "stage_index", currentStageIndex);
-  if (auto* user = core::User::Instance()) {
-    user->currentCareerQuestIndex = currentQuestStageIndex;
-    user->currentCareerQuestProgress = currentQuestProgress;
-    user->currentCareerStageIndex = currentStageIndex;
-  }
+  if (auto* player = context_.Player()) player->SetCareerPosition({currentStageIndex, currentQuestStageIndex, currentQuestProgress});
 }
 
 std::shared_ptr<BaseQuest> CareerManager::NextQuest(const json& career) const {
@@ -238,7 +234,7 @@ platform::task::Task<void> CareerManager::CompleteQuest() {
     platform::log::Warn("career: the quest claim got no answer; nothing changes");
     co_return;
   }
-  client::parts::Click();
+  sounds->Click();
   const json* career = ObjectAt(reply, "career");
   const json* rewards = ObjectAt(reply, "rewards");
   if (!career || !rewards) {
@@ -274,9 +270,9 @@ platform::task::Task<void> CareerManager::CompleteQuest() {
     panel_->SetStageProgressItemContent(currentStageIndex, *stage, currentStageIndex, currentQuestStageIndex,
                                         [this](int32_t i) { CompleteStage(i); });
   }
-  auto* user = core::User::Instance();
-  if (panel_ && next && user && currentQuestStageIndex < count && !user->currentCachedQuest.is_null()) {
-    panel_->RemoveQuestListeners(user->currentCareerQuestIndex);
+  auto* user = context_.Player();
+  if (panel_ && next && user && currentQuestStageIndex < count && !user->cachedCareerQuest().is_null()) {
+    panel_->RemoveQuestListeners(user->careerPosition().quest);
     panel_->SetQuestInProgress(*next, currentQuestStageIndex, true);
     if (next->type == QuestTypes::HaveUnitOnLevel || next->type == QuestTypes::HaveHeroOnLevel) {
       if (auto* cards = meta::economy::CardManager::Of(runtime())) cards->EvaluateCardLevelQuest();
@@ -318,9 +314,9 @@ platform::task::Task<void> CareerManager::ClaimStage() {
     }
     co_return;
   }
-  auto* user = core::User::Instance();
+  auto* user = context_.Player();
   if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime())) {
-    const int32_t finished = (user ? user->currentCareerStageIndex : currentStageIndex) + 1;
+    const int32_t finished = (user ? user->careerPosition().stage : currentStageIndex) + 1;
     analytics->LogEvent("career_stage_completed", std::string(kSource), json{{"stage_index", finished}}, std::nullopt,
                         std::nullopt);
   }
@@ -341,13 +337,13 @@ platform::task::Task<void> CareerManager::ClaimStage() {
       if (next && currentQuestStageIndex >= 0 && currentQuestStageIndex < static_cast<int32_t>(quests.size()))
         quests[static_cast<size_t>(currentQuestStageIndex)] = next;
       panel_->PopulateQuestPanel(currentStage(), currentQuestStageIndex);
-      panel_->SetCurrentStageIndex(user ? user->currentCareerStageIndex : currentStageIndex);
+      panel_->SetCurrentStageIndex(user ? user->careerPosition().stage : currentStageIndex);
     }
   } else {
     careerComplete = true;
     currentStageIndex = stages - 1;
     if (panel_) {
-      panel_->SetCurrentStageIndex(user ? user->currentCareerStageIndex : stages);
+      panel_->SetCurrentStageIndex(user ? user->careerPosition().stage : stages);
       const int32_t n = QuestCount(currentStageIndex);
       panel_->SetStageProgressBar(currentStageIndex, n, n, true);
     }

@@ -14,10 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/services/career.h"
 #include "meta/economy/menu_economy.h"
 #include "meta/progression/career_views.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
+#include "core/assets/menu_sounds.h"
 
 namespace platform::ui {
 class Button;
@@ -28,14 +30,23 @@ namespace meta::progression {
 
 class CareerManager final : public platform::engine::Behaviour {
  public:
+  // The menu's sounds this manager plays (the audio manager's; a test sets its own).
+  core::MenuSounds* sounds = &core::AudioMenuSounds();
+
   using FlowSource = meta::economy::FlowSource;
 
   // The manager of the current Runtime's menu scene; null when none.
   static CareerManager* Instance();
 
+  // What the manager reads of the player: the career record (null: no player).
+  struct Context {
+    std::function<core::CareerRecord*()> player{};
+    core::CareerRecord* Player() const { return player ? player() : nullptr; }
+  };
+
   // Reads the stages and the position, installs the tracker's listeners and
   // quest, and builds `panel`.
-  void InitializeCareerData(CareerPanelView& panel, FlowSource flow);
+  void InitializeCareerData(CareerPanelView& panel, FlowSource flow, Context context);
 
   // Claims the current quest: the quest row's claim action.
   platform::task::Task<void> CompleteQuest();
@@ -91,6 +102,7 @@ class CareerManager final : public platform::engine::Behaviour {
   platform::task::Task<void> ClaimStage();
 
   FlowSource flow_;
+  Context context_;
   CareerPanelView* panel_ = nullptr;
   int evaluateSubscription_ = 0;
   bool stageClaimWaiting_ = false;

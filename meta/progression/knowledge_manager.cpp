@@ -4,7 +4,6 @@
 
 #include "backend/lobby/lobby_tables.h"
 #include "client/menu_actions.h"
-#include "client/screen_parts.h"
 #include "core/service.h"
 #include "core/services/player_actions.h"
 #include "core/user.h"
@@ -85,13 +84,13 @@ void KnowledgeManager::OpenKnowledgeContent(const std::string& id) {
   const KnowledgeObjectContent* entry = Find(id);
   if (!entry) return;
   currentKnowledgeId = id;
-  client::parts::Sound(isNextPrevClick ? "click" : "ui_transition_up");
+  sounds->Play(isNextPrevClick ? "click" : "ui_transition_up");
   if (settings_) settings_->ContentOpened(true);
   if (reader_) reader_->OpenKnowledge(*entry);
 }
 
 Task<bool> KnowledgeManager::ClaimKnowledgeRewards(std::string id) {
-  client::parts::Click();
+  sounds->Click();
   auto* actions = context_.Actions();
   const KnowledgeObjectContent* entry = Find(id);
   if (!actions || !entry || entry->isClaimed) co_return false;

@@ -20,6 +20,7 @@
 #include "meta/progression/info_views.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
+#include "core/assets/menu_sounds.h"
 
 namespace meta::progression {
 
@@ -54,6 +55,9 @@ class KnowledgeReaderView {
 
 class KnowledgeManager final : public platform::engine::Behaviour, public core::KnowledgeServices {
  public:
+  // The menu's sounds this manager plays (the audio manager's; a test sets its own).
+  core::MenuSounds* sounds = &core::AudioMenuSounds();
+
   static KnowledgeManager* Instance();
 
   void Initialize(KnowledgeListView* list, KnowledgeReaderView* reader, InfoSettingsHost* settings,

@@ -4,7 +4,6 @@
 
 #include "backend/lobby/lobby_tables.h"
 #include "client/menu_actions.h"
-#include "client/screen_parts.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/rewards.h"
@@ -134,7 +133,7 @@ void MailManager::CrossReferenceWithLobbyData() {
 }
 
 Task<void> MailManager::OpenMailContent(std::string mailId) {
-  client::parts::Sound(isNextPrevClick ? "click" : "ui_transition_up");
+  sounds->Play(isNextPrevClick ? "click" : "ui_transition_up");
   const MailObject* mail = Find(mailId);
   if (!mail) co_return;
   currentMailId = mailId;
@@ -185,7 +184,7 @@ bool MailManager::ParseMailRewards(const json& reply, const std::string& subSour
 }
 
 Task<void> MailManager::ClaimMailRewards(std::string mailId, std::string subSource) {
-  client::parts::Click();
+  sounds->Click();
   const MailObject* mail = Find(mailId);
   auto* actions = context_.Actions();
   if (!mail || mail->claimed || !actions) co_return;
@@ -207,7 +206,7 @@ Task<void> MailManager::ClaimMailRewards(std::string mailId, std::string subSour
 }
 
 Task<bool> MailManager::ClaimMailRewardOuter(std::string mailId, std::string subSource) {
-  client::parts::Click();
+  sounds->Click();
   auto* actions = context_.Actions();
   if (!actions) co_return false;
   platform::engine::Ref<MailManager> self(this);
@@ -219,7 +218,7 @@ Task<bool> MailManager::ClaimMailRewardOuter(std::string mailId, std::string sub
 }
 
 Task<void> MailManager::DeleteMail(std::string mailId) {
-  client::parts::Click();
+  sounds->Click();
   auto* actions = context_.Actions();
   if (!actions) co_return;
   platform::engine::Ref<MailManager> self(this);

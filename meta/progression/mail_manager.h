@@ -24,6 +24,7 @@
 #include "meta/progression/info_views.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
+#include "core/assets/menu_sounds.h"
 
 namespace meta::progression {
 
@@ -73,6 +74,9 @@ class MailReaderView {
 
 class MailManager final : public platform::engine::Behaviour, public core::MailServices {
  public:
+  // The menu's sounds this manager plays (the audio manager's; a test sets its own).
+  core::MenuSounds* sounds = &core::AudioMenuSounds();
+
   static MailManager* Instance();
 
   // Views may be null (a manager without screens still keeps the records).

@@ -4,7 +4,6 @@
 
 #include "backend/lobby/lobby_tables.h"
 #include "client/menu_actions.h"
-#include "client/screen_parts.h"
 #include "core/service.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
@@ -84,7 +83,7 @@ void NewsManager::InitializeNewsData(const std::vector<std::string>& readIds, in
 }
 
 Task<void> NewsManager::OpenNewsContent(std::string newsId) {
-  client::parts::Sound(isNextPrevClick ? "click" : "ui_transition_up");
+  sounds->Play(isNextPrevClick ? "click" : "ui_transition_up");
   NewsObject* news = Find(newsId);
   if (!news) co_return;
   if (reader_) reader_->OpenNews(*news);

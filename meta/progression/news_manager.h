@@ -19,6 +19,7 @@
 #include "meta/progression/info_views.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
+#include "core/assets/menu_sounds.h"
 
 namespace meta::progression {
 
@@ -47,6 +48,9 @@ class NewsReaderView {
 
 class NewsManager final : public platform::engine::Behaviour, public core::NewsServices {
  public:
+  // The menu's sounds this manager plays (the audio manager's; a test sets its own).
+  core::MenuSounds* sounds = &core::AudioMenuSounds();
+
   static NewsManager* Instance();
 
   void Initialize(NewsListView* list, NewsReaderView* reader, InfoSettingsHost* settings,

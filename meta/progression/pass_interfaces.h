@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/lobby/lobby_tables.h"
+#include "meta/economy/menu_economy.h"
 #include "platform/base/math.h"
 #include "platform/task/task.h"
 
@@ -20,6 +21,9 @@ class RectTransform;
 namespace meta::progression {
 
 using backend::lobby::PassReward;
+// The live flow controller a pass reaches the backend through; null between
+// a restart's two controllers.
+using economy::FlowSource;
 
 // One reward's state on the road (the value stored in PassReward.reward_state).
 enum class RewardState : int32_t {

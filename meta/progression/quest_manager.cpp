@@ -6,7 +6,6 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "client/connection_manager.h"
-#include "client/screen_parts.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/economy_listeners.h"
@@ -60,8 +59,8 @@ QuestManager::QuestManager(platform::engine::Runtime& runtime, meta::economy::Fl
   core::Service<core::QuestTallyServices>::Provide(runtime_, std::shared_ptr<core::QuestTallyServices>(self_));
   core::Service<core::QuestRefreshEvents>::Provide(runtime_, std::shared_ptr<core::QuestRefreshEvents>(self_));
   core::Service<core::QuestAdRewards>::Provide(runtime_, std::shared_ptr<core::QuestAdRewards>(self_));
-  core::Service<client::QuestCompletionServices>::Provide(runtime_,
-                                                          std::shared_ptr<client::QuestCompletionServices>(self_));
+  core::Service<core::QuestCompletionServices>::Provide(runtime_,
+                                                          std::shared_ptr<core::QuestCompletionServices>(self_));
 }
 
 QuestManager::~QuestManager() {
@@ -71,7 +70,7 @@ QuestManager::~QuestManager() {
   core::Service<core::QuestTallyServices>::Withdraw(runtime_, this);
   core::Service<core::QuestRefreshEvents>::Withdraw(runtime_, this);
   core::Service<core::QuestAdRewards>::Withdraw(runtime_, this);
-  core::Service<client::QuestCompletionServices>::Withdraw(runtime_, this);
+  core::Service<core::QuestCompletionServices>::Withdraw(runtime_, this);
 }
 
 QuestManager* QuestManager::Instance() { return core::Service<QuestManager>::Get(); }
@@ -228,7 +227,7 @@ platform::task::Task<void> QuestManager::AttemptDailyQuestComplete(int32_t quest
     platform::log::Warn("daily quest claim for index {} of {}; nothing claimed", questIndex, daily.size());
     co_return;
   }
-  client::parts::Sound("click");
+  sounds->Play("click");
   daily[static_cast<size_t>(questIndex)].isCompleted = true;
   pendingDaily_.push_back(questIndex);
   co_await Claim("daily", true, questIndex, daily);
@@ -243,14 +242,14 @@ platform::task::Task<void> QuestManager::AttemptDailyQuestComplete(int32_t quest
 platform::task::Task<void> QuestManager::AttemptSeasonalQuestComplete(int32_t questIndex) {
   auto& quests = FreeSeasonalQuests();
   if (!InRange(quests, questIndex)) co_return;
-  client::parts::Sound("click");
+  sounds->Play("click");
   co_await Claim("seasonal", false, questIndex, quests);
 }
 
 platform::task::Task<void> QuestManager::AttemptCompletePremiumQuest(int32_t questIndex) {
   auto& quests = PremiumSeasonalQuests();
   if (!InRange(quests, questIndex)) co_return;
-  client::parts::Sound("click");
+  sounds->Play("click");
   co_await Claim("seasonal", true, questIndex, quests);
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "core/event.h"
 #include "core/player_records.h"
 #include "core/services/ads.h"
@@ -24,6 +24,7 @@
 #include "meta/economy/menu_economy.h"
 #include "meta/progression/quest_records.h"
 #include "platform/task/task.h"
+#include "core/assets/menu_sounds.h"
 
 namespace platform {
 class SettingsStore;
@@ -70,8 +71,11 @@ class QuestManager final : public core::QuestServices,
                            public core::QuestTallyServices,
                            public core::QuestRefreshEvents,
                            public core::QuestAdRewards,
-                           public client::QuestCompletionServices {
+                           public core::QuestCompletionServices {
  public:
+  // The menu's sounds this manager plays (the audio manager's; a test sets its own).
+  core::MenuSounds* sounds = &core::AudioMenuSounds();
+
   QuestManager(platform::engine::Runtime& runtime, meta::economy::FlowSource flow);
   ~QuestManager() override;
   QuestManager(const QuestManager&) = delete;
@@ -101,7 +105,7 @@ class QuestManager final : public core::QuestServices,
   // ---- core::QuestAdRewards ----
   void WatchAdQuestWatched() override;
   void ProgressCareerQuest(core::QuestTypes questType, int32_t amount) override;
-  // ---- client::QuestCompletionServices (the backend confirmed the claim) ----
+  // ---- core::QuestCompletionServices (the backend confirmed the claim) ----
   void CompleteDailyQuest(int32_t questIndex) override;
   void CompleteSeasonalQuest(int32_t questIndex) override;
   void CompletePremiumQuest(int32_t questIndex) override;

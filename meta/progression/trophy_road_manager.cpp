@@ -7,9 +7,9 @@
 
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
-#include "battle/screen/tutorial_menu.h"
 #include "client/menu_actions.h"
 #include "core/service.h"
+#include "core/services/menu_tutorial.h"
 #include "core/services/rewards.h"
 #include "core/user.h"
 #include "platform/base/log.h"
@@ -474,7 +474,7 @@ platform::task::Task<void> TrophyRoadManager::Claim(int32_t key) {
     SetBlockerActive(false);
     co_return;
   }
-  if (auto* tutorial = battle::screen::MainMenuTutorialManager::Instance()) tutorial->Release();
+  if (auto* tutorial = core::Service<core::MenuTutorialHold>::Get(runtime())) tutorial->Release();
   const core::TrophyReward* r = RewardOf(key);
   if (auto it = trophyRewardsDictionary.find(key); it != trophyRewardsDictionary.end() && r)
     it->second->ClaimedState(r->TrophyRewardType);

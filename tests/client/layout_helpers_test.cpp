@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/bar_controller.h"
-#include "client/mid_aligned_grid_layout.h"
+#include "gui/mid_aligned_grid_layout.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/support/ui/ui_world.h"
@@ -15,6 +15,7 @@ namespace client {
 namespace {
 
 namespace ui = platform::ui;
+using gui::MidAlignedGridLayout;
 
 struct BarWorld {
   BarWorld() {

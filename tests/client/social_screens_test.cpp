@@ -10,7 +10,7 @@
 #include "client/connection_manager.h"
 #include "client/loading_manager.h"
 #include "client/matchmaking_screens.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "platform/ui/rect_transform.h"
 #include "core/service.h"
 #include "core/services/host_and_social.h"
@@ -25,7 +25,7 @@ namespace {
 
 using namespace network::social;
 using nlohmann::json;
-using parts::Canvas;
+using gui::parts::Canvas;
 
 struct Socket : platform::ws::TextSocket {
   platform::ws::TextSocketEvents events;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "menu/shell/news_panel.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -75,7 +75,7 @@ TEST(MenuWidgetsTest, ACrossDragOnANestedListMovesTheParentAndSetsTheSideFlag) {
 TEST(MenuWidgetsTest, TipsWrapBothWaysAndNoTipShowsNothing) {
   mtd::test::UiWorld ui;
   auto* panel = ui.Add("Tips")->AddComponent<TipsAndTricksPanel>();
-  panel->textArea = client::parts::Label("Text", *ui.root, "old", 30);
+  panel->textArea = gui::parts::Label("Text", *ui.root, "old", 30);
   panel->SetTextArea();
   EXPECT_EQ(panel->textArea->text(), "");
   panel->NextTips();

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/quit_popup.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "platform/base/settings_store.h"
 #include "menu/shell/ui_manager.h"
@@ -48,7 +48,7 @@ struct QueueWorld {
     };
   }
   platform::ui::Button* NewButton(const std::string& name) {
-    return client::parts::MakeButton(name, shell->OverlayRoot(), name, 0, nullptr);
+    return gui::parts::MakeButton(name, shell->OverlayRoot(), name, 0, nullptr);
   }
   void Queue(T type, int priority, std::string data = {}, bool withAccept = true, int price = 0) {
     const std::string name = std::to_string(static_cast<int>(type)) + "_" + std::to_string(priority);

@@ -14,7 +14,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "backend/lobby/section_writers.h"
 #include "battle/screen/battle_art.h"
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "core/user.h"
 #include "menu/shell/card_reward_ui.h"
 #include "menu/shell/chest_reward_popup.h"
@@ -473,11 +473,11 @@ TEST(RewardPopupChainTest, TheChestKeptFromTheMatchOpensOnTheMenu) {
   popups->chestPopup->sound = nullptr;
   w.runtime.Step(0);
   // The match-end chest's claim answer, as the flow keeps it for the menu.
-  client::BattleReward().battleReward = nlohmann::json::parse(
+  core::BattleReward().battleReward = nlohmann::json::parse(
       R"({"reward": {"rewards": {"chests": [{"id": "chest_wooden", "gold": 20,
           "units": [{"id": "unit_archer", "count": 4}]}]}}})");
   rewards.Start();
-  EXPECT_TRUE(client::BattleReward().battleReward.is_null());
+  EXPECT_TRUE(core::BattleReward().battleReward.is_null());
   auto& chest = *popups->chestPopup;
   ASSERT_TRUE(chest.open());
   EXPECT_EQ(chest.counterText(), "2");

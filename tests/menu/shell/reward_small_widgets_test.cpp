@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "meta/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_panel.h"
 #include "platform/task/completion_source.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"

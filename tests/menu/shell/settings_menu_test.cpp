@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "client/client_screens.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/managers.h"
 #include "core/service.h"
 #include "core/services/rewards.h"
@@ -66,7 +66,7 @@ struct SettingsWorld {
     f.SignUp();
     EXPECT_EQ(f.flow->menuLoads, 1);
     if (beforeSetUp) beforeSetUp(f.flow->lobbyApi().tables);
-    auto* canvas = client::parts::Canvas("MainMenuCanvas", 20);
+    auto* canvas = gui::parts::Canvas("MainMenuCanvas", 20);
     auto* battle = ui::CreateUiObject("BattlePage", &ui::Rt(*canvas));
     auto* overlays = ui::CreateUiObject("Overlays", &ui::Rt(*canvas));
     menu = BuildSettingsMenu(f.world.runtime, [this] { return f.flow.get(); }, ui::Rt(*battle), ui::Rt(*overlays));

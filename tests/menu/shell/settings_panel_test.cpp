@@ -9,7 +9,7 @@
 #include "backend/local/local_backend.h"
 #include "backend/local/sqlite_db.h"
 #include "client/client_screens.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/constants.h"
 #include "core/managers.h"
 #include "core/prefs_manager.h"
@@ -67,7 +67,7 @@ struct HubWorld {
     core::Service<core::EconomyServices>::Provide(f.world.runtime, economy);
     f.SignUp();
     if (!core::PrefsManager::Instance()) f.world.runtime.CreateGameObject("PrefsManager")->AddComponent<core::PrefsManager>();
-    auto* canvas = client::parts::Canvas("MainMenuCanvas", 20);
+    auto* canvas = gui::parts::Canvas("MainMenuCanvas", 20);
     auto* battle = ui::CreateUiObject("BattlePage", &ui::Rt(*canvas));
     auto* overlays = ui::CreateUiObject("Overlays", &ui::Rt(*canvas));
     menu = BuildSettingsMenu(f.world.runtime, [this] { return f.flow.get(); }, ui::Rt(*battle), ui::Rt(*overlays));

@@ -7,7 +7,7 @@
 
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/user.h"
 #include "menu/shell/notif_badge_handler.h"
 #include "platform/base/settings_store.h"
@@ -26,7 +26,7 @@ struct TopWorld {
     ui.runtime.settings().DeleteAll();
     user = ui.runtime.CreateGameObject("User")->AddComponent<core::User>();
     page = &platform::ui::Rt(*ui.Add("BattlePage", {1080, 1920}));
-    quest = client::parts::MakeButton("QuestButton", *page, "QUESTS", -560, nullptr);
+    quest = gui::parts::MakeButton("QuestButton", *page, "QUESTS", -560, nullptr);
     top = page->gameObject().AddComponent<MainMenuTopButtons>();
     top->questCounts = [this] { return counts; };
     top->Build(*page, quest);

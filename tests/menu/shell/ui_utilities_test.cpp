@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/widgets.h"
@@ -118,7 +118,7 @@ TEST(UiUtilitiesTest, AContentAsLargeAsItsViewDoesNotMove) {
 TEST(UiUtilitiesTest, ADraggableButtonOverADisabledScrollViewIsAPlainButton) {
   ScrollWorld w(2000);
   int clicks = 0;
-  auto* button = client::parts::MakeButton("Button", *w.items[1], "GO", 0, [&] { ++clicks; });
+  auto* button = gui::parts::MakeButton("Button", *w.items[1], "GO", 0, [&] { ++clicks; });
   ui::Rt(button->gameObject()).SetSizeDelta({400, 150});
   auto* response = button->gameObject().AddComponent<ButtonResponse>();
   response->isDraggableButton = true;

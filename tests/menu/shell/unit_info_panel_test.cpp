@@ -13,7 +13,7 @@
 #include "battle/screen/tutorial_menu.h"
 #include "client/quit_popup.h"
 #include "client/client_screens.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/client_manager.h"
 #include "meta/economy/card_manager.h"
@@ -61,7 +61,7 @@ class UnitInfoPanelTest : public ::testing::Test {
     ASSERT_EQ(Hub().GetUnitRarity("unit_archer"), core::Rarity::Common);
     w.world.runtime.settings().SetInt("tutorialChestCycleCompleted", 1);
     deck.Initialize();
-    canvas = client::parts::Canvas("CardCanvas", 30);
+    canvas = gui::parts::Canvas("CardCanvas", 30);
     panel = BuildUnitInfoPanel(w.world.runtime, [this] { return w.flow.get(); }, platform::ui::Rt(*canvas));
     deck.infoPanel = panel;
   }

@@ -11,7 +11,7 @@
 #include "backend/local/local_backend.h"
 #include "backend/local/sqlite_db.h"
 #include "client/client_screens.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
@@ -51,7 +51,7 @@ struct ProfileWorld {
     ASSERT_GT(f.flow->menuLoads, 0);
   }
   void Build() {
-    auto* canvas = client::parts::Canvas("MainMenuCanvas", 20);
+    auto* canvas = gui::parts::Canvas("MainMenuCanvas", 20);
     auto* battle = ui::CreateUiObject("BattlePage", &ui::Rt(*canvas));
     auto* overlays = ui::CreateUiObject("Overlays", &ui::Rt(*canvas));
     profile = UserContent::Build(f.world.runtime, [this] { return f.flow.get(); }, ui::Rt(*battle), ui::Rt(*overlays));

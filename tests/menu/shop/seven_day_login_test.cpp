@@ -11,7 +11,7 @@
 #include "core/managers.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/popup_manager.h"
-#include "meta/progression/season_pass_widgets.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rich_text.h"

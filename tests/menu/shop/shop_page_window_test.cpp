@@ -7,7 +7,7 @@
 #include <cmath>
 #include <set>
 
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/user.h"
 #include "menu/shop/promotion_views.h"
 #include "menu/shop/shop_page.h"
@@ -44,7 +44,7 @@ TEST(ShopPageWindow, TheTilesAndAPromotionAreDrawnInTheirColours) {
   bool window = false;
   auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
   runtime.CreateGameObject("User")->AddComponent<core::User>();
-  auto& canvas = ui::Rt(*client::parts::Canvas("Canvas", 0));
+  auto& canvas = ui::Rt(*gui::parts::Canvas("Canvas", 0));
   ShopContent content;
   content.gold = [] { return int64_t{500}; };
   content.gems = [] { return int64_t{50}; };
@@ -89,7 +89,7 @@ TEST(ShopPageWindow, TheTilesAndAPromotionAreDrawnInTheirColours) {
   ASSERT_TRUE(promotion.ok());
   EXPECT_TRUE(platform::render::SavePng(promotion.value(), test_support::ShotPath("promotion_window.png")).ok());
   EXPECT_TRUE(Shows(promotion.value(), *popup->goldParent, {0.3f, 0.3f, 0.1f, 1}));
-  EXPECT_TRUE(Shows(promotion.value(), popup->panelBackgroundRT->gameObject(), client::parts::kPanel));
+  EXPECT_TRUE(Shows(promotion.value(), popup->panelBackgroundRT->gameObject(), gui::parts::kPanel));
 }
 
 }  // namespace

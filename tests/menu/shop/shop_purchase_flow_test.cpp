@@ -13,14 +13,14 @@
 #include "backend/local/local_backend.h"
 #include "battle/screen/battle_art.h"
 #include "client/client_screens.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "menu/shop/promotion_page.h"
 #include "menu/shop/roulette_animation_panel.h"
 #include "menu/shop/shop_confirm_purchase.h"
 #include "menu/shop/shop_page.h"
 #include "meta/economy/promotion_manager.h"
 #include "meta/economy/shop_manager.h"
-#include "meta/liveops/robust_event_panels.h"
+#include "menu/liveops/robust_event_panels.h"
 #include "platform/render/atlas_file.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -43,7 +43,7 @@ struct PurchaseFlow {
     f.SignUp();
     f.world.runtime.CreateGameObject("Economy")->AddComponent<meta::economy::EconomyManager>();
     context = {.actions = [this] { return &f.flow->actions(); }, .tables = [this] { return &f.flow->lobbyApi().tables; }};
-    auto& canvas = platform::ui::Rt(*client::parts::Canvas("Canvas", 0));
+    auto& canvas = platform::ui::Rt(*gui::parts::Canvas("Canvas", 0));
     page = ShopPage::Build(canvas, canvas, MakeShopContent(f.world.runtime, context), {});
     // Today's shop day runs on: no day-end refresh rebinds the tiles meanwhile.
     f.world.user->DailyShopExpireDate = f.world.nowMs + 3'600'000;

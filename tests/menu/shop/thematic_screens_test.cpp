@@ -13,7 +13,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/user.h"
 #include "menu/shell/popup_manager.h"
@@ -61,7 +61,7 @@ struct ThemedScreensFlow {
     f.SignUp();
     context = {.actions = [this] { return &f.flow->actions(); }, .tables = [this] { return &f.flow->lobbyApi().tables; }};
     content = MakeShopContent(f.world.runtime, context);
-    auto& canvas = platform::ui::Rt(*client::parts::Canvas("Canvas", 0));
+    auto& canvas = platform::ui::Rt(*gui::parts::Canvas("Canvas", 0));
     spin = RouletteAnimationPanel::Create(canvas);
     roulette = ThematicLiveOpsRoulettePanel::Create(canvas, &content);
     shop = ThematicLiveOpsShopPanel::Create(canvas, &content);

@@ -14,7 +14,7 @@
 #include "core/managers.h"
 #include "core/player_records.h"
 #include "meta/economy/floating_text.h"
-#include "meta/progression/season_pass_widgets.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"

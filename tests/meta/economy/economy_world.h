@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "core/service.h"
 #include "core/services/economy_listeners.h"
 #include "core/services/progression.h"
@@ -28,7 +28,7 @@ struct RecordingListeners : core::QuestTallyServices,
                             core::CurrencyEventListener,
                             core::ResourcePanelServices,
                             core::GoldChangeListener,
-                            client::RobustEventServices {
+                            core::RobustEventServices {
   std::vector<std::string> calls;
   void AddQuestTally(core::QuestTypes t, int64_t n) override { Log("tally " + core::EnumToText(t), n); }
   void Initialize() override {}
@@ -113,7 +113,7 @@ struct EconomyWorld {
     core::Service<core::CurrencyEventListener>::Provide(r, std::shared_ptr<core::CurrencyEventListener>(listeners));
     core::Service<core::ResourcePanelServices>::Provide(r, std::shared_ptr<core::ResourcePanelServices>(listeners));
     core::Service<core::GoldChangeListener>::Provide(r, std::shared_ptr<core::GoldChangeListener>(listeners));
-    core::Service<client::RobustEventServices>::Provide(r, std::shared_ptr<client::RobustEventServices>(listeners));
+    core::Service<core::RobustEventServices>::Provide(r, std::shared_ptr<core::RobustEventServices>(listeners));
   }
   // The names of the records of one reporting sink, in order.
   std::vector<std::string> Names(const std::string& sink) const {

@@ -27,7 +27,7 @@ TEST(MenuEconomyTest, TheBuiltManagersServeTheFlowAndThePlayersMenuSetUp) {
   ASSERT_NE(economy, nullptr);
   EXPECT_EQ(core::Service<core::EconomyServices>::Get(), economy);
   EXPECT_NE(core::Service<core::ShopActionServices>::Get(), nullptr);
-  EXPECT_NE(core::Service<client::PromotionTriggerServices>::Get(), nullptr);
+  EXPECT_NE(core::Service<core::PromotionTriggerServices>::Get(), nullptr);
   EXPECT_EQ(w.user->shopManager.get(), static_cast<core::ShopServices*>(ShopManager::Instance()));
 
   // What the client runs after each menu load, over the hub the build made.

@@ -8,7 +8,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "backend/lobby/section_writers.h"
-#include "client/menu_actions_services.h"
+#include "core/services/menu_actions.h"
 #include "core/service.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/floating_text.h"
@@ -177,9 +177,9 @@ TEST_F(RewardManagerTest, AFirstGainCountsTheCardOnceAndUnlocksItsAvatar) {
 }
 
 TEST_F(RewardManagerTest, ThePostMatchChestShowsButDoesNotWrite) {
-  client::BattleReward().battleReward =
+  core::BattleReward().battleReward =
       json::parse(R"({"reward": {"gold": 40, "chests": [{"id": "chest_silver", "gold": 9, "units": [], "heroes": []}]}})");
-  client::BattleReward().ChestName = core::ChestName::AdMega;
+  core::BattleReward().ChestName = core::ChestName::AdMega;
   rewards.Start();
   EXPECT_EQ(popups.calls, (std::vector<std::string>{"loose gold 40 gem 0"}));
   popups.Close();
@@ -187,7 +187,7 @@ TEST_F(RewardManagerTest, ThePostMatchChestShowsButDoesNotWrite) {
   EXPECT_TRUE(economy->calls.empty());
   EXPECT_EQ(user->Gold, 1'000);
   EXPECT_EQ(user->ZeroToHeroUserData.silverChestsOpenedMissionSum, 1) << "the parse still counts the chest";
-  EXPECT_TRUE(client::BattleReward().battleReward.is_null());
+  EXPECT_TRUE(core::BattleReward().battleReward.is_null());
 }
 
 TEST_F(RewardManagerTest, WithoutPopupAZeroToHeroClaimWritesOnlyItsCurrencies) {

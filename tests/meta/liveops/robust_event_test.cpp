@@ -4,6 +4,7 @@
 // charged only on an answer, quests and their pins, the mirrored quest
 // progress; and the screens' rules (strip, milestone bar, countdown, pins).
 #include "meta/liveops/robust_event_manager.h"
+#include "menu/liveops/robust_event_panels.h"
 
 #include <gtest/gtest.h>
 
@@ -91,16 +92,16 @@ struct HuntWorld {
     for (int i = 0; i < 20; ++i) layout.slotRewardIndexes.push_back(i % 8);
     layout.speed = 2000;
     manager = f.world.runtime.CreateGameObject("RobustEventManager")->AddComponent<RobustEventManager>();
-    manager->Build(ui::Rt(*overlay), layout, std::move(h));
+    BuildRobustEventScreensFor(*manager, ui::Rt(*overlay), layout, std::move(h));
   }
   core::User& user() { return *f.world.user; }
   void Start() {
     manager->Initialize();
     manager->InitializeTutorialStatement();
   }
-  RouletteAndGeneralPanel& roulette() { return *manager->screens().roulette; }
-  CanonballPanel& cannon() { return *manager->screens().cannon; }
-  RobustQuestMissionParent& row(int i) { return *manager->screens().quests->rows.at(static_cast<size_t>(i)); }
+  RouletteAndGeneralPanel& roulette() { return *RobustEventScreensOf(*manager).roulette; }
+  CanonballPanel& cannon() { return *RobustEventScreensOf(*manager).cannon; }
+  RobustQuestMissionParent& row(int i) { return *RobustEventScreensOf(*manager).quests->rows.at(static_cast<size_t>(i)); }
   int Tokens() const { return manager->CurrentRobustEventData.eventSoftCurrency; }
   bool Flag(int step) { return f.world.runtime.settings().GetInt(RobustEventManager::kTutorialKeys[static_cast<size_t>(step)]) == 1; }
 

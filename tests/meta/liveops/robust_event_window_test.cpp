@@ -15,6 +15,7 @@
 #include "battle/screen/battle_art.h"
 #include "core/user.h"
 #include "meta/liveops/robust_event_manager.h"
+#include "menu/liveops/robust_event_panels.h"
 #include "platform/render/atlas_file.h"
 #include "platform/render/renderer.h"
 #include "platform/task/awaitables.h"
@@ -85,7 +86,7 @@ TEST(RobustEventWindow, TheRouletteAfterASpinAndTheCannonAfterAShot) {
   hooks.slotReward = [](int32_t) -> RobustEventManager::Answer { co_return json{{"rewards", json::object()}}; };
   const json layoutDoc = json::parse(test_support::ReadSourceFile("data/visuals/treasure_hunt_screen.json"));
   auto* manager = rt.CreateGameObject("RobustEventManager")->AddComponent<RobustEventManager>();
-  manager->Build(ui::Rt(*canvasObject), ReadTreasureHuntLayout(layoutDoc), std::move(hooks));
+  BuildRobustEventScreensFor(*manager, ui::Rt(*canvasObject), ReadTreasureHuntLayout(layoutDoc), std::move(hooks));
   manager->Initialize();
   ASSERT_TRUE(manager->initialized());
   auto frames = [&](int n) {
@@ -103,7 +104,7 @@ TEST(RobustEventWindow, TheRouletteAfterASpinAndTheCannonAfterAShot) {
   };
   manager->OpenRobustEventCanvas();
   frames(2);
-  auto& roulette = *manager->screens().roulette;
+  auto& roulette = *RobustEventScreensOf(*manager).roulette;
   roulette.spinButton->Press();
   frames(3 * 60);
   ASSERT_FALSE(roulette.spinning());
@@ -114,7 +115,7 @@ TEST(RobustEventWindow, TheRouletteAfterASpinAndTheCannonAfterAShot) {
   EXPECT_GT(ColoursAround(spun, view->ScreenRect().center(), 60), 2u);
 
   manager->OpenCanonballGamePanel();
-  auto& cannon = *manager->screens().cannon;
+  auto& cannon = *RobustEventScreensOf(*manager).cannon;
   platform::task::Forget(manager->EventCannonballShootRequest(0));
   frames(4 * 60);
   EXPECT_FALSE(cannon.isShootingInProcess);

@@ -20,7 +20,8 @@
 #include "menu/shell/card_pick_popups.h"
 #include "meta/economy/menu_economy.h"
 #include "meta/progression/mail_manager.h"
-#include "meta/progression/season_pass_widgets.h"
+#include "menu/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/canvas.h"
@@ -297,7 +298,7 @@ struct PassFlowWorld {
     };
     pass = &BuildSeasonPass(f.world.runtime, [this] { return f.flow.get(); }, ui::Rt(*overlay), ui::Rt(*page),
                             std::move(hooks));
-    panel = &pass->panel();
+    panel = &SeasonPassScreen(*pass);
     user().SetMainMenuDependencies(*core::ManagerReferenceHub::Instance());
     pass->OnMenuArrival();
     pass->EnableSeasonPass();
@@ -500,7 +501,7 @@ struct MenuPassWorld {
     user().PremiumSeasonPassState = {};
     user().isPremium = true;
     pass = &BuildSeasonPass(f.world.runtime, [this] { return f.flow.get(); }, ui::Rt(*overlay), ui::Rt(*page));
-    panel = &pass->panel();
+    panel = &SeasonPassScreen(*pass);
     // The menu's arrival sets the pass up.
     pass->OnMenuArrival();
     if (f.flow->IsTutorialFinished) pass->EnableSeasonPass();

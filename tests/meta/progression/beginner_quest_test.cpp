@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backend/local/sqlite_db.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/services/rewards.h"
 #include "menu/shell/career_screens.h"
@@ -44,7 +44,7 @@ struct BeginnerWorld {
       db.Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), row[0]});
     }
     f.world.user->beginnerQuests = quests;
-    canvas = client::parts::Canvas("Canvas", 0);
+    canvas = gui::parts::Canvas("Canvas", 0);
     section = BuildBeginnerQuests(f.world.runtime, [this] { return f.flow.get(); }, platform::ui::Rt(*canvas));
     section->gameObject().SetActive(true);
     section->setQuestsAvailable = [this](bool shown) { listsShown.push_back(shown); };

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "backend/local/sqlite_db.h"
-#include "client/screen_parts.h"
+#include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/services/rewards.h"
 #include "menu/shell/career_screens.h"
@@ -62,7 +62,7 @@ struct CareerWorld {
     }
   }
   void Build() {
-    canvas = client::parts::Canvas("Canvas", 0);
+    canvas = gui::parts::Canvas("Canvas", 0);
     panel = BuildCareerPanel(f.world.runtime, [this] { return f.flow.get(); }, platform::ui::Rt(*canvas));
     manager = CareerManager::Instance();
     ASSERT_NE(manager, nullptr);

@@ -1,0 +1,43 @@
+// The pieces the game's screens (the client flow's, the menu's) are built
+// from: canvases, boxes, labels and buttons in one look.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/math.h"
+#include "platform/engine/game_object.h"
+
+namespace platform::ui {
+class Button;
+class RectTransform;
+class Text;
+}  // namespace platform::ui
+
+namespace gui::parts {
+
+inline constexpr platform::Color kPanel{0.10f, 0.12f, 0.20f, 0.96f};
+inline constexpr platform::Color kButton{0.96f, 0.70f, 0.18f, 1};
+inline constexpr platform::Color kDisabled{0.45f, 0.45f, 0.48f, 1};
+
+// A root object with a canvas drawn at `sortingOrder`.
+platform::engine::GameObject* Canvas(const std::string& name, int sortingOrder);
+// A box of `size` at `y` from the parent's centre.
+platform::engine::GameObject* Box(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
+                                  float y, platform::Color color);
+platform::ui::Text* Label(const std::string& name, platform::ui::RectTransform& parent, const std::string& text,
+                          float size, platform::Vector2 box = {900, 120}, float y = 0);
+// A 560 x 150 button with a label.
+platform::ui::Button* MakeButton(const std::string& name, platform::ui::RectTransform& parent, const std::string& text,
+                                 float y, std::function<void()> onClick);
+void Show(platform::engine::GameObject* object, bool shown);
+// A sound of the menu's audio, when the audio manager exists.
+void Sound(std::string_view clip, bool error = false);
+inline void Click() { Sound("click"); }
+// Interactable and coloured, or grey and not.
+void SetButton(platform::ui::Button* button, bool enable);
+// True when the current Runtime's sprite catalogue holds `name`.
+bool HasSprite(std::string_view name);
+
+}  // namespace gui::parts
