@@ -173,6 +173,8 @@ class FramePacer {
 // stalled on something it does not know, and fails saying what it saw.
 int64_t gStepsPrinted = 0;
 constexpr double kStallSeconds = 180;
+// The visit the journey's menu frame waited in last, named by a stall.
+const char* gWaitingIn = "-";
 
 void Step(const std::string& text) {
   fmt::print("step: {}\n", text);
@@ -183,7 +185,7 @@ void Step(const std::string& text) {
 // What covers the menu and which page it shows, for a stalled journey's failure.
 std::string ShownScreens() {
   auto* shell = menu::shell::UIManager::Instance();
-  return fmt::format("page {}; overlays: {}; canvas: {}",
+  return fmt::format("waiting in {}; page {}; overlays: {}; canvas: {}", gWaitingIn,
                      shell ? std::string(menu::shell::PanelName(shell->currentPanel())) : std::string("-"),
                      ::client::ShownChildren("MainMenuCanvas/Overlays"), ::client::ShownChildren("MainMenuCanvas"));
 }
@@ -1701,18 +1703,20 @@ class Autoplay {
     return false;
   }
 
+  void Waiting(const char* where) { gWaitingIn = where; }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::Tap;
     // What covers the menu comes first, as a person answers it: a grant's
     // popups, the themed event's started popup, then the login rewards' popups.
-    if (RewardPopupsVisit()) return;
-    if (QueuedPopupsFrame()) return;
+    if (RewardPopupsVisit()) return Waiting("RewardPopupsVisit");
+    if (QueuedPopupsFrame()) return Waiting("QueuedPopupsFrame");
     // A notice that goes by itself (an advert not loaded) is waited out, and
     // the page strip's slide, as a person waits for the page to come to rest.
-    if (IsShown("MainMenuCanvas/Overlays/AdNotLoadedPopup")) return;
+    if (IsShown("MainMenuCanvas/Overlays/AdNotLoadedPopup")) return Waiting("the advert-not-loaded notice");
     if (!StripSettled() && !::client::FingerBusy()) {
-      if (stripClock_.Within(kLimit)) return;
+      if (stripClock_.Within(kLimit)) return Waiting("the page strip");
       auto* shell = menu::shell::UIManager::Instance();
       const std::string page = shell ? std::string(menu::shell::PanelName(shell->currentPanel())) : "-";
       return Fail("page strip", fmt::format("does not come to rest on the {} page (its centre at x {:.0f})", page,
@@ -1724,26 +1728,26 @@ class Autoplay {
     // page's entry).
     if ((themedStarted_ || ::client::IsShown("ThematicLiveOpsStartedPopUp/EventPopUp")) && !themedVisit_.done()) {
       themedStarted_ = true;
-      if (themedVisit_.Frame(Step, result_.shot)) return;
+      if (themedVisit_.Frame(Step, result_.shot)) return Waiting("themedVisit");
     }
     // The treasure hunt's started popup in the arrival's queue: its visit
     // begins there, with "Got it", as a person answers it.
     if ((huntStarted_ || ::client::IsShown("RobustEventStartedPopup/Frame")) && !huntVisit_.done()) {
       huntStarted_ = true;
-      if (huntVisit_.Frame(Step, result_.shot)) return;
+      if (huntVisit_.Frame(Step, result_.shot)) return Waiting("huntVisit");
     }
     // The trophy road a new level opens at arrival covers the menu: closed first.
-    if (ArrivalPanelsFrame()) return;
+    if (ArrivalPanelsFrame()) return Waiting("ArrivalPanelsFrame");
     // A new player's menu tutorial holds the menu until it is followed through.
-    if (menuTutorial_.Frame(Step, result_.shot)) return;
-    if (loginVisit_.Frame(Step, result_.shot)) return;
+    if (menuTutorial_.Frame(Step, result_.shot)) return Waiting("menuTutorial");
+    if (loginVisit_.Frame(Step, result_.shot)) return Waiting("loginVisit");
     if (!languageSeen_) return LanguageChoiceVisit();
-    if (DeckPageFrame()) return;
-    if (CareerVisit()) return;
-    if (TrophyRoadVisit()) return;
-    if (VisitQuests()) return;
-    if (SeasonPassVisit()) return;
-    if (chestVisit_.Frame(Step)) return;
+    if (DeckPageFrame()) return Waiting("DeckPageFrame");
+    if (CareerVisit()) return Waiting("CareerVisit");
+    if (TrophyRoadVisit()) return Waiting("TrophyRoadVisit");
+    if (VisitQuests()) return Waiting("VisitQuests");
+    if (SeasonPassVisit()) return Waiting("SeasonPassVisit");
+    if (chestVisit_.Frame(Step)) return Waiting("chestVisit");
     // After the journey's matches and the last chest's opening: a daily
     // quest the match completed claimed, the emoji tab, the seven-day
     // reward when no popup offered it at arrival, the card panel (an
@@ -1754,24 +1758,24 @@ class Autoplay {
       // The seven-day popup the arrival after the match may show is answered first.
       if (chestVisit_.pending() || loginVisit_.SevenDayFrame(Step, result_.shot) ||
           questClaim_.Frame(Step, result_.shot) || EmojiTabFrame())
-        return;
+        return Waiting("the chest, seven-day, quest claim or emoji visits");
       if (cardPanel_ != CardPanel::Seen) return CardPanelVisit();
-      if (shopVisit_.Frame(Step, result_.shot)) return;
+      if (shopVisit_.Frame(Step, result_.shot)) return Waiting("shopVisit");
       if (mailVisit_ != MailVisit::Done) return MailVisitFrame();
       pagesVisit_.Frame(Step, result_.shot);
       return;
     }
-    if (EventsPageVisit()) return;
-    if (played_ >= matches_) return;
-    if (BattlePageVisit()) return;
-    if (RandomDeckVisit()) return;
-    if (LeaderboardVisit()) return;
-    if (TournamentVisit()) return;
-    if (zeroToHeroVisit_.Frame(Step, result_.shot)) return;
-    if (huntVisit_.Frame(Step, result_.shot)) return;
-    if (themedVisit_.Frame(Step, result_.shot)) return;
-    if (RetakenPicturesFrame()) return;
-    if (SettingsVisit()) return;
+    if (EventsPageVisit()) return Waiting("EventsPageVisit");
+    if (played_ >= matches_) return Waiting("the matches played");
+    if (BattlePageVisit()) return Waiting("BattlePageVisit");
+    if (RandomDeckVisit()) return Waiting("RandomDeckVisit");
+    if (LeaderboardVisit()) return Waiting("LeaderboardVisit");
+    if (TournamentVisit()) return Waiting("TournamentVisit");
+    if (zeroToHeroVisit_.Frame(Step, result_.shot)) return Waiting("zeroToHeroVisit");
+    if (huntVisit_.Frame(Step, result_.shot)) return Waiting("huntVisit");
+    if (themedVisit_.Frame(Step, result_.shot)) return Waiting("themedVisit");
+    if (RetakenPicturesFrame()) return Waiting("RetakenPicturesFrame");
+    if (SettingsVisit()) return Waiting("SettingsVisit");
     switch (start_) {
       case Start::BattleButton:
         if (auto* shell = menu::shell::UIManager::Instance();
