@@ -1459,6 +1459,23 @@ class Autoplay {
                        ::client::TextAt(std::string(kPassive) + "/SubHeader")));
       return true;
     }
+    // An event's panel the menu reopens after that event's match, once its
+    // visit is over: closed by its own button, then waited out as it slides away.
+    if (!closingPanel_.empty()) {
+      if (::client::IsShown(closingPanel_) && eventPanelClock_.Within(kLimit)) return true;
+      if (::client::IsShown(closingPanel_)) Fail("event panel", closingPanel_ + " stays open after its close");
+      closingPanel_.clear();
+      return true;
+    }
+    for (const auto& [panel, ours, what] :
+         {std::tuple{"ChallengePanel/GameModeEventInfoPanel/Panel", eventsVisit_.done(), "challenge panel"},
+          std::tuple{"RandomKravoPanel/Panel", randomDeck_ == RandomDeck::Seen, "random deck panel"}}) {
+      if (!ours || !inMenu_ || !::client::IsShown(panel) || !::client::Tap(std::string(panel) + "/CloseButton")) continue;
+      Step(std::string(what) + " after its match: closed");
+      closingPanel_ = panel;
+      eventPanelClock_.Start();
+      return true;
+    }
     // The rate-us prompt: "LATER", as most players answer it.
     if (::client::IsShown("RateUsLocalPopUp") && ::client::Tap("RateUsLocalPopUp/CloseButton")) {
       Step("rate-us popup: later");
@@ -1835,14 +1852,25 @@ class Autoplay {
     return ::client::TextAt("MainMenuCanvas/Overlays/UnitInfoPanel/MainPanel/PieceBar/Pieces");
   }
 
-  // The deck tile whose copies bar reads full ("16/16"); empty when none.
+  // Whether the tile at `tile` shows a full copies bar ("16/16").
+  static bool CopiesFull(const std::string& tile) {
+    const std::string pieces = ::client::TextAt(tile + "/Bar/Pieces");
+    int held = 0, needed = 0;
+    return std::sscanf(pieces.c_str(), "%d/%d", &held, &needed) == 2 && needed > 0 && held >= needed;
+  }
+  // The deck tile whose copies bar reads full; empty when none.
   static std::string UpgradableTile() {
-    for (int i = 0; i < 5; ++i) {
-      const std::string tile = "DeckBuildingPanel/DeckPage/Loadout/Slot" + std::to_string(i);
-      const std::string pieces = ::client::TextAt(tile + "/Bar/Pieces");
-      int held = 0, needed = 0;
-      if (std::sscanf(pieces.c_str(), "%d/%d", &held, &needed) == 2 && needed > 0 && held >= needed) return tile;
-    }
+    for (int i = 0; i < 5; ++i)
+      if (const std::string tile = "DeckBuildingPanel/DeckPage/Loadout/Slot" + std::to_string(i); CopiesFull(tile))
+        return tile;
+    return {};
+  }
+  // The same among the collection's cards on the screen (a card out of the deck).
+  static std::string UpgradableCollectionTile() {
+    for (int i = 0; i < 64; ++i)
+      if (const std::string tile = "DeckBuildingPanel/DeckPage/Collection/Viewport/Content/FoundGrid/Unit" + std::to_string(i);
+          ::client::IsTappable(tile) && CopiesFull(tile))
+        return tile;
     return {};
   }
 
@@ -1868,13 +1896,39 @@ class Autoplay {
         if (!::client::IsTappable(kFirstTile) && cardPanelClock_.Within(kLimit)) return;
         // As a player picks: the first card whose copies bar is full.
         const std::string tile = UpgradableTile();
-        // The menu tutorial's power-up may have been the run's upgrade.
-        upgradeWanted_ = !tile.empty() || !menuTutorial_.upgraded();
-        if (tile.empty()) Step("card panel: no card of the deck has the copies an upgrade takes");
+        if (const std::string card = tile.empty() ? UpgradableCollectionTile() : std::string(); !card.empty()) {
+          // A card out of the deck: its tile's dropdown, then its upgrade button.
+          if (!::client::Tap(card)) {
+            cardPanel_ = CardPanel::Seen;
+            return Fail("card panel", "a collection card takes no tap: " + ::client::TapRefusal());
+          }
+          Step("card panel: a collection card has the copies for an upgrade");
+          cardPanel_ = CardPanel::Dropdown;
+          cardPanelClock_.Start();
+          return;
+        }
+        // With no card holding the copies (a player come back, or one the
+        // menu tutorial's power-up served) the panel is seen without one.
+        upgradeWanted_ = !tile.empty();
+        if (tile.empty())
+          Step(menuTutorial_.upgraded() ? "card upgrade: the menu tutorial's power-up stands; no card holds the copies for another"
+                                        : "card panel: no card holds the copies an upgrade takes; the upgrade waits");
         if (!::client::Tap(tile.empty() ? kFirstTile : tile)) {
           cardPanel_ = CardPanel::Seen;
           return Fail("card panel", "the deck's first tile cannot be tapped");
         }
+        cardPanel_ = CardPanel::Opening;
+        cardPanelClock_.Start();
+        return;
+      }
+      case CardPanel::Dropdown: {
+        constexpr const char* kUpgrade = "DeckBuildingPanel/DeckPage/Collection/InfoUsePanel/InfoButton";
+        if (!::client::IsTappable(kUpgrade) && cardPanelClock_.Within(kLimit)) return;
+        if (!::client::Tap(kUpgrade)) {
+          cardPanel_ = CardPanel::Seen;
+          return Fail("card panel", "the card's dropdown offers no upgrade: " + ::client::TapRefusal());
+        }
+        upgradeWanted_ = true;
         cardPanel_ = CardPanel::Opening;
         cardPanelClock_.Start();
         return;
@@ -1906,7 +1960,6 @@ class Autoplay {
         cardCopies_ = CardCopies();
         cardGold_ = core::User::Instance() ? core::User::Instance()->Gold : 0;
         if (!upgradeWanted_) {
-          Step("card upgrade: the menu tutorial's power-up stands; no card holds the copies for another");
           cardPanel_ = CardPanel::Closing;
           return;
         }
@@ -2171,12 +2224,15 @@ class Autoplay {
   ::client::StepClock tournamentClock_;
   std::string tournamentPlace_;
   ::client::StepClock careerClock_, careerRetry_;
-  ::client::StepClock trophyRoadClock_, arrivalRoadClock_, queuedPopupClock_;
+  ::client::StepClock trophyRoadClock_, arrivalRoadClock_, queuedPopupClock_, eventPanelClock_;
+  // The event panel a close was tapped on, until it has gone.
+  std::string closingPanel_;
   enum class BoardVisit { NotSeen, Road, Board, Profile, Close, Seen };
   BoardVisit board_ = BoardVisit::NotSeen;
   bool boardClosed_ = false;
   ::client::StepClock boardClock_;
-  enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
+  enum class CardPanel { NotSeen, ToDeck, Dropdown, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ =
+      CardPanel::NotSeen;
   bool upgradeWanted_ = true, huntStarted_ = false;
   MenuTutorialVisitor menuTutorial_;
   enum class RandomDeck { NotSeen, Entry, Opening, Joining, Drafting, Battle, Leaving, Seen } randomDeck_ = RandomDeck::NotSeen;
