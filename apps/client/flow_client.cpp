@@ -2030,10 +2030,16 @@ class Autoplay {
       case DeckPage::NotSeen:
         // A menu without the page strip has no deck page to visit.
         deckPage_ = Tap("MainMenuCanvas/SwitchPanel/DeckButton") ? DeckPage::Open : DeckPage::Seen;
+        deckPageClock_.Start();
         return deckPage_ == DeckPage::Open;
       case DeckPage::Open:
         // The strip slides the page in first.
-        if (deckPageClock_.Within(0.75) || TextAt("UnitCount").empty()) return true;
+        if (deckPageClock_.Within(0.75) || (TextAt("UnitCount").empty() && deckPageClock_.Within(kLimit))) return true;
+        if (TextAt("UnitCount").empty()) {
+          Fail("deck page", "not shown after the bar's deck button");
+          deckPage_ = DeckPage::Seen;
+          return false;
+        }
         deckPageClock_.Start();
         Step(fmt::format("deck page: units found {}, deck {} selected", TextAt("UnitCount"),
                          user ? user->SelectedDeckIndex + 1 : 0));
