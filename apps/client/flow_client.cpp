@@ -173,6 +173,8 @@ class FramePacer {
 // stalled on something it does not know, and fails saying what it saw.
 int64_t gStepsPrinted = 0;
 constexpr double kStallSeconds = 180;
+// The visit the journey's menu frame waited in last, named by a stall.
+const char* gWaitingIn = "-";
 
 void Step(const std::string& text) {
   fmt::print("step: {}\n", text);
@@ -183,7 +185,7 @@ void Step(const std::string& text) {
 // What covers the menu and which page it shows, for a stalled journey's failure.
 std::string ShownScreens() {
   auto* shell = menu::shell::UIManager::Instance();
-  return fmt::format("page {}; overlays: {}; canvas: {}",
+  return fmt::format("waiting in {}; page {}; overlays: {}; canvas: {}", gWaitingIn,
                      shell ? std::string(menu::shell::PanelName(shell->currentPanel())) : std::string("-"),
                      ::client::ShownChildren("MainMenuCanvas/Overlays"), ::client::ShownChildren("MainMenuCanvas"));
 }
@@ -1457,6 +1459,23 @@ class Autoplay {
                        ::client::TextAt(std::string(kPassive) + "/SubHeader")));
       return true;
     }
+    // An event's panel the menu reopens after that event's match, once its
+    // visit is over: closed by its own button, then waited out as it slides away.
+    if (!closingPanel_.empty()) {
+      if (::client::IsShown(closingPanel_) && eventPanelClock_.Within(kLimit)) return true;
+      if (::client::IsShown(closingPanel_)) Fail("event panel", closingPanel_ + " stays open after its close");
+      closingPanel_.clear();
+      return true;
+    }
+    for (const auto& [panel, ours, what] :
+         {std::tuple{"ChallengePanel/GameModeEventInfoPanel/Panel", eventsVisit_.done(), "challenge panel"},
+          std::tuple{"RandomKravoPanel/Panel", randomDeck_ == RandomDeck::Seen, "random deck panel"}}) {
+      if (!ours || !inMenu_ || !::client::IsShown(panel) || !::client::Tap(std::string(panel) + "/CloseButton")) continue;
+      Step(std::string(what) + " after its match: closed");
+      closingPanel_ = panel;
+      eventPanelClock_.Start();
+      return true;
+    }
     // The rate-us prompt: "LATER", as most players answer it.
     if (::client::IsShown("RateUsLocalPopUp") && ::client::Tap("RateUsLocalPopUp/CloseButton")) {
       Step("rate-us popup: later");
@@ -1701,18 +1720,20 @@ class Autoplay {
     return false;
   }
 
+  void Waiting(const char* where) { gWaitingIn = where; }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::Tap;
     // What covers the menu comes first, as a person answers it: a grant's
     // popups, the themed event's started popup, then the login rewards' popups.
-    if (RewardPopupsVisit()) return;
-    if (QueuedPopupsFrame()) return;
+    if (RewardPopupsVisit()) return Waiting("RewardPopupsVisit");
+    if (QueuedPopupsFrame()) return Waiting("QueuedPopupsFrame");
     // A notice that goes by itself (an advert not loaded) is waited out, and
     // the page strip's slide, as a person waits for the page to come to rest.
-    if (IsShown("MainMenuCanvas/Overlays/AdNotLoadedPopup")) return;
+    if (IsShown("MainMenuCanvas/Overlays/AdNotLoadedPopup")) return Waiting("the advert-not-loaded notice");
     if (!StripSettled() && !::client::FingerBusy()) {
-      if (stripClock_.Within(kLimit)) return;
+      if (stripClock_.Within(kLimit)) return Waiting("the page strip");
       auto* shell = menu::shell::UIManager::Instance();
       const std::string page = shell ? std::string(menu::shell::PanelName(shell->currentPanel())) : "-";
       return Fail("page strip", fmt::format("does not come to rest on the {} page (its centre at x {:.0f})", page,
@@ -1724,26 +1745,26 @@ class Autoplay {
     // page's entry).
     if ((themedStarted_ || ::client::IsShown("ThematicLiveOpsStartedPopUp/EventPopUp")) && !themedVisit_.done()) {
       themedStarted_ = true;
-      if (themedVisit_.Frame(Step, result_.shot)) return;
+      if (themedVisit_.Frame(Step, result_.shot)) return Waiting("themedVisit");
     }
     // The treasure hunt's started popup in the arrival's queue: its visit
     // begins there, with "Got it", as a person answers it.
     if ((huntStarted_ || ::client::IsShown("RobustEventStartedPopup/Frame")) && !huntVisit_.done()) {
       huntStarted_ = true;
-      if (huntVisit_.Frame(Step, result_.shot)) return;
+      if (huntVisit_.Frame(Step, result_.shot)) return Waiting("huntVisit");
     }
     // The trophy road a new level opens at arrival covers the menu: closed first.
-    if (ArrivalPanelsFrame()) return;
+    if (ArrivalPanelsFrame()) return Waiting("ArrivalPanelsFrame");
     // A new player's menu tutorial holds the menu until it is followed through.
-    if (menuTutorial_.Frame(Step, result_.shot)) return;
-    if (loginVisit_.Frame(Step, result_.shot)) return;
+    if (menuTutorial_.Frame(Step, result_.shot)) return Waiting("menuTutorial");
+    if (loginVisit_.Frame(Step, result_.shot)) return Waiting("loginVisit");
     if (!languageSeen_) return LanguageChoiceVisit();
-    if (DeckPageFrame()) return;
-    if (CareerVisit()) return;
-    if (TrophyRoadVisit()) return;
-    if (VisitQuests()) return;
-    if (SeasonPassVisit()) return;
-    if (chestVisit_.Frame(Step)) return;
+    if (DeckPageFrame()) return Waiting("DeckPageFrame");
+    if (CareerVisit()) return Waiting("CareerVisit");
+    if (TrophyRoadVisit()) return Waiting("TrophyRoadVisit");
+    if (VisitQuests()) return Waiting("VisitQuests");
+    if (SeasonPassVisit()) return Waiting("SeasonPassVisit");
+    if (chestVisit_.Frame(Step)) return Waiting("chestVisit");
     // After the journey's matches and the last chest's opening: a daily
     // quest the match completed claimed, the emoji tab, the seven-day
     // reward when no popup offered it at arrival, the card panel (an
@@ -1754,24 +1775,24 @@ class Autoplay {
       // The seven-day popup the arrival after the match may show is answered first.
       if (chestVisit_.pending() || loginVisit_.SevenDayFrame(Step, result_.shot) ||
           questClaim_.Frame(Step, result_.shot) || EmojiTabFrame())
-        return;
+        return Waiting("the chest, seven-day, quest claim or emoji visits");
       if (cardPanel_ != CardPanel::Seen) return CardPanelVisit();
-      if (shopVisit_.Frame(Step, result_.shot)) return;
+      if (shopVisit_.Frame(Step, result_.shot)) return Waiting("shopVisit");
       if (mailVisit_ != MailVisit::Done) return MailVisitFrame();
       pagesVisit_.Frame(Step, result_.shot);
       return;
     }
-    if (EventsPageVisit()) return;
-    if (played_ >= matches_) return;
-    if (BattlePageVisit()) return;
-    if (RandomDeckVisit()) return;
-    if (LeaderboardVisit()) return;
-    if (TournamentVisit()) return;
-    if (zeroToHeroVisit_.Frame(Step, result_.shot)) return;
-    if (huntVisit_.Frame(Step, result_.shot)) return;
-    if (themedVisit_.Frame(Step, result_.shot)) return;
-    if (RetakenPicturesFrame()) return;
-    if (SettingsVisit()) return;
+    if (EventsPageVisit()) return Waiting("EventsPageVisit");
+    if (played_ >= matches_) return Waiting("the matches played");
+    if (BattlePageVisit()) return Waiting("BattlePageVisit");
+    if (RandomDeckVisit()) return Waiting("RandomDeckVisit");
+    if (LeaderboardVisit()) return Waiting("LeaderboardVisit");
+    if (TournamentVisit()) return Waiting("TournamentVisit");
+    if (zeroToHeroVisit_.Frame(Step, result_.shot)) return Waiting("zeroToHeroVisit");
+    if (huntVisit_.Frame(Step, result_.shot)) return Waiting("huntVisit");
+    if (themedVisit_.Frame(Step, result_.shot)) return Waiting("themedVisit");
+    if (RetakenPicturesFrame()) return Waiting("RetakenPicturesFrame");
+    if (SettingsVisit()) return Waiting("SettingsVisit");
     switch (start_) {
       case Start::BattleButton:
         if (auto* shell = menu::shell::UIManager::Instance();
@@ -1831,14 +1852,25 @@ class Autoplay {
     return ::client::TextAt("MainMenuCanvas/Overlays/UnitInfoPanel/MainPanel/PieceBar/Pieces");
   }
 
-  // The deck tile whose copies bar reads full ("16/16"); empty when none.
+  // Whether the tile at `tile` shows a full copies bar ("16/16").
+  static bool CopiesFull(const std::string& tile) {
+    const std::string pieces = ::client::TextAt(tile + "/Bar/Pieces");
+    int held = 0, needed = 0;
+    return std::sscanf(pieces.c_str(), "%d/%d", &held, &needed) == 2 && needed > 0 && held >= needed;
+  }
+  // The deck tile whose copies bar reads full; empty when none.
   static std::string UpgradableTile() {
-    for (int i = 0; i < 5; ++i) {
-      const std::string tile = "DeckBuildingPanel/DeckPage/Loadout/Slot" + std::to_string(i);
-      const std::string pieces = ::client::TextAt(tile + "/Bar/Pieces");
-      int held = 0, needed = 0;
-      if (std::sscanf(pieces.c_str(), "%d/%d", &held, &needed) == 2 && needed > 0 && held >= needed) return tile;
-    }
+    for (int i = 0; i < 5; ++i)
+      if (const std::string tile = "DeckBuildingPanel/DeckPage/Loadout/Slot" + std::to_string(i); CopiesFull(tile))
+        return tile;
+    return {};
+  }
+  // The same among the collection's cards on the screen (a card out of the deck).
+  static std::string UpgradableCollectionTile() {
+    for (int i = 0; i < 64; ++i)
+      if (const std::string tile = "DeckBuildingPanel/DeckPage/Collection/Viewport/Content/FoundGrid/Unit" + std::to_string(i);
+          ::client::IsTappable(tile) && CopiesFull(tile))
+        return tile;
     return {};
   }
 
@@ -1864,13 +1896,39 @@ class Autoplay {
         if (!::client::IsTappable(kFirstTile) && cardPanelClock_.Within(kLimit)) return;
         // As a player picks: the first card whose copies bar is full.
         const std::string tile = UpgradableTile();
-        // The menu tutorial's power-up may have been the run's upgrade.
-        upgradeWanted_ = !tile.empty() || !menuTutorial_.upgraded();
-        if (tile.empty()) Step("card panel: no card of the deck has the copies an upgrade takes");
+        if (const std::string card = tile.empty() ? UpgradableCollectionTile() : std::string(); !card.empty()) {
+          // A card out of the deck: its tile's dropdown, then its upgrade button.
+          if (!::client::Tap(card)) {
+            cardPanel_ = CardPanel::Seen;
+            return Fail("card panel", "a collection card takes no tap: " + ::client::TapRefusal());
+          }
+          Step("card panel: a collection card has the copies for an upgrade");
+          cardPanel_ = CardPanel::Dropdown;
+          cardPanelClock_.Start();
+          return;
+        }
+        // With no card holding the copies (a player come back, or one the
+        // menu tutorial's power-up served) the panel is seen without one.
+        upgradeWanted_ = !tile.empty();
+        if (tile.empty())
+          Step(menuTutorial_.upgraded() ? "card upgrade: the menu tutorial's power-up stands; no card holds the copies for another"
+                                        : "card panel: no card holds the copies an upgrade takes; the upgrade waits");
         if (!::client::Tap(tile.empty() ? kFirstTile : tile)) {
           cardPanel_ = CardPanel::Seen;
           return Fail("card panel", "the deck's first tile cannot be tapped");
         }
+        cardPanel_ = CardPanel::Opening;
+        cardPanelClock_.Start();
+        return;
+      }
+      case CardPanel::Dropdown: {
+        constexpr const char* kUpgrade = "DeckBuildingPanel/DeckPage/Collection/InfoUsePanel/InfoButton";
+        if (!::client::IsTappable(kUpgrade) && cardPanelClock_.Within(kLimit)) return;
+        if (!::client::Tap(kUpgrade)) {
+          cardPanel_ = CardPanel::Seen;
+          return Fail("card panel", "the card's dropdown offers no upgrade: " + ::client::TapRefusal());
+        }
+        upgradeWanted_ = true;
         cardPanel_ = CardPanel::Opening;
         cardPanelClock_.Start();
         return;
@@ -1902,7 +1960,6 @@ class Autoplay {
         cardCopies_ = CardCopies();
         cardGold_ = core::User::Instance() ? core::User::Instance()->Gold : 0;
         if (!upgradeWanted_) {
-          Step("card upgrade: the menu tutorial's power-up stands; no card holds the copies for another");
           cardPanel_ = CardPanel::Closing;
           return;
         }
@@ -1973,10 +2030,16 @@ class Autoplay {
       case DeckPage::NotSeen:
         // A menu without the page strip has no deck page to visit.
         deckPage_ = Tap("MainMenuCanvas/SwitchPanel/DeckButton") ? DeckPage::Open : DeckPage::Seen;
+        deckPageClock_.Start();
         return deckPage_ == DeckPage::Open;
       case DeckPage::Open:
         // The strip slides the page in first.
-        if (deckPageClock_.Within(0.75) || TextAt("UnitCount").empty()) return true;
+        if (deckPageClock_.Within(0.75) || (TextAt("UnitCount").empty() && deckPageClock_.Within(kLimit))) return true;
+        if (TextAt("UnitCount").empty()) {
+          Fail("deck page", "not shown after the bar's deck button");
+          deckPage_ = DeckPage::Seen;
+          return false;
+        }
         deckPageClock_.Start();
         Step(fmt::format("deck page: units found {}, deck {} selected", TextAt("UnitCount"),
                          user ? user->SelectedDeckIndex + 1 : 0));
@@ -2167,12 +2230,15 @@ class Autoplay {
   ::client::StepClock tournamentClock_;
   std::string tournamentPlace_;
   ::client::StepClock careerClock_, careerRetry_;
-  ::client::StepClock trophyRoadClock_, arrivalRoadClock_, queuedPopupClock_;
+  ::client::StepClock trophyRoadClock_, arrivalRoadClock_, queuedPopupClock_, eventPanelClock_;
+  // The event panel a close was tapped on, until it has gone.
+  std::string closingPanel_;
   enum class BoardVisit { NotSeen, Road, Board, Profile, Close, Seen };
   BoardVisit board_ = BoardVisit::NotSeen;
   bool boardClosed_ = false;
   ::client::StepClock boardClock_;
-  enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
+  enum class CardPanel { NotSeen, ToDeck, Dropdown, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ =
+      CardPanel::NotSeen;
   bool upgradeWanted_ = true, huntStarted_ = false;
   MenuTutorialVisitor menuTutorial_;
   enum class RandomDeck { NotSeen, Entry, Opening, Joining, Drafting, Battle, Leaving, Seen } randomDeck_ = RandomDeck::NotSeen;

@@ -211,6 +211,8 @@ void UIManager::RateUsShow() {
 }
 
 void UIManager::ShowFakeRateUs() {
+  // Above whatever screen is open when the queue reaches it.
+  rateUs_->transform().SetAsLastSibling();
   rateUs_->SetActive(true);
   if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime()))
     analytics->LogEvent("rate_us_seen", std::nullopt, nlohmann::json(), std::nullopt, std::nullopt);

@@ -204,6 +204,9 @@ TEST_F(DeckBuildingTest, UsingACardAlreadyInTheDeckShowsTheMessage) {
 }
 
 TEST_F(DeckBuildingTest, AnUpgradeIsCheckedLocallyAndTheNextLoginOwnsWhatItShowed) {
+  // One copy: too few, so the upgrade is not sent.
+  Store("'$.units.unit_archer.count', 1");
+  Reload();
   const size_t upgrades = w.world.backend->CountRequests("/api/user/card/unit/upgrade");
   const int32_t archer = Hub().GetUnitIndex("unit_archer");
   // Too few copies: not upgradable here, so nothing goes to the backend.
