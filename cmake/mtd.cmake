@@ -1,6 +1,9 @@
 # Small helpers so each folder's CMakeLists.txt stays a few lines long.
 
-set(MTD_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# A designated initialiser that names only some members leaves the rest at
+# their defaults on purpose (the backend action rows), so GCC's note on
+# missing initialisers is off.
+set(MTD_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-missing-field-initializers)
 # Only our targets take MTD_WARNINGS; the packages' headers come in as
 # system headers, whose warnings the compilers do not report.
 if(MTD_WERROR)

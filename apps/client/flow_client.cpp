@@ -2034,9 +2034,19 @@ class Autoplay {
         return deckPage_ == DeckPage::Open;
       case DeckPage::Open:
         // The strip slides the page in first.
-        if (deckPageClock_.Within(0.75) || (TextAt("UnitCount").empty() && deckPageClock_.Within(kLimit))) return true;
+        if (deckPageClock_.Within(0.75)) return true;
+        if (TextAt("UnitCount").empty() && !deckPageRetapped_ && deckPageClock_.Past(3)) {
+          // A tap that moved nothing (seen once, after an event's match): the
+          // bar's button tapped again, as a person would, and said so.
+          deckPageRetapped_ = true;
+          Step("deck page: the bar's deck button moved nothing; tapped again");
+          Tap("MainMenuCanvas/SwitchPanel/DeckButton");
+          return true;
+        }
+        if (TextAt("UnitCount").empty() && deckPageClock_.Within(kLimit)) return true;
         if (TextAt("UnitCount").empty()) {
-          Fail("deck page", "not shown after the bar's deck button");
+          Fail("deck page", "not shown after the bar's deck button; " + ShownScreens() + "; strip: " +
+                                ::client::ShownChildren("MainMenuCanvas/Strip"));
           deckPage_ = DeckPage::Seen;
           return false;
         }
@@ -2239,7 +2249,7 @@ class Autoplay {
   ::client::StepClock boardClock_;
   enum class CardPanel { NotSeen, ToDeck, Dropdown, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ =
       CardPanel::NotSeen;
-  bool upgradeWanted_ = true, huntStarted_ = false;
+  bool upgradeWanted_ = true, huntStarted_ = false, deckPageRetapped_ = false;
   MenuTutorialVisitor menuTutorial_;
   enum class RandomDeck { NotSeen, Entry, Opening, Joining, Drafting, Battle, Leaving, Seen } randomDeck_ = RandomDeck::NotSeen;
   enum class EventMatch { None, Started, Played, Reported } eventMatch_ = EventMatch::None;
