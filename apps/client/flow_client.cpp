@@ -1448,16 +1448,23 @@ class Autoplay {
   // True while it takes the frame.
   bool QueuedPopupsFrame() {
     // A promotion's popup at arrival: read and closed by its own button.
-    if (::client::IsShown("PromotionCanvas/Panel") && ::client::Tap("PromotionCanvas/Panel/CloseButton")) {
-      Step("promotion popup: \"" + ::client::TextAt("PromotionCanvas/Panel/Title") + "\" closed");
-      return true;
+    if (::client::IsShown("PromotionCanvas/Panel")) {
+      // Read before the close hides it.
+      const std::string title = ::client::TextAt("PromotionCanvas/Panel/Title");
+      if (::client::Tap("PromotionCanvas/Panel/CloseButton")) {
+        Step("promotion popup: \"" + title + "\" closed");
+        return true;
+      }
     }
     // A running passive event's popup: read and closed by its button.
-    if (constexpr const char* kPassive = "PassiveEventPopUp/Panel";
-        ::client::IsShown(kPassive) && ::client::Tap(std::string(kPassive) + "/GotItButton")) {
-      Step(fmt::format("passive event: popup \"{}\", {}", ::client::TextAt(std::string(kPassive) + "/Header"),
-                       ::client::TextAt(std::string(kPassive) + "/SubHeader")));
-      return true;
+    if (constexpr const char* kPassive = "PassiveEventPopUp/Panel"; ::client::IsShown(kPassive)) {
+      const std::string text = fmt::format("passive event: popup \"{}\", {}",
+                                           ::client::TextAt(std::string(kPassive) + "/Header"),
+                                           ::client::TextAt(std::string(kPassive) + "/SubHeader"));
+      if (::client::Tap(std::string(kPassive) + "/GotItButton")) {
+        Step(text);
+        return true;
+      }
     }
     // An event's panel the menu reopens after that event's match, once its
     // visit is over: closed by its own button, then waited out as it slides away.
