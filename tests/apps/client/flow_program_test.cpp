@@ -306,10 +306,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   ExpectInOrder({"step: main menu after", "step: treasure hunt: not open", "step: battle button"});
   // After the match, the shop page with its tiles and the player's
   // promotions, then a gold pack bought through its confirmation: one
-  // request however often tapped. The roulette's information button lists
-  // the lobby's chances, highest first.
-  ExpectInOrder({"step: main menu again", "step: shop page: ", "step: shop roulette info: 40%, 30%, 20%, 10%; closed",
-                 "step: shop purchase: gold pack 0 confirmed", "confirmation closed"});
+  // request however often tapped. The roulette's information button, below
+  // the deals, lists the lobby's chances, highest first.
+  ExpectInOrder({"step: main menu again", "step: shop page: ", "step: shop purchase: gold pack 0 confirmed",
+                 "confirmation closed", "step: shop roulette info: 40%, 30%, 20%, 10%; closed"});
   EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u) << Output();
   // The themed event's scene over the menu: the started popup opened the
   // event on its pass road; its roulette screen opened from the bar, one
