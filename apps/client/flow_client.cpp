@@ -1755,8 +1755,9 @@ class Autoplay {
       if (themedVisit_.Frame(Step, result_.shot)) return Waiting("themedVisit");
     }
     // The treasure hunt's started popup in the arrival's queue: its visit
-    // begins there, with "Got it", as a person answers it.
-    if ((huntStarted_ || ::client::IsShown("RobustEventStartedPopup/Frame")) && !huntVisit_.done()) {
+    // begins there, with "Got it", as a person answers it (once no screen
+    // a visit has open covers it).
+    if ((huntStarted_ || ::client::IsTappable("RobustEventStartedPopup/Frame/GoButton")) && !huntVisit_.done()) {
       huntStarted_ = true;
       if (huntVisit_.Frame(Step, result_.shot)) return Waiting("huntVisit");
     }
