@@ -1178,7 +1178,8 @@ class Autoplay {
         if (!open && randomDeckClock_.Within(kLimit)) return true;
         if (!open) return fail("its panel did not open from the events page");
         if (randomDeckClock_.Within(0.167)) return true;
-        if (r && r->currentState == 1) {
+        // (A run joined on an earlier start may have its deck drafted already.)
+        if (r && (r->currentState == 1 || r->currentState == 2)) {
           randomDeck_ = RandomDeck::Drafting;
         } else if (Tap(at("JoinButton"))) {
           randomDeck_ = RandomDeck::Joining;
@@ -1450,9 +1451,9 @@ class Autoplay {
     // A promotion's popup at arrival: read and closed by its own button.
     if (::client::IsShown("PromotionCanvas/Panel")) {
       // Read before the close hides it.
-      const std::string title = ::client::TextAt("PromotionCanvas/Panel/Title");
+      const std::string text = mtd::client::PromotionPopupText();
       if (::client::Tap("PromotionCanvas/Panel/CloseButton")) {
-        Step("promotion popup: \"" + title + "\" closed");
+        Step("promotion popup: " + text + "; closed");
         return true;
       }
     }

@@ -91,6 +91,16 @@ void RememberShop(menu::shop::ShopPage* page, menu::shop::PromotionPage* promoti
   Promotions() = platform::engine::Ref<menu::shop::PromotionPage>(promotions);
 }
 
+std::string PromotionPopupText() {
+  auto* promotions = Promotions().get();
+  std::string value = ::client::TextAt("PromotionCanvas/Panel/ValueText");
+  std::replace(value.begin(), value.end(), '\n', ' ');
+  return fmt::format("\"{}\", value {}, carousel {}", ::client::TextAt("PromotionCanvas/Panel/Title"), value,
+                     promotions && promotions->carousel->Active()
+                         ? fmt::format("{} items", promotions->carousel->RowOrder().size())
+                         : std::string("hidden"));
+}
+
 bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
                             const std::function<void(const std::string&)>& shot) {
   using ::client::Tap;
@@ -124,11 +134,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       auto* promotions = Promotions().get();
       // A promotion's popup opened at arrival: read, then closed by its own button.
       if (promotions && promotions->popup->Shown()) {
-        std::string value = TextAt("PromotionCanvas/Panel/ValueText");
-        std::replace(value.begin(), value.end(), '\n', ' ');
-        step(fmt::format("promotion popup: \"{}\", value {}, carousel {}", TextAt("PromotionCanvas/Panel/Title"), value,
-                         promotions->carousel->Active() ? fmt::format("{} items", promotions->carousel->RowOrder().size())
-                                                        : std::string("hidden")));
+        step("promotion popup: " + PromotionPopupText());
         if (shot) shot("promotion.png");
         if (!Tap("PromotionCanvas/Panel/CloseButton"))
           ::client::FailStep("promotion popup", "its close button takes no tap: " + ::client::TapRefusal());

@@ -55,4 +55,7 @@ class ShopPageVisitor {
   std::string confirmText_;
 };
 
+// The promotion popup shown: "\"title\", value V, carousel N items".
+std::string PromotionPopupText();
+
 }  // namespace mtd::client

@@ -421,25 +421,26 @@ TEST_F(PastTutorialPlayerTest, TheArrivalsFeaturesGrantRealRewardsAndARestartKee
   // at the login: its side icon shows the place, and the board it opens
   // lists the player, the only participant, first.
   ExpectInOrder({"step: mini tournament: icon place 1, board ends in \"", "\", 1 participants: 1 Player 0",
-                 "step: mini tournament closed: hidden", "step: battle button"});
+                 "step: mini tournament closed", "step: battle button"});
   // Each of the two menu loads asks for it, and the panel once more.
   EXPECT_EQ(backend_->CountRequests("/api/lobby/tournament/get-mini-tournament"), 3u);
   // The popup queue opens the first promotion by priority (the gem offer,
-  // priority 1) with the carousel of all three; the shop lists them too.
-  // The special deals' slideshow cycles the three.
-  ExpectInOrder({"step: promotion popup: \"Gold Offer\"", "carousel 3 items", "step: shop page: ",
-                 "3 promotions (", "promotion slideshow 3 icons", "step: shop purchase: gold pack 0 confirmed",
-                 "step: battle button"});
+  // priority 1) with the carousel of all three, answered at arrival; the
+  // shop, after the match, lists them too. The special deals' slideshow
+  // cycles the three.
+  ExpectInOrder({"step: promotion popup: \"Gold Offer\"", "carousel 3 items", "; closed", "step: battle button",
+                 "step: main menu again", "step: shop page: ", "3 promotions (", "promotion slideshow 3 icons",
+                 "step: shop purchase: gold pack 0 confirmed"});
   // The queue's showing is the offer's click and its opening the impression,
-  // on the battle page; the shop page's tiles log theirs when the shop is
-  // reached, where the popup's close button closes it.
+  // on the battle page, where the popup's close button closes it; the shop
+  // page's tiles log theirs when the shop is reached.
   {
     const auto offers = OfferEvents();
     auto at = [&offers](const std::string& e) {
       return static_cast<size_t>(std::find(offers.begin(), offers.end(), e) - offers.begin());
     };
     const size_t clicked = at("iap_clicked gold_offer MainMenu"), shown = at("iap_impression gold_offer MainMenu"),
-                 closed = at("gold_offer_close Shop");
+                 closed = at("gold_offer_close MainMenu");
     EXPECT_LT(clicked, shown) << Joined(offers);
     EXPECT_LT(shown, closed) << Joined(offers);
     EXPECT_LT(closed, offers.size()) << Joined(offers);
