@@ -1758,7 +1758,9 @@ class Autoplay {
     // The treasure hunt's started popup in the arrival's queue: its visit
     // begins there, with "Got it", as a person answers it (once no screen
     // a visit has open covers it).
-    if ((huntStarted_ || ::client::IsTappable("RobustEventStartedPopup/Frame/GoButton")) && !huntVisit_.done()) {
+    if ((huntStarted_ || (::client::IsShown("RobustEventStartedPopup/Frame") &&
+                          ::client::IsTappable("RobustEventStartedPopup/Frame/GoButton"))) &&
+        !huntVisit_.done()) {
       huntStarted_ = true;
       if (huntVisit_.Frame(Step, result_.shot)) return Waiting("huntVisit");
     }
