@@ -1178,7 +1178,8 @@ class Autoplay {
         if (!open && randomDeckClock_.Within(kLimit)) return true;
         if (!open) return fail("its panel did not open from the events page");
         if (randomDeckClock_.Within(0.167)) return true;
-        if (r && r->currentState == 1) {
+        // (A run joined on an earlier start may have its deck drafted already.)
+        if (r && (r->currentState == 1 || r->currentState == 2)) {
           randomDeck_ = RandomDeck::Drafting;
         } else if (Tap(at("JoinButton"))) {
           randomDeck_ = RandomDeck::Joining;
@@ -1448,16 +1449,23 @@ class Autoplay {
   // True while it takes the frame.
   bool QueuedPopupsFrame() {
     // A promotion's popup at arrival: read and closed by its own button.
-    if (::client::IsShown("PromotionCanvas/Panel") && ::client::Tap("PromotionCanvas/Panel/CloseButton")) {
-      Step("promotion popup: \"" + ::client::TextAt("PromotionCanvas/Panel/Title") + "\" closed");
-      return true;
+    if (::client::IsShown("PromotionCanvas/Panel")) {
+      // Read before the close hides it.
+      const std::string text = mtd::client::PromotionPopupText();
+      if (::client::Tap("PromotionCanvas/Panel/CloseButton")) {
+        Step("promotion popup: " + text + "; closed");
+        return true;
+      }
     }
     // A running passive event's popup: read and closed by its button.
-    if (constexpr const char* kPassive = "PassiveEventPopUp/Panel";
-        ::client::IsShown(kPassive) && ::client::Tap(std::string(kPassive) + "/GotItButton")) {
-      Step(fmt::format("passive event: popup \"{}\", {}", ::client::TextAt(std::string(kPassive) + "/Header"),
-                       ::client::TextAt(std::string(kPassive) + "/SubHeader")));
-      return true;
+    if (constexpr const char* kPassive = "PassiveEventPopUp/Panel"; ::client::IsShown(kPassive)) {
+      const std::string text = fmt::format("passive event: popup \"{}\", {}",
+                                           ::client::TextAt(std::string(kPassive) + "/Header"),
+                                           ::client::TextAt(std::string(kPassive) + "/SubHeader"));
+      if (::client::Tap(std::string(kPassive) + "/GotItButton")) {
+        Step(text);
+        return true;
+      }
     }
     // An event's panel the menu reopens after that event's match, once its
     // visit is over: closed by its own button, then waited out as it slides away.
@@ -1748,8 +1756,11 @@ class Autoplay {
       if (themedVisit_.Frame(Step, result_.shot)) return Waiting("themedVisit");
     }
     // The treasure hunt's started popup in the arrival's queue: its visit
-    // begins there, with "Got it", as a person answers it.
-    if ((huntStarted_ || ::client::IsShown("RobustEventStartedPopup/Frame")) && !huntVisit_.done()) {
+    // begins there, with "Got it", as a person answers it (once no screen
+    // a visit has open covers it).
+    if ((huntStarted_ || (::client::IsShown("RobustEventStartedPopup/Frame") &&
+                          ::client::IsTappable("RobustEventStartedPopup/Frame/GoButton"))) &&
+        !huntVisit_.done()) {
       huntStarted_ = true;
       if (huntVisit_.Frame(Step, result_.shot)) return Waiting("huntVisit");
     }

@@ -155,7 +155,8 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
       const bool popup = s.startedPopup->isOpen();
       const bool pressed = popup ? Press(s.startedPopup->gotItButton) : (gIcon && Press(gIcon->GetButton()));
       if (!pressed) {
-        ::client::FailStep("treasure hunt", "no icon to open it from");
+        ::client::FailStep("treasure hunt", popup ? "its started popup's button takes no tap: " + ::client::TapRefusal()
+                                                  : "no icon to open it from");
         state_ = State::Seen;
         return false;
       }

@@ -91,6 +91,16 @@ void RememberShop(menu::shop::ShopPage* page, menu::shop::PromotionPage* promoti
   Promotions() = platform::engine::Ref<menu::shop::PromotionPage>(promotions);
 }
 
+std::string PromotionPopupText() {
+  auto* promotions = Promotions().get();
+  std::string value = ::client::TextAt("PromotionCanvas/Panel/ValueText");
+  std::replace(value.begin(), value.end(), '\n', ' ');
+  return fmt::format("\"{}\", value {}, carousel {}", ::client::TextAt("PromotionCanvas/Panel/Title"), value,
+                     promotions && promotions->carousel->Active()
+                         ? fmt::format("{} items", promotions->carousel->RowOrder().size())
+                         : std::string("hidden"));
+}
+
 bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
                             const std::function<void(const std::string&)>& shot) {
   using ::client::Tap;
@@ -124,11 +134,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       auto* promotions = Promotions().get();
       // A promotion's popup opened at arrival: read, then closed by its own button.
       if (promotions && promotions->popup->Shown()) {
-        std::string value = TextAt("PromotionCanvas/Panel/ValueText");
-        std::replace(value.begin(), value.end(), '\n', ' ');
-        step(fmt::format("promotion popup: \"{}\", value {}, carousel {}", TextAt("PromotionCanvas/Panel/Title"), value,
-                         promotions->carousel->Active() ? fmt::format("{} items", promotions->carousel->RowOrder().size())
-                                                        : std::string("hidden")));
+        step("promotion popup: " + PromotionPopupText());
         if (shot) shot("promotion.png");
         if (!Tap("PromotionCanvas/Panel/CloseButton"))
           ::client::FailStep("promotion popup", "its close button takes no tap: " + ::client::TapRefusal());
@@ -163,16 +169,6 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
         // Taken again once the queued popup over the page is gone.
         if (QueuedPopupCovers()) picture_ = Picture::Owed;
       }
-      // The roulette's information button: the chances, highest first.
-      if (Tap("Content/Roulette/InfoButton") && ::client::IsShown("ShopRouletteInfoPopup/Frame")) {
-        std::string chances;
-        for (int row = 0; ::client::IsShown(fmt::format("ShopRouletteInfoPopup/Frame/Entry{}", row)); ++row)
-          chances += fmt::format("{}{}", row ? ", " : "", TextAt(fmt::format("ShopRouletteInfoPopup/Frame/Entry{}/Probability", row)));
-        if (shot) shot("shop_roulette_info.png");
-        Tap("ShopRouletteInfoPopup/Frame/CloseButton");
-        step(fmt::format("shop roulette info: {}; {}", chances.empty() ? "no rows" : chances,
-                         ::client::IsShown("ShopRouletteInfoPopup/Frame") ? "still open" : "closed"));
-      }
       // The cheapest pack the gems cover.
       pack_ = -1;
       for (size_t k = 0; k < shop->GoldPacks.size(); ++k)
@@ -181,7 +177,10 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
           pack_ = static_cast<int>(k);
       if (pack_ < 0) {
         step("shop purchase: no gold pack the gems cover");
-        return back();
+        drags_ = 0;
+        state_ = State::RouletteScroll;
+        clock_.Start();
+        return true;
       }
       state_ = State::Pack;
       clock_.Start();
@@ -241,9 +240,9 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
         const auto price = menu::shop::PriceOf(d);
         if (!d.isClaimed && price.price > 0 && (price.isGem ? Gems() : Gold()) >= price.price) deal_ = static_cast<int>(i);
       }
-      if (deal_ < 0) return back();
       dragged_ = false;
-      state_ = State::DealScroll;
+      drags_ = 0;
+      state_ = deal_ < 0 ? State::RouletteScroll : State::DealScroll;
       clock_.Start();
       return true;
     case State::DealScroll: {
@@ -292,7 +291,58 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       if (clock_.Within(0.05)) return true;
       step(fmt::format("shop deal: deal {} confirmed {}; gems {} -> {}, gold {} -> {}; tile {}", deal_, confirmText_,
                        gemsBefore_, Gems(), goldBefore_, Gold(), DealCollected(*page, deal_) ? "collected" : "open"));
+      drags_ = 0;
+      state_ = State::RouletteScroll;
+      clock_.Start();
+      return true;
+    case State::RouletteScroll: {
+      // The roulette lies below the deals: dragged onto the screen a
+      // finger's stroke at a time, then its information button tapped.
+      constexpr const char* kInfo = "Content/Roulette/InfoButton";
+      if (::client::FingerBusy()) return true;
+      if (!::client::IsTappable(kInfo)) {
+        const float y = ::client::ScreenCentre(kInfo).y;
+        const float height = platform::ui::Screen::Current().size().y;
+        if ((y < 150 || y > height - 150) && drags_ < 6) {
+          ++drags_;
+          const float by = std::clamp(height / 2 - y, -height / 3, height / 3);
+          if (!::client::Drag("MainMenuCanvas/Strip/ShopPage", {0, by}, 10)) {
+            ::client::FailStep("shop roulette info", "the roulette lies off the screen and the shop takes no drag: " +
+                                                         ::client::TapRefusal());
+            return back();
+          }
+          clock_.Start();
+          return true;
+        }
+        if (clock_.Within(10)) return true;
+      }
+      if (!Tap(kInfo)) {
+        ::client::FailStep("shop roulette info", "its button takes no tap: " + ::client::TapRefusal());
+        return back();
+      }
+      state_ = State::RouletteInfo;
+      clock_.Start();
+      return true;
+    }
+    case State::RouletteInfo: {
+      // The chances, highest first, then closed by its own button.
+      if (!::client::IsShown("ShopRouletteInfoPopup/Frame") && clock_.Within(10)) return true;
+      if (!::client::IsShown("ShopRouletteInfoPopup/Frame")) {
+        ::client::FailStep("shop roulette info", "its button opens no popup");
+        return back();
+      }
+      std::string chances;
+      for (int row = 0; ::client::IsShown(fmt::format("ShopRouletteInfoPopup/Frame/Entry{}", row)); ++row)
+        chances += fmt::format("{}{}", row ? ", " : "", TextAt(fmt::format("ShopRouletteInfoPopup/Frame/Entry{}/Probability", row)));
+      if (shot) shot("shop_roulette_info.png");
+      if (!Tap("ShopRouletteInfoPopup/Frame/CloseButton")) {
+        ::client::FailStep("shop roulette info", "its close button takes no tap: " + ::client::TapRefusal());
+        return back();
+      }
+      step(fmt::format("shop roulette info: {}; {}", chances.empty() ? "no rows" : chances,
+                       ::client::IsShown("ShopRouletteInfoPopup/Frame") ? "still open" : "closed"));
       return back();
+    }
     case State::Seen: break;
   }
   return false;

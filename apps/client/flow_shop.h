@@ -44,15 +44,18 @@ class ShopPageVisitor {
   bool done() const { return state_ == State::Seen; }
 
  private:
-  enum class State { NotSeen, Opening, Pack, Confirm, Buying, DealScroll, Deal, DealBuying, Seen };
+  enum class State { NotSeen, Opening, Pack, Confirm, Buying, DealScroll, Deal, DealBuying, RouletteScroll, RouletteInfo, Seen };
   enum class Picture { None, Owed, Opening, Taken };
   State state_ = State::NotSeen;
   Picture picture_ = Picture::None;
-  int pack_ = -1, deal_ = -1;
+  int pack_ = -1, deal_ = -1, drags_ = 0;
   bool dragged_ = false;
   ::client::StepClock clock_, pictureClock_;
   int64_t gemsBefore_ = 0, goldBefore_ = 0;
   std::string confirmText_;
 };
+
+// The promotion popup shown: "\"title\", value V, carousel N items".
+std::string PromotionPopupText();
 
 }  // namespace mtd::client

@@ -594,8 +594,12 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       before_ = Balances(*m);
       tier_ = tier;
       premium_ = premium;
-      if (tier < 0 || !::client::Tap(path_)) {
-        ::client::FailStep("themed pass", tier < 0 ? "nothing to claim" : "its claim takes no tap: " + ::client::TapRefusal());
+      if (tier < 0) {
+        // A later start meets its rewards claimed: nothing to claim is no fault.
+        step("themed pass: nothing to claim");
+        state_ = State::Quests;
+      } else if (!::client::Tap(path_)) {
+        ::client::FailStep("themed pass", "its claim takes no tap: " + ::client::TapRefusal());
         state_ = State::Quests;
       } else {
         state_ = State::PassClaiming;

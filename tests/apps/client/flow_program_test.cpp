@@ -21,6 +21,7 @@
 
 #include "backend/local/local_backend.h"
 #include "tests/support/backend/backend_world.h"
+#include "tests/support/backend/stored_players.h"
 #include "tests/support/source_files.h"
 
 namespace {
@@ -231,30 +232,29 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(names.count("app_opened"), 1u);
   // Page views: each of the two menu loads draws the deck page on its units
   // tab, which logs the units, heroes and (hidden) emotes tabs' views; the
-  // emoji tab's opening and closing log the emotes tab again; the trophy
+  // emoji tab's opening and closing (after the match) log the emotes tab again; the trophy
   // road opened from the battle page (twice, the second time for its
   // leaderboard) and the quest screen's career tab (once, from the tab: the
   // career button opens no strip before the beginner quests are done) log
   // their views, and each visit of the
   // strip's pages logs the page reached. (Other visits add views of their
   // own, so the pages are counted, not the total.)
-  EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
+  EXPECT_NE(Output().find("step: emoji tab: opened and closed"), std::string::npos);
   // A new player's career tab holds the beginner quests, so the battle page's
   // career button shows no career strip.
   EXPECT_NE(Output().find("step: career strip: not shown (the career tab holds the beginner quests)"),
             std::string::npos)
       << Output();
-  // Then the card panel, from the deck's first unit, before the battle; no
-  // menu tutorial runs, so a new player's panel has its buttons on too.
-  ExpectInOrder({"step: emoji tab seen", "step: card panel: ", "step: card panel: level preview",
-                 "step: card panel closed", "step: battle button"});
+  // After the match, the emoji tab, then the card panel; no menu tutorial
+  // runs, so a new player's panel has its buttons on too.
+  ExpectInOrder({"step: main menu again", "step: emoji tab: opened and closed", "step: card panel: ",
+                 "step: card panel: level preview", "step: card panel closed"});
   // Then the season pass from its menu button: the lobby's 30 tiers; a new
   // player's 0 tokens reach none (the first tier takes 10), so nothing is
   // claimed before it closes again.
-  ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level 1, 0 tokens, 0 claimable",
+  ExpectInOrder({"step: main menu after", "step: season pass seen: 30 tiers, level 1, 0 tokens, 0 claimable",
                  "step: season pass: nothing claimable yet, the first tier takes 10 tokens",
-                 "step: season pass buy panel: opened, closed", "step: season pass closed: hidden",
-                 "step: battle button"});
+                 "step: season pass buy panel: opened, closed", "step: season pass closed", "step: battle button"});
   // The buy panel's opening is the pass offer's click, named by the season;
   // a new player is offered no promotion yet (they wait for the tutorials).
   EXPECT_EQ(OfferEvents(), std::vector<std::string>{"iap_clicked season_01 MainMenu"}) << Joined(OfferEvents());
@@ -269,22 +269,22 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_GE(views.count("DeckBuilding"), 2u);  // reached on the strip: the deck page's visit and the card panel's
   EXPECT_GE(views.count("Battle"), 1u);        // and back
   // The events page from the strip, its challenge locked for a new player.
-  ExpectInOrder({"step: emoji tab seen", "step: events page: ", "step: challenge entry: locked below arena 5",
+  ExpectInOrder({"step: main menu after", "step: events page: ", "step: challenge entry: locked below arena 5",
                  "step: battle button"});
   EXPECT_GE(views.count("GameModeEvents"), 1u);
   // Then the battle page read with its co-op counter, and the tab bar to the
   // shop and back: one intro and one outro on the shop's tab, the battle tab
   // the one current tab again (the shop's page view counts below).
-  ExpectInOrder({"step: emoji tab seen", "step: battle page: gold ", "; co-op 5/5, co-op chest ",
+  ExpectInOrder({"step: main menu after", "step: battle page: gold ", "; co-op 5/5, co-op chest ",
                  "step: tab bar: to the shop and back, 1 intros and 1 outros on the shop tab; tab BATTLE (1 current)",
                  "step: battle button"});
   EXPECT_GE(views.count("Shop"), 1u);
   // Then the random-deck event: a run joined for gems and its deck drafted
   // pick by pick through the local backend, before the battle.
-  ExpectInOrder({"step: card panel closed", "step: random deck: joined, 6 picks; state 2", "step: battle button"});
+  ExpectInOrder({"step: main menu after", "step: random deck: joined, 6 picks; state 2", "step: battle button"});
   // The trophy board from its button on the road: the player's own row, a profile, both closed.
-  ExpectInOrder({"step: card panel closed", "step: leaderboard: shown \"TOTAL TROPHIES\", ", "own rank 1",
-                 "step: leaderboard profile: shown ", "step: leaderboard closed: hidden, trophy road closed",
+  ExpectInOrder({"step: main menu after", "step: leaderboard: shown \"TOTAL TROPHIES\", ", "own rank 1",
+                 "step: leaderboard profile: shown ", "step: leaderboard closed, trophy road closed",
                  "step: battle button"});
   // A player still in the tutorial gets no seven-day popup; the daily
   // login's first day is claimed from the settings hub, one claim for two
@@ -303,13 +303,13 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(backend_->CountRequests("/api/user/reward/zero-to-hero/mission/collect"), 1u);
   EXPECT_EQ(backend_->CountRequests("/api/user/reward/zero-to-hero/reward/collect"), 1u);
   // The treasure hunt waits for the menu's tutorials: a new player's menu does not open it.
-  ExpectInOrder({"step: emoji tab seen", "step: treasure hunt: not open", "step: battle button"});
-  // The shop page with its tiles and the player's promotions, then a gold
-  // pack bought through its confirmation: one request however often tapped.
-  // The roulette's information button lists the lobby's chances, highest first.
-  ExpectInOrder({"step: tab bar: to the shop and back", "step: shop page: ",
-                 "step: shop roulette info: 40%, 30%, 20%, 10%; closed", "step: shop purchase: gold pack 0 confirmed",
-                 "confirmation closed", "step: battle button"});
+  ExpectInOrder({"step: main menu after", "step: treasure hunt: not open", "step: battle button"});
+  // After the match, the shop page with its tiles and the player's
+  // promotions, then a gold pack bought through its confirmation: one
+  // request however often tapped. The roulette's information button, below
+  // the deals, lists the lobby's chances, highest first.
+  ExpectInOrder({"step: main menu again", "step: shop page: ", "step: shop purchase: gold pack 0 confirmed",
+                 "confirmation closed", "step: shop roulette info: 40%, 30%, 20%, 10%; closed"});
   EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u) << Output();
   // The themed event's scene over the menu: the started popup opened the
   // event on its pass road; its roulette screen opened from the bar, one
@@ -333,9 +333,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: themed quests: 2 quests, 1 claimable, pin 1",
                  "step: themed quests claim: \"tq_welcome\" claimed, pin off; ",
                  "step: themed collection: silver ", " x0, golden ", "; opening flight played",
-                 "step: themed event: screen closed: pass road hidden, bar hidden",
-                 "step: themed event: advert tokens: 11 tokens, ", " -> 14 tokens, ", "; advert watched",
-                 "step: battle button"});
+                 "step: themed event: advert tokens: 11 tokens, ", " -> 14 tokens, ",
+                 "step: themed event: screen closed: pass road hidden, bar hidden", "step: battle button"});
   EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/roulette/ad-currency"), 1u);
   EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/pass-collect"), 1u);
   EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/quests/claim"), 1u);
@@ -348,13 +347,18 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // menu's shop asks for a new day only past it, then at most once a minute
   // (a slow build's journey lasts minutes).
   EXPECT_LE(backend_->CountRequests("/api/user/sync/shop"), 2u + static_cast<size_t>(journeyMinutes.count()));
-  // The currencies of the last menu of this start ("gold G, gems N").
+  // The currencies the backend holds at the end of this start (", gold G,
+  // gems N"): the shop, mail and knowledge visits after the last menu load
+  // change them, so the last menu's line no longer shows them.
   std::string currencies;
   {
     const std::string out = Output();
-    const size_t data = out.rfind("step: menu data: ");
-    const size_t gold = data == std::string::npos ? data : out.find(", gold ", data);
-    if (gold != std::string::npos) currencies = out.substr(gold, out.find('\n', gold) - gold);
+    const size_t open = out.find("(", out.find("step: main menu after"));
+    const std::string account = open == std::string::npos ? "" : out.substr(open + 1, out.find(')', open) - open - 1);
+    const auto player = test_support::StoredPlayer(folder_ + "/backend.sqlite", account);
+    if (player.is_object() && player.contains("gold") && player.contains("gem"))
+      currencies = ", gold " + std::to_string(player["gold"].get<int64_t>()) + ", gems " +
+                   std::to_string(player["gem"].get<int64_t>());
   }
   // A second start signs the stored player in without the licence or the options.
   {
@@ -371,11 +375,11 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_NE(Output().find("step: login rewards: seven-day 0 of 1 days claimed, daily days claimed: 1"), std::string::npos)
       << Output();
   // What the first start bought holds: the stored player comes back with
-  // the currencies the first start's last menu showed, and nothing was
-  // bought again.
+  // the currencies the first start ended with, its deal still bought; this
+  // start's own shop visit (after its no matches) buys its one pack.
   ASSERT_FALSE(currencies.empty());
-  EXPECT_NE(Output().find(currencies), std::string::npos) << currencies << "\n" << Output();
-  EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u);
+  ExpectInOrder({"step: main menu after", "step: menu data: ", currencies, "step: shop page: ", " deals (1 bought)"});
+  EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 2u);
   // The themed spin and advert of the first start are kept, and the advert is not offered again.
   EXPECT_NE(Output().find("step: themed event: player data winter_festival: 1 spins, 14 tokens"), std::string::npos)
       << Output();
@@ -417,25 +421,26 @@ TEST_F(PastTutorialPlayerTest, TheArrivalsFeaturesGrantRealRewardsAndARestartKee
   // at the login: its side icon shows the place, and the board it opens
   // lists the player, the only participant, first.
   ExpectInOrder({"step: mini tournament: icon place 1, board ends in \"", "\", 1 participants: 1 Player 0",
-                 "step: mini tournament closed: hidden", "step: battle button"});
+                 "step: mini tournament closed", "step: battle button"});
   // Each of the two menu loads asks for it, and the panel once more.
   EXPECT_EQ(backend_->CountRequests("/api/lobby/tournament/get-mini-tournament"), 3u);
   // The popup queue opens the first promotion by priority (the gem offer,
-  // priority 1) with the carousel of all three; the shop lists them too.
-  // The special deals' slideshow cycles the three.
-  ExpectInOrder({"step: promotion popup: \"Gold Offer\"", "carousel 3 items", "step: shop page: ",
-                 "3 promotions (", "promotion slideshow 3 icons", "step: shop purchase: gold pack 0 confirmed",
-                 "step: battle button"});
+  // priority 1) with the carousel of all three, answered at arrival; the
+  // shop, after the match, lists them too. The special deals' slideshow
+  // cycles the three.
+  ExpectInOrder({"step: promotion popup: \"Gold Offer\"", "carousel 3 items", "; closed", "step: battle button",
+                 "step: main menu again", "step: shop page: ", "3 promotions (", "promotion slideshow 3 icons",
+                 "step: shop purchase: gold pack 0 confirmed"});
   // The queue's showing is the offer's click and its opening the impression,
-  // on the battle page; the shop page's tiles log theirs when the shop is
-  // reached, where the popup's close button closes it.
+  // on the battle page, where the popup's close button closes it; the shop
+  // page's tiles log theirs when the shop is reached.
   {
     const auto offers = OfferEvents();
     auto at = [&offers](const std::string& e) {
       return static_cast<size_t>(std::find(offers.begin(), offers.end(), e) - offers.begin());
     };
     const size_t clicked = at("iap_clicked gold_offer MainMenu"), shown = at("iap_impression gold_offer MainMenu"),
-                 closed = at("gold_offer_close Shop");
+                 closed = at("gold_offer_close MainMenu");
     EXPECT_LT(clicked, shown) << Joined(offers);
     EXPECT_LT(shown, closed) << Joined(offers);
     EXPECT_LT(closed, offers.size()) << Joined(offers);
@@ -505,8 +510,9 @@ TEST_F(CoopAdvertPlayerTest, TheCoopAdvertButtonEarnsOneMatchThroughTheBackend) 
 }
 
 // With pictures (drawn offscreen), a screen pictured while a queued popup
-// (the themed event's started popup, up until the themed visit) covered it
-// is pictured again once nothing covers it: its last picture is clear.
+// covered it is pictured again once nothing covers it: its last picture is
+// clear. The journey answers the arrival's queued popups (the themed
+// event's started popup among them) before its visits, so none is covered.
 TEST_F(FlowProgramTest, PicturesAQueuedPopupCoveredAreTakenAgainOnceItHasGone) {
   const std::string shots = folder_ + "/shots";
   ASSERT_EQ(Run("--matches 1 --shots '" + shots + "'"), 0) << Output();
@@ -530,8 +536,8 @@ TEST_F(FlowProgramTest, PicturesAQueuedPopupCoveredAreTakenAgainOnceItHasGone) {
     }
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name)) << name;
   }
-  // The journey's started popup does cover some of them at first.
-  EXPECT_GT(covered, 0) << out;
+  // The arrival's popups are answered before the first picture.
+  EXPECT_EQ(covered, 0) << out;
 }
 
 TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesToTheMenu) {
@@ -542,7 +548,9 @@ TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesT
                  "step: tutorial step 1",
                  "step: tutorial finished, result closed", "step: main menu after"});
   EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
-  EXPECT_EQ(Output().find("battle button"), std::string::npos) << Output();
+  // The new player's menu tutorial runs first, and no match follows it.
+  ExpectInOrder({"step: main menu after", "step: menu tutorial: started", "step: menu tutorial: done"});
+  EXPECT_EQ(Output().find("step: battle button"), std::string::npos) << Output();
   const std::string out = Output();
   EXPECT_EQ(out.find("download popup", out.find("download popup") + 1), std::string::npos) << out;
   // The end of the tutorial match reached the backend.
