@@ -20,8 +20,7 @@ struct Balances {
   int64_t gold = 0, gems = 0, tokens = 0;
   static Balances Now() {
     const auto* user = core::User::Instance();
-    const auto* pass = meta::liveops::SeasonPassManager::Instance();
-    return {user ? user->Gold : 0, user ? user->Gem : 0, pass ? pass->tokenCount : 0};
+    return {user ? user->Gold : 0, user ? user->Gem : 0, user ? user->SeasonPassToken() : 0};
   }
 };
 
@@ -29,6 +28,13 @@ struct Balances {
 std::string Change(const Balances& a, const Balances& b) {
   return fmt::format("gold {} -> {}, gems {} -> {}, pass tokens {} -> {}", a.gold, b.gold, a.gems, b.gems, a.tokens,
                      b.tokens);
+}
+
+// How many daily quests the player data holds as turned in.
+int CompletedDailyQuests() {
+  int n = 0;
+  for (const auto& q : core::PlayerLists().DailyQuests) n += q.isCompleted ? 1 : 0;
+  return n;
 }
 
 // Whether the player data holds a daily quest done and not turned in.
@@ -116,6 +122,7 @@ bool QuestClaimVisitor::Frame(const std::function<void(const std::string&)>& ste
         return false;
       }
       if (shot) shot("quest_claim.png");
+      completedBefore_ = CompletedDailyQuests();
       gold_ = Balances::Now().gold;
       gems_ = Balances::Now().gems;
       tokens_ = Balances::Now().tokens;
@@ -158,8 +165,10 @@ bool QuestClaimVisitor::Frame(const std::function<void(const std::string&)>& ste
       return true;
     }
     case State::Claiming:
-      // Granted once the row's CLAIM has gone (its reward popups are tapped through by the journey).
-      if (::client::IsShown(row_) && clock_.Within(kClaimLimit)) return true;
+      // Granted once the row's CLAIM has gone and the backend's answer has
+      // marked a quest done (its reward popups are tapped through by the journey).
+      if ((::client::IsShown(row_) || CompletedDailyQuests() == completedBefore_) && clock_.Within(kClaimLimit))
+        return true;
       if (clock_.Within(0.5)) return true;
       if (::client::IsShown(row_)) ::client::FailStep("daily quest claim", "\"" + description_ + "\" still offers its CLAIM");
       else step(fmt::format("daily quest claim: \"{}\" claimed, {}", description_, Change({gold_, gems_, tokens_}, Balances::Now())));

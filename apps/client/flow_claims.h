@@ -29,6 +29,7 @@ class QuestClaimVisitor {
   std::string row_, description_;
   int64_t gold_ = 0, gems_ = 0, tokens_ = 0;
   int32_t beginnerIndex_ = 0;
+  int completedBefore_ = 0;
 };
 
 }  // namespace mtd::client

@@ -119,6 +119,7 @@ TreasureHuntVisitor::Counts TreasureHuntVisitor::Now() const {
   if (gHunt) {
     const auto& d = gHunt->CurrentRobustEventData;
     c.tokens = d.eventSoftCurrency;
+    c.spins = d.currentSpinData;
     c.balls = d.eventHardCurrency;
     c.opened = d.openTreasureCount;
   }
@@ -141,8 +142,8 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
     return true;
   };
   const auto counts = [](const Counts& a, const Counts& b) {
-    return fmt::format("tokens {} -> {}, cannon balls {} -> {}, gold {} -> {}, gems {} -> {}", a.tokens, b.tokens,
-                       a.balls, b.balls, a.gold, b.gold, a.gems, b.gems);
+    return fmt::format("spins {} -> {}, tokens {} -> {}, cannon balls {} -> {}, gold {} -> {}, gems {} -> {}", a.spins,
+                       b.spins, a.tokens, b.tokens, a.balls, b.balls, a.gold, b.gold, a.gems, b.gems);
   };
   switch (state_) {
     case State::NotSeen: {

@@ -37,7 +37,7 @@ class TreasureHuntVisitor {
  private:
   enum class State { NotSeen, Opening, Spinning, ShootTab, Shooting, QuestTab, Quests, Claiming, Closing, Seen };
   struct Counts {
-    int tokens = 0, balls = 0, gold = 0, gems = 0, opened = 0;
+    int tokens = 0, balls = 0, gold = 0, gems = 0, opened = 0, spins = 0;
   };
   Counts Now() const;
   State state_ = State::NotSeen;
