@@ -171,7 +171,9 @@ bool QuestClaimVisitor::Frame(const std::function<void(const std::string&)>& ste
         return true;
       if (clock_.Within(0.5)) return true;
       if (::client::IsShown(row_)) ::client::FailStep("daily quest claim", "\"" + description_ + "\" still offers its CLAIM");
-      else step(fmt::format("daily quest claim: \"{}\" claimed, {}", description_, Change({gold_, gems_, tokens_}, Balances::Now())));
+      else
+        step(fmt::format("daily quest claim: \"{}\" claimed, quests turned in {} -> {}, {}", description_, completedBefore_,
+                         CompletedDailyQuests(), Change({gold_, gems_, tokens_}, Balances::Now())));
       if (!Tap(std::string(kQuestScreen) + "/CloseButton"))
         ::client::FailStep("daily quest claim", "the quest screen's close button takes no tap: " + ::client::TapRefusal());
       state_ = State::Seen;
