@@ -4,7 +4,6 @@
 
 #include "core/player_records.h"
 #include "core/user.h"
-#include "meta/liveops/season_pass_manager.h"
 #include "meta/progression/beginner_quest_manager.h"
 #include "platform/engine/object.h"
 
