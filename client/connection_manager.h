@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/actions/menu_actions.h"
 #include "backend/http/auth_api_manager.h"
 #include "backend/http/http_manager.h"
 #include "backend/lobby/lobby_api_manager.h"
@@ -25,7 +26,6 @@
 #include "backend/user/user_api_manager.h"
 #include "client/error_handler.h"
 #include "client/main_thread.h"
-#include "client/menu_actions.h"
 #include "core/assets/addressable_handler.h"
 #include "core/enums.h"
 #include "core/event.h"
@@ -37,7 +37,9 @@
 #include "core/services/menu_tutorial.h"
 #include "core/services/player_actions.h"
 #include "core/services/player_data.h"
+#include "core/scenes.h"
 #include "backend/http/gateway_api_manager.h"
+#include "meta/economy/menu_flow.h"
 #include "platform/base/result.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/runtime.h"
@@ -57,10 +59,8 @@ namespace client {
 platform::task::Task<void> AwaitSceneLoad(std::shared_ptr<platform::engine::SceneLoadOperation> load);
 
 // The client's scenes by build index.
-enum Scenes : int {
-  kBootScene = 0, kLoginScene = 1, kMainMenuScene = 2, kPvpScene = 3, kCoopScene = 4, kTutorialScene = 5,
-  kThematicLiveOpsScene = 6,  // the themed event's scene, loaded additively over the main menu
-};
+using core::Scenes;
+using enum core::Scenes;
 
 // The controller's named timers and delayed calls; they end with it.
 class FlowTimers final : public platform::engine::Behaviour {};
@@ -128,10 +128,11 @@ struct ConnectionManagerOptions {
 class ConnectionManager final : public core::BackendFlowHooks,
                                 public core::LobbyConfigServices,
                                 public core::PlayerActionFlow,
-                                public MenuActionFlow,
+                                public core::MenuActionFlow,
                                 public core::PlayerDataHooks,
                                 public core::DeckSelectionFlow,
                                 public backend::lobby::LobbyFlowHooks,
+                                public meta::economy::MenuFlow,
                                 public RelogTarget {
  public:
   // Fails for an application identifier outside the five.
@@ -436,11 +437,12 @@ class ConnectionManager final : public core::BackendFlowHooks,
   // ---- State ----
   ErrorHandler& errorHandler() { return errorHandler_; }
   backend::lobby::LobbyAPIManager& lobbyApi() { return lobby_; }
+  const backend::lobby::LobbyTables& lobbyTables() const override { return lobby_.tables; }
   // The content hub over this controller's configuration tables.
-  backend::lobby::ResourceManager& resources() { return resources_; }
+  backend::lobby::ResourceManager& resources() override { return resources_; }
   backend::http::AuthAPIManager& authApi() { return auth_; }
   // The menu screens' backend actions.
-  MenuActions& actions() { return actions_; }
+  backend::actions::MenuActions& actions() override { return actions_; }
   int32_t targetFrameRate() const { return targetFrameRate_; }
   bool signingIn() const { return signingIn_; }
   // Sign-in finished with the player's data and the configuration applied.
@@ -517,7 +519,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   backend::user::UserAPIManager user_;
   backend::lobby::LobbyAPIManager lobby_;
   backend::lobby::ResourceManager resources_{runtime_, lobby_.tables};
-  MenuActions actions_{user_, lobby_};
+  backend::actions::MenuActions actions_{user_, lobby_};
   backend::http::GatewayAPIManager gateway_;
   ErrorHandler errorHandler_{this};
   MainThread mainThread_{runtime_};

@@ -26,7 +26,8 @@ namespace apps::client {
 
 using menu::shell::UIManager;
 
-void BuildEventsPage(platform::engine::Runtime& runtime, UIManager& shell, meta::economy::FlowSource flow) {
+void BuildEventsPage(platform::engine::Runtime& runtime, UIManager& shell,
+                     std::function<::client::ConnectionManager*()> flow) {
   meta::liveops::EventsPageHooks hooks;
   hooks.enableMainMenuSwipe = [](bool on) {
     if (auto* s = UIManager::Instance()) s->EnableMainMenuSwipe(on);

@@ -9,6 +9,9 @@
 
 #include "meta/economy/menu_economy.h"
 
+namespace client {
+class ConnectionManager;
+}
 namespace platform::engine {
 class Runtime;
 }
@@ -20,7 +23,7 @@ namespace apps::client {
 
 // Builds the events page on the strip's events page and its panels over the menu.
 void BuildEventsPage(platform::engine::Runtime& runtime, menu::shell::UIManager& shell,
-                     meta::economy::FlowSource flow);
+                     std::function<::client::ConnectionManager*()> flow);
 
 // The autoplay's once-per-run visit: the events page and its entries, the
 // first started challenge's panel (the first one the player is not playing,

@@ -55,7 +55,8 @@ bool RewardScreensOpen() {
 
 }  // namespace
 
-void BuildLoginRewards(platform::engine::Runtime& runtime, meta::economy::FlowSource flow, menu::shell::UIManager& shell,
+void BuildLoginRewards(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
+                       menu::shell::UIManager& shell,
                        std::function<void(int32_t, bool)> openCardInfo) {
   // The features sit under the EventManager, which finds them as it wakes.
   auto* events = runtime.CreateGameObject("EventManager");

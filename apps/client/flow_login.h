@@ -12,6 +12,9 @@
 
 #include "meta/economy/menu_economy.h"
 
+namespace client {
+class ConnectionManager;
+}
 namespace platform::engine {
 class Runtime;
 }
@@ -22,7 +25,8 @@ class UIManager;
 namespace mtd::client {
 
 // `openCardInfo` opens a unit's (true) or hero's (false) card information.
-void BuildLoginRewards(platform::engine::Runtime& runtime, meta::economy::FlowSource flow, menu::shell::UIManager& shell,
+void BuildLoginRewards(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
+                       menu::shell::UIManager& shell,
                        std::function<void(int32_t, bool)> openCardInfo);
 
 // What the player holds of both, as the menu's arrival lists it.

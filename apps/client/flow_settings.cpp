@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "client/connection_manager.h"
 #include "core/services/device_services.h"
 #include "core/service.h"
 #include "menu/shell/settings_menu.h"
@@ -12,7 +13,7 @@
 
 namespace flow_app {
 
-void BuildSettingsAndProfile(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+void BuildSettingsAndProfile(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                              menu::shell::UIManager& shell, menu::shell::SettingsMenu& settingsMenu) {
   // Links leave through the device's browser.
   shell.urlOpener = [&runtime](const std::string& url) {

@@ -5,6 +5,9 @@
 
 #include "meta/economy/menu_economy.h"
 
+namespace client {
+class ConnectionManager;
+}
 namespace platform::engine {
 class Runtime;
 }
@@ -15,7 +18,7 @@ class UIManager;
 
 namespace flow_app {
 
-void BuildSettingsAndProfile(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+void BuildSettingsAndProfile(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                              menu::shell::UIManager& shell, menu::shell::SettingsMenu& settingsMenu);
 
 }  // namespace flow_app

@@ -62,7 +62,7 @@ class ThemedScreens final : public platform::engine::Behaviour {
  public:
   static inline platform::engine::Ref<ThemedScreens> current;
 
-  static ThemedScreens* Build(platform::engine::Runtime& runtime, meta::economy::FlowSource flow) {
+  static ThemedScreens* Build(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow) {
     auto* shell = menu::shell::UIManager::Instance();
     if (!shell) {
       platform::log::Warn("themed event: no main menu; its screens are not built");
@@ -266,7 +266,7 @@ void WireScreens(ThemedScreens& screens, ThematicLiveOpsManager& m, const nlohma
 // tells the backend (the player object's "popup_shown" and
 // "announcement_shown"). Without screens a shown one closes itself on the
 // next frame.
-void WirePopups(meta::economy::FlowSource flow, ThemedScreens* screens) {
+void WirePopups(std::function<::client::ConnectionManager*()> flow, ThemedScreens* screens) {
   auto* popups = PopUpManager::Instance();
   if (!popups) return;
   auto& f = popups->features;
@@ -306,7 +306,7 @@ void WirePopups(meta::economy::FlowSource flow, ThemedScreens* screens) {
 
 }  // namespace
 
-void BuildThemedEventScene(platform::engine::Runtime& runtime, meta::economy::FlowSource flow) {
+void BuildThemedEventScene(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow) {
   auto* object = runtime.CreateGameObject("ThematicLiveOpsManager");
   auto* parts = object->AddComponent<ThemedSceneParts>();
   meta::liveops::LiveOpsEventMenuObject* entry = nullptr;

@@ -9,6 +9,9 @@
 
 #include "meta/economy/menu_economy.h"
 
+namespace client {
+class ConnectionManager;
+}
 namespace platform::engine {
 class Runtime;
 }
@@ -22,7 +25,7 @@ namespace apps::client {
 // tab in the quest screen) and its hooks into the shell (popup queue,
 // floating texts, page swiping, gems), then runs its start-up and binds what
 // the start-up leaves to the screens.
-void BuildThemedEventScene(platform::engine::Runtime& runtime, meta::economy::FlowSource flow);
+void BuildThemedEventScene(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow);
 
 // The autoplay's visit: the player's themed state at each menu arrival, and
 // once per run, as the event's buttons would: scene 6 loaded, the event

@@ -56,7 +56,8 @@ int32_t Points() {
 
 }  // namespace
 
-void BuildZeroToHero(platform::engine::Runtime& runtime, meta::economy::FlowSource flow, menu::shell::UIManager& shell,
+void BuildZeroToHero(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
+                     menu::shell::UIManager& shell,
                      platform::engine::GameObject& events, std::function<void(int32_t, bool)> openCardInfo) {
   auto* quests = platform::engine::Object::FindFirstObjectOfType<meta::progression::QuestPanel>();
   if (!quests) return;

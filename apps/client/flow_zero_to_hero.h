@@ -11,6 +11,9 @@
 
 #include "meta/economy/menu_economy.h"
 
+namespace client {
+class ConnectionManager;
+}
 namespace platform::engine {
 class GameObject;
 class Runtime;
@@ -25,7 +28,8 @@ namespace mtd::client {
 // its manager wakes) into the quest screen's tab; `openCardInfo` opens a
 // unit's (true) or hero's (false) card information. Nothing without a quest
 // screen.
-void BuildZeroToHero(platform::engine::Runtime& runtime, meta::economy::FlowSource flow, menu::shell::UIManager& shell,
+void BuildZeroToHero(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
+                     menu::shell::UIManager& shell,
                      platform::engine::GameObject& events, std::function<void(int32_t, bool)> openCardInfo);
 
 // The autoplay's once-per-run visit: the quest screen opened on the

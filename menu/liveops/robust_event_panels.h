@@ -40,6 +40,10 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/event_types.h"
 
+namespace client {
+class ConnectionManager;
+}
+
 namespace platform::ui {
 class Button;
 class Image;

@@ -780,7 +780,8 @@ void SeasonPassPanel::SetOpenButtonOnClick(std::function<void()> action) {
   });
 }
 
-SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& /*runtime*/, FlowSource flow,
+SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& /*runtime*/,
+                                      std::function<client::ConnectionManager*()> flow,
                                       platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent) {
   // The screen's behaviour lives on the object it builds under, so its tweens
   // and delayed calls end with the widgets they move.
@@ -805,7 +806,7 @@ SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& /*runtime*/, Fl
 
 namespace meta::liveops {
 
-SeasonPassManager& BuildSeasonPass(platform::engine::Runtime& runtime, progression::FlowSource flow,
+SeasonPassManager& BuildSeasonPass(platform::engine::Runtime& runtime, std::function<client::ConnectionManager*()> flow,
                                    platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent,
                                    SeasonPassManager::Hooks hooks) {
   auto& panel = progression::BuildSeasonPassPanel(runtime, flow, parent, hudParent);

@@ -287,7 +287,8 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public SeasonP
 
 // Builds the season pass screen under `parent` (the menu's overlay root) and
 // its menu button under `hudParent`, closed; a pass manager fills it.
-SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSource flow,
+SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& runtime,
+                                      std::function<client::ConnectionManager*()> flow,
                                       platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent);
 
 }  // namespace meta::progression
@@ -296,7 +297,7 @@ namespace meta::liveops {
 
 // Builds the season pass screen under `parent` (the menu's overlay root), its
 // menu button under `hudParent`, and the pass that drives them.
-SeasonPassManager& BuildSeasonPass(platform::engine::Runtime& runtime, progression::FlowSource flow,
+SeasonPassManager& BuildSeasonPass(platform::engine::Runtime& runtime, std::function<client::ConnectionManager*()> flow,
                                    platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent,
                                    SeasonPassManager::Hooks hooks = {});
 

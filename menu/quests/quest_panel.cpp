@@ -579,13 +579,13 @@ void QuestParentPrefab::CloseWatchAdBadge() { adButton_->gameObject().SetActive(
 
 // ---- panel ----
 
-client::MenuActions* QuestPanel::Actions() const {
+backend::actions::MenuActions* QuestPanel::Actions() const {
   auto* f = flow_ ? flow_() : nullptr;
   return f ? &f->actions() : nullptr;
 }
 
-void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui::RectTransform& parent,
-                       ui::RectTransform* buttonParent, QuestScreenHooks hooks) {
+void QuestPanel::Build(QuestManager& manager, std::function<client::ConnectionManager*()> flow,
+                       ui::RectTransform& parent, ui::RectTransform* buttonParent, QuestScreenHooks hooks) {
   manager_ = &manager;
   flow_ = std::move(flow);
   hooks_ = std::move(hooks);
@@ -1438,7 +1438,7 @@ std::string QuestPanel::SeasonalPinText() const {
   return seasonalPin_->activeSelf() ? seasonalPinText_->text() : "";
 }
 
-QuestPanel* BuildQuestScreen(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+QuestPanel* BuildQuestScreen(platform::engine::Runtime& runtime, std::function<client::ConnectionManager*()> flow,
                              ui::RectTransform& parent, ui::RectTransform* buttonParent, QuestScreenHooks hooks) {
   auto* manager = core::Service<QuestManager>::Get(runtime);
   if (!manager) {

@@ -31,6 +31,9 @@
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
 
+namespace client {
+class ConnectionManager;
+}
 namespace core {
 class RewardedAds;
 }
@@ -226,8 +229,8 @@ class QuestPanel final : public platform::engine::Behaviour {
   static constexpr float EFFECT_DURATION = 1.0f;
   static constexpr float YValueTop = 10, YValueBottom = 20;
 
-  void Build(QuestManager& manager, meta::economy::FlowSource flow, platform::ui::RectTransform& parent,
-             platform::ui::RectTransform* buttonParent, QuestScreenHooks hooks);
+  void Build(QuestManager& manager, std::function<client::ConnectionManager*()> flow,
+             platform::ui::RectTransform& parent, platform::ui::RectTransform* buttonParent, QuestScreenHooks hooks);
 
   void OpenQuestPanel();
   // Opens straight on `tab` (the career button's way in).
@@ -350,10 +353,10 @@ class QuestPanel final : public platform::engine::Behaviour {
   platform::task::Task<void> AttemptAdWatchComplete();
   QuestParentPrefab& DailyRow(size_t i);
   QuestParentPrefab& SeasonalRow(size_t i);
-  client::MenuActions* Actions() const;
+  backend::actions::MenuActions* Actions() const;
 
   QuestManager* manager_ = nullptr;
-  meta::economy::FlowSource flow_;
+  std::function<client::ConnectionManager*()> flow_;
   QuestScreenHooks hooks_;
   platform::engine::GameObject *panel_ = nullptr, *dailyContent_ = nullptr, *seasonalContent_ = nullptr,
                                *careerContent_ = nullptr, *themedContent_ = nullptr, *refillPopup_ = nullptr, *refillWindow_ = nullptr, *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr,
@@ -394,7 +397,7 @@ class QuestPanel final : public platform::engine::Behaviour {
 // Builds the quest screen hidden under `parent` and its opening buttons under
 // `buttonParent` (the battle page), over the client's quest manager, with the
 // career screen and the beginner section (and their managers) in its career tab.
-QuestPanel* BuildQuestScreen(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+QuestPanel* BuildQuestScreen(platform::engine::Runtime& runtime, std::function<client::ConnectionManager*()> flow,
                              platform::ui::RectTransform& parent, platform::ui::RectTransform* buttonParent,
                              QuestScreenHooks hooks = {});
 

@@ -48,7 +48,7 @@ CareerPanel* BuildCareerPanel(platform::engine::Runtime& runtime, meta::economy:
   auto* f = flow ? flow() : nullptr;
   int32_t cards = 1, rows = 1;
   if (f) {
-    const auto& stages = f->lobbyApi().tables.CareerStages;
+    const auto& stages = f->lobbyTables().CareerStages;
     cards = std::max<int32_t>(1, static_cast<int32_t>(stages.size()));
     for (const auto& s : stages) rows = std::max(rows, static_cast<int32_t>(s.quests.size()));
   }

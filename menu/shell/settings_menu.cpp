@@ -29,7 +29,7 @@ RewardCatalogue CatalogueOf(meta::economy::FlowSource flow) {
   RewardCatalogue c;
   c.chest = [flow](const std::string& id) {
     auto* f = flow ? flow() : nullptr;
-    return f && f->lobbyApi().tables.Chests.count(id) > 0;
+    return f && f->lobbyTables().Chests.count(id) > 0;
   };
   c.unit = [flow](const std::string& id) {
     auto* f = flow ? flow() : nullptr;
@@ -52,7 +52,7 @@ KnowledgePictures PicturesOf(meta::economy::FlowSource flow) {
     auto* f = flow ? flow() : nullptr;
     if (!f) return {};
     const int32_t i = f->resources().GetUnitIndex(id);
-    const auto& cards = f->lobbyApi().tables.UnitCardData;
+    const auto& cards = f->lobbyTables().UnitCardData;
     return i >= 0 && static_cast<size_t>(i) < cards.size() && cards[static_cast<size_t>(i)]
                ? cards[static_cast<size_t>(i)]->WikiHeaderImage()
                : std::string();
@@ -61,7 +61,7 @@ KnowledgePictures PicturesOf(meta::economy::FlowSource flow) {
     auto* f = flow ? flow() : nullptr;
     if (!f) return {};
     const int32_t i = f->resources().GetHeroIndex(id);
-    const auto& cards = f->lobbyApi().tables.HeroCardData;
+    const auto& cards = f->lobbyTables().HeroCardData;
     return i >= 0 && static_cast<size_t>(i) < cards.size() && cards[static_cast<size_t>(i)]
                ? cards[static_cast<size_t>(i)]->WikiHeaderImage()
                : std::string();

@@ -70,7 +70,8 @@ const char* SettingsLanguageCode(int32_t index) {
   return index >= 1 && index <= 6 ? kCodes[index] : "en";
 }
 
-SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
+                                    std::function<client::ConnectionManager*()> flow,
                                     SettingsMenu& menu, ui::RectTransform& overlayRoot, SettingsPanelOptions options) {
   auto* hub = ui::CreateUiObject("SettingsHub", &overlayRoot);
   ui::Rt(*hub).SetSizeDelta({1080, 1920});

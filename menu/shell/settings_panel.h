@@ -32,6 +32,9 @@
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 
+namespace client {
+class ConnectionManager;
+}
 namespace platform::engine {
 class GameObject;
 class Runtime;
@@ -78,8 +81,9 @@ class SettingsPanel final : public platform::engine::Behaviour {
 
   // The hub and its pages under `overlayRoot`; the settings button of
   // `menu` opens the hub from now on.
-  static SettingsPanel* Build(platform::engine::Runtime& runtime, meta::economy::FlowSource flow, SettingsMenu& menu,
-                              platform::ui::RectTransform& overlayRoot, SettingsPanelOptions options = {});
+  static SettingsPanel* Build(platform::engine::Runtime& runtime, std::function<client::ConnectionManager*()> flow,
+                              SettingsMenu& menu, platform::ui::RectTransform& overlayRoot,
+                              SettingsPanelOptions options = {});
 
   // Switch state, read from the settings when built.
   bool damageValueActive = true, musicActive = true, sfxActive = true;
@@ -137,7 +141,7 @@ class SettingsPanel final : public platform::engine::Behaviour {
   void OpenLink(const std::string& url);
 
   platform::engine::Runtime* runtime_ = nullptr;
-  meta::economy::FlowSource flow_;
+  std::function<client::ConnectionManager*()> flow_;
   SettingsPanelOptions options_;
   int32_t currentPage_ = -1;
   std::string textEditor_;  // the clipboard copy's buffer

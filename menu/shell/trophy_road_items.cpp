@@ -6,6 +6,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
+#include "client/connection_manager.h"
 #include "platform/base/log.h"
 #include "gui/screen_parts.h"
 #include "core/assets/localization.h"

@@ -398,7 +398,7 @@ void UserContent::SetBattleDeck() {
   auto* user = core::User::Instance();
   auto* f = flow ? flow() : nullptr;
   if (!user || !f || cardObjects_.empty()) return;
-  const auto& tables = f->lobbyApi().tables;
+  const auto& tables = f->lobbyTables();
   const auto& deck = user->Decks[static_cast<size_t>(std::clamp(user->SelectedDeckIndex, 0, 4))];
   auto* resources = Resources(flow);
   // The card's kind in the game's art, else the card record's own picture.

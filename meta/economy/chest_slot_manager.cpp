@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/lobby/lobby_tables.h"
-#include "client/menu_actions.h"
+#include "backend/actions/menu_actions.h"
 #include "core/epoch_time.h"
 #include "core/event_logger.h"
 #include "core/service.h"
@@ -30,7 +30,7 @@ void Warn(const std::string& what) {
 }
 
 // A whole-number field of an answer's data; none when refused or missing.
-std::optional<int64_t> IntOf(const client::MenuActions::Answer& answer, const char* key) {
+std::optional<int64_t> IntOf(const backend::actions::MenuActions::Answer& answer, const char* key) {
   if (!answer || !answer->value.is_object()) return std::nullopt;
   const auto it = answer->value.find(key);
   if (it == answer->value.end() || !it->is_number_integer()) return std::nullopt;

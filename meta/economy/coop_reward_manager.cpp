@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "backend/lobby/lobby_tables.h"
-#include "client/menu_actions.h"
+#include "backend/actions/menu_actions.h"
 #include "core/event_logger.h"
 #include "core/service.h"
 #include "core/services/analytics.h"

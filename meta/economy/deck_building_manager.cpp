@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "backend/actions/menu_actions.h"
 #include "backend/lobby/resource_manager.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
 #include "platform/tween/runner.h"
-#include "client/connection_manager.h"
 #include "core/service.h"
 #include "core/user.h"
 #include "meta/economy/card_manager.h"
@@ -18,7 +18,7 @@
 namespace meta::economy {
 
 DeckBuildingManager::DeckBuildingManager(platform::engine::Runtime& runtime, CardManager& cards,
-                                         std::function<client::ConnectionManager*()> flow)
+                                         FlowSource flow)
     : runtime_(runtime), cards_(cards), flow_(std::move(flow)) {}
 
 DeckBuildingManager::~DeckBuildingManager() {

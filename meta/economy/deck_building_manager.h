@@ -26,12 +26,10 @@
 #include "core/services/content.h"
 #include "core/services/economy_listeners.h"
 #include "meta/economy/card_data.h"
+#include "meta/economy/menu_flow.h"
 
 namespace platform::engine {
 class Runtime;
-}
-namespace client {
-class ConnectionManager;
 }
 
 namespace meta::economy {
@@ -101,7 +99,7 @@ class DeckBuildingManager final : public core::DeckBuildingServices, public core
  public:
   // `flow` gives the live flow controller (the backend actions); none while a restart replaces it.
   DeckBuildingManager(platform::engine::Runtime& runtime, CardManager& cards,
-                      std::function<client::ConnectionManager*()> flow);
+                      FlowSource flow);
   ~DeckBuildingManager() override;
   DeckBuildingManager(const DeckBuildingManager&) = delete;
   DeckBuildingManager& operator=(const DeckBuildingManager&) = delete;
@@ -222,7 +220,7 @@ class DeckBuildingManager final : public core::DeckBuildingServices, public core
   CardManager& cards_;
   platform::tween::Tween countdownSeq_, resetDelay_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  std::function<client::ConnectionManager*()> flow_;
+  FlowSource flow_;
   std::shared_ptr<DeckBuildingManager> self_;  // the services' handle
 };
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace client {
+namespace backend::actions {
 class MenuActions;
 }
 namespace backend::lobby {
@@ -17,13 +17,13 @@ struct LobbyTables;
 namespace meta::economy {
 
 struct EconomyContext {
-  std::function<client::MenuActions*()> actions{};
+  std::function<backend::actions::MenuActions*()> actions{};
   std::function<const backend::lobby::LobbyTables*()> tables{};
   // The arenas as indexes counted from 0 (ArenaManager.currentArena and
   // currentHighestArena) and the first league arena's index.
   std::function<int32_t()> currentArena{}, currentHighestArena{}, leagueArenaIndex{};
 
-  client::MenuActions* Actions() const { return actions ? actions() : nullptr; }
+  backend::actions::MenuActions* Actions() const { return actions ? actions() : nullptr; }
   const backend::lobby::LobbyTables* Tables() const { return tables ? tables() : nullptr; }
   int32_t CurrentArena() const { return currentArena ? currentArena() : 0; }
   int32_t CurrentHighestArena() const { return currentHighestArena ? currentHighestArena() : 0; }

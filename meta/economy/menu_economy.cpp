@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "client/connection_manager.h"
+#include "backend/actions/menu_actions.h"
 #include "backend/lobby/arena_manager.h"
+#include "backend/lobby/lobby_tables.h"
 #include "backend/lobby/resource_manager.h"
 #include "core/user.h"
 #include "meta/economy/coop_reward_manager.h"
@@ -18,13 +19,13 @@ namespace meta::economy {
 
 EconomyContext MakeEconomyContext(FlowSource flow) {
   EconomyContext c;
-  c.actions = [flow]() -> client::MenuActions* {
+  c.actions = [flow]() -> backend::actions::MenuActions* {
     auto* f = flow ? flow() : nullptr;
     return f ? &f->actions() : nullptr;
   };
   c.tables = [flow]() -> const backend::lobby::LobbyTables* {
     auto* f = flow ? flow() : nullptr;
-    return f ? &f->lobbyApi().tables : nullptr;
+    return f ? &f->lobbyTables() : nullptr;
   };
   // The arena numbers the last menu load set (ArenaManager), and the hub's
   // league arena index.

@@ -7,18 +7,13 @@
 #include <functional>
 
 #include "meta/economy/economy_context.h"
+#include "meta/economy/menu_flow.h"
 
-namespace client {
-class ConnectionManager;
-}
 namespace platform::engine {
 class Runtime;
 }
 
 namespace meta::economy {
-
-// The live controller; null between a restart's two controllers.
-using FlowSource = std::function<client::ConnectionManager*()>;
 
 // The context the menu managers read, over the live controller.
 EconomyContext MakeEconomyContext(FlowSource flow);

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "backend/lobby/lobby_tables.h"
-#include "client/menu_actions.h"
+#include "backend/actions/menu_actions.h"
 #include "core/enums.h"
 #include "core/event_logger.h"
 #include "core/service.h"

@@ -2,7 +2,7 @@
 // the free ad chest and the roulette.
 #include <algorithm>
 
-#include "client/menu_actions.h"
+#include "backend/actions/menu_actions.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
 #include "core/event_logger.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/menu_actions.h"
+#include "backend/actions/menu_actions.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"

@@ -27,9 +27,6 @@
 #include "platform/task/task.h"
 #include "core/assets/menu_sounds.h"
 
-namespace client {
-class ConnectionManager;
-}
 namespace platform::ui {
 class Button;
 }

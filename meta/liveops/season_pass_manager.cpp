@@ -6,8 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "backend/actions/menu_actions.h"
 #include "backend/lobby/arena_manager.h"
-#include "client/connection_manager.h"
+#include "backend/lobby/lobby_tables.h"
 #include "core/constants.h"
 #include "core/epoch_time.h"
 #include "core/managers.h"
@@ -96,7 +97,7 @@ void SeasonPassManager::OnDestroy() {
 void SeasonPassManager::ReadSeason() {
   auto* f = flow_ ? flow_() : nullptr;
   if (!f) return;
-  const auto& season = f->lobbyApi().tables.SeasonPass;
+  const auto& season = f->lobbyTables().SeasonPass;
   seasonId = season.SeasonId.value_or("");
   seasonName = season.SeasonName.value_or("");
   seasonCount = season.SeasonCount;
@@ -121,7 +122,7 @@ void SeasonPassManager::ReadSeason() {
 void SeasonPassManager::SetSeasonPassRewards() {
   auto* f = flow_ ? flow_() : nullptr;
   if (!f) return;
-  const auto& season = f->lobbyApi().tables.SeasonPass;
+  const auto& season = f->lobbyTables().SeasonPass;
   freeRewards = season.FreeSeasonPassRewards;
   premiumRewards = season.PremiumSeasonPassRewards;
   for (auto& r : premiumRewards) r.isPremiumReward = true;
@@ -541,8 +542,8 @@ Task<void> SeasonPassManager::BuySeasonPassBoost() {
 void SeasonPassManager::ActivatePremium(const json& answer) {
   if (!answer.is_object()) {
     if (auto* f = flow_ ? flow_() : nullptr)
-      f->errorHandler().OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::ConnectionError,
-                                                           core::PredefinedActionTypes::Relog, false, false);
+      f->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::ConnectionError, core::PredefinedActionTypes::Relog,
+                                            false, false);
     return;
   }
   const auto flag = [&](const char* key) {

@@ -7,7 +7,7 @@
 //
 // One per main-menu scene, created with it (BuildSeasonPass); it is the
 // player model's season pass (core::SeasonPassServices) and the menu's
-// IPassManager. Backend calls go through client::MenuActions; a control that
+// IPassManager. Backend calls go through backend::actions::MenuActions; a control that
 // starts one stays unusable until its answer has been handled. Main thread.
 #pragma once
 

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "client/connection_manager.h"
+#include "backend/actions/menu_actions.h"
 #include "core/epoch_time.h"
 #include "core/service.h"
 #include "core/services/analytics.h"

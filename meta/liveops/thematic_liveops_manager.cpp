@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "backend/actions/menu_actions.h"
 #include "backend/lobby/resource_manager.h"
-#include "client/connection_manager.h"
 #include "core/epoch_time.h"
 #include "core/event_logger.h"
 #include "core/player_records.h"

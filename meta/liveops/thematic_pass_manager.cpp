@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "client/connection_manager.h"
+#include "backend/actions/menu_actions.h"
 #include "core/constants.h"
 #include "core/service.h"
 #include "core/services/analytics.h"

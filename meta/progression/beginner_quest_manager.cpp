@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/connection_manager.h"
+#include "backend/actions/menu_actions.h"
 #include "core/managers.h"
 #include "core/service.h"
 #include "core/services/rewards.h"

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "client/connection_manager.h"
+#include "backend/actions/menu_actions.h"
+#include "backend/lobby/lobby_tables.h"
 #include "core/managers.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
@@ -80,7 +81,7 @@ void CareerManager::ReadStages() {
   _careerStages.clear();
   auto* f = flow_ ? flow_() : nullptr;
   if (!f) return;
-  for (const auto& stage : f->lobbyApi().tables.CareerStages) {
+  for (const auto& stage : f->lobbyTables().CareerStages) {
     CareerStage built;
     // A quest the builder refuses keeps its place (the backend counts it), shown as no row.
     for (const auto& quest : stage.quests)

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "backend/lobby/lobby_tables.h"
-#include "client/menu_actions.h"
+#include "backend/actions/menu_actions.h"
 #include "core/service.h"
 #include "core/services/player_actions.h"
 #include "core/user.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "backend/lobby/lobby_tables.h"
-#include "client/menu_actions.h"
+#include "backend/actions/menu_actions.h"
 #include "core/service.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"

@@ -4,8 +4,9 @@
 #include <charconv>
 #include <limits>
 
+#include "backend/actions/menu_actions.h"
 #include "backend/lobby/resource_manager.h"
-#include "client/connection_manager.h"
+#include "core/scenes.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/economy_listeners.h"
@@ -126,7 +127,7 @@ void QuestManager::OnlineTick() {
   OnlineMinuteCount = Add(OnlineMinuteCount, 1);
   // Each full quarter hour is reported once, from the main menu; a quarter
   // passed elsewhere waits for the next tick in the menu.
-  if (runtime_.scenes().activeSceneIndex() != client::kMainMenuScene) return;
+  if (runtime_.scenes().activeSceneIndex() != core::kMainMenuScene) return;
   const int32_t quarters = OnlineMinuteCount / kQuarter;
   if (quarters <= reportedQuarters_) return;
   reportedQuarters_ = quarters;

@@ -7,7 +7,7 @@
 
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
-#include "client/menu_actions.h"
+#include "backend/actions/menu_actions.h"
 #include "core/service.h"
 #include "core/services/menu_tutorial.h"
 #include "core/services/rewards.h"

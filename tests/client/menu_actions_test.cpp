@@ -3,7 +3,7 @@
 // gets for an accepted, a refused and a lost request, and which of them open
 // the relog), then the members that apply their answer, the match-end
 // flows, and malformed answers.
-#include "client/menu_actions.h"
+#include "backend/actions/menu_actions.h"
 
 #include "client/connection_manager.h"
 
@@ -22,7 +22,7 @@
 #include "tests/support/backend/backend_world.h"
 #include "tests/support/core/doubles.h"
 
-namespace client {
+namespace backend::actions {
 namespace {
 
 using backend::local::TestMode;
@@ -584,13 +584,13 @@ TEST_F(MenuActionsTest, MalformedAnswersFailCleanlyAndKeepThePlayersData) {
 TEST(MenuActionsRelogTest, FailedDeckSavesStartOneRelogThroughTheErrorHandler) {
   test_support::BackendWorld w;
   w.auth.reset();  // the controller brings its own
-  ConnectionManagerOptions o;
+  client::ConnectionManagerOptions o;
   o.applicationId = "com.example.gametest";
   o.productionApplicationId = "com.example.game";
   o.dataFolder = w.folder;
   int restarts = 0;
   o.onRestart = [&] { ++restarts; };
-  auto flow = ConnectionManager::Create(w.runtime, *w.http, std::move(o)).value();
+  auto flow = client::ConnectionManager::Create(w.runtime, *w.http, std::move(o)).value();
   ASSERT_TRUE(w.Await(flow->authApi().SignUpAnonymously()));
   w.backend->SetMode("/api/user/update", TestMode::Status500);
   flow->actions().SaveDecks();
@@ -604,12 +604,12 @@ TEST(MenuActionsRelogTest, FailedDeckSavesStartOneRelogThroughTheErrorHandler) {
 TEST(MenuActionsRelogTest, TheMatchEndFlowStartsTheControllersAfterMatchReload) {
   test_support::BackendWorld w;
   w.auth.reset();
-  ConnectionManagerOptions o;
+  client::ConnectionManagerOptions o;
   o.applicationId = "com.example.gametest";
   o.productionApplicationId = "com.example.game";
   o.dataFolder = w.folder;
   o.onRestart = [] {};
-  auto flow = ConnectionManager::Create(w.runtime, *w.http, std::move(o)).value();
+  auto flow = client::ConnectionManager::Create(w.runtime, *w.http, std::move(o)).value();
   ASSERT_TRUE(w.Await(flow->authApi().SignUpAnonymously()));
   flow->actions().PvPDoubleGoldClaimAndBattleCompleted();
   w.Wait([&] { return flow->loadingMenuAfterMatch; });
@@ -618,4 +618,4 @@ TEST(MenuActionsRelogTest, TheMatchEndFlowStartsTheControllersAfterMatchReload) 
 }
 
 }  // namespace
-}  // namespace client
+}  // namespace backend::actions

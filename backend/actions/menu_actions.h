@@ -39,7 +39,7 @@
 #include "platform/base/result.h"
 #include "platform/task/task.h"
 
-namespace client {
+namespace backend::actions {
 
 // The screens' seams the actions reach (core/services/menu_actions.h).
 using core::BattleReward;
@@ -215,4 +215,4 @@ class MenuActions {
   std::vector<std::function<bool()>> running_;  // each: true once its action has finished
 };
 
-}  // namespace client
+}  // namespace backend::actions

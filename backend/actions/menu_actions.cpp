@@ -1,4 +1,4 @@
-#include "client/menu_actions.h"
+#include "backend/actions/menu_actions.h"
 
 #include <algorithm>
 #include <exception>
@@ -13,7 +13,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 
-namespace client {
+namespace backend::actions {
 
 using nlohmann::json;
 using platform::task::Task;
@@ -495,4 +495,4 @@ Task<json> MenuActions::SetEventQuestCollect(std::string questIndex, std::string
   return Track(_userAPIManager.UserEventQuestCollect(std::move(questIndex), std::move(subQuestIndex)));
 }
 
-}  // namespace client
+}  // namespace backend::actions
