@@ -55,7 +55,7 @@ struct LocalizationManager {
   static void SetShippedTexts(LocalizationMainSO records);
   static bool LoadShippedTexts(const std::filesystem::path& folder);
   // Whether the table has any text in the language (true without a table:
-  // nothing to go by). A language it has none in reads English.
+  // nothing to go by). A language it has none in reads English (SetLocale).
   static bool LanguageShips(SelectedLanguage language);
 
   static SelectedLanguage CurrentLanguage();

@@ -114,7 +114,7 @@ ChooseLanguagePopUp* ChooseLanguagePopUp::Build(ui::RectTransform& parent) {
       ui::Rt(text->gameObject()).SetSizeDelta({layout->cellSize.x - 20, layout->cellSize.y - 20});
       text->SetFontSize(40);
     }
-    // Usable only once its language is known to ship (the table has its texts).
+    // Usable only once its language is known to ship.
     button->SetInteractable(false);
     popup->*e.button = button;
   }
@@ -129,7 +129,7 @@ ChooseLanguagePopUp* ChooseLanguagePopUp::Build(ui::RectTransform& parent) {
 void ChooseLanguagePopUp::EnableAvailableLanguages() {
   for (std::string_view code : core::LocalizationManager::AvailableLanguages) {
     for (const auto& e : kLanguages) {
-      if (code != e.code || !core::LocalizationManager::LanguageShips(e.language)) continue;
+      if (code != e.code) continue;
       if (auto* button = this->*e.button) button->SetInteractable(true);
     }
   }

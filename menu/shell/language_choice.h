@@ -41,8 +41,7 @@ class ChooseLanguagePopUp final : public platform::engine::Behaviour {
   // The popup "ChooseLanguagePopUp" under `parent`, hidden, its six buttons
   // in a grid of three columns, those of the available languages usable.
   static ChooseLanguagePopUp* Build(platform::ui::RectTransform& parent);
-  // Makes usable the button of every available language code whose texts
-  // the table holds.
+  // Makes usable the button of every available language code.
   void EnableAvailableLanguages();
   void Open();
   void Close();

@@ -79,7 +79,7 @@ TEST(LanguageChoiceTest, OnlyANewLanguageIsStoredAndSignsInAgain) {
 }
 
 // Over the game's own table: FRANÇAIS is usable and its choice turns the
-// texts French; a language the table has no texts in is not offered.
+// texts French; a language the table has no texts in reads English.
 TEST(LanguageChoiceTest, ChoosingFrenchTurnsTheShippedTextsFrench) {
   LanguageWorld w;
   ASSERT_TRUE(core::LocalizationManager::LoadShippedTexts(test_support::SourcePath("data") + "/localization"));
@@ -90,14 +90,16 @@ TEST(LanguageChoiceTest, ChoosingFrenchTurnsTheShippedTextsFrench) {
   EXPECT_EQ(settings(), "Settings");
   auto* popup = BuildLanguageChoice(w.ui.runtime, [] { return nullptr; }, *w.ui.root, *w.ui.root);
   w.ui.driver->Step();
-  EXPECT_TRUE(popup->FrenchButton->interactable());
-  EXPECT_TRUE(popup->EnglishButton->interactable());
-  EXPECT_FALSE(popup->GermanButton->interactable());
+  ASSERT_TRUE(popup->FrenchButton->interactable());
   popup->Open();
   popup->FrenchButton->Press();
   EXPECT_EQ(w.Stored(), "fr");
   EXPECT_EQ(core::LocalizationManager::CurrentLanguage(), Language::French);
   EXPECT_EQ(settings(), "Paramètres");
+  popup->Open();
+  popup->GermanButton->Press();
+  EXPECT_EQ(w.Stored(), "de");
+  EXPECT_EQ(settings(), "Settings");
 }
 
 }  // namespace
