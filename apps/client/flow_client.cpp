@@ -2384,6 +2384,8 @@ int RunFlowClient(const FlowClientArgs& args) {
     // Sound in the window, as the other modes have it; silent headless.
     std::shared_ptr<platform::audio::AudioOutput> sound;
     if (!args.headless && !args.stepped) sound = OpenSound(runtime, args.data);
+    // The texts by key in each language the game ships (data/localization).
+    core::LocalizationManager::LoadShippedTexts(std::filesystem::path(args.data) / "localization");
     core::LocalizationManager::InitLocalizationManager();
     // The phone SDKs are local stand-ins here.
     auto reporting = ::services::LocalReporting::Install(runtime, args.printReports);

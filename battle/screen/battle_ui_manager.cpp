@@ -1100,6 +1100,7 @@ void BattleUIManager::SyncDamageNumbers() {
   damageValues_->settingOn = !core::PrefsManager::Instance() ||
                              core::PrefsManager::Bool(core::PrefsManager::DAMAGE_VALUE_ACTIVE_SETTING);
   std::vector<std::pair<const void*, int>> seen;
+  std::vector<EnemyHit> hits;
   for (int side = 0; side < 2; ++side) {
     for (enemies::Enemy* e : targets->FirstTargets(side, 200)) {
       if (!e) continue;
@@ -1111,12 +1112,14 @@ void BattleUIManager::SyncDamageNumbers() {
         const Vector3 at = e->transform().position() + Vector3{0, 0, 0.6f};
         if (DamageValue* v = damageValues_->Take("DamageValue", at, false))
           v->SetDamageValue(std::abs(before - health), health > before, false);
+        if (health < before) hits.push_back({side, e->EnemyID()});
       }
       seen.emplace_back(e, health);
     }
   }
   enemyHealth_ = std::move(seen);
   damageValues_->Draw();
+  hitSounds_.Play(match_->clientScene(), hits, match_->LocalPlayerIndex());
 }
 
 // ---------------------------------------------------------------- arena
@@ -1691,6 +1694,7 @@ void BattleUIManager::SyncEnemies() {
   // Boss effects fly to the end of each side's path, beside the boss's pedestal.
   enemyViews_->bossEffectPivot = {Vector3{20, 0, 5}, Vector3{20, 0, 25}};
   enemyViews_->Sync(match_->clientScene().targets(), Manager()->GetIsBossPhase(), BattleVisuals::Of(runtime()).arena);
+  bossSounds_.Sync(match_->clientScene().targets(), match_->LocalPlayerIndex(), runtime().time().time());
   // The traps sit on the boards' network object beside the boards' lists.
   flow::NetworkPorcupineTrap* porcupine = nullptr;
   flow::NetworkCactivistTrap* cactivist = nullptr;

@@ -18,6 +18,7 @@
 #include "battle/flow/match_types.h"
 #include "battle/screen/battle_presentations.h"
 #include "battle/screen/battle_result_panel.h"
+#include "battle/screen/battle_sounds.h"
 #include "battle/screen/battle_settings.h"
 #include "battle/screen/damage_value.h"
 #include "battle/screen/emoji_battle_manager.h"
@@ -356,6 +357,8 @@ class BattleUIManager : public platform::engine::Behaviour,
   std::vector<std::unique_ptr<UnitView>> units_;  // 15 own, then 15 opponent's
   std::unique_ptr<EffectPool> effects_;
   std::unique_ptr<EnemyViews> enemyViews_;
+  BossSpellSounds bossSounds_;
+  HitSounds hitSounds_;
   std::unique_ptr<TrapViews> trapViews_;
   std::unique_ptr<ThrownObjectViews> thrownViews_;
   // Lives with this screen: a trap synchroniser's throw hook left behind

@@ -22,6 +22,7 @@ struct LocalizationState {
   std::string currentSystemLanguage;
   std::string deviceLanguage;
   bool deviceLanguageSet = false;
+  LocalizationMainSO shippedTexts;
 };
 
 LocalizationState& State() {
@@ -42,9 +43,12 @@ std::string Stored(std::string_view key, std::string_view fallback) {
   return store ? store->GetString(key, fallback) : std::string(fallback);
 }
 
-const LocalizationMainSO* Records() {
+// The content hub's records, else the shipped table while the hub has none.
+const LocalizationMainSO* Records(bool quiet = false) {
   auto* content = Service<ContentServices>::Get();
-  if (!content) platform::log::Warn("LocalizationManager: no content hub, no localization records");
+  if (content && !content->GetLocalizationMainSO().localizationItems.empty()) return &content->GetLocalizationMainSO();
+  if (const auto& shipped = State().shippedTexts; !shipped.localizationItems.empty()) return &shipped;
+  if (!content && !quiet) platform::log::Warn("LocalizationManager: no content hub, no localization records");
   return content ? &content->GetLocalizationMainSO() : nullptr;
 }
 
@@ -134,6 +138,27 @@ void LocalizationManager::SetLocale() {
   st.selectedLanguage = SelectedLanguage::English;
   for (auto [code, language] : kCodes)
     if (st.currentSystemLanguage == code) st.selectedLanguage = language;
+  // A language without texts would blank every label.
+  if (!LanguageShips(st.selectedLanguage)) st.selectedLanguage = SelectedLanguage::English;
+}
+
+void LocalizationManager::SetShippedTexts(LocalizationMainSO records) { State().shippedTexts = std::move(records); }
+
+bool LocalizationManager::LoadShippedTexts(const std::filesystem::path& folder) {
+  auto records = LocalizationMainSO::LoadFolder(folder);
+  if (!records.ok()) {
+    platform::log::Warn("localization: {}", records.error().message);
+    return false;
+  }
+  SetShippedTexts(std::move(records.value()));
+  return true;
+}
+
+bool LocalizationManager::LanguageShips(SelectedLanguage language) {
+  const auto* records = Records(true);
+  if (!records || records->localizationItems.empty()) return true;
+  return std::any_of(records->localizationItems.begin(), records->localizationItems.end(),
+                     [language](const LocalizationSO& r) { return !TextOf(r, language).empty(); });
 }
 
 void LocalizationManager::GenerateLocalizedTextsDictionary() {

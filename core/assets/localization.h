@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -47,6 +48,15 @@ struct LocalizationManager {
   // The same with the found text cased; the default is returned uncased.
   static std::string GetTextWithKeyWithDefault(LocalizedStringEnum key, std::string_view defaultText,
                                                CaseType caseType);
+
+  // The game's own table (data/localization): the records used while the
+  // content hub holds none. Load reads a folder's table; false (logged) when
+  // it cannot, and the shipped texts stay as they were.
+  static void SetShippedTexts(LocalizationMainSO records);
+  static bool LoadShippedTexts(const std::filesystem::path& folder);
+  // Whether the table has any text in the language (true without a table:
+  // nothing to go by). A language it has none in reads English (SetLocale).
+  static bool LanguageShips(SelectedLanguage language);
 
   static SelectedLanguage CurrentLanguage();
   static std::string currentSystemLanguage();

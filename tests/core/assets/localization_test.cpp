@@ -134,6 +134,37 @@ TEST_F(LocalizationTest, CasingAndLabels) {
   EXPECT_EQ(rich, "Loading");
 }
 
+// The game's own table serves while the content hub holds no records; a
+// language it has no texts in reads English rather than blank labels.
+TEST_F(LocalizationTest, TheShippedTableServesWhileTheHubHasNoneAndATextlessLanguageReadsEnglish) {
+  content->records.localizationItems.clear();
+  const fs::path shipped = fs::path(test_support::SourceRoot()) / "data" / "localization";
+  EXPECT_FALSE(LocalizationManager::LoadShippedTexts(dir / "missing"));
+  ASSERT_TRUE(LocalizationManager::LoadShippedTexts(shipped));
+  EXPECT_FALSE(LocalizationManager::LoadShippedTexts(dir / "missing")) << "a failed read keeps the table";
+  LocalizationManager::SetSystemLanguagePref("fr");
+  LocalizationManager::InitLocalizationManager();
+  EXPECT_EQ(LocalizationManager::CurrentLanguage(), SelectedLanguage::French);
+  EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::SETTINGS, "d"), "Paramètres");
+  EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::UNLOCKSATARENAX, "d"),
+            "Débloqué à l'arène {0}");
+  EXPECT_TRUE(LocalizationManager::LanguageShips(SelectedLanguage::French));
+  EXPECT_FALSE(LocalizationManager::LanguageShips(SelectedLanguage::German));
+
+  LocalizationManager::SetSystemLanguagePref("de");
+  LocalizationManager::SetLocaleAndCheckInitialize();
+  EXPECT_EQ(LocalizationManager::currentSystemLanguage(), "de");
+  EXPECT_EQ(LocalizationManager::CurrentLanguage(), SelectedLanguage::English);
+  EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::SETTINGS, "d"), "Settings");
+
+  // Records of the hub's own take over from the shipped ones.
+  content->records.localizationItems = {{"settings", "Options", "Réglages", "", "", "", "", ""}};
+  LocalizationManager::SetSystemLanguagePref("fr");
+  LocalizationManager::SetLocaleAndCheckInitialize();
+  EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::SETTINGS, "d"), "Réglages");
+  EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::LOADING, "d"), "d");
+}
+
 TEST(LocalizationData, ShippedRecordsLoadAndUseKnownKeys) {
   const fs::path root = test_support::SourceRoot();
   auto records = LocalizationMainSO::LoadFolder(root / "data" / "localization");
@@ -142,9 +173,20 @@ TEST(LocalizationData, ShippedRecordsLoadAndUseKnownKeys) {
   std::set<std::string> keys;
   for (int v = 0; v < LocalizationStringEnumToStringReference::kMemberCount; ++v)
     keys.insert(std::string(LocalizationStringEnumToStringReference::GetStringReference(static_cast<LocalizedStringEnum>(v))));
+  // A text's "{n}" places, in order.
+  const auto places = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1)) {
+      const size_t end = text.find('}', at);
+      out.push_back(end == std::string::npos ? text.substr(at) : text.substr(at, end - at + 1));
+    }
+    return out;
+  };
   for (const auto& r : records.value().localizationItems) {
     EXPECT_TRUE(keys.count(r.LocalizationKey)) << r.LocalizationKey;
     EXPECT_FALSE(r.English.empty()) << r.LocalizationKey;
+    EXPECT_FALSE(r.French.empty()) << r.LocalizationKey;
+    EXPECT_EQ(places(r.French), places(r.English)) << r.LocalizationKey;
   }
   EXPECT_FALSE(LocalizationMainSO::FromJson("{}").ok());
 }

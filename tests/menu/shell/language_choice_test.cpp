@@ -6,10 +6,12 @@
 
 #include <optional>
 
+#include "core/assets/localization.h"
 #include "core/constants.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
@@ -74,6 +76,30 @@ TEST(LanguageChoiceTest, OnlyANewLanguageIsStoredAndSignsInAgain) {
     EXPECT_EQ(signIns, c.changes ? 1 : 0) << c.index;
     EXPECT_EQ(w.Stored(), c.after) << c.index;
   }
+}
+
+// Over the game's own table: FRANÇAIS is usable and its choice turns the
+// texts French; a language the table has no texts in reads English.
+TEST(LanguageChoiceTest, ChoosingFrenchTurnsTheShippedTextsFrench) {
+  LanguageWorld w;
+  ASSERT_TRUE(core::LocalizationManager::LoadShippedTexts(test_support::SourcePath("data") + "/localization"));
+  core::LocalizationManager::InitLocalizationManager();
+  const auto settings = [] {
+    return core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::SETTINGS, "-");
+  };
+  EXPECT_EQ(settings(), "Settings");
+  auto* popup = BuildLanguageChoice(w.ui.runtime, [] { return nullptr; }, *w.ui.root, *w.ui.root);
+  w.ui.driver->Step();
+  ASSERT_TRUE(popup->FrenchButton->interactable());
+  popup->Open();
+  popup->FrenchButton->Press();
+  EXPECT_EQ(w.Stored(), "fr");
+  EXPECT_EQ(core::LocalizationManager::CurrentLanguage(), Language::French);
+  EXPECT_EQ(settings(), "Paramètres");
+  popup->Open();
+  popup->GermanButton->Press();
+  EXPECT_EQ(w.Stored(), "de");
+  EXPECT_EQ(settings(), "Settings");
 }
 
 }  // namespace
