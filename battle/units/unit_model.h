@@ -97,7 +97,6 @@ class Aura {
 // One awakening level of a kind, as its record gives it (duration in
 // seconds, chance in percent).
 using Awakening = core::lobby::UnitAwakeningSerializable;
-using core::lobby::TextLookup;
 
 // A unit kind as the battle sees it: the kind's model record and the ability
 // objects that do its work on the board. A value: copies share the ability

@@ -252,7 +252,7 @@ TEST(UnitModel, TypeAndTargetingTexts) {
   }
 
   std::vector<std::string> keys;
-  TextLookup lookup = [&](std::string_view key, std::string_view) {
+  core::lobby::TextLookup lookup = [&](std::string_view key, std::string_view) {
     keys.emplace_back(key);
     return std::string("<") + std::string(key) + ">";
   };
