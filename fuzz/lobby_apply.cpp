@@ -22,14 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!doc.ok()) return 0;
   static platform::engine::Runtime runtime;
   platform::engine::Runtime::Scope scope(runtime);
-  const battle::units::UnitModelBuilder builder;
   backend::lobby::LobbyTables phone;
-  backend::lobby::LobbySectionWriters phoneWriters(phone, builder, backend::lobby::LobbyRole::Phone);
+  backend::lobby::LobbySectionWriters phoneWriters(phone, backend::lobby::LobbyRole::Phone);
   (void)phoneWriters.WriteAllSections(doc.value());
   (void)phoneWriters.WriteAllSections(doc.value());
   (void)phoneWriters.WriteLightSections(doc.value());
   backend::lobby::LobbyTables server;
-  backend::lobby::LobbySectionWriters serverWriters(server, builder, backend::lobby::LobbyRole::MatchServer);
+  backend::lobby::LobbySectionWriters serverWriters(server, backend::lobby::LobbyRole::MatchServer);
   (void)serverWriters.WriteServerSections(doc.value());
   return 0;
 }

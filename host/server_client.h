@@ -25,7 +25,6 @@
 #include "backend/lobby/lobby_tables.h"
 #include "backend/lobby/section_writers.h"
 #include "backend/lobby/server_lobby_copy.h"
-#include "battle/units/unit_model_builder.h"
 #include "platform/task/task.h"
 
 namespace host {
@@ -135,8 +134,7 @@ class ServerClient final : public SessionBackend,
   ServerHTTPManager& http_;
   backend::lobby::LobbyData lobbyData_;
   backend::lobby::LobbyTables tables_;
-  battle::units::UnitModelBuilder modelBuilder_;
-  backend::lobby::LobbySectionWriters writers_{tables_, modelBuilder_, backend::lobby::LobbyRole::MatchServer};
+  backend::lobby::LobbySectionWriters writers_{tables_, backend::lobby::LobbyRole::MatchServer};
   backend::lobby::ServerLobbyCopy copy_{lobbyData_, writers_};
   // The version whose sections the tables hold whole ("" when none, or
   // when an application failed part way).

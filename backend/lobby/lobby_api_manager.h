@@ -17,7 +17,6 @@
 #include "backend/lobby/lobby_data.h"
 #include "backend/lobby/lobby_tables.h"
 #include "backend/lobby/section_writers.h"
-#include "battle/units/unit_model_builder.h"
 #include "platform/task/task.h"
 
 namespace backend::lobby {
@@ -72,9 +71,9 @@ class LobbyAPIManager {
 
   // The content tables this client's configuration fills (the content hub's).
   LobbyTables tables;
-  // Builds the menus' unit models (no ability objects: the battle builds its own).
-  battle::units::UnitModelBuilder modelBuilder;
-  LobbySectionWriters writers{tables, modelBuilder, LobbyRole::Phone};
+  // Fills `tables`. The unit models it writes are records without ability
+  // objects: a battle builds its own from the unit records.
+  LobbySectionWriters writers{tables, LobbyRole::Phone};
 
   // True when the last applied document came from the cache (the backend
   // found the version current).

@@ -4,22 +4,21 @@
 // rewrite both halves in place on every configuration load:
 // - the menu half (core/lobby/menu_records.h): chests, the trophy road, the
 //   pass, the shop, events, news, mail and the other menu content;
-// - the battle half (battle/units/battle_tables.h): what a match is built
+// - the battle half (core/lobby/battle_tables.h): what a match is built
 //   from, read by the phone's battles and the match server alike.
 #pragma once
 
 #include <vector>
 
-#include "battle/units/battle_tables.h"
-#include "battle/units/faction_skills.h"
-#include "battle/units/unit_model.h"
 #include "core/assets/art_records.h"
 #include "core/enums.h"
 #include "core/lobby/battle_records.h"
+#include "core/lobby/battle_tables.h"
 #include "core/lobby/bot_sections.h"
 #include "core/lobby/enemy_sections.h"
 #include "core/lobby/menu_records.h"
 #include "core/lobby/reward_sections.h"
+#include "core/lobby/unit_model_record.h"
 #include "core/lobby/unit_records.h"
 #include "core/player_records.h"
 #include "core/services/content.h"
@@ -27,17 +26,18 @@
 namespace backend::lobby {
 
 // The records under the names this layer has always given them.
-using battle::units::BattleTables;
-using battle::units::FactionConfig;
-using battle::units::FactionSkillData;
-using battle::units::UnitScriptableObject;
 using core::lobby::ArenaGroups;
+using core::lobby::BattleTables;
 using core::lobby::BotDeckSO;
 using core::lobby::CoopWaveData;
+using core::lobby::FactionConfig;
+using core::lobby::FactionSkillData;
 using core::lobby::LeaderBotMatchingCondition;
 using core::lobby::LobbyMenuTables;
 using core::lobby::Modifier;
 using core::lobby::SpawnerScriptableObject;
+using core::lobby::UnitModelRecord;
+using core::lobby::UnitScriptableObject;
 
 using core::lobby::CoOpRewardInfoData;
 using core::lobby::EnemyScriptableObject;

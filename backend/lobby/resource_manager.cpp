@@ -104,7 +104,7 @@ core::HeroCardSO* ResourceManager::HeroCard(int32_t heroIndex) {
   return tables_.HeroCardData[static_cast<size_t>(heroIndex)].get();
 }
 
-const battle::units::UnitModel* ResourceManager::UnitModelAt(int32_t unitIndex) const {
+const UnitModelRecord* ResourceManager::UnitModelAt(int32_t unitIndex) const {
   if (unitIndex < 0 || static_cast<size_t>(unitIndex) >= tables_.Units.size()) return nullptr;
   const auto& u = tables_.Units[static_cast<size_t>(unitIndex)];
   return u ? &u->model : nullptr;

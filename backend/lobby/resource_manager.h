@@ -86,7 +86,7 @@ class ResourceManager final : public core::ContentServices, public core::ChestCa
   // The card record at that index; null for an index without one.
   core::UnitCardSO* UnitCard(int32_t unitIndex);
   core::HeroCardSO* HeroCard(int32_t heroIndex);
-  const battle::units::UnitModel* UnitModelAt(int32_t unitIndex) const;
+  const UnitModelRecord* UnitModelAt(int32_t unitIndex) const;
   const HeroScriptableObject* HeroAt(int32_t heroIndex) const;
 
   // ---- chests ----

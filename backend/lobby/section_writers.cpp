@@ -43,9 +43,7 @@ void FillDeckTable(std::vector<std::shared_ptr<BotDeckSO>>& table, const std::ve
 
 }  // namespace
 
-LobbySectionWriters::LobbySectionWriters(LobbyTables& tables, const battle::units::UnitModelBuilder& modelBuilder,
-                                         LobbyRole role)
-    : tables_(tables), modelBuilder_(modelBuilder), role_(role) {}
+LobbySectionWriters::LobbySectionWriters(LobbyTables& tables, LobbyRole role) : tables_(tables), role_(role) {}
 
 void LobbySectionWriters::Warn(std::vector<platform::Error> errors) {
   for (auto& e : errors) {
@@ -72,9 +70,8 @@ void LobbySectionWriters::WriteUnitData(const Json& unitsData) {
   for (size_t i = 0; i < n; ++i) {
     if (!records[i]) continue;  // left out by the reader, with its key path
     const core::lobby::UnitSerializable& unit = *records[i];
-    battle::units::UnitModel model = modelBuilder_.BuildUnitModel(unit, false);
     t.UnitData[i] = unit;
-    Slot(t.Units, i).model = std::move(model);
+    Slot(t.Units, i).model = core::lobby::MakeUnitModelRecord(unit);
     UnitCardSO& card = CardSlot(t.UnitCardData, i, t.EMPTY_UNIT_MODEL);
     const int32_t rank = core::lobby::GetStartingRank(unit.rarity).value();  // checked by the reader
     card.Index = static_cast<int32_t>(i);
@@ -341,7 +338,7 @@ void LobbySectionWriters::WriteFactionSkillData(const Json& data) {
     s.behaviour = static_cast<core::FactionSkillType>(Optional<int32_t>(e, "type", 0, path));
     if (auto it = e.find("skill_data"); it != e.end() && !it->is_null()) {
       const std::string sidePath = At(path, "skill_data");
-      auto side = [&](const char* name, battle::units::FactionSkillSubData& out) {
+      auto side = [&](const char* name, core::lobby::FactionSkillSubData& out) {
         const std::string at = At(sidePath, name);
         const Json& sub = *Required<pj::Object>(Object(*it, sidePath), name, sidePath);
         const Json& value = *Required<pj::Object>(sub, "value", at);

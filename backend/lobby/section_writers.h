@@ -20,7 +20,6 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/lobby/lobby_tables.h"
-#include "battle/units/unit_model_builder.h"
 #include "platform/base/result.h"
 
 namespace backend::lobby {
@@ -34,8 +33,7 @@ enum class LobbyRole { Phone, MatchServer };
 
 class LobbySectionWriters {
  public:
-  LobbySectionWriters(LobbyTables& tables, const battle::units::UnitModelBuilder& modelBuilder,
-                      LobbyRole role = LobbyRole::Phone);
+  explicit LobbySectionWriters(LobbyTables& tables, LobbyRole role = LobbyRole::Phone);
 
   LobbyTables& tables() { return tables_; }
 
@@ -130,7 +128,6 @@ class LobbySectionWriters {
   std::map<int32_t, std::vector<core::lobby::UnitSpecsSerializable>> unitSpecs_;
   const nlohmann::ordered_json* heroSpecSource_ = nullptr;
   std::map<int32_t, std::vector<core::lobby::HeroSpecsSerializable>> heroSpecs_;
-  const battle::units::UnitModelBuilder& modelBuilder_;
   LobbyRole role_;
   std::vector<platform::Error> warnings_;
 };

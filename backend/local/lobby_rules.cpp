@@ -53,8 +53,7 @@ void ReadCards(const ordered_json& document, const char* key, bool hero, std::ve
 std::shared_ptr<const LobbyRules> LobbyRules::Read(const ordered_json& document) {
   auto rules = std::make_shared<LobbyRules>();
   if (!document.is_object()) return rules;
-  battle::units::UnitModelBuilder models;
-  backend::lobby::LobbySectionWriters writers(rules->tables_, models);
+  backend::lobby::LobbySectionWriters writers(rules->tables_);
   Section(document, "chests", [&](const ordered_json& s) { writers.WriteChestData(s); });
   Section(document, "trophy", [&](const ordered_json& s) { writers.WriteTrophyData(s); });
   Section(document, "shop", [&](const ordered_json& s) { writers.WriteShopData(s); });

@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/flow/match_scene.h"
-#include "battle/units/battle_tables.h"
 #include "core/enums.h"
+#include "core/lobby/battle_tables.h"
 #include "core/lobby/bot_sections.h"
 #include "core/lobby/menu_records.h"
 #include "platform/base/result.h"
@@ -44,7 +44,7 @@ struct BotMatchContent {
   // they are. Fails, changing nothing, when the document is not an object
   // or the tables hold no bot deck.
   platform::Result<void> UseAppliedConfiguration(const nlohmann::ordered_json& document,
-                                                 const units::BattleTables& battle,
+                                                 const core::lobby::BattleTables& battle,
                                                  const core::lobby::LobbyMenuTables& menu);
 };
 

@@ -3,7 +3,7 @@
 namespace battle::bot {
 
 platform::Result<void> BotMatchContent::UseAppliedConfiguration(const nlohmann::ordered_json& document,
-                                                                const units::BattleTables& battle,
+                                                                const core::lobby::BattleTables& battle,
                                                                 const core::lobby::LobbyMenuTables& menu) {
   if (!document.is_object()) return platform::Error{"lobby", "the applied configuration is not an object"};
   if (battle.BotDecks.empty()) return platform::Error{"lobby", "the applied configuration has no bot deck"};

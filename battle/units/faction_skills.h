@@ -15,37 +15,15 @@
 #include "battle/units/battle_deck_element.h"
 #include "battle/units/battle_services.h"
 #include "core/enums.h"
+#include "core/lobby/battle_records.h"
 
 namespace battle::units {
 
-
-struct FactionConfig {
-  int64_t schedule = 0;
-  int64_t lastEditTime = 0;
-  std::string pickedFactionId;
-  std::string pickedSkillId;
-  bool enabled = false;
-};
-
-struct FactionSkillValue {
-  int type = 0;  // 0 flat, 1 percent
-  float amount = 0;
-};
-
-struct FactionSkillSubData {
-  std::string description;
-  float duration = 0;
-  std::vector<FactionSkillValue> values;
-};
-
-struct FactionSkillData {
-  std::string name;
-  std::string description;
-  std::string id;
-  core::FactionSkillType behaviour = core::FactionSkillType::Routine;
-  FactionSkillSubData pvpSkillValues;
-  FactionSkillSubData coopSkillValues;
-};
+// The skill records, as the lobby configuration gives them.
+using core::lobby::FactionConfig;
+using core::lobby::FactionSkillData;
+using core::lobby::FactionSkillSubData;
+using core::lobby::FactionSkillValue;
 
 // What the faction rules know of the match they run in.
 struct FactionMatchFlags {

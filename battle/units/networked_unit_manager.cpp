@@ -28,8 +28,6 @@ constexpr float kArenaBuffShownAtMost = 10.0f;
 
 int16_t NextCount(int16_t count) { return static_cast<int16_t>(static_cast<uint16_t>(count) + 1u); }
 int Key(const Unit& u) { return u.Index() + 1000 * u.MergeLevel(); }
-
-uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
 }  // namespace
 
 NetworkedUnitManager::NetworkedUnitManager()

@@ -219,6 +219,8 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void OnStopClient() override;
 
  private:
+  // A player, slot or level as the one byte the calls carry.
+  static uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
   platform::net::SyncList<SyncUnit>& List(int playerIndex);
   // Server-side record write guard; -1 when the list has no such entry.
   int FindEntry(int playerIndex, int x, int y) const;

@@ -15,7 +15,6 @@
 namespace battle::units {
 
 namespace {
-uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
 bool Tower(int t) { return t >= 0 && t < 15; }
 bool Player(int p) { return p == 0 || p == 1; }
 // The Baba Yaga's look at the shuffled unit, before its co-op buff shows.

@@ -9,7 +9,6 @@
 namespace battle::units {
 
 namespace {
-uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
 bool Tower(uint8_t t) { return t < 15; }
 }  // namespace
 

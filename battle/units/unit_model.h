@@ -1,14 +1,12 @@
-// What the battle knows about one unit kind: identity and texts, its
-// classification and the ability objects that do its work on the board.
+// What the battle knows about one unit kind: its model record (identity,
+// texts, classification) and the ability objects that do its work on the
+// board.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "core/enums.h"
+#include "core/lobby/unit_model_record.h"
 #include "core/lobby/unit_records.h"
 
 namespace battle::units {
@@ -100,49 +98,14 @@ class Aura {
 // seconds, chance in percent).
 using Awakening = core::lobby::UnitAwakeningSerializable;
 
-// Localized text by key, with the text to use when the key has none.
-using TextLookup = std::function<std::string(std::string_view key, std::string_view fallback)>;
-
-// A unit kind as the battle sees it. A value: copies share the ability
+// A unit kind as the battle sees it: the kind's model record and the ability
+// objects that do its work on the board. A value: copies share the ability
 // objects, while every build makes new ones, so two units never share them.
-struct UnitModel {
-  // What a board unit's attack loop and targeter read of the model in every
-  // frame, together at the front (one cache line with the unit's own).
-  int32_t index = 0;
-  core::AnimationType animationType = core::AnimationType::Attack;
-  core::Targeting targeting = core::Targeting::None;
+struct UnitModel : core::lobby::UnitModelRecord {
   std::shared_ptr<BaseAttack> attack;  // may be empty for kinds that do not attack
-  std::string id;
-  std::string name;
-  std::string description;
-  std::string battleDescription;  // description without line breaks
-  std::string targeting_info;
-  core::Rarity rarity = core::Rarity::Common;
-  core::UnitType unitType = core::UnitType::Damage;
-  core::Element element = core::Element::None;  // not carried by the data
-  int32_t trophyLevel = 0;
-  int32_t arena = 0;
-  bool active = false;
-  bool is_awakeable = false;
-  bool excluded_from_chests = false;
   std::shared_ptr<Effect> effect;      // may be empty
   std::shared_ptr<Buff> buff;          // may be empty
   std::shared_ptr<Aura> aura;          // may be empty
-  std::string localized_name;
-  Awakening awakeningOne;
-  Awakening awakeningTwo;
-
-  // Localized name of unitType / targeting for the card information panel.
-  // Values the game does not know give an empty text and a logged warning
-  // (they come from the backend). Without a lookup the default English
-  // texts are used.
-  std::string GetTypeText(const TextLookup& lookup = {}) const;
-  std::string GetTargetingText(const TextLookup& lookup = {}) const;
-};
-
-// The per-kind holder of the configuration's built models.
-struct UnitScriptableObject {
-  UnitModel model;
 };
 
 }  // namespace battle::units

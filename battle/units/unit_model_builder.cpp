@@ -9,15 +9,6 @@
 namespace battle::units {
 namespace {
 
-// The battle shows descriptions on one line: CR LF, lone CR and lone LF all go.
-std::string WithoutLineBreaks(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text)
-    if (c != '\r' && c != '\n') out.push_back(c);
-  return out;
-}
-
 std::optional<int> HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -71,32 +62,13 @@ std::optional<platform::Color> ParseHexColor(std::string_view digits) {
 UnitModel UnitModelBuilder::BuildUnitModel(const core::lobby::UnitSerializable& unitData,
                                            bool isCoop) const {
   UnitModel m;
-  m.id = unitData.id;
-  m.index = unitData.index;
-  m.name = unitData.name;
-  m.description = unitData.desc;
-  m.battleDescription = WithoutLineBreaks(unitData.desc);
-  m.targeting_info = unitData.targeting_info;
-  // Values outside the enums are kept as they are; the readers of each field
-  // decide what an unknown value means.
-  m.rarity = static_cast<core::Rarity>(unitData.rarity);
-  m.unitType = static_cast<core::UnitType>(unitData.unit_type);
-  m.animationType = static_cast<core::AnimationType>(unitData.animation_type);
-  if (factory_) m.attack = factory_->CreateUnitAction(unitData, isCoop);
-  m.targeting = static_cast<core::Targeting>(unitData.base_action.targeting);
+  static_cast<core::lobby::UnitModelRecord&>(m) = core::lobby::MakeUnitModelRecord(unitData);
   if (factory_) {
+    m.attack = factory_->CreateUnitAction(unitData, isCoop);
     m.effect = factory_->CreateUnitEffect(unitData, isCoop);
     m.buff = factory_->CreateBuff(unitData, isCoop);
     m.aura = factory_->CreateAura(unitData, isCoop);
   }
-  m.active = unitData.status == 1;
-  m.is_awakeable = unitData.is_awakeable == 1;
-  m.trophyLevel = unitData.trophy_level;
-  m.arena = unitData.arena;
-  m.localized_name = unitData.localized_name;
-  m.awakeningOne = unitData.awakening_effect1;
-  m.awakeningTwo = unitData.awakening_effect2;
-  m.excluded_from_chests = unitData.excluded_from_chests;
   return m;
 }
 

@@ -54,8 +54,7 @@ struct Client {
   platform::engine::Runtime runtime;
   platform::engine::Runtime::Scope scope{runtime};
   backend::lobby::LobbyTables tables;
-  battle::units::UnitModelBuilder builder;
-  backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
+  backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
 };
 
 json ParseDocument(const std::string& text, bool library) {

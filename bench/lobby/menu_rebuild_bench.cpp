@@ -54,8 +54,7 @@ struct Menu {
   platform::engine::Runtime runtime;
   platform::engine::Runtime::Scope scope{runtime};
   backend::lobby::LobbyTables tables;
-  battle::units::UnitModelBuilder builder;
-  backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
+  backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
   backend::lobby::ResourceManager hub{runtime, tables};
   meta::economy::CardManager cards{runtime};
   meta::economy::DeckBuildingManager deck{runtime, cards, [] { return nullptr; }};

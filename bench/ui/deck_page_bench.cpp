@@ -49,8 +49,7 @@ struct DeckPage {
   platform::engine::Runtime::Scope scope{runtime};
   platform::render::HeadlessRenderer renderer{runtime, 1080, 1920};
   backend::lobby::LobbyTables tables;
-  battle::units::UnitModelBuilder builder;
-  backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
+  backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
   backend::lobby::ResourceManager hub{runtime, tables};
   meta::economy::CardManager cards{runtime};
   meta::economy::DeckBuildingManager deck{runtime, cards, [] { return nullptr; }};

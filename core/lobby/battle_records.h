@@ -1,8 +1,8 @@
 // The battle's configuration records: hero kinds, bosses, the spawn tuning
-// and co-op waves, arena modifiers, bot decks and what the match server keeps
-// of a game-mode event. The section readers (enemy_sections.h,
-// bot_sections.h) and the battle tables (battle/units/battle_tables.h) hold
-// them; this is their one definition.
+// and co-op waves, arena modifiers, bot decks, what the match server keeps
+// of a game-mode event and the faction skill records. The section readers
+// (enemy_sections.h, bot_sections.h) and the battle tables (battle_tables.h)
+// hold them; this is their one definition.
 #pragma once
 
 #include <array>
@@ -179,6 +179,37 @@ struct LeaderBotMatchingCondition {
   float Probability = 0;  // percent
 
   bool operator==(const LeaderBotMatchingCondition&) const = default;
+};
+
+// The live faction skill's schedule: which faction and skill the backend
+// picked for the current period.
+struct FactionConfig {
+  int64_t schedule = 0;
+  int64_t lastEditTime = 0;
+  std::string pickedFactionId;
+  std::string pickedSkillId;
+  bool enabled = false;
+};
+
+struct FactionSkillValue {
+  int type = 0;  // 0 flat, 1 percent
+  float amount = 0;
+};
+
+struct FactionSkillSubData {
+  std::string description;
+  float duration = 0;
+  std::vector<FactionSkillValue> values;
+};
+
+// One faction skill as the configuration gives it, with its PvP and co-op values.
+struct FactionSkillData {
+  std::string name;
+  std::string description;
+  std::string id;
+  core::FactionSkillType behaviour = core::FactionSkillType::Routine;
+  FactionSkillSubData pvpSkillValues;
+  FactionSkillSubData coopSkillValues;
 };
 
 }  // namespace core::lobby

@@ -5,7 +5,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/tooltip.h"
-#include "battle/units/unit_model.h"
+#include "core/lobby/unit_model_record.h"
 #include "gui/screen_parts.h"
 #include "core/assets/art_records.h"
 #include "menu/shell/card_reward_ui.h"
@@ -229,7 +229,7 @@ void UnitAbilityUnlockedPopup::Build(ui::RectTransform& parent) {
 
 bool UnitAbilityUnlockedPopup::shown() const { return gameObject().activeSelf(); }
 
-void UnitAbilityUnlockedPopup::OpenUnitAbilityUnlockedPopup(const battle::units::UnitModel& unitModel,
+void UnitAbilityUnlockedPopup::OpenUnitAbilityUnlockedPopup(const core::lobby::UnitModelRecord& unitModel,
                                                            const core::UnitCardSO& unitCardSo, int32_t cardLevel) {
   if (cardLevel != kFirstAbilityLevel && cardLevel != kSecondAbilityLevel) return;
   const bool first = cardLevel == kFirstAbilityLevel;

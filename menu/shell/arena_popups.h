@@ -24,13 +24,13 @@ class ResourceManager;
 namespace battle::screen {
 class Tooltip;
 }
-namespace battle::units {
-struct UnitModel;
-}
 namespace core {
 struct UnitCardSO;
 struct HeroCardSO;
 }  // namespace core
+namespace core::lobby {
+struct UnitModelRecord;
+}
 namespace platform::ui {
 class Button;
 class Image;
@@ -109,7 +109,7 @@ class UnitAbilityUnlockedPopup final : public platform::engine::Behaviour {
 
   void Build(platform::ui::RectTransform& parent);
   // Opens only at levels 9 (the first ability) and 11 (the second).
-  void OpenUnitAbilityUnlockedPopup(const battle::units::UnitModel& unitModel, const core::UnitCardSO& unitCardSo,
+  void OpenUnitAbilityUnlockedPopup(const core::lobby::UnitModelRecord& unitModel, const core::UnitCardSO& unitCardSo,
                                     int32_t cardLevel);
   bool shown() const;
 

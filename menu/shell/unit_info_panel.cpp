@@ -12,7 +12,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tutorial_menu.h"
-#include "battle/units/unit_model.h"
+#include "core/lobby/unit_model_record.h"
 #include "client/quit_popup.h"
 #include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"

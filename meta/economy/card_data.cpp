@@ -40,7 +40,7 @@ void CardData::TakeCardFields(const Card& card) {
 }
 
 void CardData::ConfigureCard(const std::shared_ptr<core::UnitCardSO>& unitCardSo,
-                             const battle::units::UnitScriptableObject& unit, const CardManager& cards) {
+                             const core::lobby::UnitScriptableObject& unit, const CardManager& cards) {
   const auto& model = unit.model;
   unitCard = unitCardSo;
   heroCard.reset();

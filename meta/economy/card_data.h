@@ -12,11 +12,9 @@
 #include "core/assets/art_records.h"
 #include "core/enums.h"
 
-namespace battle::units {
-struct UnitScriptableObject;
-}
 namespace core::lobby {
 struct HeroScriptableObject;
+struct UnitScriptableObject;
 }
 namespace backend::lobby {
 using core::lobby::HeroScriptableObject;
@@ -63,7 +61,7 @@ struct CardData {
   std::shared_ptr<core::HeroCardSO> heroCard;
 
   void ConfigureCard(const std::shared_ptr<core::UnitCardSO>& unitCardSo,
-                     const battle::units::UnitScriptableObject& unit, const CardManager& cards);
+                     const core::lobby::UnitScriptableObject& unit, const CardManager& cards);
   // Clears the hero record's first-gain mark after copying it.
   void ConfigureCard(const std::shared_ptr<core::HeroCardSO>& heroCardSo,
                      const backend::lobby::HeroScriptableObject& hero, const CardManager& cards);

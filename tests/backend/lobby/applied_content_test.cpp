@@ -26,8 +26,7 @@ TEST(LobbyContentTest, TheAppliedTablesPlayTheSameMatchAsTheDataFiles) {
   {
     platform::engine::Runtime runtime;
     platform::engine::Runtime::Scope scope(runtime);
-    battle::units::UnitModelBuilder builder;
-    LobbySectionWriters writers(tables, builder);
+    LobbySectionWriters writers(tables);
     ASSERT_TRUE(writers.WriteAllSections(document).ok());
   }
   ASSERT_TRUE(fromTables.value().UseAppliedConfiguration(document, tables, tables).ok());
@@ -72,8 +71,7 @@ TEST(LobbyContentTest, TheBattleTakesTheWrittenRecordsWithoutReadingUnitsAgain) 
   {
     platform::engine::Runtime runtime;
     platform::engine::Runtime::Scope scope(runtime);
-    battle::units::UnitModelBuilder builder;
-    LobbySectionWriters writers(tables, builder);
+    LobbySectionWriters writers(tables);
     ASSERT_TRUE(writers.WriteAllSections(document).ok());
   }
   // What a second read of the document would now find.
@@ -110,8 +108,7 @@ TEST(LobbyContentTest, TheServersCopyPlaysTheConfigurationItWasGiven) {
     test_support::BackendWorld w;
     LobbyData files{std::filesystem::path(w.folder) / "server"};
     LobbyTables tables;
-    battle::units::UnitModelBuilder builder;
-    LobbySectionWriters writers{tables, builder, LobbyRole::MatchServer};
+    LobbySectionWriters writers{tables, LobbyRole::MatchServer};
     ServerLobbyCopy copy{files, writers};
     std::vector<nlohmann::json> applied;
     copy.onApplied = [&](const nlohmann::json& d) { applied.push_back(d); };

@@ -117,8 +117,7 @@ TEST_F(ArenaManagerTest, NoOneIsInTheLeagueBeforeTheListIsBuilt) {
 }
 
 TEST_F(ArenaManagerTest, TheGameDataThresholdsTopOutAtArenaEleven) {
-  battle::units::UnitModelBuilder builder;
-  LobbySectionWriters writers{tables, builder, LobbyRole::Phone};
+  LobbySectionWriters writers{tables, LobbyRole::Phone};
   ASSERT_TRUE(writers.WriteAllSections(nlohmann::ordered_json::parse(
                                            test_support::ReadSourceFile("data/lobby/lobby_config.json")))
                   .ok());

@@ -50,8 +50,7 @@ class MenuWritersTest : public ::testing::Test {
   platform::engine::Runtime runtime;
   platform::engine::Runtime::Scope scope{runtime};
   LobbyTables tables;
-  battle::units::UnitModelBuilder builder;
-  LobbySectionWriters writers{tables, builder, LobbyRole::Phone};
+  LobbySectionWriters writers{tables, LobbyRole::Phone};
 };
 
 TEST_F(MenuWritersTest, TheWholeDocumentIsWrittenInTheSectionOrder) {

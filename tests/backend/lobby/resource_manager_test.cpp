@@ -15,8 +15,7 @@ namespace {
 class ResourceManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    battle::units::UnitModelBuilder builder;
-    LobbySectionWriters writers{tables, builder, LobbyRole::Phone};
+    LobbySectionWriters writers{tables, LobbyRole::Phone};
     auto written = writers.WriteAllSections(
         nlohmann::ordered_json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json")));
     ASSERT_TRUE(written.ok()) << written.error().message;

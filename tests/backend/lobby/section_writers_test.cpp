@@ -29,8 +29,7 @@ class SectionWritersTest : public ::testing::Test {
   platform::Result<void> Write(const json& document) { return writers.WriteServerSections(document); }
 
   LobbyTables tables;
-  battle::units::UnitModelBuilder builder;
-  LobbySectionWriters writers{tables, builder, LobbyRole::MatchServer};
+  LobbySectionWriters writers{tables, LobbyRole::MatchServer};
 };
 
 TEST_F(SectionWritersTest, TheProjectDocumentWritesEveryServerSection) {
@@ -81,7 +80,7 @@ TEST_F(SectionWritersTest, TheMatchServerLeavesTheCurrentRankAndThePhoneSetsIt) 
   EXPECT_EQ(tables.UnitCardData[0]->StartingRank, 4);
   EXPECT_EQ(tables.UnitCardData[0]->Rank, 0);
   EXPECT_EQ(tables.HeroCardData[0]->Rank, 0);
-  LobbySectionWriters phone(tables, builder, LobbyRole::Phone);
+  LobbySectionWriters phone(tables, LobbyRole::Phone);
   phone.WriteUnitData(json{Unit(0, 2)});
   phone.WriteHeroData(json{Hero(0)});
   EXPECT_EQ(tables.UnitCardData[0]->Rank, 4);
@@ -199,7 +198,7 @@ TEST_F(SectionWritersTest, ABadSectionStopsTheWriteWithItsKeyPathAndEarlierSecti
   };
   for (const auto& c : cases) {
     LobbyTables t;
-    LobbySectionWriters w(t, builder, LobbyRole::MatchServer);
+    LobbySectionWriters w(t, LobbyRole::MatchServer);
     json doc = c.document;
     doc["heroes"] = json{Hero(0)};  // written before any of the failing sections
     auto written = w.WriteServerSections(doc);

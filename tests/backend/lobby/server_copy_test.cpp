@@ -41,8 +41,7 @@ class ServerCopyTest : public ::testing::Test {
   test_support::BackendWorld w;
   LobbyData data{fs::path(w.folder) / "server"};
   LobbyTables tables;
-  battle::units::UnitModelBuilder builder;
-  LobbySectionWriters writers{tables, builder, LobbyRole::MatchServer};
+  LobbySectionWriters writers{tables, LobbyRole::MatchServer};
   ServerLobbyCopy copy{data, writers};
 };
 
@@ -73,7 +72,7 @@ TEST_F(ServerCopyTest, AFullAnswerIsSavedAppliedAndItsVersionStoredThenTheCopyOn
 
   // The backend finds the version current: the copy on disk is applied.
   LobbyTables fresh;
-  LobbySectionWriters freshWriters(fresh, builder, LobbyRole::MatchServer);
+  LobbySectionWriters freshWriters(fresh, LobbyRole::MatchServer);
   ServerLobbyCopy restarted(data, freshWriters);
   EXPECT_EQ(w.Await(restarted.Initialize()), copy.lobbyDataVersion);
   json current = doc;

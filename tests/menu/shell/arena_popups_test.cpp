@@ -8,8 +8,8 @@
 #include "backend/lobby/lobby_tables.h"
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/tooltip.h"
-#include "battle/units/unit_model.h"
 #include "core/assets/art_records.h"
+#include "core/lobby/unit_model_record.h"
 #include "menu/shell/card_reward_ui.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -24,7 +24,7 @@ struct ArenaWorld {
   // plus an inactive unit and one of another arena.
   explicit ArenaWorld(int units) {
     auto unit = [&](core::Rarity rarity, int trophy, bool active) {
-      auto u = std::make_shared<battle::units::UnitScriptableObject>();
+      auto u = std::make_shared<core::lobby::UnitScriptableObject>();
       u->model.active = active, u->model.trophyLevel = trophy, u->model.rarity = rarity;
       tables.Units.push_back(u);
     };
@@ -112,7 +112,7 @@ TEST(ArenaPopupsTest, OnlyLevelsNineAndElevenOpenTheAbilityPopup) {
     auto* popup =
         platform::ui::CreateUiObject("UnitAbilityUnlockedPopup", world.root)->AddComponent<UnitAbilityUnlockedPopup>();
     popup->Build(*world.root);
-    battle::units::UnitModel model;
+    core::lobby::UnitModelRecord model;
     model.localized_name = "Dragon";
     model.awakeningOne.description = "Burns";
     model.awakeningTwo.description = "Freezes";

@@ -31,8 +31,7 @@ using core::Rarity;
 
 struct PickWorld {
   PickWorld() {
-    battle::units::UnitModelBuilder builder;
-    backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
+    backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
     EXPECT_TRUE(writers
                     .WriteAllSections(nlohmann::ordered_json::parse(
                         test_support::ReadSourceFile("data/lobby/lobby_config.json")))

@@ -416,8 +416,7 @@ TEST(RewardPopupChainTest, MiscItemsAndTwoChestsEndOnceAndWriteTheGrant) {
   mtd::test::UiWorld w;
   backend::lobby::LobbyTables tables;
   backend::lobby::ResourceManager hub{w.runtime, tables};
-  battle::units::UnitModelBuilder builder;
-  backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
+  backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
   ASSERT_TRUE(writers
                   .WriteAllSections(nlohmann::ordered_json::parse(
                       test_support::ReadSourceFile("data/lobby/lobby_config.json")))
@@ -460,8 +459,7 @@ TEST(RewardPopupChainTest, TheChestKeptFromTheMatchOpensOnTheMenu) {
   mtd::test::UiWorld w;
   backend::lobby::LobbyTables tables;
   backend::lobby::ResourceManager hub{w.runtime, tables};
-  battle::units::UnitModelBuilder builder;
-  backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
+  backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
   ASSERT_TRUE(writers
                   .WriteAllSections(nlohmann::ordered_json::parse(
                       test_support::ReadSourceFile("data/lobby/lobby_config.json")))
@@ -496,8 +494,7 @@ TEST(RewardPopupChainTest, AMenuThatGoesMidChainStillWritesTheGrant) {
   mtd::test::UiWorld w;
   backend::lobby::LobbyTables tables;
   backend::lobby::ResourceManager hub{w.runtime, tables};
-  battle::units::UnitModelBuilder builder;
-  backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
+  backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
   ASSERT_TRUE(writers
                   .WriteAllSections(nlohmann::ordered_json::parse(
                       test_support::ReadSourceFile("data/lobby/lobby_config.json")))

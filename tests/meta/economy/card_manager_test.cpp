@@ -21,8 +21,7 @@ using core::Rarity;
 class CardManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    battle::units::UnitModelBuilder builder;
-    backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
+    backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
     auto written = writers.WriteAllSections(
         nlohmann::ordered_json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json")));
     ASSERT_TRUE(written.ok()) << written.error().message;

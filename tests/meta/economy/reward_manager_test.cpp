@@ -48,8 +48,7 @@ struct RecordingPopups : RewardPopups, core::testing::CallLog {
 class RewardManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    battle::units::UnitModelBuilder builder;
-    backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
+    backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
     ASSERT_TRUE(writers
                     .WriteAllSections(nlohmann::ordered_json::parse(
                         test_support::ReadSourceFile("data/lobby/lobby_config.json")))

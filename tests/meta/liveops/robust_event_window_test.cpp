@@ -57,8 +57,7 @@ TEST(RobustEventWindow, TheRouletteAfterASpinAndTheCannonAfterAShot) {
   canvasObject->AddComponent<ui::CanvasScaler>();
   backend::lobby::LobbyTables tables;
   backend::lobby::ResourceManager hub{rt, tables};
-  battle::units::UnitModelBuilder builder;
-  backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
+  backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
   ASSERT_TRUE(writers
                   .WriteAllSections(nlohmann::ordered_json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json")))
                   .ok());

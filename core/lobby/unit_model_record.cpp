@@ -1,10 +1,10 @@
-#include "battle/units/unit_model.h"
+#include "core/lobby/unit_model_record.h"
 
 #include <string>
 
 #include "platform/base/log.h"
 
-namespace battle::units {
+namespace core::lobby {
 namespace {
 
 struct KeyedText {
@@ -17,9 +17,41 @@ std::string Localize(const TextLookup& lookup, const KeyedText& text) {
   return std::string(text.fallback);
 }
 
+// The battle shows descriptions on one line: CR LF, lone CR and lone LF all go.
+std::string WithoutLineBreaks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '\r' && c != '\n') out.push_back(c);
+  return out;
+}
+
 }  // namespace
 
-std::string UnitModel::GetTypeText(const TextLookup& lookup) const {
+UnitModelRecord MakeUnitModelRecord(const UnitSerializable& unitData) {
+  UnitModelRecord m;
+  m.id = unitData.id;
+  m.index = unitData.index;
+  m.name = unitData.name;
+  m.description = unitData.desc;
+  m.battleDescription = WithoutLineBreaks(unitData.desc);
+  m.targeting_info = unitData.targeting_info;
+  m.rarity = static_cast<core::Rarity>(unitData.rarity);
+  m.unitType = static_cast<core::UnitType>(unitData.unit_type);
+  m.animationType = static_cast<core::AnimationType>(unitData.animation_type);
+  m.targeting = static_cast<core::Targeting>(unitData.base_action.targeting);
+  m.active = unitData.status == 1;
+  m.is_awakeable = unitData.is_awakeable == 1;
+  m.trophyLevel = unitData.trophy_level;
+  m.arena = unitData.arena;
+  m.localized_name = unitData.localized_name;
+  m.awakeningOne = unitData.awakening_effect1;
+  m.awakeningTwo = unitData.awakening_effect2;
+  m.excluded_from_chests = unitData.excluded_from_chests;
+  return m;
+}
+
+std::string UnitModelRecord::GetTypeText(const TextLookup& lookup) const {
   using core::UnitType;
   switch (unitType) {
     case UnitType::Damage: return Localize(lookup, {"DAMAGE", "Damage"});
@@ -33,7 +65,7 @@ std::string UnitModel::GetTypeText(const TextLookup& lookup) const {
   return {};
 }
 
-std::string UnitModel::GetTargetingText(const TextLookup& lookup) const {
+std::string UnitModelRecord::GetTargetingText(const TextLookup& lookup) const {
   using core::Targeting;
   constexpr KeyedText kFirstUnaffected{"FIRSTUNAFFECTED", "First Unaffected"};
   constexpr KeyedText kRandomUnaffected{"RANDOMUNAFFECTED", "Random Unaffected"};
@@ -56,4 +88,4 @@ std::string UnitModel::GetTargetingText(const TextLookup& lookup) const {
   return {};
 }
 
-}  // namespace battle::units
+}  // namespace core::lobby
