@@ -5,6 +5,7 @@
 #include "core/player_records.h"
 #include "core/user.h"
 #include "meta/progression/beginner_quest_manager.h"
+#include "meta/progression/quest_manager.h"
 #include "platform/engine/object.h"
 
 namespace mtd::client {
@@ -34,6 +35,13 @@ int CompletedDailyQuests() {
   int n = 0;
   for (const auto& q : core::PlayerLists().DailyQuests) n += q.isCompleted ? 1 : 0;
   return n;
+}
+
+// The pass tokens the daily quest of this description gives (0: no such quest).
+int64_t RewardOf(const std::string& description) {
+  for (const auto& q : core::PlayerLists().DailyQuests)
+    if (q.description == description) return q.questReward;
+  return 0;
 }
 
 // Whether the player data holds a daily quest done and not turned in.
@@ -122,6 +130,7 @@ bool QuestClaimVisitor::Frame(const std::function<void(const std::string&)>& ste
       }
       if (shot) shot("quest_claim.png");
       completedBefore_ = CompletedDailyQuests();
+      reward_ = RewardOf(description_);
       gold_ = Balances::Now().gold;
       gems_ = Balances::Now().gems;
       tokens_ = Balances::Now().tokens;
@@ -163,20 +172,31 @@ bool QuestClaimVisitor::Frame(const std::function<void(const std::string&)>& ste
       state_ = State::Seen;
       return true;
     }
-    case State::Claiming:
-      // Granted once the row's CLAIM has gone and the backend's answer has
-      // marked a quest done (its reward popups are tapped through by the journey).
-      if ((::client::IsShown(row_) || CompletedDailyQuests() == completedBefore_) && clock_.Within(kClaimLimit))
+    case State::Claiming: {
+      // Granted once the row's CLAIM has gone and the backend has answered the
+      // claim the row sent (the quest shows done while the claim runs; its
+      // reward popups are tapped through by the journey).
+      const auto* quests = meta::progression::QuestManager::Instance();
+      const bool answered = quests && !quests->dailyClaimPending();
+      if ((::client::IsShown(row_) || !answered || CompletedDailyQuests() == completedBefore_) && clock_.Within(kClaimLimit))
         return true;
-      if (clock_.Within(0.5)) return true;
-      if (::client::IsShown(row_)) ::client::FailStep("daily quest claim", "\"" + description_ + "\" still offers its CLAIM");
-      else
+      const Balances now = Balances::Now();
+      if (::client::IsShown(row_)) {
+        ::client::FailStep("daily quest claim", "\"" + description_ + "\" still offers its CLAIM");
+      } else if (!answered || CompletedDailyQuests() == completedBefore_) {
+        ::client::FailStep("daily quest claim", "\"" + description_ + "\" was not turned in");
+      } else if (now.tokens != tokens_ + reward_) {
+        ::client::FailStep("daily quest claim", fmt::format("\"{}\" gives {} pass tokens; {}", description_, reward_,
+                                                            Change({gold_, gems_, tokens_}, now)));
+      } else {
         step(fmt::format("daily quest claim: \"{}\" claimed, quests turned in {} -> {}, {}", description_, completedBefore_,
-                         CompletedDailyQuests(), Change({gold_, gems_, tokens_}, Balances::Now())));
+                         CompletedDailyQuests(), Change({gold_, gems_, tokens_}, now)));
+      }
       if (!Tap(std::string(kQuestScreen) + "/CloseButton"))
         ::client::FailStep("daily quest claim", "the quest screen's close button takes no tap: " + ::client::TapRefusal());
       state_ = State::Seen;
       return true;
+    }
   }
   return false;
 }

@@ -12,7 +12,8 @@ namespace mtd::client {
 
 // Once per run, after the journey's match: the quest screen opened from the
 // battle page, its daily tab, the first row whose CLAIM takes the tap
-// claimed, the change in gold, gems and pass tokens printed, then closed.
+// claimed once the backend has answered, the change in gold, gems and pass
+// tokens printed (pass tokens that did not rise by the quest's reward fail it), then closed.
 // While the beginner quests run (the daily list locked) the current one,
 // when done, is claimed from the career tab instead. A quest the player data
 // holds as done with no claim to tap fails the journey. Frame() is true while it takes the frame.
@@ -27,7 +28,7 @@ class QuestClaimVisitor {
   State state_ = State::NotSeen;
   ::client::StepClock clock_;
   std::string row_, description_;
-  int64_t gold_ = 0, gems_ = 0, tokens_ = 0;
+  int64_t gold_ = 0, gems_ = 0, tokens_ = 0, reward_ = 0;
   int32_t beginnerIndex_ = 0;
   int completedBefore_ = 0;
 };

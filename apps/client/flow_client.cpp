@@ -1444,6 +1444,27 @@ class Autoplay {
     return false;
   }
 
+  // The arrival after an event's match reopens that event's panel (and takes
+  // the strip to the events page) a few frames after the menu shows: nothing
+  // else is tapped until it has, or until the menu has stayed as it is for a
+  // second (an event that ended meanwhile leaves it so). Once per menu load.
+  bool EventPanelDue() {
+    auto* shell = menu::shell::UIManager::Instance();
+    if (!inMenu_ || eventPanelLoad_ == menuLoadsSeen_ || !shell || shell->LastGameModeMatchIDToLink().empty())
+      return false;
+    if (::client::IsShown("ChallengePanel/GameModeEventInfoPanel/Panel") || ::client::IsShown("RandomKravoPanel/Panel")) {
+      eventPanelLoad_ = menuLoadsSeen_;
+      return false;
+    }
+    if (eventPanelDueLoad_ != menuLoadsSeen_) {
+      eventPanelDueLoad_ = menuLoadsSeen_;
+      eventPanelDueClock_.Start();
+    }
+    if (eventPanelDueClock_.Within(1.0)) return true;
+    eventPanelLoad_ = menuLoadsSeen_;
+    return false;
+  }
+
   // A queued popup that shows once its visit is over (the themed event's
   // started popup queued behind others) is closed, as a person closes it.
   // True while it takes the frame.
@@ -1475,6 +1496,7 @@ class Autoplay {
       closingPanel_.clear();
       return true;
     }
+    if (EventPanelDue()) return true;
     for (const auto& [panel, ours, what] :
          {std::tuple{"ChallengePanel/GameModeEventInfoPanel/Panel", eventsVisit_.done(), "challenge panel"},
           std::tuple{"RandomKravoPanel/Panel", randomDeck_ == RandomDeck::Seen, "random deck panel"}}) {
@@ -2046,14 +2068,6 @@ class Autoplay {
       case DeckPage::Open:
         // The strip slides the page in first.
         if (deckPageClock_.Within(0.75)) return true;
-        if (TextAt("UnitCount").empty() && !deckPageRetapped_ && deckPageClock_.Past(3)) {
-          // A tap that moved nothing (seen once, after an event's match): the
-          // bar's button tapped again, as a person would, and said so.
-          deckPageRetapped_ = true;
-          Step("deck page: the bar's deck button moved nothing; tapped again");
-          Tap("MainMenuCanvas/SwitchPanel/DeckButton");
-          return true;
-        }
         if (TextAt("UnitCount").empty() && deckPageClock_.Within(kLimit)) return true;
         if (TextAt("UnitCount").empty()) {
           Fail("deck page", "not shown after the bar's deck button; " + ShownScreens() + "; strip: " +
@@ -2254,13 +2268,16 @@ class Autoplay {
   ::client::StepClock trophyRoadClock_, arrivalRoadClock_, queuedPopupClock_, eventPanelClock_;
   // The event panel a close was tapped on, until it has gone.
   std::string closingPanel_;
+  // The menu loads whose after-match event panel has shown (or was waited out), and was waited for.
+  int eventPanelLoad_ = 0, eventPanelDueLoad_ = 0;
+  ::client::StepClock eventPanelDueClock_;
   enum class BoardVisit { NotSeen, Road, Board, Profile, Close, Seen };
   BoardVisit board_ = BoardVisit::NotSeen;
   bool boardClosed_ = false;
   ::client::StepClock boardClock_;
   enum class CardPanel { NotSeen, ToDeck, Dropdown, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ =
       CardPanel::NotSeen;
-  bool upgradeWanted_ = true, huntStarted_ = false, deckPageRetapped_ = false;
+  bool upgradeWanted_ = true, huntStarted_ = false;
   MenuTutorialVisitor menuTutorial_;
   enum class RandomDeck { NotSeen, Entry, Opening, Joining, Drafting, Battle, Leaving, Seen } randomDeck_ = RandomDeck::NotSeen;
   enum class EventMatch { None, Started, Played, Reported } eventMatch_ = EventMatch::None;

@@ -155,6 +155,8 @@ class QuestManager final : public core::QuestServices,
   core::Event<> DailyRefreshUsed, KravoPassBought, IsLiveOpsOpen;
 
   bool onlineTimerRunning() const { return timerHook_ >= 0; }
+  // A daily claim is sent and the backend has not answered it yet.
+  bool dailyClaimPending() const { return !pendingDaily_.empty(); }
 
  private:
   void ApplyTally(core::QuestSO& quest) const;

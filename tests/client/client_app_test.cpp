@@ -306,3 +306,47 @@ TEST(ClientAppTest, RestartsAfterAFailedEventSearchEndInTheMenuWithNothingOfTheO
 
 }  // namespace
 }  // namespace client
+
+namespace client {
+namespace {
+
+// The unable-to-connect popup's RESTART, round after round and for each of
+// the relogs it can carry: every time a fresh controller takes the player
+// back to the menu and the popup stays closed, with a backend call that was
+// still waiting for its answer when RESTART was tapped.
+TEST(ClientAppTest, RestartsFromTheUnableToConnectPopupComeBackToTheMenuRoundAfterRound) {
+  using Action = core::PredefinedActionTypes;
+  AppWorld w;
+  w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
+  w.app->Boot();
+  w.Wait([&] { return PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton"); });
+  w.Wait([&] { return w.InMenu(); });
+  int restarts = 0;
+  for (const Action action : {Action::Relog, Action::ErrorRelog, Action::InternetConnectionLostRelog}) {
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(testing::Message() << "action " << static_cast<int>(action) << ", round " << round);
+      const size_t updates = w.world.backend->CountRequests("/api/user/update");
+      w.world.backend->SetMode("/api/user/update", TestMode::Hold);
+      w.app->flow()->actions().SaveAvatarIndex();
+      w.Wait([&] { return w.world.backend->CountRequests("/api/user/update") > updates; });
+      w.app->flow()->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::ConnectionError, action, true, false);
+      w.world.runtime.Step(0.05f);
+      ASSERT_TRUE(IsShown("PopupOverlay/ErrorPopup"));
+      EXPECT_EQ(TextAt("PopupOverlay/ErrorPopup/Body/Message"),
+                "Unable to connect to the server. Please check your internet connection and click to relog.");
+      ASSERT_TRUE(PressButton("PopupOverlay/ErrorPopup/Body/Button"));
+      for (int i = 0; i < 10; ++i) w.world.runtime.Step(0.05f);
+      w.world.backend->SetMode("/api/user/update", TestMode::Normal);
+      w.world.backend->ReleaseHeld();
+      w.Wait([&] { return w.app->restarts() == restarts + 1 && w.InMenu(); });
+      ++restarts;
+      for (int i = 0; i < 20; ++i) w.world.runtime.Step(0.05f);
+      EXPECT_TRUE(w.InMenu());
+      EXPECT_FALSE(IsShown("PopupOverlay/ErrorPopup"));
+    }
+  }
+  EXPECT_EQ(w.app->restarts(), 6);
+}
+
+}  // namespace
+}  // namespace client

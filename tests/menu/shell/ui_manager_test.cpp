@@ -200,5 +200,22 @@ TEST(StripTest, SwipingCanBeBlockedByAnyPanel) {
   EXPECT_EQ(w.shell->StripX(), 1080);
 }
 
+// The events page opened at once on the arrival after an event's match, a
+// panel over it that holds the swipe while it is up: the bar's deck button
+// then moves the strip to the deck page on its first tap.
+TEST(StripTest, TheFirstBarTapAfterTheEventsPageOpenedOnArrivalMovesTheStrip) {
+  StripWorld w;
+  w.shell->OpenEventsPanelAfterMatch();
+  w.shell->EnableMainMenuSwipe(false);
+  w.Seconds(1);
+  EXPECT_EQ(w.shell->StripX(), -1080);
+  w.shell->EnableMainMenuSwipe(true);
+  w.Seconds(0.5f);
+  ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/SwitchPanel/DeckButton"));
+  w.Seconds(0.65f);
+  EXPECT_EQ(w.shell->StripX(), 1080);
+  EXPECT_TRUE(w.shell->pageShown(P::DeckBuilding));
+}
+
 }  // namespace
 }  // namespace menu::shell

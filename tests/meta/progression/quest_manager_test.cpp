@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "backend/local/sqlite_db.h"
 #include "core/user.h"
 #include "meta/economy/economy_manager.h"
 #include "meta/progression/quest_manager.h"
@@ -143,6 +144,28 @@ TEST(QuestManagerTest, ARefusedDailyClaimReturnsTheQuestToClaimableAndAConfirmed
   q.w.world.Await(q.quests->AttemptDailyQuestComplete(99));
   q.quests->CompleteSeasonalQuest(-1);
   q.quests->CompletePremiumQuest(99);
+}
+
+TEST(QuestManagerTest, AnAcceptedDailyClaimAddsTheQuestsPassTokensToThePlayer) {
+  QuestWorld q;
+  {
+    backend::local::SqliteDb db(q.w.world.folder + "/backend.sqlite");
+    db.Exec("UPDATE accounts SET player=json_set(player, '$.daily_quests[0].amount', 100, '$.season_pass_token', 7)");
+  }
+  q.w.world.nowMs += 61'000;
+  q.w.NewController();
+  q.w.flow->Start();
+  q.w.Wait([&] { return q.w.flow->menuLoads > 0; });
+  q.w.Run(0.1);
+  ASSERT_GE(q.lists().DailyQuests.size(), 1u);
+  const int32_t reward = q.lists().DailyQuests[0].questReward;
+  ASSERT_GT(reward, 0);
+  const int32_t before = core::User::Instance()->SeasonPassToken();
+
+  q.w.world.Await(q.quests->AttemptDailyQuestComplete(0));
+  q.w.Run(0.5);
+  EXPECT_TRUE(q.lists().DailyQuests[0].isCompleted);
+  EXPECT_EQ(core::User::Instance()->SeasonPassToken(), before + reward);
 }
 
 TEST(QuestManagerTest, TheRefreshCheckKeepsSixtyFourBitMillisecondsAndReadsBadValuesAsZero) {
