@@ -13,7 +13,6 @@
 #include "backend/http/http_manager.h"
 #include "client/client_screens.h"
 #include "client/deck_selection_screen.h"
-#include "menu/shell/mini_icons.h"
 #include "menu/shell/reward_popups.h"
 #include "platform/base/log.h"
 

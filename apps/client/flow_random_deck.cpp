@@ -18,7 +18,6 @@
 #include "client/client_app.h"
 #include "client/client_screens.h"
 #include "menu/liveops/events_page.h"
-#include "menu/shell/user_content.h"
 
 namespace mtd::client {
 

@@ -13,8 +13,6 @@
 #include "client/client_screens.h"
 #include "core/user.h"
 #include "menu/shell/language_choice.h"
-#include "meta/economy/card_manager.h"
-#include "meta/progression/trophy_road_manager.h"
 
 namespace flow_app {
 
