@@ -77,7 +77,6 @@ class Autoplay {
   std::optional<int> Frame(int scene);
 
  private:
-
   // The journey's steps on the menu, first to last (flow_client.cpp): each
   // frame the first step whose turn it is and whose visit takes the frame
   // has it; when none does, the menu starts the next match.
@@ -97,7 +96,7 @@ class Autoplay {
   // Fails the journey at `step`, with what was seen and the last refused tap.
   static void Fail(const std::string& step, const std::string& seen);
 
-  // Every frame: the phone's answers, the arrival's lines, the match's scene.
+  // Every frame: the phone's answers, the arrival's lines, the match's scene (flow_autoplay.cpp).
   bool ResultHeld(double now);
   void AdvertFrame();
   static std::string DeckPictures(const std::string& panel);
