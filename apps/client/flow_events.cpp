@@ -98,16 +98,36 @@ std::string PathOf(platform::engine::GameObject& o) {
 
 bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& step,
                               const std::function<void(const std::string&)>& shot) {
+  switch (state_) {
+    case State::NotSeen:
+    case State::Opening:
+    case State::Panel:
+      return OpenFrame(step, shot);
+    case State::Joining:
+    case State::Deck:
+    case State::Saving:
+    case State::Closing:
+      return DeckFrame(step, shot);
+    case State::Seen: return false;
+  }
+  return false;
+}
+
+// The challenge's panel closed and back to the battle page; the visit is over.
+bool EventsPageVisitor::Back() {
+  auto* page = meta::liveops::GameModeEventsManager::Instance();
+  auto* panel = page ? page->gameModeEventInfoPanel : nullptr;
+  if (panel && panel->isEventPanelCurrentlyOpened) panel->CloseGameModeEventInfoPanel();
+  ::client::Tap("MainMenuCanvas/SwitchPanel/BattleButton");
+  state_ = State::Seen;
+  return true;
+}
+
+bool EventsPageVisitor::OpenFrame(const std::function<void(const std::string&)>& step,
+                                  const std::function<void(const std::string&)>& shot) {
   using ::client::Tap;
   auto* page = meta::liveops::GameModeEventsManager::Instance();
   auto* panel = page ? page->gameModeEventInfoPanel : nullptr;
-  auto* deck = page ? page->gameModeEventDeckBuildingPanel : nullptr;
-  auto back = [&] {
-    if (panel && panel->isEventPanelCurrentlyOpened) panel->CloseGameModeEventInfoPanel();
-    Tap("MainMenuCanvas/SwitchPanel/BattleButton");
-    state_ = State::Seen;
-    return true;
-  };
   switch (state_) {
     case State::NotSeen:
       if (!page || !Tap("MainMenuCanvas/SwitchPanel/EventsButton")) {
@@ -146,7 +166,7 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
         // Taken again once the queued popup over the page is gone.
         if (mtd::client::QueuedPopupCovers()) picture_ = Picture::Owed;
       }
-      if (!challenge) return back();
+      if (!challenge) return Back();
       lockedShows_ = meta::economy::FloatingTextManager::Of(*platform::engine::Runtime::Current())
                          .Message(meta::economy::FloatingTextName::EVENTSNOTUNLOCKED)
                          .shows;
@@ -163,7 +183,7 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
       if (!panel || !panel->isEventPanelCurrentlyOpened) {
         step(locked > lockedShows_ ? "challenge entry: locked below arena 5 (events not unlocked)"
                                    : "challenge entry: no panel opened");
-        return back();
+        return Back();
       }
       if (shot) shot("challenge_panel.png");
       const auto b = panel->joinButtons();
@@ -172,19 +192,31 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
       step(fmt::format("challenge panel: {}, {}, {}{}, reward bar {:.2f}", panel->currentEventIdCached,
                        screen == Screen::Playing ? "playing" : screen == Screen::FinishedRun ? "finished run" : "waiting",
                        panel->timerText(), panel->winsText().empty() ? "" : ", " + panel->winsText(), panel->fill()));
-      if (screen == Screen::Playing) return back();
+      if (screen == Screen::Playing) return Back();
       const std::string buttons = PathOf(panel->gemButton()->gameObject().transform().parent()->gameObject());
       if (b.freeTicket) Tap(buttons + "/JoinWithFreeTicketButton");
       else if (b.freePremium) Tap(buttons + "/JoinFreePremiumButton");
       else if (b.gem && b.gemAffordable) Tap(buttons + "/JoinWithGemButton");
       else {
         step("challenge panel: no entry the player can pay");
-        return back();
+        return Back();
       }
       state_ = State::Joining;
       clock_.Start();
       return true;
     }
+    default: break;
+  }
+  return false;
+}
+
+bool EventsPageVisitor::DeckFrame(const std::function<void(const std::string&)>& step,
+                                  const std::function<void(const std::string&)>& shot) {
+  using ::client::Tap;
+  auto* page = meta::liveops::GameModeEventsManager::Instance();
+  auto* panel = page ? page->gameModeEventInfoPanel : nullptr;
+  auto* deck = page ? page->gameModeEventDeckBuildingPanel : nullptr;
+  switch (state_) {
     case State::Joining:
       if (deck && deck->isEventDeckBuildingOpen) {
         {
@@ -202,7 +234,7 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
       }
       if (clock_.Past(20)) {
         step("challenge entry: no answer");
-        return back();
+        return Back();
       }
       return true;
     case State::Deck: {
@@ -218,7 +250,7 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
             return true;
           }
           const auto order = deck->LayoutOrder(!hero);
-          if (order.size() <= static_cast<size_t>(hero ? 0 : card)) return back();
+          if (order.size() <= static_cast<size_t>(hero ? 0 : card)) return Back();
           Tap(PathOf(order[static_cast<size_t>(hero ? 0 : card)]->cardButton->gameObject()));
         } else {
           Tap(PathOf(deck->gameObject()) + "/GameModeEventDeckBuildingPanel/Panel/InfoUsePanel/UseButton");
@@ -242,7 +274,7 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
       }
       if (clock_.Past(20)) {
         step("challenge deck: not saved");
-        return back();
+        return Back();
       }
       return true;
     case State::Closing:
@@ -257,8 +289,8 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
         if (clock_.Within(30)) return true;
         step("challenge match: the battle button stayed off");
       }
-      return back();
-    case State::Seen: return false;
+      return Back();
+    default: break;
   }
   return false;
 }

@@ -51,6 +51,12 @@ class EventsPageVisitor {
  private:
   enum class State { NotSeen, Opening, Panel, Joining, Deck, Saving, Closing, Seen };
   enum class Picture { None, Owed, Opening, Taken };
+  // The frames of the visit's stretches, a few states each.
+  bool OpenFrame(const std::function<void(const std::string&)>& step,
+                 const std::function<void(const std::string&)>& shot);
+  bool DeckFrame(const std::function<void(const std::string&)>& step,
+                 const std::function<void(const std::string&)>& shot);
+  bool Back();
   State state_ = State::NotSeen;
   Picture picture_ = Picture::None;
   int picks_ = 0, lockedShows_ = 0;

@@ -134,17 +134,41 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
     state_ = State::Seen;
     return false;
   }
+  switch (state_) {
+    case State::NotSeen:
+    case State::Opening:
+    case State::Spinning:
+    case State::ShootTab:
+    case State::Shooting:
+      return SpinFrame(step, shot);
+    case State::QuestTab:
+    case State::Quests:
+    case State::Claiming:
+    case State::Closing:
+      return QuestsFrame(step, shot);
+    case State::Seen: return false;
+  }
+  return false;
+}
+
+// The hunt's screens closed; the visit is over.
+bool TreasureHuntVisitor::Done() {
+  const auto& s = lo::RobustEventScreensOf(*gHunt.get());
+  if (s.quests->isOpen()) s.quests->CloseQuestCanvas();
+  if (s.roulette->isOpen()) s.roulette->SetPanelActive(false);
+  state_ = State::Seen;
+  return true;
+}
+
+std::string TreasureHuntVisitor::Change(const Counts& a, const Counts& b) {
+  return fmt::format("spins {} -> {}, tokens {} -> {}, cannon balls {} -> {}, gold {} -> {}, gems {} -> {}", a.spins,
+                     b.spins, a.tokens, b.tokens, a.balls, b.balls, a.gold, b.gold, a.gems, b.gems);
+}
+
+bool TreasureHuntVisitor::SpinFrame(const std::function<void(const std::string&)>& step,
+                                    const std::function<void(const std::string&)>& shot) {
+  auto* hunt = gHunt.get();
   const auto& s = lo::RobustEventScreensOf(*hunt);
-  auto done = [&] {
-    if (s.quests->isOpen()) s.quests->CloseQuestCanvas();
-    if (s.roulette->isOpen()) s.roulette->SetPanelActive(false);
-    state_ = State::Seen;
-    return true;
-  };
-  const auto counts = [](const Counts& a, const Counts& b) {
-    return fmt::format("spins {} -> {}, tokens {} -> {}, cannon balls {} -> {}, gold {} -> {}, gems {} -> {}", a.spins,
-                       b.spins, a.tokens, b.tokens, a.balls, b.balls, a.gold, b.gold, a.gems, b.gems);
-  };
   switch (state_) {
     case State::NotSeen: {
       if (!hunt->initialized()) {
@@ -171,7 +195,7 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
       if (clock_.Within(0.167)) return true;
       if (!s.roulette->isOpen()) {
         ::client::FailStep("treasure hunt", "the screen did not open");
-        return done();
+        return Done();
       }
       step(fmt::format("treasure hunt: roulette shown, {} tokens, spin costs {}, {} cannon balls, {} of {} barrels open, "
                        "timer {}",
@@ -193,7 +217,7 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
       if ((s.roulette->Blocker->activeSelf() || s.roulette->spinning()) && clock_.Within(45)) return true;
       if (clock_.Within(0.667)) return true;  // the grant's popups come and go
       const Counts now = Now();
-      step(fmt::format("treasure hunt: spin: slot {}, {}", hunt->lastSpinSlot, counts(before_, now)));
+      step(fmt::format("treasure hunt: spin: slot {}, {}", hunt->lastSpinSlot, Change(before_, now)));
       if (shot) shot("treasure_hunt_spin.png");
       before_ = now;
       state_ = State::ShootTab;
@@ -224,13 +248,23 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
       if ((s.cannon->isShootingInProcess || clock_.Within(0.667)) && clock_.Within(45)) return true;
       const Counts now = Now();
       step(fmt::format("treasure hunt: shot: {} of {} barrels open, {}, milestone bar {}", now.opened,
-                       s.cannon->TreasureChests.size(), counts(before_, now), s.cannon->milestoneBar->fillWidth()));
+                       s.cannon->TreasureChests.size(), Change(before_, now), s.cannon->milestoneBar->fillWidth()));
       if (shot) shot("treasure_hunt_cannon.png");
       before_ = now;
       state_ = State::QuestTab;
       clock_.Start();
       return true;
     }
+    default: break;
+  }
+  return false;
+}
+
+bool TreasureHuntVisitor::QuestsFrame(const std::function<void(const std::string&)>& step,
+                                      const std::function<void(const std::string&)>& shot) {
+  auto* hunt = gHunt.get();
+  const auto& s = lo::RobustEventScreensOf(*hunt);
+  switch (state_) {
     case State::QuestTab:
       Press(s.roulette->switchPanel->questTab->button);
       state_ = State::Quests;
@@ -263,7 +297,7 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
       const Counts now = Now();
       step(fmt::format("treasure hunt: quest claimed: \"{}\" {}, {}", row->questDescription->text(),
                        row->state() == lo::RobustQuestStates::Completed ? "completed" : "not completed",
-                       counts(before_, now)));
+                       Change(before_, now)));
       state_ = State::Closing;
       clock_.Start();
       return true;
@@ -280,11 +314,11 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
       if (!Press(s.roulette->switchPanel->backButton)) {
         if (clock_.Within(60)) return true;
         ::client::FailStep("treasure hunt", "its back button takes no tap: " + ::client::TapRefusal());
-        return done();
+        return Done();
       }
       step(fmt::format("treasure hunt: closed by its back button, screen {}", s.roulette->isOpen() ? "still shown" : "hidden"));
-      return done();
-    case State::Seen: return false;
+      return Done();
+    default: break;
   }
   return false;
 }

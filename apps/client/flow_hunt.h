@@ -40,6 +40,14 @@ class TreasureHuntVisitor {
     int tokens = 0, balls = 0, gold = 0, gems = 0, opened = 0, spins = 0;
   };
   Counts Now() const;
+  // The frames of the visit's stretches, a few states each.
+  bool SpinFrame(const std::function<void(const std::string&)>& step,
+                 const std::function<void(const std::string&)>& shot);
+  bool QuestsFrame(const std::function<void(const std::string&)>& step,
+                   const std::function<void(const std::string&)>& shot);
+  bool Done();
+  // "spins 1 -> 0, tokens ..., gems 50 -> 50".
+  static std::string Change(const Counts& a, const Counts& b);
   State state_ = State::NotSeen;
   int claimRow_ = -1;
   ::client::StepClock clock_;

@@ -168,7 +168,7 @@ constexpr double kStepLimit = 30;
 constexpr const char* kCardPanel = "MainMenuCanvas/Overlays/UnitInfoPanel/MainPanel/";
 
 std::string PanelText(const char* name) { return ::client::TextAt(std::string(kCardPanel) + name); }
-int64_t Gold() { return core::User::Instance() ? core::User::Instance()->Gold : 0; }
+int64_t HeldGold() { return core::User::Instance() ? core::User::Instance()->Gold : 0; }
 
 }  // namespace
 
@@ -208,7 +208,7 @@ bool MenuTutorialVisitor::Frame(const std::function<void(const std::string&)>& s
     upgraded_ = PanelText("LevelBadge/Level") != levelBefore_;
     const std::string line = fmt::format("menu tutorial: card upgrade: copies {} -> {}, level {} -> {}, gold {} -> {}",
                                          copiesBefore_, PanelText("PieceBar/Pieces"), levelBefore_,
-                                         PanelText("LevelBadge/Level"), goldBefore_, Gold());
+                                         PanelText("LevelBadge/Level"), goldBefore_, HeldGold());
     if (!upgraded_) {
       ::client::FailStep("menu tutorial", line + ": the level did not go up");
       done_ = true;
@@ -223,7 +223,7 @@ bool MenuTutorialVisitor::Frame(const std::function<void(const std::string&)>& s
     // What the card holds before its power-up.
     levelBefore_ = PanelText("LevelBadge/Level");
     copiesBefore_ = PanelText("PieceBar/Pieces");
-    goldBefore_ = Gold();
+    goldBefore_ = HeldGold();
   }
   std::string landed;
   if (!shown || ::client::FingerBusy() || !::client::TapOn(std::string("TutorialLayer/") + shown, &landed)) {

@@ -4,6 +4,7 @@
 #include "menu/shell/gold_trophy_gain_effect.h"
 #include "menu/shell/popup_manager.h"
 #include "meta/economy/economy_manager.h"
+#include "platform/ui/rect_transform.h"
 
 namespace mtd::client {
 

@@ -1,5 +1,8 @@
 #include "apps/client/flow_random_deck.h"
 
+#include <fmt/format.h>
+
+
 #include "backend/lobby/arena_manager.h"
 #include "gui/screen_parts.h"
 #include "menu/shell/safe_area.h"
@@ -11,6 +14,10 @@
 #include "platform/engine/ref.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "apps/client/flow_autoplay.h"
+#include "client/client_app.h"
+#include "client/client_screens.h"
+#include "menu/liveops/events_page.h"
 
 namespace mtd::client {
 
@@ -62,3 +69,162 @@ meta::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtim
 }
 
 }  // namespace mtd::client
+
+// The journey's visit.
+namespace mtd::client::journey {
+
+
+// Once per run: the random-deck event's panel opened (as its events-page
+// entry opens it), a run joined for gems when the player has them, its deck
+// drafted pick by pick, then closed. True while the visit takes the frame.
+bool Autoplay::RandomDeckVisit() {
+  using ::client::Tap;
+  constexpr const char* kPanel = "RandomKravoPanel/Panel/";
+  auto at = [&](const std::string& name) { return std::string(kPanel) + name; };
+  auto* manager = meta::liveops::RandomKravoManager::Instance();
+  if (randomDeck_ == RandomDeck::Seen) return false;
+  // After the card panel and mail visits: the card panel's button is on the
+  // deck page the journey has just left, which stays shown only briefly.
+  auto run = [&]() -> const core::RandomKravoEventUserData* { return manager ? manager->userCurrentEvent() : nullptr; };
+  auto line = [&](const std::string& what) {
+    const auto* r = run();
+    std::string deck;
+    if (r) {
+      deck = r->eventDeck.hero;
+      for (const auto& unit : r->eventDeck.units.value_or(std::vector<std::string>{})) deck += " " + unit;
+    }
+    Step(fmt::format("random deck: {}; state {}, deck {}, {} wins, {} losses, strip \"{}\"", what, r ? r->currentState : -1,
+                     deck.empty() ? "-" : deck, r ? r->winCount : 0, r ? r->lossCount : 0,
+                     ::client::TextAt(at("Strip/Viewport/Content/Reward0/WinText"))));
+  };
+  // The panel closed by its close button, then back to the battle page.
+  auto finish = [&](const std::string& what) {
+    line(what);
+    if (result_.shot) result_.shot("random_deck.png");
+    if (!Tap(at("CloseButton"))) {
+      Fail("random deck", "its panel's close button takes no tap");
+      randomDeck_ = RandomDeck::Seen;
+    } else {
+      randomDeck_ = RandomDeck::Leaving;
+      randomDeckClock_.Start();
+    }
+    return true;
+  };
+  auto fail = [&](const std::string& seen) {
+    Fail("random deck", seen);
+    Tap(at("CloseButton"));
+    Tap("MainMenuCanvas/SwitchPanel/BattleButton");
+    randomDeck_ = RandomDeck::Seen;
+    return true;
+  };
+  switch (randomDeck_) {
+    case RandomDeck::NotSeen: {
+      // The random deck's match is the journey's last: the menu it comes
+      // back to keeps that event's page.
+      if (result_.eventMatches.count("random-deck") && played_ + 1 < matches_) return false;
+      auto* flow = app_.flow();
+      const auto* events = flow ? &flow->lobbyApi().tables.GameModeRandomKravoEvents : nullptr;
+      if (!manager || !events || !events->count("random_kravo")) {
+        randomDeck_ = RandomDeck::Seen;
+        Step("random deck: no event in the lobby");
+        return false;
+      }
+      // As a player opens it: its entry on the events page.
+      if (!Tap("MainMenuCanvas/SwitchPanel/EventsButton")) return fail("the bar's events button takes no tap");
+      randomDeck_ = RandomDeck::Entry;
+      randomDeckClock_.Start();
+      randomDeckStart_ = Clock::now();
+      return true;
+    }
+    case RandomDeck::Entry: {
+      std::string entry;
+      if (auto* page = meta::liveops::GameModeEventsManager::Instance())
+        for (auto* e : page->gameModeEventMenuObjects)
+          if (e->eventId == "random_kravo" && e->gameObject().activeInHierarchy()) entry = ::client::ObjectPath(e->gameObject());
+      if ((entry.empty() || !::client::IsTappable(entry)) && randomDeckClock_.Within(kLimit)) return true;
+      if (entry.empty()) return fail("no entry on the events page");
+      if (!Tap(entry)) return fail("its events-page entry takes no tap");
+      randomDeck_ = RandomDeck::Opening;
+      randomDeckClock_.Start();
+      return true;
+    }
+    case RandomDeck::Opening: {
+      // The panel opens on its join button, or on the draft of a run joined before.
+      const auto* r = run();
+      const bool open = ::client::IsShown(at("JoinButton")) || ::client::IsShown(at("DraftZone")) ||
+                        ::client::IsShown(at("BattleButton"));
+      if (!open && randomDeckClock_.Within(kLimit)) return true;
+      if (!open) return fail("its panel did not open from the events page");
+      if (randomDeckClock_.Within(0.167)) return true;
+      // (A run joined on an earlier start may have its deck drafted already.)
+      if (r && (r->currentState == 1 || r->currentState == 2)) {
+        randomDeck_ = RandomDeck::Drafting;
+      } else if (Tap(at("JoinButton"))) {
+        randomDeck_ = RandomDeck::Joining;
+      } else {
+        return fail("not joined (" + std::string(::client::IsShown(at("JoinButton")) ? "join shown" : "no join") + ")");
+      }
+      randomDeckClock_.Start();
+      return true;
+    }
+    case RandomDeck::Joining:
+      if (::client::IsShown("RandomKravoPanel/NotEnoughPopup")) {
+        Tap("RandomKravoPanel/NotEnoughPopup/CloseButton");
+        return fail("not enough gems to join");
+      }
+      if (run() && run()->currentState == 1) {
+        randomDeck_ = RandomDeck::Drafting;
+        randomDeckClock_.Start();
+      } else if (MsSince(randomDeckStart_) > 30'000) {
+        return fail("the join got no answer");
+      }
+      return true;
+    case RandomDeck::Drafting: {
+      const auto* r = run();
+      if (r && r->currentState == 2 && result_.eventMatches.count("random-deck")) {
+        line(fmt::format("joined, {} picks", randomDeckPicks_));
+        randomDeck_ = RandomDeck::Battle;
+        randomDeckClock_.Start();
+        return true;
+      }
+      if (r && r->currentState == 2) return finish(fmt::format("joined, {} picks", randomDeckPicks_));
+      if (MsSince(randomDeckStart_) > 120'000) return fail("the draft did not finish");
+      // Each pick: the first offer's card, then its use button.
+      const std::string card = at("DraftZone/DraftCard0");
+      if (Tap(card + "/InfoUsePanel/UseButton")) {
+        ++randomDeckPicks_;
+        return true;
+      }
+      Tap(card);
+      return true;
+    }
+    case RandomDeck::Battle:
+      // The panel's battle button searches in the event's mode.
+      if (randomDeckClock_.Within(0.167)) return true;
+      if (Tap(at("BattleButton"))) {
+        inMenu_ = false;
+        randomDeck_ = RandomDeck::Seen;
+        EventMatchStarted();
+        eventMatchId_ = "random_kravo";
+        reloadStart_ = Clock::now();
+        Step("random-deck match: battle button");
+        return true;
+      }
+      if (MsSince(randomDeckStart_) > 150'000) return fail("the battle button stayed off");
+      return true;
+    case RandomDeck::Leaving:
+      // The panel slides away; then the bar's battle button.
+      if (Tap("MainMenuCanvas/SwitchPanel/BattleButton")) {
+        randomDeck_ = RandomDeck::Seen;
+        return true;
+      }
+      if (randomDeckClock_.Within(kLimit)) return true;
+      Fail("random deck", "the bar's battle button takes no tap after the panel closed");
+      randomDeck_ = RandomDeck::Seen;
+      return true;
+    case RandomDeck::Seen: return false;
+  }
+  return false;
+}
+
+}  // namespace mtd::client::journey

@@ -103,16 +103,38 @@ std::string PromotionPopupText() {
 
 bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
                             const std::function<void(const std::string&)>& shot) {
+  switch (state_) {
+    case State::NotSeen:
+    case State::Opening:
+    case State::Pack:
+    case State::Confirm:
+    case State::Buying:
+      return OpenFrame(step, shot);
+    case State::DealScroll:
+    case State::Deal:
+    case State::DealBuying:
+    case State::RouletteScroll:
+    case State::RouletteInfo:
+      return DealFrame(step, shot);
+    case State::Seen: break;
+  }
+  return false;
+}
+
+// Back to the battle page by the bar's button; the visit is over.
+bool ShopPageVisitor::Back() {
+  if (!::client::Tap("MainMenuCanvas/SwitchPanel/BattleButton"))
+    ::client::FailStep("shop page", "the bar's battle button takes no tap: " + ::client::TapRefusal());
+  state_ = State::Seen;
+  return true;
+}
+
+bool ShopPageVisitor::OpenFrame(const std::function<void(const std::string&)>& step,
+                                const std::function<void(const std::string&)>& shot) {
   using ::client::Tap;
   using ::client::TextAt;
   auto* page = Page().get();
   auto* shop = meta::economy::ShopManager::Instance();
-  auto back = [&] {
-    if (!Tap("MainMenuCanvas/SwitchPanel/BattleButton"))
-      ::client::FailStep("shop page", "the bar's battle button takes no tap: " + ::client::TapRefusal());
-    state_ = State::Seen;
-    return true;
-  };
   switch (state_) {
     case State::NotSeen:
       if (!page || !shop) {
@@ -196,7 +218,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
           if (!::client::Drag("MainMenuCanvas/Strip/ShopPage", {0, 450 - y}, 10)) {
             ::client::FailStep("shop purchase", fmt::format("gold pack {} lies below the screen and the shop takes no drag: {}",
                                                             pack_, ::client::TapRefusal()));
-            return back();
+            return Back();
           }
           return true;
         }
@@ -205,7 +227,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       if (::client::FingerBusy()) return true;
       if (!Tap(pack)) {
         ::client::FailStep("shop purchase", fmt::format("gold pack {} takes no tap: {}", pack_, ::client::TapRefusal()));
-        return back();
+        return Back();
       }
       state_ = State::Confirm;
       clock_.Start();
@@ -220,7 +242,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       if (shot) shot("shop_confirm.png");
       if (!Tap("ShopConfirmPurchase/MainPopup/BuyButton")) {
         ::client::FailStep("shop purchase", "the confirmation's buy button takes no tap: " + ::client::TapRefusal());
-        return back();
+        return Back();
       }
       // A second tap while the request runs buys nothing more.
       Tap("ShopConfirmPurchase/MainPopup/BuyButton");
@@ -245,6 +267,18 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       state_ = deal_ < 0 ? State::RouletteScroll : State::DealScroll;
       clock_.Start();
       return true;
+    default: break;
+  }
+  return false;
+}
+
+bool ShopPageVisitor::DealFrame(const std::function<void(const std::string&)>& step,
+                                const std::function<void(const std::string&)>& shot) {
+  using ::client::Tap;
+  using ::client::TextAt;
+  auto* page = Page().get();
+  auto* shop = meta::economy::ShopManager::Instance();
+  switch (state_) {
     case State::DealScroll: {
       // The deal's tile as drawn (a card deal or a resource deal), scrolled
       // onto the screen first as a finger drags the page.
@@ -259,7 +293,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
           if (!::client::Drag("MainMenuCanvas/Strip/ShopPage", {0, height / 2 - y}, 10)) {
             ::client::FailStep("shop deal", fmt::format("deal {} lies off the screen and the shop takes no drag: {}", deal_,
                                                         ::client::TapRefusal()));
-            return back();
+            return Back();
           }
           return true;
         }
@@ -267,7 +301,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       }
       if (!Tap(deal)) {
         ::client::FailStep("shop deal", fmt::format("deal {} takes no tap: {}", deal_, ::client::TapRefusal()));
-        return back();
+        return Back();
       }
       state_ = State::Deal;
       clock_.Start();
@@ -281,7 +315,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       goldBefore_ = Gold();
       if (!Tap("ShopConfirmPurchase/MainPopup/BuyButton")) {
         ::client::FailStep("shop deal", "the confirmation's buy button takes no tap: " + ::client::TapRefusal());
-        return back();
+        return Back();
       }
       state_ = State::DealBuying;
       clock_.Start();
@@ -309,7 +343,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
           if (!::client::Drag("MainMenuCanvas/Strip/ShopPage", {0, by}, 10)) {
             ::client::FailStep("shop roulette info", "the roulette lies off the screen and the shop takes no drag: " +
                                                          ::client::TapRefusal());
-            return back();
+            return Back();
           }
           clock_.Start();
           return true;
@@ -318,7 +352,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       }
       if (!Tap(kInfo)) {
         ::client::FailStep("shop roulette info", "its button takes no tap: " + ::client::TapRefusal());
-        return back();
+        return Back();
       }
       state_ = State::RouletteInfo;
       clock_.Start();
@@ -329,7 +363,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       if (!::client::IsShown("ShopRouletteInfoPopup/Frame") && clock_.Within(10)) return true;
       if (!::client::IsShown("ShopRouletteInfoPopup/Frame")) {
         ::client::FailStep("shop roulette info", "its button opens no popup");
-        return back();
+        return Back();
       }
       std::string chances;
       for (int row = 0; ::client::IsShown(fmt::format("ShopRouletteInfoPopup/Frame/Entry{}", row)); ++row)
@@ -337,13 +371,13 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       if (shot) shot("shop_roulette_info.png");
       if (!Tap("ShopRouletteInfoPopup/Frame/CloseButton")) {
         ::client::FailStep("shop roulette info", "its close button takes no tap: " + ::client::TapRefusal());
-        return back();
+        return Back();
       }
       step(fmt::format("shop roulette info: {}; {}", chances.empty() ? "no rows" : chances,
                        ::client::IsShown("ShopRouletteInfoPopup/Frame") ? "still open" : "closed"));
-      return back();
+      return Back();
     }
-    case State::Seen: break;
+    default: break;
   }
   return false;
 }

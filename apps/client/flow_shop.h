@@ -46,6 +46,12 @@ class ShopPageVisitor {
  private:
   enum class State { NotSeen, Opening, Pack, Confirm, Buying, DealScroll, Deal, DealBuying, RouletteScroll, RouletteInfo, Seen };
   enum class Picture { None, Owed, Opening, Taken };
+  // The frames of the visit's stretches, a few states each.
+  bool OpenFrame(const std::function<void(const std::string&)>& step,
+                 const std::function<void(const std::string&)>& shot);
+  bool DealFrame(const std::function<void(const std::string&)>& step,
+                 const std::function<void(const std::string&)>& shot);
+  bool Back();
   State state_ = State::NotSeen;
   Picture picture_ = Picture::None;
   int pack_ = -1, deal_ = -1, drags_ = 0;

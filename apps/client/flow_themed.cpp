@@ -423,15 +423,43 @@ void ThemedEventVisitor::Arrival(const std::function<void(const std::string&)>& 
 
 bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& step,
                                const std::function<void(const std::string&)>& shot) {
-  using ::client::IsShown;
-  using ::client::Tap;
   auto* m = ThematicLiveOpsManager::Instance();
-  auto* screens = ThemedScreens::current.get();
-  auto* parts = screens;
   if (state_ != State::NotSeen && state_ != State::Seen && !m) {
     state_ = State::Seen;
     return false;
   }
+  switch (state_) {
+    case State::NotSeen:
+    case State::Entering:
+    case State::Opening:
+    case State::Spinning:
+    case State::Reveal:
+      return OpenFrame(step, shot);
+    case State::Shop:
+    case State::ShopShown:
+    case State::PassRoad:
+    case State::PassClaiming:
+      return ShopPassFrame(step, shot);
+    case State::Quests:
+    case State::QuestClaiming:
+    case State::Collection:
+    case State::Exchanging:
+      return QuestsFrame(step, shot);
+    case State::Closing:
+    case State::Advert:
+    case State::Leaving:
+      return CloseFrame(step, shot);
+    case State::Seen: return false;
+  }
+  return false;
+}
+
+bool ThemedEventVisitor::OpenFrame(const std::function<void(const std::string&)>& step,
+                                   const std::function<void(const std::string&)>& shot) {
+  using ::client::IsShown;
+  using ::client::Tap;
+  auto* m = ThematicLiveOpsManager::Instance();
+  auto* screens = ThemedScreens::current.get();
   switch (state_) {
     case State::NotSeen: {
       if (!ThematicLiveOpsManager::IsLiveOpsActive()) {
@@ -542,6 +570,19 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       clock_.Start();
       return true;
     }
+    default: break;
+  }
+  return false;
+}
+
+bool ThemedEventVisitor::ShopPassFrame(const std::function<void(const std::string&)>& step,
+                                       const std::function<void(const std::string&)>& shot) {
+  using ::client::IsShown;
+  using ::client::Tap;
+  auto* m = ThematicLiveOpsManager::Instance();
+  auto* screens = ThemedScreens::current.get();
+  auto* parts = screens;
+  switch (state_) {
     case State::Shop: {
       // The spin screen closes 1 s after its close.
       if (IsShown("RouletteAnimationPanel") && clock_.Within(10)) return true;
@@ -619,6 +660,19 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       clock_.Start();
       return true;
     }
+    default: break;
+  }
+  return false;
+}
+
+bool ThemedEventVisitor::QuestsFrame(const std::function<void(const std::string&)>& step,
+                                     const std::function<void(const std::string&)>& shot) {
+  using ::client::IsShown;
+  using ::client::Tap;
+  auto* m = ThematicLiveOpsManager::Instance();
+  auto* screens = ThemedScreens::current.get();
+  auto* parts = screens;
+  switch (state_) {
     case State::Quests: {
       auto& tab = *parts->quests;
       if (clock_.First()) {
@@ -712,6 +766,18 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       state_ = State::Closing;
       return true;
     }
+    default: break;
+  }
+  return false;
+}
+
+bool ThemedEventVisitor::CloseFrame(const std::function<void(const std::string&)>& step,
+                                    const std::function<void(const std::string&)>& shot) {
+  using ::client::Tap;
+  auto* m = ThematicLiveOpsManager::Instance();
+  auto* screens = ThemedScreens::current.get();
+  auto* parts = screens;
+  switch (state_) {
     case State::Closing: {
       ::client::Tap("ThematicLiveOpsCollectionPanel/BackButton");
       if (m->roulette().adWatched) {
@@ -759,7 +825,7 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       state_ = State::Seen;
       return true;
     }
-    case State::Seen: return false;
+    default: break;
   }
   return false;
 }

@@ -50,6 +50,15 @@ class ThemedEventVisitor {
     NotSeen, Entering, Opening, Spinning, Reveal, Shop, ShopShown, PassRoad, PassClaiming, Quests, QuestClaiming,
     Collection, Exchanging, Closing, Advert, Leaving, Seen
   };
+  // The frames of the visit's stretches, a few states each.
+  bool OpenFrame(const std::function<void(const std::string&)>& step,
+                 const std::function<void(const std::string&)>& shot);
+  bool ShopPassFrame(const std::function<void(const std::string&)>& step,
+                     const std::function<void(const std::string&)>& shot);
+  bool QuestsFrame(const std::function<void(const std::string&)>& step,
+                   const std::function<void(const std::string&)>& shot);
+  bool CloseFrame(const std::function<void(const std::string&)>& step,
+                  const std::function<void(const std::string&)>& shot);
   State state_ = State::NotSeen;
   ::client::StepClock clock_, tabClock_;
   int32_t tier_ = -1, rarity_ = -1;

@@ -222,49 +222,24 @@ int PlayTutorial(platform::engine::Runtime& runtime, battle::screen::BattleSessi
   return 1;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  CLI::App app{"Merge TD client"};
+// The command line's choices for a match on this device (not --flow's, not --connect's).
+struct WindowArgs {
   std::string size = "540x960";
   bool headless = false;
   std::string screenshot;
   double after = -1;
-  app.add_option("--size", size, "window size WIDTHxHEIGHT");
-  app.add_flag("--headless", headless, "run without a window");
-  app.add_option("--screenshot", screenshot, "write the frame at --after seconds to this PNG file and exit (--flow: see --shots)");
   bool scriptedShot = false;
-  app.add_flag("--scripted", scriptedShot,
-               "with --tutorial and --screenshot: the scripted player plays the tutorial until the shot");
-  app.add_option("--after", after, "seconds to run before the screenshot (or before exiting)")->check(CLI::NonNegativeNumber);
-  MatchArgs match;
-  app.add_option("--connect", match.connect, "join the match server at HOST:PORT (no window)");
-  app.add_option("--protocol", match.protocol, "the match transport: kcp, tcp or ws")
-      ->check(CLI::IsMember({"kcp", "tcp", "ws"}));
-  app.add_option("--user", match.user, "the user id to join as");
-  app.add_option("--session", match.session, "the player session matchmaking gave");
-  app.add_option("--device", match.device, "this device's id");
-  app.add_option("--data", match.data, "the game's data folder");
-  app.add_flag("--play", match.play, "with --connect: summon, merge and power up once a second instead of idling");
-  app.add_option("--traffic-every", match.trafficEvery,
-                 "with --connect: every S seconds a line of the bytes received by kind and the merge latencies");
   bool demo = false;
   battle::screen::LocalMatchOptions matchOptions;
-  app.add_flag("--demo", demo, "show the widget demo screen instead of a match");
-  app.add_flag("--tutorial", matchOptions.tutorial, "play the battle tutorial");
-  app.add_option("--seed", matchOptions.seed, "seed of the match");
-  app.add_option("--arena", matchOptions.arenaIndex, "arena index")->check(CLI::Range(0, 10));
   std::string contentFolder;
-  app.add_option("--content", contentFolder,
-                 "make the remote content in this folder, serve it locally and load it before the match "
-                 "(with --flow: after sign-in; default <player data>/remote_content)");
-  app.add_option("--trophy", matchOptions.trophy, "trophies the bot's deck choice reads")->check(CLI::NonNegativeNumber);
   bool showLatency = false;
-  app.add_flag("--show-latency", showLatency, "show the round trip to the match server (as for a test user)");
   std::string survey;
-  app.add_option("--survey", survey, "the post-match survey's trophy band MIN-MAX (off without it)");
-  bool flowMode = false;
-  mtd::client::FlowClientArgs flowArgs;
+};
+
+// The options of --flow, in the order the help lists them.
+void AddFlowOptions(CLI::App& app, bool& flowMode, mtd::client::FlowClientArgs& flowArgs, bool& noTutorial,
+                    bool& noContent) {
   app.add_flag("--flow", flowMode, "run the phone's flow: start-up, sign-in, menu, matches and back");
   app.add_option("--backend", flowArgs.backend, "with --flow: the backend's address (default: one embedded)");
   app.add_option("--player-data", flowArgs.playerData, "with --flow: the player's data folder");
@@ -279,7 +254,6 @@ int main(int argc, char** argv) {
                "searching");
   app.add_flag("--accept-invitation", flowArgs.acceptInvitation,
                "with --autoplay and --social: wait on the menu for an invitation and accept it instead of searching");
-  bool noTutorial = false;
   app.add_flag("--no-tutorial", noTutorial,
                "with --flow: a new player goes to the menu without the first tutorial match");
   app.add_flag("--coop", flowArgs.coop,
@@ -310,64 +284,98 @@ int main(int argc, char** argv) {
       ->needs(eventMatch);
   app.add_option("--shots", flowArgs.shotsFolder,
                  "with --autoplay: write PNG pictures of the co-op deck offer and the result panel to this folder");
-  bool noContent = false;
   app.add_flag("--no-content", noContent, "with --flow: no local content server; the placeholder art stays");
   app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");
   app.add_flag("--reports", flowArgs.printReports, "with --flow: print every analytics and SDK event");
   app.add_option("--install-referrer", flowArgs.installReferrer, "with --flow: the store's install referrer of this install");
   app.add_option("--timeout", flowArgs.timeoutSeconds, "with --flow: give up after this many clock seconds")
       ->check(CLI::NonNegativeNumber);
-  // Every option on one line; a command line it cannot run is named with the usage (exit 2).
-  app.get_formatter()->column_width(40);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "mtd_client: %s\n%s", e.what(), app.help().c_str());
+}
+
+// --flow: the phone's whole flow.
+int RunFlow(mtd::client::FlowClientArgs flowArgs, const WindowArgs& w, const MatchArgs& match, bool noTutorial,
+            bool noContent) {
+  int width = 0, height = 0;
+  if (!ParseSize(w.size, width, height)) {
+    std::fprintf(stderr, "client: --size wants WIDTHxHEIGHT (16 to 8192 each), got '%s'\n", w.size.c_str());
     return 2;
   }
-  if (!match.connect.empty()) return RunMatch(match);
-  if (flowMode) {
-    int width = 0, height = 0;
-    if (!ParseSize(size, width, height)) {
-      std::fprintf(stderr, "client: --size wants WIDTHxHEIGHT (16 to 8192 each), got '%s'\n", size.c_str());
-      return 2;
-    }
-    platform::log::Options logOptions;
-    logOptions.level = platform::log::Level::Warn;
-    (void)platform::log::Init(logOptions);
-    flowArgs.headless = headless;
-    flowArgs.remoteContent = !noContent;
-    flowArgs.contentFolder = contentFolder;
-    // A co-op run goes to its co-op match, not to the battle tutorial first.
-    flowArgs.tutorial = !noTutorial && !flowArgs.coop;
-    flowArgs.width = width;
-    flowArgs.height = height;
-    flowArgs.data = match.data;
-    flowArgs.seed = matchOptions.seed;
-    if (flowArgs.playerData.empty()) {
-      const char* home = std::getenv("HOME");
-      flowArgs.playerData = home && *home ? std::string(home) + "/.local/share/mergetd-client" : "mergetd-client";
-    }
-    return mtd::client::RunFlowClient(flowArgs);
+  platform::log::Options logOptions;
+  logOptions.level = platform::log::Level::Warn;
+  (void)platform::log::Init(logOptions);
+  flowArgs.headless = w.headless;
+  flowArgs.remoteContent = !noContent;
+  flowArgs.contentFolder = w.contentFolder;
+  // A co-op run goes to its co-op match, not to the battle tutorial first.
+  flowArgs.tutorial = !noTutorial && !flowArgs.coop;
+  flowArgs.width = width;
+  flowArgs.height = height;
+  flowArgs.data = match.data;
+  flowArgs.seed = w.matchOptions.seed;
+  if (flowArgs.playerData.empty()) {
+    const char* home = std::getenv("HOME");
+    flowArgs.playerData = home && *home ? std::string(home) + "/.local/share/mergetd-client" : "mergetd-client";
   }
-  if (!survey.empty()) {
-    const size_t dash = survey.find('-');
-    int low = 0, high = 0;
-    auto number = [](const std::string& t, int& out) {
-      if (t.empty() || t.size() > 7 || t.find_first_not_of("0123456789") != std::string::npos) return false;
-      out = std::stoi(t);
-      return true;
-    };
-    if (dash == std::string::npos || !number(survey.substr(0, dash), low) || !number(survey.substr(dash + 1), high) ||
-        low >= high) {
-      std::fprintf(stderr, "client: --survey wants MIN-MAX trophies, got '%s'\n", survey.c_str());
-      return 2;
-    }
-    matchOptions.survey = {true, low, high};
+  return mtd::client::RunFlowClient(flowArgs);
+}
+
+// --survey MIN-MAX into the match's survey band; false when it is no band.
+bool ParseSurvey(const std::string& survey, battle::screen::LocalMatchOptions& matchOptions) {
+  const size_t dash = survey.find('-');
+  int low = 0, high = 0;
+  auto number = [](const std::string& t, int& out) {
+    if (t.empty() || t.size() > 7 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoi(t);
+    return true;
+  };
+  if (dash == std::string::npos || !number(survey.substr(0, dash), low) || !number(survey.substr(dash + 1), high) ||
+      low >= high) {
+    std::fprintf(stderr, "client: --survey wants MIN-MAX trophies, got '%s'\n", survey.c_str());
+    return 2;
   }
+  matchOptions.survey = {true, low, high};
+  return true;
+}
+
+// The remote content in `contentFolder`, loaded before the match; the
+// placeholder art stays for whatever it does not hold.
+std::unique_ptr<mtd::client::LocalContent> LoadRemoteContent(platform::engine::Runtime& runtime,
+                                                             const battle::bot::BotMatchContent& content,
+                                                             const std::string& contentFolder,
+                                                             platform::render::WindowRenderer* window,
+                                                             platform::render::Renderer& renderer, double after,
+                                                             bool stepped) {
+  std::unique_ptr<mtd::client::LocalContent> localContent;
+  if (!contentFolder.empty()) {
+    std::string why;
+    localContent = mtd::client::LocalContent::Start(content.match.lobby, content.match.avatars, contentFolder, why);
+    if (!localContent) {
+      std::fprintf(stderr, "client: no remote content: %s\n", why.c_str());
+    } else {
+      auto* loading = platform::ui::CreateUiObject("LoadingCanvas");
+      loading->AddComponent<platform::ui::Canvas>()->sortingOrder = 100;
+      loading->AddComponent<platform::ui::CanvasScaler>();
+      auto run = localContent->Run(&platform::ui::Rt(*loading));
+      while (!run.IsCompleted() && !runtime.quitRequested() && !stopRequested) {
+        if (window && !window->PumpEvents()) break;
+        // A timed run does not wait for the player past its time.
+        if (after >= 0 && runtime.time().unscaledTime() >= after) break;
+        if (stepped) runtime.Step(kSteppedFrame);
+        else runtime.RunFrame();
+        renderer.Render();
+      }
+      platform::engine::GameObject::Destroy(loading);
+      if (!run.IsCompleted() || core::AddressableHandler::S().relogUser)
+        std::fprintf(stderr, "client: the remote content did not load; the placeholder art stays\n");
+    }
+  }
+  return localContent;
+}
+
+// A match against the bot on this device, in the window or headless (or the widget demo).
+int RunWindow(WindowArgs w, const MatchArgs& match) {
+  auto& [size, headless, screenshot, after, scriptedShot, demo, matchOptions, contentFolder, showLatency, survey] = w;
+  if (!survey.empty() && !ParseSurvey(survey, matchOptions)) return 2;
   int width = 0, height = 0;
   if (!ParseSize(size, width, height)) {
     std::fprintf(stderr, "client: --size wants WIDTHxHEIGHT (16 to 8192 each), got '%s'\n", size.c_str());
@@ -425,30 +433,7 @@ int main(int argc, char** argv) {
 
   // The remote content, loaded before the match; the placeholder art stays
   // for whatever it does not hold.
-  std::unique_ptr<mtd::client::LocalContent> localContent;
-  if (!demo && !contentFolder.empty()) {
-    std::string why;
-    localContent = mtd::client::LocalContent::Start(content->match.lobby, content->match.avatars, contentFolder, why);
-    if (!localContent) {
-      std::fprintf(stderr, "client: no remote content: %s\n", why.c_str());
-    } else {
-      auto* loading = platform::ui::CreateUiObject("LoadingCanvas");
-      loading->AddComponent<platform::ui::Canvas>()->sortingOrder = 100;
-      loading->AddComponent<platform::ui::CanvasScaler>();
-      auto run = localContent->Run(&platform::ui::Rt(*loading));
-      while (!run.IsCompleted() && !runtime.quitRequested() && !stopRequested) {
-        if (window && !window->PumpEvents()) break;
-        // A timed run does not wait for the player past its time.
-        if (after >= 0 && runtime.time().unscaledTime() >= after) break;
-        if (stepped) runtime.Step(kSteppedFrame);
-        else runtime.RunFrame();
-        renderer->Render();
-      }
-      platform::engine::GameObject::Destroy(loading);
-      if (!run.IsCompleted() || core::AddressableHandler::S().relogUser)
-        std::fprintf(stderr, "client: the remote content did not load; the placeholder art stays\n");
-    }
-  }
+  auto localContent = demo ? nullptr : LoadRemoteContent(runtime, *content, contentFolder, window, *renderer, after, stepped);
   std::unique_ptr<battle::screen::BattleSession> session;
   if (demo) mtd::client::BuildDemoScreen(runtime);
   else {
@@ -508,4 +493,56 @@ int main(int argc, char** argv) {
   ping.reset();
   session.reset();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Merge TD client"};
+  WindowArgs w;
+  MatchArgs match;
+  app.add_option("--size", w.size, "window size WIDTHxHEIGHT");
+  app.add_flag("--headless", w.headless, "run without a window");
+  app.add_option("--screenshot", w.screenshot, "write the frame at --after seconds to this PNG file and exit (--flow: see --shots)");
+  app.add_flag("--scripted", w.scriptedShot,
+               "with --tutorial and --screenshot: the scripted player plays the tutorial until the shot");
+  app.add_option("--after", w.after, "seconds to run before the screenshot (or before exiting)")->check(CLI::NonNegativeNumber);
+  app.add_option("--connect", match.connect, "join the match server at HOST:PORT (no window)");
+  app.add_option("--protocol", match.protocol, "the match transport: kcp, tcp or ws")
+      ->check(CLI::IsMember({"kcp", "tcp", "ws"}));
+  app.add_option("--user", match.user, "the user id to join as");
+  app.add_option("--session", match.session, "the player session matchmaking gave");
+  app.add_option("--device", match.device, "this device's id");
+  app.add_option("--data", match.data, "the game's data folder");
+  app.add_flag("--play", match.play, "with --connect: summon, merge and power up once a second instead of idling");
+  app.add_option("--traffic-every", match.trafficEvery,
+                 "with --connect: every S seconds a line of the bytes received by kind and the merge latencies");
+  app.add_flag("--demo", w.demo, "show the widget demo screen instead of a match");
+  app.add_flag("--tutorial", w.matchOptions.tutorial, "play the battle tutorial");
+  app.add_option("--seed", w.matchOptions.seed, "seed of the match");
+  app.add_option("--arena", w.matchOptions.arenaIndex, "arena index")->check(CLI::Range(0, 10));
+  app.add_option("--content", w.contentFolder,
+                 "make the remote content in this folder, serve it locally and load it before the match "
+                 "(with --flow: after sign-in; default <player data>/remote_content)");
+  app.add_option("--trophy", w.matchOptions.trophy, "trophies the bot's deck choice reads")->check(CLI::NonNegativeNumber);
+  app.add_flag("--show-latency", w.showLatency, "show the round trip to the match server (as for a test user)");
+  app.add_option("--survey", w.survey, "the post-match survey's trophy band MIN-MAX (off without it)");
+  bool flowMode = false;
+  mtd::client::FlowClientArgs flowArgs;
+  bool noTutorial = false, noContent = false;
+  AddFlowOptions(app, flowMode, flowArgs, noTutorial, noContent);
+  // Every option on one line; a command line it cannot run is named with the usage (exit 2).
+  app.get_formatter()->column_width(40);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "mtd_client: %s\n%s", e.what(), app.help().c_str());
+    return 2;
+  }
+  if (!match.connect.empty()) return RunMatch(match);
+  if (flowMode) return RunFlow(flowArgs, w, match, noTutorial, noContent);
+  return RunWindow(w, match);
 }

@@ -1,0 +1,40 @@
+// What every visit of the journey shares: its steps' printing, the time
+// limit of a step's condition, and what a stalled journey names.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace mtd::client::journey {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t MsSince(Clock::time_point start);
+
+// Prints one step ("step: ...") and counts it.
+void Step(const std::string& text);
+
+// Steps printed so far: a journey that prints none for a long while has
+// stalled on something it does not know, and fails saying what it saw.
+extern int64_t gStepsPrinted;
+constexpr double kStallSeconds = 180;
+// The visit the journey's menu frame waited in last, named by a stall.
+extern const char* gWaitingIn;
+
+// What covers the menu and which page it shows, for a stalled journey's failure.
+std::string ShownScreens();
+
+// The time limit of a step's condition: a limit, not a wait (the journeys
+// run on a machine others load).
+constexpr double kLimit = 60;
+
+constexpr const char* kDownloadPopup = "LoadingOverlay/AddressableDownloadPopup/Popup";
+
+// What the menu load built from the player data: the arena, the emoji
+// records, the card records against the player's collection, the gold.
+std::string MenuData();
+// The daily quests' progress as the player data has it ("quests: Kill 12/100, ...").
+std::string QuestProgressLine();
+
+}  // namespace mtd::client::journey

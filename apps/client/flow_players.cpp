@@ -1,0 +1,85 @@
+#include "apps/client/flow_players.h"
+
+#include <fmt/format.h>
+
+#include "apps/client/flow_journey.h"
+#include "battle/flow/match_scene.h"
+#include "battle/screen/battle_session.h"
+#include "battle/screen/tutorial_manager.h"
+#include "battle/units/board.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+#include "client/client_screens.h"
+
+namespace mtd::client::journey {
+
+void ScriptedPlayer::Frame(battle::screen::ShownMatch& match, double now) {
+  auto* game = match.clientManager();
+  if (!game || !game->IsPlaying.Get()) return;
+  if (shown_ != &match) {  // a new match: its clock starts
+    shown_ = &match;
+    startedAt_ = reportAt_ = now;
+  }
+  if (now >= reportAt_) {
+    reportAt_ = now + 10.0;
+    Step(ProgressLine(*game, now - startedAt_));
+  }
+  if (now < next_) return;
+  next_ = now + 1.0;
+  match.Summon();
+  auto& board = match.clientScene().unitManager(0).board();
+  for (int a = 0; a < 15; ++a) {
+    const auto* u = board.GetUnit(a / 3, a % 3);
+    if (!u || u->IsEmptyUnit() || !u->CanBeMerged || u->MergeLevel() >= 6) continue;
+    for (int b = a + 1; b < 15; ++b) {
+      const auto* v = board.GetUnit(b / 3, b % 3);
+      if (v && v != u && v->CanBeMerged && v->Index() == u->Index() && v->MergeLevel() == u->MergeLevel()) {
+        match.Merge(a / 3, a % 3, b / 3, b % 3);
+        a = b = 15;
+      }
+    }
+  }
+  match.UpgradeUnit(slot_++ % 5);
+}
+
+std::string ScriptedPlayer::ProgressLine(const battle::flow::BaseGameManager& game, double seconds) {
+  const size_t own = static_cast<size_t>(game.localPlayerIndex()), other = 1 - own;
+  auto side = [](const auto& list, size_t i) { return i < list.size() ? std::to_string(list[i]) : std::string("-"); };
+  return fmt::format("match {:.0f} s: wave {}{}, lives {}-{}, mana {}-{}", seconds, game.Wave.Get() + 1,
+                     game.isBossPhase.Get() ? " (boss)" : "", side(game.PlayerHealths, own),
+                     side(game.PlayerHealths, other), side(game.PlayerMana, own), side(game.PlayerMana, other));
+}
+
+void TutorialAutoplay::Frame(battle::screen::BattleSession* session) {
+  battle::screen::LocalBotMatch* match = session ? session->currentMatch() : nullptr;
+  if (!match || !match->options().tutorial) {
+    match_ = nullptr;
+    return;
+  }
+  if (match != match_) {
+    match_ = match;
+    player_.reset();
+    hands_.reset();
+    step_ = -1;
+    closed_ = false;
+    Step("tutorial match");
+  }
+  auto* tutorial = match->tutorial();
+  if (!tutorial) return;
+  if (!player_) {
+    hands_.emplace(*match);
+    player_.emplace(*match, *hands_);
+  }
+  if (!tutorial->history().empty() && tutorial->history().back().first != step_) {
+    step_ = tutorial->history().back().first;
+    Step(fmt::format("tutorial step {}", step_));
+  }
+  if (++frame_ % 18 == 0) player_->Act();
+  if (!closed_ && match->tutorialFinished() && session->currentScreen() && session->screen().resultShown() &&
+      ::client::Tap("Buttons/QuitButton")) {
+    closed_ = true;
+    Step("tutorial finished, result closed");
+  }
+}
+
+}  // namespace mtd::client::journey

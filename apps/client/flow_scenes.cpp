@@ -1,0 +1,224 @@
+#include "apps/client/flow_run.h"
+
+#include <algorithm>
+
+#include "apps/client/flow_boards.h"
+#include "apps/client/flow_chests.h"
+#include "apps/client/flow_deck_page.h"
+#include "apps/client/flow_events.h"
+#include "apps/client/flow_hunt.h"
+#include "apps/client/flow_login.h"
+#include "apps/client/flow_menu_tutorial.h"
+#include "apps/client/flow_random_deck.h"
+#include "apps/client/flow_settings.h"
+#include "apps/client/flow_shop.h"
+#include "apps/client/flow_themed.h"
+#include "backend/lobby/arena_manager.h"
+#include "client/client_screens.h"
+#include "client/deck_selection_screen.h"
+#include "client/loading_manager.h"
+#include "client/social_host.h"
+#include "client/social_screens.h"
+#include "core/user.h"
+#include "gui/screen_parts.h"
+#include "menu/liveops/events_page.h"
+#include "menu/progression/season_pass_panel.h"
+#include "menu/shell/battle_page_parts.h"
+#include "menu/shell/card_pick_popups.h"
+#include "menu/shell/deck_building_panel.h"
+#include "menu/shell/deck_page.h"
+#include "menu/shell/gold_trophy_gain_effect.h"
+#include "menu/shell/menu_wiring.h"
+#include "menu/shell/reward_popups.h"
+#include "menu/shell/reward_small_widgets.h"
+#include "menu/shell/settings_menu.h"
+#include "menu/shell/showcase_panels.h"
+#include "menu/shell/trophy_road_items.h"
+#include "menu/shell/ui_manager.h"
+#include "menu/shell/unit_info_panel.h"
+#include "menu/quests/quest_panel.h"
+#include "meta/economy/menu_economy.h"
+#include "meta/liveops/season_pass_manager.h"
+
+namespace mtd::client {
+
+void FlowRun::BuildScene(int scene) {
+  if (serverMatch && scene != ::client::kPvpScene && scene != ::client::kCoopScene) {
+    // The match scene went (a relog): its objects are marked gone but not freed yet.
+    RetireServerMatch();
+  }
+  switch (scene) {
+    case ::client::kBootScene:
+      if (auto* root = core::ClientManager::Instance()) root->tutorialEnabled = args.tutorial;
+      break;
+    case ::client::kLoginScene:
+      // The new controller's hub holds the avatars before its first
+      // menu arrives, which pictures the player's own.
+      if (auto* f = flow(); f && f->resources().AvatarData.empty()) f->resources().AvatarData = avatarRecords;
+      runtime.CreateGameObject("LoginScreen")->AddComponent<::client::LoginScreen>()->Build(flow);
+      break;
+    case ::client::kTutorialScene: {
+      // The first tutorial match runs on this device's own match server.
+      battle::screen::LocalMatchOptions matchOptions;
+      matchOptions.seed = args.seed;
+      matchOptions.tutorial = true;
+      ping.reset();
+      session = std::make_unique<battle::screen::BattleSession>(runtime, MatchContent(), matchOptions);
+      ping = std::make_unique<ScreenPing>(runtime, *session, flow() && flow()->showLatencyOnMatch);
+      matchOver = false;
+      break;
+    }
+    case ::client::kMainMenuScene:
+      BuildMainMenu();
+      break;
+    case ::client::kCoopScene:
+      // A co-op match is always on a match server; the deck selection
+      // comes first.
+      if (matchmaking) {
+        MakeServerMatch();
+        auto* selection = runtime.CreateGameObject("DeckSelectionUIManager")->AddComponent<::client::DeckSelectionUIManager>();
+        selection->UseContentNames(MatchContent().match.lobby, MatchContent().match.avatars);
+        selection->Build();
+        matchOver = false;
+      }
+      break;
+    case ::client::kPvpScene: {
+      if (matchmaking) {
+        MakeServerMatch();
+        matchOver = false;
+        break;
+      }
+      battle::screen::LocalMatchOptions matchOptions;
+      matchOptions.seed = args.seed;
+      if (auto* user = core::User::Instance()) matchOptions.trophy = std::max(0, user->Trophy);
+      ping.reset();
+      session = std::make_unique<battle::screen::BattleSession>(runtime, MatchContent(), matchOptions);
+      // The round-trip text shows for test users, as the login said.
+      ping = std::make_unique<ScreenPing>(runtime, *session, flow() && flow()->showLatencyOnMatch);
+      matchOver = false;
+      if (auto* f = flow()) f->loadingMatchScene = false;
+      ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(false);
+      break;
+    }
+    case ::client::kThematicLiveOpsScene: apps::client::BuildThemedEventScene(runtime, flow); break;
+    default: break;
+  }
+}
+
+// The menu scene: the menu's shell, its pages and overlays, and the phone's services over them.
+void FlowRun::BuildMainMenu() {
+  menu::shell::UIManager::BattleActions actions;
+  // With matchmaking every battle button searches (the menu's own
+  // searches; the matchmaking client loads the match scene and
+  // connects). Without it the battle button plays against the bot
+  // on this device.
+  if (!matchmaking) actions.pvp = [this] {
+    auto* f = appPtr ? appPtr->flow() : nullptr;
+    if (!f || f->loadingMatchScene) return;
+    f->loadingMatchScene = true;
+    if (auto* root = core::ClientManager::Instance()) root->isBotGamePlay = true;
+    ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(true);
+    runtime.scenes().LoadSceneAsync(::client::kPvpScene);
+  };
+  actions.matchmaking = ::client::MenuMatchmakingDeps(runtime, flow);
+  actions.saveEmojiDeck = [flow = flow] {
+    if (auto* f = flow()) f->actions().SaveEmojiDeck();
+  };
+  actions.tutorialFinished = [flow = flow] { return flow() && flow()->IsTutorialFinished; };
+  auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
+  shell->Build(std::move(actions));
+  auto* deckPage = meta::economy::BuildDeckPage(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
+                                                *deckBuilding, shell->emojiDeckManager());
+  ConnectDeckPage(*shell, *deckPage, *deckBuilding);
+  meta::economy::BuildMenuEconomy(runtime, flow);
+  auto* cardPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
+  deckBuilding->infoPanel = cardPanel;
+  deckPage->cardInfo = cardPanel;
+  menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                   menu::shell::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
+  menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
+  menu::shell::ConnectTrophyRoad(*shell, *menu::shell::BuildTrophyRoad(runtime, flow, shell->TrophyPanelRoot(),
+                                                                       shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
+  meta::progression::BuildQuestScreen(runtime, flow, shell->OverlayRoot(),
+                                       &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                       {[shell](bool on) { shell->EnableMainMenuSwipe(on); }, {}, {}});
+  {
+    platform::engine::Ref<meta::liveops::SeasonPassManager> pass(&meta::liveops::BuildSeasonPass(
+        runtime, flow, shell->OverlayRoot(), shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
+    meta::liveops::SeasonPassScreen(*pass).SetMainMenuSwipe([](bool on) {
+      if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
+    });
+    shell->arrival.initializeSeasonPassUI = [pass] {
+      if (pass) pass->OnMenuArrival();
+    };
+    shell->arrival.enableSeasonPass = [pass] {
+      if (pass) pass->EnableSeasonPass();
+    };
+    menu::shell::ConnectGoldBankNotice(meta::liveops::SeasonPassScreen(*pass),
+                                       *menu::shell::GoldBankGoldClaimNotificationPanel::Create(shell->OverlayRoot()));
+    // The pass's pick rewards: the player's cards of the rarity, over the pass.
+    auto* cardPick = menu::shell::CardRewardClaimPopup::Create(shell->OverlayRoot());
+    cardPick->highestArena = [this] {
+      return backend::lobby::ArenaManager::Of(runtime).GetUserHighestArena();
+    };
+    menu::shell::ConnectPassCardPick(meta::liveops::SeasonPassScreen(*pass), *cardPick, [pass](int32_t row, bool premium) {
+      return pass && pass->StateAt(row, premium) == meta::progression::RewardState::Claimed;
+    });
+  }
+  auto* settingsMenu = menu::shell::BuildSettingsMenu(
+      runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle), shell->OverlayRoot(),
+      {.openLink = [](const std::string& url) {
+        if (auto* s = menu::shell::UIManager::Instance()) s->OpenURL(url);
+      }});
+  flow_app::BuildSettingsAndProfile(runtime, flow, *shell, *settingsMenu);
+  menu::shell::BuildRewardPopups(runtime, shell->OverlayRoot(), *rewards,
+                                 [flow = flow] { return !flow() || flow()->IsTutorialFinished; });
+  apps::client::BuildEventsPage(runtime, *shell, flow);
+  menu::shell::BuildBattlePageParts(runtime, flow, *shell);
+  BuildChestSlots(runtime, flow, *shell);
+  BuildRandomDeckEvent(runtime, flow, *shell, *deckBuilding);
+  BuildShop(runtime, flow, *shell);
+  BuildBoards(runtime, flow, *shell, [this](int32_t index, bool isUnit) {
+    deckBuilding->OpenInfoPanelOutside(index, isUnit, "");
+  });
+  BuildLoginRewards(runtime, flow, *shell, [this](int32_t index, bool isUnit) {
+    deckBuilding->OpenInfoPanelOutside(index, isUnit, "");
+  });
+  BuildTreasureHunt(runtime, flow, *shell, args.data);
+  BuildMenuTutorial(runtime, *shell, *deckPage, *cardPanel);
+  menu::shell::WireMenuArrival(*shell, flow);
+  {
+    auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
+    question->Build();
+    quitPopup = platform::engine::Ref<::client::QuitPopup>(question);
+  }
+  BuildSocialPage(shell);
+}
+
+// The social page: the social service's screens, or a note that there is none on this run.
+void FlowRun::BuildSocialPage(menu::shell::UIManager* shell) {
+  if (!args.social.empty()) {
+    network::social::SocialClientOptions socialOptions;
+    socialOptions.endpoints.development = args.social;
+    socialOptions.environment = settings.environment;
+    auto token = [flow = flow]() -> platform::task::Task<std::optional<std::string>> {
+      auto* f = flow();
+      if (!f) co_return std::nullopt;
+      co_return co_await f->GetSocialApiAccessToken();
+    };
+    auto* social = ::client::MakeSocialClient(runtime, token, std::move(socialOptions));
+    if (social->CheckIfSocialSocketIsAlive()) social->SetPage(network::social::ClientPages::MAIN_MENU);
+    if (auto* host = dynamic_cast<::client::ClientSocialHost*>(social->host()))
+      runtime.CreateGameObject("SocialScreen")
+          ->AddComponent<::client::SocialScreen>()
+          ->Build(*host, flow, &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Social));
+  } else {
+    // No social service on this run: the page says so rather than stand empty.
+    auto& page = shell->PageRoot(menu::shell::MainMenuCanvasPanel::Social);
+    gui::parts::Box("SocialOffline", page, {900, 300}, 0, {0.10f, 0.12f, 0.20f, 1});
+    gui::parts::Label("SocialOfflineText", page, "Friends and clans are not available on this run", 44,
+                           {860, 260});
+  }
+}
+
+}  // namespace mtd::client
