@@ -25,11 +25,13 @@
 #include "meta/economy/economy_manager.h"
 #include "meta/economy/reward_manager.h"
 #include "meta/economy/shop_manager.h"
+#include "meta/progression/mail_manager.h"
 #include "meta/progression/quest_manager.h"
 #include "meta/progression/trophy_road_manager.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/recording_shop_views.h"
 #include "tests/support/backend/match_reports.h"
+#include "tests/support/backend/stored_players.h"
 
 namespace meta::economy {
 namespace {
@@ -40,6 +42,8 @@ constexpr int64_t kHour = 3'600'000;
 // 2027-01-15 00:00 UTC: no passive event of the shipped lobby runs that day.
 constexpr int64_t kDayStart = 1'799'971'200'000;
 constexpr int64_t kDay = 24 * kHour;
+// The operator's mail with a chest.
+constexpr const char* kChestMail = "mail_chest";
 
 // The game day's next turn (20:00 UTC) after `nowMs`.
 int64_t NextTurn(int64_t nowMs) {
@@ -97,6 +101,10 @@ class Phone {
     coop->Initialize(&coopViews, context);
     shop = runtime.CreateGameObject("Shop")->AddComponent<ShopManager>();
     shop->Initialize(&shopViews, context);
+    // The mailbox takes the login's mails, as the menu's set-up hands them on.
+    mail = runtime.CreateGameObject("Mail")->AddComponent<progression::MailManager>();
+    mail->Initialize(nullptr, nullptr, nullptr, context);
+    mail->InitializeMailData(user().Mails, false);
   }
 
   core::User& user() { return *core::User::Instance(); }
@@ -132,6 +140,7 @@ class Phone {
                                 deal.GoldPrice, deal.GemPrice, collected});
     }
     shown["free_chest_time"] = u.dailyShopChestRefreshTime;
+    for (const auto& m : mail->mails()) shown["mails"].push_back({m.id, m.claimed});
     return shown;
   }
 
@@ -148,6 +157,7 @@ class Phone {
   progression::TrophyRoadManager* road = nullptr;
   CoopRewardManager* coop = nullptr;
   ShopManager* shop = nullptr;
+  progression::MailManager* mail = nullptr;
 };
 
 class PlayerJourneyTest : public ::testing::Test {
@@ -166,6 +176,18 @@ class PlayerJourneyTest : public ::testing::Test {
     ASSERT_GE(phone->f.flow->menuLoads, 1) << "the fresh session did not reach the menu";
     const json owned = phone->Shown();
     for (const auto& [key, value] : shown.items()) EXPECT_EQ(owned.value(key, json()), value) << step << ": " << key;
+  }
+  // The stored player changed while no session runs; the next session signs
+  // in to it.
+  template <class Change>
+  void EditStored(Change change) {
+    const std::string id = phone->user().UserID(), database = folder + "/backend.sqlite";
+    phone.reset();
+    json player = test_support::StoredPlayer(database, id);
+    ASSERT_TRUE(player.is_object()) << "no stored player " << id;
+    change(player);
+    ASSERT_TRUE(test_support::StorePlayer(database, id, player));
+    phone = std::make_unique<Phone>(folder, database, now);
   }
   // The step's own actions, then the reload against what they showed.
   template <class Step>
@@ -259,6 +281,20 @@ class PlayerJourneyTest : public ::testing::Test {
 };
 
 TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
+  // Hero fragments: no reward of a new player's first days gives the ten a
+  // common hero's summon takes, so the player holds what weeks of the
+  // random-deck event's and the festival's hero rewards leave. The gems of
+  // the shop's 500-gem pack, which a player buys with money the local
+  // backend cannot take; the first days' rewards give some 70. And a mail
+  // with a chest, which only an operator sends.
+  EditStored([](json& p) {
+    p["gem"] = p["gem"].get<int>() + 500;
+    p["heroes"]["hero_freezer"]["count"] = 20;
+    p["heroes"]["hero_summoner"] = {{"level", 1}, {"count", 10}, {"summoned", false}};
+    p["mails"].push_back({{"id", kChestMail}, {"title", "A chest for you"}, {"type", 1}, {"claimed", false},
+                          {"read", false}, {"expiration_date", kDayStart + 30 * kDay}, {"creation_date", kDayStart},
+                          {"rewards", json::array({{{"type", 2}, {"chest_id", "chest_hero"}, {"amount", 1}}})}});
+  });
   Reload(phone->Shown(), "sign-up");
   PlayMatches(20);
   ASSERT_GE(phone->user().HighestTrophy, 600);
@@ -314,6 +350,38 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     const int32_t rank = phone->hub().UnitCard(card->first)->Rank;
     ASSERT_TRUE(phone->deck.OnCardUpgrade(card->first, true));
     EXPECT_EQ(phone->hub().UnitCard(card->first)->Rank, rank + 1);
+  });
+
+  // The mail's hero chest, opened for the player's arena.
+  Play("mail chest", [&] {
+    const auto* mail = phone->mail->Find(kChestMail);
+    ASSERT_NE(mail, nullptr);
+    ASSERT_FALSE(mail->claimed);
+    phone->f.world.Await(phone->mail->ClaimMailRewards(kChestMail, mail->subSource));
+    EXPECT_TRUE(phone->mail->Find(kChestMail)->claimed);
+  });
+
+  // The shop's first chest, bought with gems.
+  Play("shop chest", [&] {
+    const int32_t gems = phone->user().Gem, price = phone->shop->ChestPacks().at(0).price;
+    ASSERT_GE(gems, price) << "the player cannot afford the shop's chest";
+    phone->shop->AttemptToBuyChestItem(0);
+    phone->f.world.Await(phone->shop->PurchaseChest());
+    phone->Settle();
+    EXPECT_EQ(phone->user().Gem, gems - price);
+  });
+
+  // A hero summoned with its fragments, and a summoned one a level up.
+  Play("hero summon", [&] {
+    const int32_t summoner = phone->hub().GetHeroIndex("hero_summoner");
+    ASSERT_TRUE(phone->deck.OnHeroSummoned(summoner));
+    EXPECT_TRUE(phone->hub().HeroCard(summoner)->Summoned);
+  });
+  Play("hero upgrade", [&] {
+    const int32_t freezer = phone->hub().GetHeroIndex("hero_freezer");
+    const int32_t rank = phone->hub().HeroCard(freezer)->Rank;
+    ASSERT_TRUE(phone->deck.OnCardUpgrade(freezer, false));
+    EXPECT_EQ(phone->hub().HeroCard(freezer)->Rank, rank + 1);
   });
 
   // At least one turn of the day with the menu open.
