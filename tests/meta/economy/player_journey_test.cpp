@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/lobby/resource_manager.h"
+#include "client/ads_manager.h"
 #include "core/client_manager.h"
 #include "core/player_records.h"
 #include "core/user.h"
@@ -28,10 +29,15 @@
 #include "meta/progression/mail_manager.h"
 #include "meta/progression/quest_manager.h"
 #include "meta/progression/trophy_road_manager.h"
+#include "menu/quests/quest_panel.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/recording_shop_views.h"
 #include "tests/support/backend/match_reports.h"
 #include "tests/support/backend/stored_players.h"
+#include "tests/support/ui/ui_driver.h"
 
 namespace meta::economy {
 namespace {
@@ -108,6 +114,20 @@ class Phone {
   }
 
   core::User& user() { return *core::User::Instance(); }
+  // The quest screen on a headless canvas, built when a step first needs it.
+  progression::QuestPanel& QuestScreen() {
+    if (!questScreen) {
+      renderer = std::make_unique<platform::render::HeadlessRenderer>(f.world.runtime, 1080, 1920);
+      auto* canvas = platform::ui::CreateUiObject("Canvas");
+      canvas->AddComponent<platform::ui::Canvas>();
+      canvas->AddComponent<platform::ui::CanvasScaler>();
+      driver = std::make_unique<mtd::test::UiDriver>(f.world.runtime);
+      auto& root = platform::ui::Rt(*canvas);
+      questScreen = progression::BuildQuestScreen(f.world.runtime, [this] { return f.flow.get(); }, root, &root);
+      driver->Step();
+    }
+    return *questScreen;
+  }
   backend::lobby::ResourceManager& hub() { return f.flow->resources(); }
   void Settle() {
     f.Run(0.2);
@@ -141,6 +161,7 @@ class Phone {
     }
     shown["free_chest_time"] = u.dailyShopChestRefreshTime;
     for (const auto& m : mail->mails()) shown["mails"].push_back({m.id, m.claimed});
+    shown["adverts"] = u.DailyQuestWatchedADCount;
     return shown;
   }
 
@@ -153,6 +174,11 @@ class Phone {
   RewardManager rewards{f.world.runtime, cards};
   DeckBuildingManager deck{f.world.runtime, cards, [this] { return f.flow.get(); }};
   progression::QuestManager quests{f.world.runtime, [this] { return f.flow.get(); }};
+  // No advert SDK: the test build grants each advert at once.
+  client::AdsManager ads{f.world.runtime, [this] { return f.flow.get(); }};
+  std::unique_ptr<platform::render::HeadlessRenderer> renderer;
+  std::unique_ptr<mtd::test::UiDriver> driver;
+  progression::QuestPanel* questScreen = nullptr;
   ChestSlotManager* slots = nullptr;
   progression::TrophyRoadManager* road = nullptr;
   CoopRewardManager* coop = nullptr;
@@ -334,7 +360,7 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     phone->shop->AttemptBuyDailyShopItem(0);
     phone->shop->ConfirmPurchase();
   });
-  Play("shop's free chest", [&] { phone->shop->ClaimFreeChest(); });
+  Play("shop's free chest", [&] { phone->ads.ShowWatchAdShopChestAdMax(nullptr); });
   EXPECT_GT(phone->user().dailyShopChestRefreshTime, phone->f.world.nowMs.load());
 
   // The match chests, each counted down and opened, and more matches,
@@ -369,6 +395,22 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     phone->f.world.Await(phone->shop->PurchaseChest());
     phone->Settle();
     EXPECT_EQ(phone->user().Gem, gems - price);
+  });
+
+  // The quest screen's advert chest, once the day's tenth advert is watched.
+  Play("advert chest", [&] {
+    auto& user = phone->user();
+    ASSERT_LT(user.DailyQuestWatchedADCount, 10);
+    while (user.DailyQuestWatchedADCount < 10) {
+      phone->ads.ShowWatchAdQuestAdMax(nullptr);
+      phone->Settle();
+    }
+    const int32_t gold = user.Gold;
+    phone->QuestScreen().OpenQuestPanel();
+    ASSERT_TRUE(phone->driver->Tap("Canvas/QuestPanel/DailyContent/AdChest/ChestButton"));
+    phone->Settle();
+    EXPECT_EQ(user.DailyQuestWatchedADCount, 0);
+    EXPECT_GT(user.Gold, gold) << "the chest's gold";
   });
 
   // A hero summoned with its fragments, and a summoned one a level up.
