@@ -26,6 +26,8 @@
 #include "meta/economy/economy_manager.h"
 #include "meta/economy/reward_manager.h"
 #include "meta/economy/shop_manager.h"
+#include "meta/progression/beginner_quest_manager.h"
+#include "meta/progression/career_manager.h"
 #include "meta/progression/mail_manager.h"
 #include "meta/progression/quest_manager.h"
 #include "meta/progression/trophy_road_manager.h"
@@ -111,23 +113,21 @@ class Phone {
     mail = runtime.CreateGameObject("Mail")->AddComponent<progression::MailManager>();
     mail->Initialize(nullptr, nullptr, nullptr, context);
     mail->InitializeMailData(user().Mails, false);
+    // The quest screen, with its career tab's beginner section and career,
+    // on a headless canvas; the beginner quests read the login's list.
+    renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 1080, 1920);
+    auto* canvas = platform::ui::CreateUiObject("Canvas");
+    canvas->AddComponent<platform::ui::Canvas>();
+    canvas->AddComponent<platform::ui::CanvasScaler>();
+    driver = std::make_unique<mtd::test::UiDriver>(runtime);
+    auto& root = platform::ui::Rt(*canvas);
+    questScreen = progression::BuildQuestScreen(runtime, [this] { return f.flow.get(); }, root, &root);
+    beginner = progression::BeginnerQuestManager::Instance();
+    if (beginner) beginner->Initialize();
+    driver->Step();
   }
 
   core::User& user() { return *core::User::Instance(); }
-  // The quest screen on a headless canvas, built when a step first needs it.
-  progression::QuestPanel& QuestScreen() {
-    if (!questScreen) {
-      renderer = std::make_unique<platform::render::HeadlessRenderer>(f.world.runtime, 1080, 1920);
-      auto* canvas = platform::ui::CreateUiObject("Canvas");
-      canvas->AddComponent<platform::ui::Canvas>();
-      canvas->AddComponent<platform::ui::CanvasScaler>();
-      driver = std::make_unique<mtd::test::UiDriver>(f.world.runtime);
-      auto& root = platform::ui::Rt(*canvas);
-      questScreen = progression::BuildQuestScreen(f.world.runtime, [this] { return f.flow.get(); }, root, &root);
-      driver->Step();
-    }
-    return *questScreen;
-  }
   backend::lobby::ResourceManager& hub() { return f.flow->resources(); }
   void Settle() {
     f.Run(0.2);
@@ -162,6 +162,7 @@ class Phone {
     shown["free_chest_time"] = u.dailyShopChestRefreshTime;
     for (const auto& m : mail->mails()) shown["mails"].push_back({m.id, m.claimed});
     shown["adverts"] = u.DailyQuestWatchedADCount;
+    shown["beginner_complete"] = beginner && beginner->BeginnerQuestsComplete;
     return shown;
   }
 
@@ -179,6 +180,7 @@ class Phone {
   std::unique_ptr<platform::render::HeadlessRenderer> renderer;
   std::unique_ptr<mtd::test::UiDriver> driver;
   progression::QuestPanel* questScreen = nullptr;
+  progression::BeginnerQuestManager* beginner = nullptr;
   ChestSlotManager* slots = nullptr;
   progression::TrophyRoadManager* road = nullptr;
   CoopRewardManager* coop = nullptr;
@@ -349,6 +351,19 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     phone->road->SelectReward(1);
   });
   EXPECT_EQ(phone->Shown()["road"].size(), 6u);
+  // The beginner quests the matches completed, each claimed, then the
+  // beginner stage's reward: the first career stage's chest.
+  Play("beginner stage", [&] {
+    auto* beginner = phone->beginner;
+    ASSERT_NE(beginner, nullptr);
+    ASSERT_FALSE(beginner->BeginnerQuestsComplete);
+    for (size_t i = 0; i < beginner->beginnerQuests.size(); ++i) phone->f.world.Await(beginner->CompleteQuest());
+    ASSERT_TRUE(beginner->BeginnerQuestsComplete) << "claimed " << beginner->currentQuestIndex;
+    const int32_t gold = phone->user().Gold;
+    phone->f.world.Await(beginner->CompleteBeginnerStage());
+    EXPECT_GT(phone->user().Gold, gold) << "the stage chest's gold";
+  });
+
   // The co-op chest for the keys a new player holds.
   Play("co-op chest", [&] {
     phone->coop->OpenChestClaimPopup();
@@ -406,7 +421,7 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
       phone->Settle();
     }
     const int32_t gold = user.Gold;
-    phone->QuestScreen().OpenQuestPanel();
+    phone->questScreen->OpenQuestPanel();
     ASSERT_TRUE(phone->driver->Tap("Canvas/QuestPanel/DailyContent/AdChest/ChestButton"));
     phone->Settle();
     EXPECT_EQ(user.DailyQuestWatchedADCount, 0);
