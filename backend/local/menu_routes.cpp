@@ -162,6 +162,65 @@ void SetCurrentQuest(json& career, const json& lobby) {
   career["current_quest"] = std::move(quest);
 }
 
+}  // namespace
+
+CareerCounts CountForCareer(const json& player, const LobbyRules& rules) {
+  CareerCounts c;
+  c.gold = Number(player.value("gold", json(0))) + Number(player.value("gold_spent", json(0)));
+  if (const auto records = player.find(kMenuState); records != player.end() && records->is_object()) {
+    c.chests = Number(records->value(kChestsOpened, json(0)));
+    c.adverts = Number(records->value(kAdvertsWatched, json(0)));
+  }
+  for (const bool hero : {false, true}) {
+    const auto list = player.find(hero ? "heroes" : "units");
+    if (list == player.end() || !list->is_object()) continue;
+    for (const auto& [id, card] : list->items()) {
+      const CardKind* kind = rules.Card(id, hero);
+      if (!kind || !card.is_object() || kind->rarity < 0 || kind->rarity > 3) continue;
+      (hero ? c.heroes : c.units)[static_cast<size_t>(kind->rarity)] += std::max<int64_t>(0, Number(card.value("count", json(0))));
+    }
+  }
+  return c;
+}
+
+void AdvanceCareer(json& player, const json& lobby, const CareerCounts& before, const CareerCounts& after) {
+  const auto found = player.find("career");
+  if (found == player.end() || !found->is_object()) return;
+  json& career = *found;
+  const json& quests = StageQuests(lobby, Number(career.value("stage_index", json(0))));
+  const int64_t index = Number(career.value("quest_index", json(0)));
+  if (index < 0 || index >= static_cast<int64_t>(quests.size()) || !quests[static_cast<size_t>(index)].is_object()) return;
+  const json& quest = quests[static_cast<size_t>(index)];
+  const int64_t required = RequiredAmount(quest), progress = Number(career.value("current_quest_progress", json(0)));
+  if (progress >= required) return;
+  const int64_t type = Number(quest.value("type", json(-1)), -1);
+  // Copies gained of `rarity` (any when 4), the heroes' only for an obtain-cards quest.
+  auto gained = [&](bool withHeroes) {
+    const int64_t rarity = Number(quest.value("rarity", json(4)), 4);
+    int64_t sum = 0;
+    for (size_t r = 0; r < 4; ++r) {
+      if (rarity != 4 && rarity != static_cast<int64_t>(r)) continue;
+      sum += std::max<int64_t>(0, after.units[r] - before.units[r]);
+      if (withHeroes) sum += std::max<int64_t>(0, after.heroes[r] - before.heroes[r]);
+    }
+    return sum;
+  };
+  int64_t next = progress;
+  switch (type) {
+    case 17: next += std::max<int64_t>(0, after.gold - before.gold); break;        // gain gold
+    case 15: next += std::max<int64_t>(0, after.chests - before.chests); break;    // open chests
+    case 38: next += std::max<int64_t>(0, after.adverts - before.adverts); break;  // watch adverts
+    case 32: next = std::min(required, next + gained(true)); break;                // obtain cards
+    case 33: next = std::min(required, next + gained(false)); break;               // obtain units
+    default: return;
+  }
+  if (next == progress) return;
+  career["current_quest_progress"] = next;
+  SetCurrentQuest(career, lobby);
+}
+
+namespace {
+
 std::optional<ActionAnswer> CareerAction(json& player, const std::string& route, const json& body, const json& lobby,
                                          const LobbyRules& rules) {
   json& career = CareerOf(player);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,7 @@
 #include "meta/progression/trophy_road_manager.h"
 #include "menu/quests/quest_panel.h"
 #include "platform/render/renderer.h"
+#include "services/local_ads.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/client/flow_world.h"
@@ -125,10 +127,22 @@ class Phone {
     beginner = progression::BeginnerQuestManager::Instance();
     if (beginner) beginner->Initialize();
     driver->Step();
+    // Adverts from the stand-in SDK, asked for once the tutorial is past.
+    sdk = services::LocalAdSdk::Install(runtime, {});
+    ads.RequestAds();
   }
 
   core::User& user() { return *core::User::Instance(); }
   backend::lobby::ResourceManager& hub() { return f.flow->resources(); }
+  // One advert of `show` watched to its end.
+  void WatchAdvert(void (client::AdsManager::*show)(core::RewardedAds::Finished)) {
+    f.Wait([&] { return sdk->IsRewardedAdReady(std::string(client::AdsManager::AndroidRewardedID)); });
+    std::optional<core::AdOutcome> outcome;
+    (ads.*show)([&](core::AdOutcome o) { outcome = o; });
+    f.Wait([&] { return outcome.has_value(); });
+    EXPECT_EQ(outcome, core::AdOutcome::Rewarded);
+    Settle();
+  }
   void Settle() {
     f.Run(0.2);
     f.Wait([&] { return !f.flow->busy() && !f.flow->actions().busy() && !rewards.busy(); });
@@ -163,6 +177,7 @@ class Phone {
     for (const auto& m : mail->mails()) shown["mails"].push_back({m.id, m.claimed});
     shown["adverts"] = u.DailyQuestWatchedADCount;
     shown["beginner_complete"] = beginner && beginner->BeginnerQuestsComplete;
+    shown["career"] = {u.currentCareerStageIndex, u.currentCareerQuestIndex, u.currentCareerQuestProgress};
     return shown;
   }
 
@@ -175,8 +190,8 @@ class Phone {
   RewardManager rewards{f.world.runtime, cards};
   DeckBuildingManager deck{f.world.runtime, cards, [this] { return f.flow.get(); }};
   progression::QuestManager quests{f.world.runtime, [this] { return f.flow.get(); }};
-  // No advert SDK: the test build grants each advert at once.
   client::AdsManager ads{f.world.runtime, [this] { return f.flow.get(); }};
+  std::shared_ptr<services::LocalAdSdk> sdk;
   std::unique_ptr<platform::render::HeadlessRenderer> renderer;
   std::unique_ptr<mtd::test::UiDriver> driver;
   progression::QuestPanel* questScreen = nullptr;
@@ -297,6 +312,23 @@ class PlayerJourneyTest : public ::testing::Test {
     });
     EXPECT_EQ(phone->Shown()["road"].size(), 6u);
   }
+  // Every career quest done so far claimed, and a stage whose quests are all
+  // claimed: its chest.
+  void ClaimCareer() {
+    Play("career", [&] {
+      auto* career = progression::CareerManager::Instance();
+      ASSERT_NE(career, nullptr);
+      for (int claims = 0; claims < 8 && career->unclaimedRewardCount > 0; ++claims) {
+        const auto* stage = career->currentStage();
+        ASSERT_NE(stage, nullptr);
+        if (career->currentQuestStageIndex < static_cast<int32_t>(stage->quests.size()))
+          phone->f.world.Await(career->CompleteQuest());
+        else
+          career->CompleteStage(career->currentStageIndex);
+        phone->Settle();
+      }
+    });
+  }
   std::map<int32_t, CardData>::const_iterator Upgradable() const {
     const auto& units = phone->deck.unitCardData;
     return std::find_if(units.begin(), units.end(), [](const auto& e) { return e.second.isUpgradable; });
@@ -314,8 +346,10 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
   // random-deck event's and the festival's hero rewards leave. The gems of
   // the shop's 500-gem pack, which a player buys with money the local
   // backend cannot take; the first days' rewards give some 70. And a mail
-  // with a chest, which only an operator sends.
+  // with a chest, which only an operator sends. And the tutorial done, which
+  // the journey leaves off: adverts are shown from then on.
   EditStored([](json& p) {
+    p["tutorial_progress"] = client::AdsManager::kMinTutorialProgress;
     p["gem"] = p["gem"].get<int>() + 500;
     p["heroes"]["hero_freezer"]["count"] = 20;
     p["heroes"]["hero_summoner"] = {{"level", 1}, {"count", 10}, {"summoned", false}};
@@ -375,8 +409,9 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     phone->shop->AttemptBuyDailyShopItem(0);
     phone->shop->ConfirmPurchase();
   });
-  Play("shop's free chest", [&] { phone->ads.ShowWatchAdShopChestAdMax(nullptr); });
+  Play("shop's free chest", [&] { phone->WatchAdvert(&client::AdsManager::ShowWatchAdShopChestAdMax); });
   EXPECT_GT(phone->user().dailyShopChestRefreshTime, phone->f.world.nowMs.load());
+  ClaimCareer();
 
   // The match chests, each counted down and opened, and more matches,
   // until the copies allow an upgrade.
@@ -412,14 +447,12 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     EXPECT_EQ(phone->user().Gem, gems - price);
   });
 
+  ClaimCareer();
   // The quest screen's advert chest, once the day's tenth advert is watched.
   Play("advert chest", [&] {
     auto& user = phone->user();
     ASSERT_LT(user.DailyQuestWatchedADCount, 10);
-    while (user.DailyQuestWatchedADCount < 10) {
-      phone->ads.ShowWatchAdQuestAdMax(nullptr);
-      phone->Settle();
-    }
+    while (user.DailyQuestWatchedADCount < 10) phone->WatchAdvert(&client::AdsManager::ShowWatchAdQuestAdMax);
     const int32_t gold = user.Gold;
     phone->questScreen->OpenQuestPanel();
     ASSERT_TRUE(phone->driver->Tap("Canvas/QuestPanel/DailyContent/AdChest/ChestButton"));
@@ -427,6 +460,11 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     EXPECT_EQ(user.DailyQuestWatchedADCount, 0);
     EXPECT_GT(user.Gold, gold) << "the chest's gold";
   });
+
+  // The career's first stage: gold earned, a chest opened and an advert
+  // watched, each claimed on the way, then the stage's chest.
+  ClaimCareer();
+  EXPECT_GE(phone->user().currentCareerStageIndex, 1) << "the first career stage was not claimed: " << phone->Shown()["career"];
 
   // A hero summoned with its fragments, and a summoned one a level up.
   Play("hero summon", [&] {
