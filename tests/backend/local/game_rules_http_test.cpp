@@ -414,6 +414,45 @@ TEST_F(GameRulesHttpTest, AThemedRouletteChestIsOpenedIntoThePlayerAndTheNextLog
   }
 }
 
+// The career's current quest is counted from what the player's own actions
+// do, as the phone's tracker counts it: gold earned (past the target), a
+// chest opened, an advert watched, cards gained (up to the target). A
+// refused action counts nothing, nor does a claim's own reward; the login's
+// current quest carries the count.
+TEST_F(GameRulesHttpTest, TheCareersQuestIsCountedFromThePlayersOwnActions) {
+  auto progress = [&] {
+    const json career = Stored()["career"];
+    EXPECT_EQ(career["current_quest"]["amount"], career["current_quest_progress"]);
+    return career["current_quest_progress"].get<int64_t>();
+  };
+  Edit([](json& p) {
+    p["highest_trophy"] = 100;
+    p["gem"] = 300;
+  });
+  ASSERT_EQ(Stored()["career"]["current_quest"]["description"], "Gain 100 gold");
+  ASSERT_FALSE(Act("/road/trophy/collect", {{"item_id", "100"}}).is_null());  // 120 gold
+  EXPECT_EQ(progress(), 120);
+  ASSERT_FALSE(Act("/quests/career/claim").is_null());  // its 50 gold counts for no quest
+  ASSERT_EQ(Stored()["career"]["current_quest"]["description"], "Open a chest");
+  EXPECT_EQ(progress(), 0);
+  EXPECT_TRUE(Act("/shop/chest/collect", {{"shop_index", 2}}).is_null()) << "900 gems";
+  EXPECT_EQ(progress(), 0);
+  ASSERT_FALSE(Act("/shop/chest/collect", {{"shop_index", 0}}).is_null());
+  EXPECT_EQ(progress(), 1);
+  ASSERT_FALSE(Act("/quests/career/claim").is_null());
+  ASSERT_EQ(Stored()["career"]["current_quest"]["description"], "Watch an advert");
+  ASSERT_FALSE(Act("/update/ads").is_null());
+  EXPECT_EQ(progress(), 1);
+  ASSERT_FALSE(Act("/quests/career/claim").is_null());
+  const json stage = Act("/quests/career/stage/claim");
+  ASSERT_FALSE(stage.is_null());
+  EXPECT_EQ(stage["career"]["stage_index"], 1);
+  // "Obtain 5 cards" of any rarity: a chest's cards, up to the target.
+  Edit([](json& p) { p["career"] = {{"stage_index", 1}, {"quest_index", 1}, {"current_quest_progress", 0}}; });
+  ASSERT_FALSE(Act("/shop/chest/collect", {{"shop_index", 0}}).is_null());
+  EXPECT_EQ(progress(), 5);
+}
+
 TEST_F(GameRulesHttpTest, TheAdvertChestTakesTenAdvertsOfTheDayAndStartsItsCountAgain) {
   const int64_t gold = Stored()["gold"];
   for (int i = 0; i < 12; ++i) EXPECT_TRUE(Act("/reward/watchadchest").is_null()) << "no advert yet";
