@@ -1,10 +1,12 @@
 // A new player's first days against the local backend, as the phone plays it:
 // the phone's flow controller signs in and loads the menu, its managers (the
-// deck page, chest slots, trophy road, co-op chest, shop and quests) make every
-// request and apply every answer, the match server reports the matches, and
-// after each step a fresh phone session (a new runtime and player model on
-// the same data folder, the backend restarted on the same SQLite file) signs
-// in again and must own exactly what the phone showed before it.
+// deck page, chest slots, trophy road, co-op chest, shop, mailbox, quests and
+// the quest screen with its beginner quests, career and advert chest) make
+// every request and apply every answer, adverts come from the stand-in SDK,
+// the match server reports the matches, and after each step a fresh phone
+// session (a new runtime and player model on the same data folder, the
+// backend restarted on the same SQLite file) signs in again and must own
+// exactly what the phone showed before it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,9 +36,9 @@
 #include "meta/progression/trophy_road_manager.h"
 #include "menu/quests/quest_panel.h"
 #include "platform/render/renderer.h"
-#include "services/local_ads.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "services/local_ads.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/recording_shop_views.h"
 #include "tests/support/backend/match_reports.h"
@@ -464,7 +466,8 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
   // The career's first stage: gold earned, a chest opened and an advert
   // watched, each claimed on the way, then the stage's chest.
   ClaimCareer();
-  EXPECT_GE(phone->user().currentCareerStageIndex, 1) << "the first career stage was not claimed: " << phone->Shown()["career"];
+  EXPECT_GE(phone->user().currentCareerStageIndex, 1)
+      << "the first career stage was not claimed: " << phone->Shown()["career"];
 
   // A hero summoned with its fragments, and a summoned one a level up.
   Play("hero summon", [&] {
