@@ -297,6 +297,7 @@ TEST_F(GameRulesHttpTest, EachChestKindGrantsItsLobbyRecordForThePlayersArenaAnd
       p["gem"] = 1000;
       p["coop_key"] = 40;
       p["next_shop_ad_chest_time"] = 0;
+      p["daily_shop"]["content"][1]["claimed"] = false;
       p["mails"] = json::array({{{"id", std::string("m").append(std::to_string(a.arena))}, {"type", 1},
                                  {"rewards", json::array({{{"type", 2}, {"chest_id", "chest_silver"}, {"amount", 1}}})}}});
     });
@@ -305,6 +306,12 @@ TEST_F(GameRulesHttpTest, EachChestKindGrantsItsLobbyRecordForThePlayersArenaAnd
     ASSERT_FALSE(answer.is_null());
     ExpectChest(answer["rewards"]["chests"][0], "chest_gold", a.arena, before);
     EXPECT_EQ(Stored()["gem"], 850);
+
+    before = Stored();
+    answer = Act("/shop/daily-deals/collect", {{"shop_index", 1}});  // the day's silver chest for 30 gems
+    ASSERT_FALSE(answer.is_null());
+    ExpectChest(answer["rewards"]["chests"][0], "chest_silver", a.arena, before);
+    EXPECT_EQ(Stored()["gem"], 820);
 
     before = Stored();
     answer = Act("/reward/shopadchest");

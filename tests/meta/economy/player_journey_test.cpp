@@ -406,10 +406,17 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     phone->f.world.Await(phone->coop->ClaimChest());
   });
 
-  // The shop's first daily deal and its free chest (the advert watched).
-  Play("daily deal", [&] {
-    phone->shop->AttemptBuyDailyShopItem(0);
-    phone->shop->ConfirmPurchase();
+  // The shop's first daily deals (cards for gold, a chest for gems) and its
+  // free chest (the advert watched).
+  Play("daily deals", [&] {
+    for (const int32_t deal : {0, 1}) {
+      const int32_t gold = phone->user().Gold;
+      phone->shop->AttemptBuyDailyShopItem(deal);
+      phone->shop->ConfirmPurchase();
+      phone->Settle();
+      EXPECT_TRUE(phone->shopViews.deals[deal].collected) << "deal " << deal;
+      if (deal == 1) EXPECT_GT(phone->user().Gold, gold) << "the chest's gold";
+    }
   });
   Play("shop's free chest", [&] { phone->WatchAdvert(&client::AdsManager::ShowWatchAdShopChestAdMax); });
   EXPECT_GT(phone->user().dailyShopChestRefreshTime, phone->f.world.nowMs.load());
