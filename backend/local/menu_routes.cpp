@@ -306,28 +306,30 @@ json RouletteReward(const json& lobby, int64_t spin) {
   return {{"type", 0}, {"amount", 100}};
 }
 
-// A lobby reward ({"type", "amount", "id"}) as the reward object the phone grants.
-json RewardObject(const json& lobby, const json& reward) {
+// Grants a lobby reward ({"type", "amount", "id"}) into the player; the
+// reward object the phone grants: gold, gems, the chest opened by its lobby
+// record for the player's arena, or the named card. Another kind grants nothing.
+json GrantRouletteReward(json& player, const json& lobby, const json& reward) {
   if (!reward.is_object()) return json::object();
-  const int64_t type = Number(reward.value("type", json(-1)), -1), amount = Number(reward.value("amount", json(0)));
+  const int64_t type = Number(reward.value("type", json(-1)), -1);
+  const int64_t amount = std::clamp<int64_t>(Number(reward.value("amount", json(0))), 0, 1'000'000);
   const std::string id = Text(reward, "id");
-  if (type == 0) return {{"gold", amount}};
-  if (type == 1) return {{"gem", amount}};
-  if (type == 2) {
-    const json chest = LobbyChest(lobby, id);
-    const int64_t gold = chest.is_object() ? Number(chest.value("gold", json(0))) : 0;
-    return {{"chests", json::array({{{"id", id}, {"gold", gold}, {"units", json::array()}, {"heroes", json::array()}}})}};
+  switch (type) {
+    case 0: Add(player, "gold", amount); return {{"gold", amount}};
+    case 1: Add(player, "gem", amount); return {{"gem", amount}};
+    case 2: return GrantLobbyChest(player, lobby, id);
+    case 3:
+    case 4: {
+      const bool hero = type == 4;
+      const json& cards = LobbyList(lobby, hero ? "heroes" : "units");
+      const bool known = std::any_of(cards.begin(), cards.end(),
+                                     [&](const json& c) { return c.is_object() && Text(c, "id") == id; });
+      if (!known || amount < 1) return json::object();
+      GrantCard(player, hero, id, LobbyCardRarity(lobby, hero, id), amount);
+      return {{hero ? "heroes" : "units", json::array({{{"id", id}, {"count", amount}}})}};
+    }
+    default: return json::object();
   }
-  if (type == 3) return {{"units", json::array({{{"id", id}, {"count", amount}}})}};
-  if (type == 4) return {{"heroes", json::array({{{"id", id}, {"count", amount}}})}};
-  return json::object();
-}
-
-void Grant(json& player, const json& reward) {
-  if (!reward.is_object()) return;
-  const int64_t type = Number(reward.value("type", json(-1)), -1), amount = Number(reward.value("amount", json(0)));
-  if (type == 0) Add(player, "gold", amount);
-  if (type == 1) Add(player, "gem", amount);
 }
 
 std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route, const json& lobby, int64_t nowMs) {
@@ -345,7 +347,7 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
   // The lobby's spin rewards carry their reward beside its probability.
   const json entry = RouletteReward(lobby, spin);
   const json reward = entry.is_object() && entry.contains("reward") ? entry["reward"] : entry;
-  Grant(player, reward);
+  const json granted = GrantRouletteReward(player, lobby, reward);
   const json shop = lobby.is_object() && lobby.contains("shop") ? lobby["shop"] : json::object();
   const json all = shop.is_object() ? shop.value("spin_rewards", json::array()) : json::array();
   // The spin's position among the lobby's rewards, and what it grants as a reward object.
@@ -353,7 +355,7 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
   return Data({{"reward", reward},
                {"shop_roulette", roulette},
                {"index", index},
-               {"rewards", RewardObject(lobby, reward)},
+               {"rewards", granted},
                {"gem_cost", roulette.value("gem_cost", json(20))},
                {"ad_refresh_expire_date", roulette.value("ad_refresh_expire_date", json(0))}});
 }

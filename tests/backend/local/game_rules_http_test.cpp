@@ -460,6 +460,34 @@ TEST_F(GameRulesHttpTest, TheCareersQuestIsCountedFromThePlayersOwnActions) {
   EXPECT_EQ(progress(), 5);
 }
 
+// The shop roulette's spins come in the lobby's order (gold, gems, a silver
+// chest, a unit): each is granted into the player as its answer shows it,
+// the chest opened by its record for the player's arena.
+TEST_F(GameRulesHttpTest, TheShopRoulettesSpinsGrantWhatTheyShow) {
+  Edit([](json& p) { p["gem"] = 100; });
+  json before = Stored();
+  json spin = Act("/shop/roulette/spin");
+  ASSERT_FALSE(spin.is_null());
+  EXPECT_EQ(spin["rewards"], json({{"gold", 200}}));
+  EXPECT_EQ(Stored()["gold"], before["gold"].get<int64_t>() + 200);
+  before = Stored();
+  spin = Act("/shop/roulette/spin");
+  ASSERT_FALSE(spin.is_null());
+  EXPECT_EQ(spin["rewards"], json({{"gem", 10}}));
+  EXPECT_EQ(Stored()["gem"], before["gem"].get<int64_t>() - 20 + 10);
+  before = Stored();
+  spin = Act("/shop/roulette/spin");
+  ASSERT_FALSE(spin.is_null());
+  ExpectChest(spin["rewards"]["chests"][0], "chest_silver", 1, before);
+  before = Stored();
+  spin = Act("/shop/roulette/spin");
+  ASSERT_FALSE(spin.is_null());
+  EXPECT_EQ(spin["rewards"], json({{"units", {{{"id", "unit_pom_pom_demon"}, {"count", 1}}}}}));
+  const json& units = before["units"];
+  const int64_t had = units.contains("unit_pom_pom_demon") ? units["unit_pom_pom_demon"]["count"].get<int64_t>() : 0;
+  EXPECT_EQ(Stored()["units"]["unit_pom_pom_demon"]["count"], had + 1);
+}
+
 TEST_F(GameRulesHttpTest, TheAdvertChestTakesTenAdvertsOfTheDayAndStartsItsCountAgain) {
   const int64_t gold = Stored()["gold"];
   for (int i = 0; i < 12; ++i) EXPECT_TRUE(Act("/reward/watchadchest").is_null()) << "no advert yet";
