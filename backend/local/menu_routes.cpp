@@ -177,7 +177,8 @@ CareerCounts CountForCareer(const json& player, const LobbyRules& rules) {
     for (const auto& [id, card] : list->items()) {
       const CardKind* kind = rules.Card(id, hero);
       if (!kind || !card.is_object() || kind->rarity < 0 || kind->rarity > 3) continue;
-      (hero ? c.heroes : c.units)[static_cast<size_t>(kind->rarity)] += std::max<int64_t>(0, Number(card.value("count", json(0))));
+      const int64_t copies = std::max<int64_t>(0, Number(card.value("count", json(0))));
+      (hero ? c.heroes : c.units)[static_cast<size_t>(kind->rarity)] += copies;
     }
   }
   return c;
@@ -189,7 +190,8 @@ void AdvanceCareer(json& player, const json& lobby, const CareerCounts& before, 
   json& career = *found;
   const json& quests = StageQuests(lobby, Number(career.value("stage_index", json(0))));
   const int64_t index = Number(career.value("quest_index", json(0)));
-  if (index < 0 || index >= static_cast<int64_t>(quests.size()) || !quests[static_cast<size_t>(index)].is_object()) return;
+  if (index < 0 || index >= static_cast<int64_t>(quests.size()) || !quests[static_cast<size_t>(index)].is_object())
+    return;
   const json& quest = quests[static_cast<size_t>(index)];
   const int64_t required = RequiredAmount(quest), progress = Number(career.value("current_quest_progress", json(0)));
   if (progress >= required) return;
