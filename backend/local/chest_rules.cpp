@@ -72,6 +72,7 @@ json OpenChest(json& player, const LobbyRules& rules, const std::string& id, int
   const core::ChestSO* chest = rules.Chest(id);
   if (!chest) return json();
   arena = std::max<int64_t>(1, arena);
+  CountRecord(player, kChestsOpened);
   const core::lobby::ChestOdds odds = core::lobby::ChestOddsAt(*chest, static_cast<int32_t>(arena), rules.LeagueArena());
   const int64_t gold = std::max(0, odds.gold);
   Add(player, "gold", gold);

@@ -206,7 +206,10 @@ int64_t DayAdverts(json& player, int64_t nowMs) {
 
 }  // namespace
 
-void CountAdvert(json& player, int64_t nowMs) { player[kAdChestCount] = DayAdverts(player, nowMs) + 1; }
+void CountAdvert(json& player, int64_t nowMs) {
+  player[kAdChestCount] = DayAdverts(player, nowMs) + 1;
+  CountRecord(player, kAdvertsWatched);
+}
 
 void RefreshAdvertDay(json& player, int64_t nowMs) { DayAdverts(player, nowMs); }
 

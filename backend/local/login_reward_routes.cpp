@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "backend/local/lobby_rules.h"
 #include "backend/local/route_helpers.h"
 
 namespace backend::local {
@@ -47,15 +48,10 @@ void Grant(json& player, const json& reward, const json& lobby, json& out) {
     case 0: addCurrency("gold"); break;
     case 1: addCurrency("gem"); break;
     case 2: {
-      const std::string id = Text(reward, "chest_id");
-      for (const auto& c : LobbyList(lobby, "chests")) {
-        if (!c.is_object() || Text(c, "id") != id) continue;
-        const json golds = c.value("golds", json::array());
-        const int64_t gold = golds.is_array() && !golds.empty() ? Number(golds[0]) : 0;
-        Add(player, "gold", gold);
+      // The chest opened by its lobby record for the player's arena.
+      for (auto& chest : GrantLobbyChest(player, lobby, Text(reward, "chest_id")).value("chests", json::array())) {
         if (!out.contains("chests")) out["chests"] = json::array();
-        out["chests"].push_back({{"id", id}, {"gold", gold}, {"units", json::array()}, {"heroes", json::array()}});
-        break;
+        out["chests"].push_back(std::move(chest));
       }
       break;
     }

@@ -162,6 +162,67 @@ void SetCurrentQuest(json& career, const json& lobby) {
   career["current_quest"] = std::move(quest);
 }
 
+}  // namespace
+
+CareerCounts CountForCareer(const json& player, const LobbyRules& rules) {
+  CareerCounts c;
+  c.gold = Number(player.value("gold", json(0))) + Number(player.value("gold_spent", json(0)));
+  if (const auto records = player.find(kMenuState); records != player.end() && records->is_object()) {
+    c.chests = Number(records->value(kChestsOpened, json(0)));
+    c.adverts = Number(records->value(kAdvertsWatched, json(0)));
+  }
+  for (const bool hero : {false, true}) {
+    const auto list = player.find(hero ? "heroes" : "units");
+    if (list == player.end() || !list->is_object()) continue;
+    for (const auto& [id, card] : list->items()) {
+      const CardKind* kind = rules.Card(id, hero);
+      if (!kind || !card.is_object() || kind->rarity < 0 || kind->rarity > 3) continue;
+      const int64_t copies = std::max<int64_t>(0, Number(card.value("count", json(0))));
+      (hero ? c.heroes : c.units)[static_cast<size_t>(kind->rarity)] += copies;
+    }
+  }
+  return c;
+}
+
+void AdvanceCareer(json& player, const json& lobby, const CareerCounts& before, const CareerCounts& after) {
+  const auto found = player.find("career");
+  if (found == player.end() || !found->is_object()) return;
+  json& career = *found;
+  const json& quests = StageQuests(lobby, Number(career.value("stage_index", json(0))));
+  const int64_t index = Number(career.value("quest_index", json(0)));
+  if (index < 0 || index >= static_cast<int64_t>(quests.size()) || !quests[static_cast<size_t>(index)].is_object())
+    return;
+  const json& quest = quests[static_cast<size_t>(index)];
+  const int64_t required = RequiredAmount(quest), progress = Number(career.value("current_quest_progress", json(0)));
+  if (progress >= required) return;
+  const int64_t type = Number(quest.value("type", json(-1)), -1);
+  // Copies gained of `rarity` (any when 4), the heroes' only for an obtain-cards quest.
+  auto gained = [&](bool withHeroes) {
+    const int64_t rarity = Number(quest.value("rarity", json(4)), 4);
+    int64_t sum = 0;
+    for (size_t r = 0; r < 4; ++r) {
+      if (rarity != 4 && rarity != static_cast<int64_t>(r)) continue;
+      sum += std::max<int64_t>(0, after.units[r] - before.units[r]);
+      if (withHeroes) sum += std::max<int64_t>(0, after.heroes[r] - before.heroes[r]);
+    }
+    return sum;
+  };
+  int64_t next = progress;
+  switch (type) {
+    case 17: next += std::max<int64_t>(0, after.gold - before.gold); break;        // gain gold
+    case 15: next += std::max<int64_t>(0, after.chests - before.chests); break;    // open chests
+    case 38: next += std::max<int64_t>(0, after.adverts - before.adverts); break;  // watch adverts
+    case 32: next = std::min(required, next + gained(true)); break;                // obtain cards
+    case 33: next = std::min(required, next + gained(false)); break;               // obtain units
+    default: return;
+  }
+  if (next == progress) return;
+  career["current_quest_progress"] = next;
+  SetCurrentQuest(career, lobby);
+}
+
+namespace {
+
 std::optional<ActionAnswer> CareerAction(json& player, const std::string& route, const json& body, const json& lobby,
                                          const LobbyRules& rules) {
   json& career = CareerOf(player);
@@ -247,28 +308,30 @@ json RouletteReward(const json& lobby, int64_t spin) {
   return {{"type", 0}, {"amount", 100}};
 }
 
-// A lobby reward ({"type", "amount", "id"}) as the reward object the phone grants.
-json RewardObject(const json& lobby, const json& reward) {
+// Grants a lobby reward ({"type", "amount", "id"}) into the player; the
+// reward object the phone grants: gold, gems, the chest opened by its lobby
+// record for the player's arena, or the named card. Another kind grants nothing.
+json GrantRouletteReward(json& player, const json& lobby, const json& reward) {
   if (!reward.is_object()) return json::object();
-  const int64_t type = Number(reward.value("type", json(-1)), -1), amount = Number(reward.value("amount", json(0)));
+  const int64_t type = Number(reward.value("type", json(-1)), -1);
+  const int64_t amount = std::clamp<int64_t>(Number(reward.value("amount", json(0))), 0, 1'000'000);
   const std::string id = Text(reward, "id");
-  if (type == 0) return {{"gold", amount}};
-  if (type == 1) return {{"gem", amount}};
-  if (type == 2) {
-    const json chest = LobbyChest(lobby, id);
-    const int64_t gold = chest.is_object() ? Number(chest.value("gold", json(0))) : 0;
-    return {{"chests", json::array({{{"id", id}, {"gold", gold}, {"units", json::array()}, {"heroes", json::array()}}})}};
+  switch (type) {
+    case 0: Add(player, "gold", amount); return {{"gold", amount}};
+    case 1: Add(player, "gem", amount); return {{"gem", amount}};
+    case 2: return GrantLobbyChest(player, lobby, id);
+    case 3:
+    case 4: {
+      const bool hero = type == 4;
+      const json& cards = LobbyList(lobby, hero ? "heroes" : "units");
+      const bool known = std::any_of(cards.begin(), cards.end(),
+                                     [&](const json& c) { return c.is_object() && Text(c, "id") == id; });
+      if (!known || amount < 1) return json::object();
+      GrantCard(player, hero, id, LobbyCardRarity(lobby, hero, id), amount);
+      return {{hero ? "heroes" : "units", json::array({{{"id", id}, {"count", amount}}})}};
+    }
+    default: return json::object();
   }
-  if (type == 3) return {{"units", json::array({{{"id", id}, {"count", amount}}})}};
-  if (type == 4) return {{"heroes", json::array({{{"id", id}, {"count", amount}}})}};
-  return json::object();
-}
-
-void Grant(json& player, const json& reward) {
-  if (!reward.is_object()) return;
-  const int64_t type = Number(reward.value("type", json(-1)), -1), amount = Number(reward.value("amount", json(0)));
-  if (type == 0) Add(player, "gold", amount);
-  if (type == 1) Add(player, "gem", amount);
 }
 
 std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route, const json& lobby, int64_t nowMs) {
@@ -286,7 +349,7 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
   // The lobby's spin rewards carry their reward beside its probability.
   const json entry = RouletteReward(lobby, spin);
   const json reward = entry.is_object() && entry.contains("reward") ? entry["reward"] : entry;
-  Grant(player, reward);
+  const json granted = GrantRouletteReward(player, lobby, reward);
   const json shop = lobby.is_object() && lobby.contains("shop") ? lobby["shop"] : json::object();
   const json all = shop.is_object() ? shop.value("spin_rewards", json::array()) : json::array();
   // The spin's position among the lobby's rewards, and what it grants as a reward object.
@@ -294,7 +357,7 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
   return Data({{"reward", reward},
                {"shop_roulette", roulette},
                {"index", index},
-               {"rewards", RewardObject(lobby, reward)},
+               {"rewards", granted},
                {"gem_cost", roulette.value("gem_cost", json(20))},
                {"ad_refresh_expire_date", roulette.value("ad_refresh_expire_date", json(0))}});
 }

@@ -8,6 +8,7 @@
 // unknown index) gets a refusal and changes nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,5 +28,23 @@ std::optional<ActionAnswer> MenuAction(nlohmann::json& player, const std::string
 // Sets the player's "career"."current_quest" from the lobby's stages at the
 // stored position (removed when no quest is current), as the login shows it.
 void FillCareerQuest(nlohmann::json& player, const nlohmann::json& lobby);
+
+// What the career's current quest counts, read off the player: the gold
+// earned (held plus spent), the chests opened, the adverts watched and the
+// card copies held by kind and rarity. The phone's career tracker counts the
+// same events and never reports them, so the backend counts them itself
+// from the player before and after each accepted action.
+struct CareerCounts {
+  int64_t gold = 0, chests = 0, adverts = 0;
+  std::array<int64_t, 4> units{}, heroes{};
+};
+CareerCounts CountForCareer(const nlohmann::json& player, const LobbyRules& rules);
+// Advances the current career quest of `player` by what happened between
+// `before` and `after`: gold earned, chests opened and adverts watched add to
+// a quest short of its target (past it, as the phone's tracker counts); card
+// copies gained add to an obtain-cards quest of their rarity (any when 4),
+// up to the target. Other quest kinds stay as they are.
+void AdvanceCareer(nlohmann::json& player, const nlohmann::json& lobby, const CareerCounts& before,
+                   const CareerCounts& after);
 
 }  // namespace backend::local

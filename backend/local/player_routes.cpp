@@ -290,8 +290,13 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     json working = player;
     RefreshTreasureHuntQuests(working, nowMs);
     const int64_t goldSpent = Number(working.value("gold_spent", json(0))), cards = CardCopies(working);
+    const CareerCounts career = CountForCareer(working, rules);
     auto answer = Act(working, route, body, lobby, rules, nowMs);
     if (!answer || !answer->message.empty()) return answer;
+    // A career claim's own grants belong to the claimed quest, as the phone
+    // counts them; whatever else the action did counts for the current one.
+    if (route != Path(Action::ClaimCareerQuest) && route != Path(Action::ClaimStageReward))
+      AdvanceCareer(working, lobby, career, CountForCareer(working, rules));
     // Whatever the action spent or granted counts for the event's quests.
     AdvanceTreasureHuntQuests(working, Number(working.value("gold_spent", json(0))) - goldSpent,
                               CardCopies(working) - cards);

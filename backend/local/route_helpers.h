@@ -25,6 +25,19 @@ using ::backend::http::Path;
 inline constexpr const char* kClaims = "local_claims";
 // The menu features' own records (chest cycle, events), left out of the login.
 inline constexpr const char* kMenuState = "local_menu";
+// Counters of the menu records: every chest opened and every advert watched,
+// which the career's quests count.
+inline constexpr const char* kChestsOpened = "chests_opened";
+inline constexpr const char* kAdvertsWatched = "adverts_watched";
+
+// Raises counter `key` of the player's menu records by one.
+inline void CountRecord(nlohmann::json& player, const char* key) {
+  nlohmann::json& records = player[kMenuState];
+  if (!records.is_object()) records = nlohmann::json::object();
+  const auto it = records.find(key);
+  const int64_t n = it != records.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+  records[key] = n + 1;
+}
 
 // A whole number; `fallback` for other kinds and for a fraction or a number
 // beyond 64 bits, which no count or index of the game holds.

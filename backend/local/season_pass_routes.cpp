@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "backend/local/lobby_rules.h"
 #include "backend/local/route_helpers.h"
 
 namespace backend::local {
@@ -113,13 +114,9 @@ bool Grant(json& player, const json& lobby, const json& reward, const std::strin
       AddTo(rewards, "gem", amount);
       return true;
     case 2: {
-      const std::string id = Text(reward, "id");
-      int64_t gold = 0;
-      if (lobby.is_object() && lobby.contains("chests") && lobby["chests"].is_array())
-        for (const auto& c : lobby["chests"])
-          if (c.is_object() && Text(c, "id") == id) gold = Number(c.value("gold", json(100)), 100);
-      Add(player, "gold", gold);
-      Append(rewards, "chests", {{"id", id}, {"gold", gold}, {"units", json::array()}, {"heroes", json::array()}});
+      // The chest opened by its lobby record for the player's arena.
+      for (auto& chest : GrantLobbyChest(player, lobby, Text(reward, "id")).value("chests", json::array()))
+        Append(rewards, "chests", std::move(chest));
       return true;
     }
     case 3:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "backend/local/lobby_rules.h"
 #include "backend/local/route_helpers.h"
 
 namespace backend::local {
@@ -41,15 +42,12 @@ struct Grant {
 
   bool Empty() const { return gold <= 0 && gem <= 0 && token <= 0 && chests.empty() && units.empty() && heroes.empty(); }
 
+  // Chests are opened when credited, each by its lobby record for the
+  // player's arena.
   void Chest(const json& lobby, const std::string& id, int64_t count) {
     const json list = LobbyList(lobby, "chests");
-    const json* chest = LobbyEntry(list, id);
-    if (!chest) return;
-    const int64_t chestGold = Number(chest->value("gold", json(100)), 100);
-    for (int64_t i = 0; i < std::clamp<int64_t>(count, 1, 10); ++i) {
-      gold += chestGold;
-      chests.push_back({{"id", id}, {"gold", chestGold}, {"units", json::array()}, {"heroes", json::array()}});
-    }
+    if (!LobbyEntry(list, id)) return;
+    for (int64_t i = 0; i < std::clamp<int64_t>(count, 1, 10); ++i) chests.push_back(id);
   }
   void Card(const json& lobby, bool hero, const std::string& named, int64_t rarity, int64_t count) {
     const std::string id = CardId(lobby, hero, named, rarity);
@@ -71,12 +69,14 @@ struct Grant {
     }
     json out = json::object();
     // Chest gold travels with its chest entry; the loose gold is the rest.
-    int64_t chestGold = 0;
-    for (const auto& c : chests) chestGold += Number(c["gold"]);
-    if (gold - chestGold > 0) out["gold"] = gold - chestGold;
+    json opened = json::array();
+    for (const auto& id : chests)
+      for (auto& entry : GrantLobbyChest(player, lobby, id.get<std::string>()).value("chests", json::array()))
+        opened.push_back(std::move(entry));
+    if (gold > 0) out["gold"] = gold;
     if (gem > 0) out["gem"] = gem;
     if (token > 0) out["token"] = token;
-    if (!chests.empty()) out["chests"] = chests;
+    if (!opened.empty()) out["chests"] = std::move(opened);
     if (!units.empty()) out["units"] = units;
     if (!heroes.empty()) out["heroes"] = heroes;
     return out;

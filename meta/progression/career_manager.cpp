@@ -252,7 +252,10 @@ platform::task::Task<void> CareerManager::CompleteQuest() {
   const json record = career->value("current_quest", json());
   auto* grant = Rewards();
   if (next && IsRewardSensitive(*next) && grant) {
-    // This claim's own chests and cards count for the claimed quest, not the next one.
+    // This claim's own chests and cards count for the claimed quest, not the
+    // next one; nor does its gold count for the position just copied: no
+    // quest counts until the popups end.
+    CareerQuestTracker::Of(runtime()).currentQuest = nullptr;
     grant->SetOnPopupEnded([this, alive, next, record] {
       if (!alive.expired()) Install(next, record);
     });

@@ -297,6 +297,7 @@ TEST_F(GameRulesHttpTest, EachChestKindGrantsItsLobbyRecordForThePlayersArenaAnd
       p["gem"] = 1000;
       p["coop_key"] = 40;
       p["next_shop_ad_chest_time"] = 0;
+      p["daily_shop"]["content"][1]["claimed"] = false;
       p["mails"] = json::array({{{"id", std::string("m").append(std::to_string(a.arena))}, {"type", 1},
                                  {"rewards", json::array({{{"type", 2}, {"chest_id", "chest_silver"}, {"amount", 1}}})}}});
     });
@@ -305,6 +306,12 @@ TEST_F(GameRulesHttpTest, EachChestKindGrantsItsLobbyRecordForThePlayersArenaAnd
     ASSERT_FALSE(answer.is_null());
     ExpectChest(answer["rewards"]["chests"][0], "chest_gold", a.arena, before);
     EXPECT_EQ(Stored()["gem"], 850);
+
+    before = Stored();
+    answer = Act("/shop/daily-deals/collect", {{"shop_index", 1}});  // the day's silver chest for 30 gems
+    ASSERT_FALSE(answer.is_null());
+    ExpectChest(answer["rewards"]["chests"][0], "chest_silver", a.arena, before);
+    EXPECT_EQ(Stored()["gem"], 820);
 
     before = Stored();
     answer = Act("/reward/shopadchest");
@@ -412,6 +419,73 @@ TEST_F(GameRulesHttpTest, AThemedRouletteChestIsOpenedIntoThePlayerAndTheNextLog
       EXPECT_EQ(login["units"][id]["count"], had + card["count"].get<int64_t>()) << id;
     }
   }
+}
+
+// The career's current quest is counted from what the player's own actions
+// do, as the phone's tracker counts it: gold earned (past the target), a
+// chest opened, an advert watched, cards gained (up to the target). A
+// refused action counts nothing, nor does a claim's own reward; the login's
+// current quest carries the count.
+TEST_F(GameRulesHttpTest, TheCareersQuestIsCountedFromThePlayersOwnActions) {
+  auto progress = [&] {
+    const json career = Stored()["career"];
+    EXPECT_EQ(career["current_quest"]["amount"], career["current_quest_progress"]);
+    return career["current_quest_progress"].get<int64_t>();
+  };
+  Edit([](json& p) {
+    p["highest_trophy"] = 100;
+    p["gem"] = 300;
+  });
+  ASSERT_EQ(Stored()["career"]["current_quest"]["description"], "Gain 100 gold");
+  ASSERT_FALSE(Act("/road/trophy/collect", {{"item_id", "100"}}).is_null());  // 120 gold
+  EXPECT_EQ(progress(), 120);
+  ASSERT_FALSE(Act("/quests/career/claim").is_null());  // its 50 gold counts for no quest
+  ASSERT_EQ(Stored()["career"]["current_quest"]["description"], "Open a chest");
+  EXPECT_EQ(progress(), 0);
+  EXPECT_TRUE(Act("/shop/chest/collect", {{"shop_index", 2}}).is_null()) << "900 gems";
+  EXPECT_EQ(progress(), 0);
+  ASSERT_FALSE(Act("/shop/chest/collect", {{"shop_index", 0}}).is_null());
+  EXPECT_EQ(progress(), 1);
+  ASSERT_FALSE(Act("/quests/career/claim").is_null());
+  ASSERT_EQ(Stored()["career"]["current_quest"]["description"], "Watch an advert");
+  ASSERT_FALSE(Act("/update/ads").is_null());
+  EXPECT_EQ(progress(), 1);
+  ASSERT_FALSE(Act("/quests/career/claim").is_null());
+  const json stage = Act("/quests/career/stage/claim");
+  ASSERT_FALSE(stage.is_null());
+  EXPECT_EQ(stage["career"]["stage_index"], 1);
+  // "Obtain 5 cards" of any rarity: a chest's cards, up to the target.
+  Edit([](json& p) { p["career"] = {{"stage_index", 1}, {"quest_index", 1}, {"current_quest_progress", 0}}; });
+  ASSERT_FALSE(Act("/shop/chest/collect", {{"shop_index", 0}}).is_null());
+  EXPECT_EQ(progress(), 5);
+}
+
+// The shop roulette's spins come in the lobby's order (gold, gems, a silver
+// chest, a unit): each is granted into the player as its answer shows it,
+// the chest opened by its record for the player's arena.
+TEST_F(GameRulesHttpTest, TheShopRoulettesSpinsGrantWhatTheyShow) {
+  Edit([](json& p) { p["gem"] = 100; });
+  json before = Stored();
+  json spin = Act("/shop/roulette/spin");
+  ASSERT_FALSE(spin.is_null());
+  EXPECT_EQ(spin["rewards"], json({{"gold", 200}}));
+  EXPECT_EQ(Stored()["gold"], before["gold"].get<int64_t>() + 200);
+  before = Stored();
+  spin = Act("/shop/roulette/spin");
+  ASSERT_FALSE(spin.is_null());
+  EXPECT_EQ(spin["rewards"], json({{"gem", 10}}));
+  EXPECT_EQ(Stored()["gem"], before["gem"].get<int64_t>() - 20 + 10);
+  before = Stored();
+  spin = Act("/shop/roulette/spin");
+  ASSERT_FALSE(spin.is_null());
+  ExpectChest(spin["rewards"]["chests"][0], "chest_silver", 1, before);
+  before = Stored();
+  spin = Act("/shop/roulette/spin");
+  ASSERT_FALSE(spin.is_null());
+  EXPECT_EQ(spin["rewards"], json({{"units", {{{"id", "unit_pom_pom_demon"}, {"count", 1}}}}}));
+  const json& units = before["units"];
+  const int64_t had = units.contains("unit_pom_pom_demon") ? units["unit_pom_pom_demon"]["count"].get<int64_t>() : 0;
+  EXPECT_EQ(Stored()["units"]["unit_pom_pom_demon"]["count"], had + 1);
 }
 
 TEST_F(GameRulesHttpTest, TheAdvertChestTakesTenAdvertsOfTheDayAndStartsItsCountAgain) {

@@ -33,7 +33,7 @@ json Lobby() {
   for (int d = 0; d < 7; ++d)
     days["day_" + std::to_string(d + 1)] = {{"name", "Day " + std::to_string(d + 1)}, {"rewards", rewards[d]}};
   return {{"seven_day_rewards", days},
-          {"chests", {{{"id", "chest_silver"}, {"golds", {40, 50}}}}},
+          {"chests", {{{"id", "chest_silver"}, {"name", "Silver Chest"}, {"time", 10800}, {"chest", 1}, {"golds", {40, 50}}}}},
           {"units", {{{"id", "unit_a"}, {"rarity", 0}, {"status", 1}}, {{"id", "unit_b"}, {"rarity", 1}, {"status", 1}}}},
           {"heroes", {{{"id", "hero_a"}, {"rarity", 0}}, {{"id", "hero_b"}, {"rarity", 1}}}}};
 }

@@ -21,7 +21,7 @@ using nlohmann::json;
 const json kLobby = json::parse(R"({
   "units": [{"id": "unit_archer", "rarity": 0}, {"id": "unit_dragon", "rarity": 2}],
   "heroes": [{"id": "hero_freezer", "rarity": 0}],
-  "chests": [{"id": "chest_wooden", "gold": 40}],
+  "chests": [{"id": "chest_wooden", "name": "Wooden Chest", "time": 900, "chest": 0, "golds": [40]}],
   "season_pass": {
     "level_cap": 6, "gem_boost_cost": 100,
     "sp_rewards": {"250": {"type": 10, "rarity": 2, "amount": 5}, "0": {"type": 0, "amount": 100},

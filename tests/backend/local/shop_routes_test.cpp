@@ -15,7 +15,7 @@ using nlohmann::json;
 const json kLobby = json::parse(R"({
   "units": [{"id": "unit_archer", "rarity": 0}, {"id": "unit_dragon", "rarity": 3}],
   "heroes": [{"id": "hero_freezer", "rarity": 1}],
-  "chests": [{"id": "chest_silver", "gold": 60}],
+  "chests": [{"id": "chest_silver", "name": "Silver Chest", "time": 10800, "chest": 1, "golds": [60]}],
   "shop": {"exchange": {"gold_packs": [{"amount": 150, "price": 10}]}}})");
 
 constexpr int64_t kNow = 1'800'000'000'000;
@@ -78,7 +78,8 @@ TEST(ShopRoutes, APurchaseSpendsOnceAndGrantsWhatItsAnswerSays) {
   EXPECT_EQ(ShopPurchase(player, "/shop/daily-deals/collect", {{"shop_index", 0}}, kLobby, kNow)->message,
             "already claimed");
   EXPECT_EQ(player["gold"], 450);
-  // Two chests for 30 gems: their gold travels with each chest entry.
+  // Two chests for 30 gems, each opened by its record for the player's
+  // arena: their gold travels with each chest entry.
   auto chests = ShopPurchase(player, "/shop/daily-deals/collect", {{"shop_index", 1}}, kLobby, kNow);
   ASSERT_TRUE(chests && chests->message.empty());
   EXPECT_EQ(chests->data["rewards"]["chests"].size(), 2u);

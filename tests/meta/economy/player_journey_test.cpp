@@ -1,20 +1,24 @@
 // A new player's first days against the local backend, as the phone plays it:
 // the phone's flow controller signs in and loads the menu, its managers (the
-// deck page, chest slots, trophy road, co-op chest, shop and quests) make every
-// request and apply every answer, the match server reports the matches, and
-// after each step a fresh phone session (a new runtime and player model on
-// the same data folder, the backend restarted on the same SQLite file) signs
-// in again and must own exactly what the phone showed before it.
+// deck page, chest slots, trophy road, co-op chest, shop, mailbox, quests and
+// the quest screen with its beginner quests, career and advert chest) make
+// every request and apply every answer, adverts come from the stand-in SDK,
+// the match server reports the matches, and after each step a fresh phone
+// session (a new runtime and player model on the same data folder, the
+// backend restarted on the same SQLite file) signs in again and must own
+// exactly what the phone showed before it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "backend/lobby/resource_manager.h"
+#include "client/ads_manager.h"
 #include "core/client_manager.h"
 #include "core/player_records.h"
 #include "core/user.h"
@@ -25,11 +29,21 @@
 #include "meta/economy/economy_manager.h"
 #include "meta/economy/reward_manager.h"
 #include "meta/economy/shop_manager.h"
+#include "meta/progression/beginner_quest_manager.h"
+#include "meta/progression/career_manager.h"
+#include "meta/progression/mail_manager.h"
 #include "meta/progression/quest_manager.h"
 #include "meta/progression/trophy_road_manager.h"
+#include "menu/quests/quest_panel.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "services/local_ads.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/recording_shop_views.h"
 #include "tests/support/backend/match_reports.h"
+#include "tests/support/backend/stored_players.h"
+#include "tests/support/ui/ui_driver.h"
 
 namespace meta::economy {
 namespace {
@@ -40,6 +54,8 @@ constexpr int64_t kHour = 3'600'000;
 // 2027-01-15 00:00 UTC: no passive event of the shipped lobby runs that day.
 constexpr int64_t kDayStart = 1'799'971'200'000;
 constexpr int64_t kDay = 24 * kHour;
+// The operator's mail with a chest.
+constexpr const char* kChestMail = "mail_chest";
 
 // The game day's next turn (20:00 UTC) after `nowMs`.
 int64_t NextTurn(int64_t nowMs) {
@@ -97,10 +113,38 @@ class Phone {
     coop->Initialize(&coopViews, context);
     shop = runtime.CreateGameObject("Shop")->AddComponent<ShopManager>();
     shop->Initialize(&shopViews, context);
+    // The mailbox takes the login's mails, as the menu's set-up hands them on.
+    mail = runtime.CreateGameObject("Mail")->AddComponent<progression::MailManager>();
+    mail->Initialize(nullptr, nullptr, nullptr, context);
+    mail->InitializeMailData(user().Mails, false);
+    // The quest screen, with its career tab's beginner section and career,
+    // on a headless canvas; the beginner quests read the login's list.
+    renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 1080, 1920);
+    auto* canvas = platform::ui::CreateUiObject("Canvas");
+    canvas->AddComponent<platform::ui::Canvas>();
+    canvas->AddComponent<platform::ui::CanvasScaler>();
+    driver = std::make_unique<mtd::test::UiDriver>(runtime);
+    auto& root = platform::ui::Rt(*canvas);
+    questScreen = progression::BuildQuestScreen(runtime, [this] { return f.flow.get(); }, root, &root);
+    beginner = progression::BeginnerQuestManager::Instance();
+    if (beginner) beginner->Initialize();
+    driver->Step();
+    // Adverts from the stand-in SDK, asked for once the tutorial is past.
+    sdk = services::LocalAdSdk::Install(runtime, {});
+    ads.RequestAds();
   }
 
   core::User& user() { return *core::User::Instance(); }
   backend::lobby::ResourceManager& hub() { return f.flow->resources(); }
+  // One advert of `show` watched to its end.
+  void WatchAdvert(void (client::AdsManager::*show)(core::RewardedAds::Finished)) {
+    f.Wait([&] { return sdk->IsRewardedAdReady(std::string(client::AdsManager::AndroidRewardedID)); });
+    std::optional<core::AdOutcome> outcome;
+    (ads.*show)([&](core::AdOutcome o) { outcome = o; });
+    f.Wait([&] { return outcome.has_value(); });
+    EXPECT_EQ(outcome, core::AdOutcome::Rewarded);
+    Settle();
+  }
   void Settle() {
     f.Run(0.2);
     f.Wait([&] { return !f.flow->busy() && !f.flow->actions().busy() && !rewards.busy(); });
@@ -132,6 +176,10 @@ class Phone {
                                 deal.GoldPrice, deal.GemPrice, collected});
     }
     shown["free_chest_time"] = u.dailyShopChestRefreshTime;
+    for (const auto& m : mail->mails()) shown["mails"].push_back({m.id, m.claimed});
+    shown["adverts"] = u.DailyQuestWatchedADCount;
+    shown["beginner_complete"] = beginner && beginner->BeginnerQuestsComplete;
+    shown["career"] = {u.currentCareerStageIndex, u.currentCareerQuestIndex, u.currentCareerQuestProgress};
     return shown;
   }
 
@@ -144,10 +192,17 @@ class Phone {
   RewardManager rewards{f.world.runtime, cards};
   DeckBuildingManager deck{f.world.runtime, cards, [this] { return f.flow.get(); }};
   progression::QuestManager quests{f.world.runtime, [this] { return f.flow.get(); }};
+  client::AdsManager ads{f.world.runtime, [this] { return f.flow.get(); }};
+  std::shared_ptr<services::LocalAdSdk> sdk;
+  std::unique_ptr<platform::render::HeadlessRenderer> renderer;
+  std::unique_ptr<mtd::test::UiDriver> driver;
+  progression::QuestPanel* questScreen = nullptr;
+  progression::BeginnerQuestManager* beginner = nullptr;
   ChestSlotManager* slots = nullptr;
   progression::TrophyRoadManager* road = nullptr;
   CoopRewardManager* coop = nullptr;
   ShopManager* shop = nullptr;
+  progression::MailManager* mail = nullptr;
 };
 
 class PlayerJourneyTest : public ::testing::Test {
@@ -166,6 +221,18 @@ class PlayerJourneyTest : public ::testing::Test {
     ASSERT_GE(phone->f.flow->menuLoads, 1) << "the fresh session did not reach the menu";
     const json owned = phone->Shown();
     for (const auto& [key, value] : shown.items()) EXPECT_EQ(owned.value(key, json()), value) << step << ": " << key;
+  }
+  // The stored player changed while no session runs; the next session signs
+  // in to it.
+  template <class Change>
+  void EditStored(Change change) {
+    const std::string id = phone->user().UserID(), database = folder + "/backend.sqlite";
+    phone.reset();
+    json player = test_support::StoredPlayer(database, id);
+    ASSERT_TRUE(player.is_object()) << "no stored player " << id;
+    change(player);
+    ASSERT_TRUE(test_support::StorePlayer(database, id, player));
+    phone = std::make_unique<Phone>(folder, database, now);
   }
   // The step's own actions, then the reload against what they showed.
   template <class Step>
@@ -247,6 +314,23 @@ class PlayerJourneyTest : public ::testing::Test {
     });
     EXPECT_EQ(phone->Shown()["road"].size(), 6u);
   }
+  // Every career quest done so far claimed, and a stage whose quests are all
+  // claimed: its chest.
+  void ClaimCareer() {
+    Play("career", [&] {
+      auto* career = progression::CareerManager::Instance();
+      ASSERT_NE(career, nullptr);
+      for (int claims = 0; claims < 8 && career->unclaimedRewardCount > 0; ++claims) {
+        const auto* stage = career->currentStage();
+        ASSERT_NE(stage, nullptr);
+        if (career->currentQuestStageIndex < static_cast<int32_t>(stage->quests.size()))
+          phone->f.world.Await(career->CompleteQuest());
+        else
+          career->CompleteStage(career->currentStageIndex);
+        phone->Settle();
+      }
+    });
+  }
   std::map<int32_t, CardData>::const_iterator Upgradable() const {
     const auto& units = phone->deck.unitCardData;
     return std::find_if(units.begin(), units.end(), [](const auto& e) { return e.second.isUpgradable; });
@@ -259,6 +343,22 @@ class PlayerJourneyTest : public ::testing::Test {
 };
 
 TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
+  // Hero fragments: no reward of a new player's first days gives the ten a
+  // common hero's summon takes, so the player holds what weeks of the
+  // random-deck event's and the festival's hero rewards leave. The gems of
+  // the shop's 500-gem pack, which a player buys with money the local
+  // backend cannot take; the first days' rewards give some 70. And a mail
+  // with a chest, which only an operator sends. And the tutorial done, which
+  // the journey leaves off: adverts are shown from then on.
+  EditStored([](json& p) {
+    p["tutorial_progress"] = client::AdsManager::kMinTutorialProgress;
+    p["gem"] = p["gem"].get<int>() + 500;
+    p["heroes"]["hero_freezer"]["count"] = 20;
+    p["heroes"]["hero_summoner"] = {{"level", 1}, {"count", 10}, {"summoned", false}};
+    p["mails"].push_back({{"id", kChestMail}, {"title", "A chest for you"}, {"type", 1}, {"claimed", false},
+                          {"read", false}, {"expiration_date", kDayStart + 30 * kDay}, {"creation_date", kDayStart},
+                          {"rewards", json::array({{{"type", 2}, {"chest_id", "chest_hero"}, {"amount", 1}}})}});
+  });
   Reload(phone->Shown(), "sign-up");
   PlayMatches(20);
   ASSERT_GE(phone->user().HighestTrophy, 600);
@@ -287,19 +387,40 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     phone->road->SelectReward(1);
   });
   EXPECT_EQ(phone->Shown()["road"].size(), 6u);
+  // The beginner quests the matches completed, each claimed, then the
+  // beginner stage's reward: the first career stage's chest.
+  Play("beginner stage", [&] {
+    auto* beginner = phone->beginner;
+    ASSERT_NE(beginner, nullptr);
+    ASSERT_FALSE(beginner->BeginnerQuestsComplete);
+    for (size_t i = 0; i < beginner->beginnerQuests.size(); ++i) phone->f.world.Await(beginner->CompleteQuest());
+    ASSERT_TRUE(beginner->BeginnerQuestsComplete) << "claimed " << beginner->currentQuestIndex;
+    const int32_t gold = phone->user().Gold;
+    phone->f.world.Await(beginner->CompleteBeginnerStage());
+    EXPECT_GT(phone->user().Gold, gold) << "the stage chest's gold";
+  });
+
   // The co-op chest for the keys a new player holds.
   Play("co-op chest", [&] {
     phone->coop->OpenChestClaimPopup();
     phone->f.world.Await(phone->coop->ClaimChest());
   });
 
-  // The shop's first daily deal and its free chest (the advert watched).
-  Play("daily deal", [&] {
-    phone->shop->AttemptBuyDailyShopItem(0);
-    phone->shop->ConfirmPurchase();
+  // The shop's first daily deals (cards for gold, a chest for gems) and its
+  // free chest (the advert watched).
+  Play("daily deals", [&] {
+    for (const int32_t deal : {0, 1}) {
+      const int32_t gold = phone->user().Gold;
+      phone->shop->AttemptBuyDailyShopItem(deal);
+      phone->shop->ConfirmPurchase();
+      phone->Settle();
+      EXPECT_TRUE(phone->shopViews.deals[deal].collected) << "deal " << deal;
+      if (deal == 1) EXPECT_GT(phone->user().Gold, gold) << "the chest's gold";
+    }
   });
-  Play("shop's free chest", [&] { phone->shop->ClaimFreeChest(); });
+  Play("shop's free chest", [&] { phone->WatchAdvert(&client::AdsManager::ShowWatchAdShopChestAdMax); });
   EXPECT_GT(phone->user().dailyShopChestRefreshTime, phone->f.world.nowMs.load());
+  ClaimCareer();
 
   // The match chests, each counted down and opened, and more matches,
   // until the copies allow an upgrade.
@@ -314,6 +435,58 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     const int32_t rank = phone->hub().UnitCard(card->first)->Rank;
     ASSERT_TRUE(phone->deck.OnCardUpgrade(card->first, true));
     EXPECT_EQ(phone->hub().UnitCard(card->first)->Rank, rank + 1);
+  });
+
+  // The mail's hero chest, opened for the player's arena.
+  Play("mail chest", [&] {
+    const auto* mail = phone->mail->Find(kChestMail);
+    ASSERT_NE(mail, nullptr);
+    ASSERT_FALSE(mail->claimed);
+    phone->f.world.Await(phone->mail->ClaimMailRewards(kChestMail, mail->subSource));
+    EXPECT_TRUE(phone->mail->Find(kChestMail)->claimed);
+  });
+
+  // The shop's first chest, bought with gems.
+  Play("shop chest", [&] {
+    const int32_t gems = phone->user().Gem, price = phone->shop->ChestPacks().at(0).price;
+    ASSERT_GE(gems, price) << "the player cannot afford the shop's chest";
+    phone->shop->AttemptToBuyChestItem(0);
+    phone->f.world.Await(phone->shop->PurchaseChest());
+    phone->Settle();
+    EXPECT_EQ(phone->user().Gem, gems - price);
+  });
+
+  ClaimCareer();
+  // The quest screen's advert chest, once the day's tenth advert is watched.
+  Play("advert chest", [&] {
+    auto& user = phone->user();
+    ASSERT_LT(user.DailyQuestWatchedADCount, 10);
+    while (user.DailyQuestWatchedADCount < 10) phone->WatchAdvert(&client::AdsManager::ShowWatchAdQuestAdMax);
+    const int32_t gold = user.Gold;
+    phone->questScreen->OpenQuestPanel();
+    ASSERT_TRUE(phone->driver->Tap("Canvas/QuestPanel/DailyContent/AdChest/ChestButton"));
+    phone->Settle();
+    EXPECT_EQ(user.DailyQuestWatchedADCount, 0);
+    EXPECT_GT(user.Gold, gold) << "the chest's gold";
+  });
+
+  // The career's first stage: gold earned, a chest opened and an advert
+  // watched, each claimed on the way, then the stage's chest.
+  ClaimCareer();
+  EXPECT_GE(phone->user().currentCareerStageIndex, 1)
+      << "the first career stage was not claimed: " << phone->Shown()["career"];
+
+  // A hero summoned with its fragments, and a summoned one a level up.
+  Play("hero summon", [&] {
+    const int32_t summoner = phone->hub().GetHeroIndex("hero_summoner");
+    ASSERT_TRUE(phone->deck.OnHeroSummoned(summoner));
+    EXPECT_TRUE(phone->hub().HeroCard(summoner)->Summoned);
+  });
+  Play("hero upgrade", [&] {
+    const int32_t freezer = phone->hub().GetHeroIndex("hero_freezer");
+    const int32_t rank = phone->hub().HeroCard(freezer)->Rank;
+    ASSERT_TRUE(phone->deck.OnCardUpgrade(freezer, false));
+    EXPECT_EQ(phone->hub().HeroCard(freezer)->Rank, rank + 1);
   });
 
   // At least one turn of the day with the menu open.

@@ -110,9 +110,12 @@ TEST(CareerManagerTest, AQuestClaimTakesTheBackendsNextQuestAfterItsPopups) {
   EXPECT_EQ(w.pins.back(), false);
   EXPECT_EQ(w.panel->RowState(0), CareerPanel::CLAIMED);
   EXPECT_EQ(w.panel->RowState(1), CareerPanel::INPROGRESS);
-  // The next quest opens chests: a chest of this very claim's popups does not count for it.
-  EXPECT_EQ(w.tracker().currentQuest->type, core::QuestTypes::GainGold);
+  // The next quest opens chests: a chest of this very claim's popups does not
+  // count for it, nor does its gold count for the new position.
+  EXPECT_EQ(w.tracker().currentQuest, nullptr);
   w.tracker().ProgressQuest(core::QuestTypes::OpenChest, 1);
+  w.tracker().ProgressQuest(core::QuestTypes::GainGold, 50);
+  EXPECT_EQ(user.currentCareerQuestProgress, 0);
   ASSERT_TRUE(w.grant->onPopupEnded);
   w.grant->onPopupEnded();
   EXPECT_EQ(w.tracker().currentQuest->type, core::QuestTypes::OpenChest);
