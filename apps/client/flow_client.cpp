@@ -2463,8 +2463,8 @@ int RunFlowClient(const FlowClientArgs& args) {
     // The card collection lives as long as the run; each menu load rebuilds
     // it, then the deck page, the avatars and the reward grant start again
     // (the grant shows the post-match ad chest the flow kept).
-    meta::economy::CardManager cards(runtime);
-    meta::economy::AvatarManager avatars(runtime);
+    meta::economy::CardManager cards(runtime, &core::User::Instance);
+    meta::economy::AvatarManager avatars(runtime, &core::User::Instance);
     meta::economy::DeckBuildingManager deckBuilding(runtime, cards, flowOf);
     meta::economy::RewardManager rewards(runtime, cards);
     meta::progression::QuestManager quests(runtime, flowOf);
@@ -2641,7 +2641,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           auto* deckPage = meta::economy::BuildDeckPage(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
                                                         deckBuilding, shell->emojiDeckManager());
           ConnectDeckPage(*shell, *deckPage, deckBuilding);
-          meta::economy::BuildMenuEconomy(runtime, flow);
+          meta::economy::BuildMenuEconomy(runtime, flow, &core::User::Instance);
           auto* cardPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
           deckBuilding.infoPanel = cardPanel;
           deckPage->cardInfo = cardPanel;

@@ -52,7 +52,7 @@ struct DeckPage {
   battle::units::UnitModelBuilder builder;
   backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
   backend::lobby::ResourceManager hub{runtime, tables};
-  meta::economy::CardManager cards{runtime};
+  meta::economy::CardManager cards{runtime, &core::User::Instance};
   meta::economy::DeckBuildingManager deck{runtime, cards, [] { return nullptr; }};
   core::User* user = nullptr;
   meta::economy::DeckBuildingPanel* panel = nullptr;

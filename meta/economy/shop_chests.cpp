@@ -55,7 +55,7 @@ void ShopManager::InitializeInfoPopupContent(std::vector<backend::lobby::Roulett
 void ShopManager::ApplyChestDiscounts() {
   const auto* tables = context_.Tables();
   if (!tables) return;
-  for (const auto& [id, entry] : core::User::Instance()->passiveEventUserData) {
+  for (const auto& [id, entry] : context_.Player()->passiveEventUserData) {
     const auto it = tables->passiveEventLobbyData.find(id);
     if (it == tables->passiveEventLobbyData.end()) {
       ChestLog("unknown passive event \"" + id + "\": skipped");
@@ -93,7 +93,7 @@ void ShopManager::DrawChestItem(int32_t k) {
 }
 
 void ShopManager::SetUpChests() {
-  auto& user = *core::User::Instance();
+  auto& user = *context_.Player();
   SetWatchButtonActive();
   if (user.HighestTrophy > 999 && views_) views_->SwapChestItemPositions(2, 3);
   // Chest popup k shows the chest of pack k, whatever order the lobby lists them in.
@@ -123,7 +123,7 @@ void ShopManager::AttemptToBuyChestItem(int32_t itemIndex) {
 
 platform::task::Task<void> ShopManager::PurchaseChest() {
   if (claimedChestIndex < 0 || static_cast<size_t>(claimedChestIndex) >= chestPacks_.size()) co_return;
-  if (core::User::Instance()->Gem < chestPacks_[static_cast<size_t>(claimedChestIndex)].price) {
+  if (context_.Player()->Gem < chestPacks_[static_cast<size_t>(claimedChestIndex)].price) {
     platform::engine::Ref<ShopManager> self(this);
     if (views_) views_->OpenNotEnoughPopup(false, [self] {
       if (auto* shop = self.get(); shop && shop->views_) shop->views_->CloseChestPopup();
@@ -174,7 +174,7 @@ void ShopManager::AttemptBuyGoldPackItem(int32_t itemIndex) {
 }
 
 void ShopManager::SetWatchButtonActive() {
-  if (Now() < core::User::Instance()->dailyShopChestRefreshTime) {
+  if (Now() < context_.Player()->dailyShopChestRefreshTime) {
     if (views_) views_->SetAdChestBadge(false);
     return;
   }
@@ -191,7 +191,7 @@ void ShopManager::AttemptToBuyAdChest() {
   if (!chest) ChestLog("the lobby has no Gold chest for the ad chest");
   if (views_)
     views_->OpenChestPopup(chest ? *chest : core::ChestSO{}, context_.CurrentHighestArena(), context_.LeagueArenaIndex(),
-                           std::nullopt, Now() >= core::User::Instance()->dailyShopChestRefreshTime);
+                           std::nullopt, Now() >= context_.Player()->dailyShopChestRefreshTime);
 }
 
 void ShopManager::ClaimDailyChestWithAds() {
@@ -220,17 +220,17 @@ platform::task::Task<void> ShopManager::RunClaimFreeChest() {
     ChestLog("the ad chest answer has no \"new_chest_time\"");
     co_return;
   }
-  core::User::Instance()->dailyShopChestRefreshTime = next->get<int64_t>();
+  context_.Player()->dailyShopChestRefreshTime = next->get<int64_t>();
   if (views_) views_->SetAdChestOnCountdown(next->get<int64_t>());
 }
 
 bool ShopManager::IsRouletteOnAdState() const {
-  const auto& data = core::User::Instance()->ShopRouletteData;
+  const auto& data = context_.Player()->ShopRouletteData;
   return data && data->adRefreshDate < Now();
 }
 
 int32_t ShopManager::GetCurrentSpinGemCost() const {
-  const auto& data = core::User::Instance()->ShopRouletteData;
+  const auto& data = context_.Player()->ShopRouletteData;
   return data ? data->gemCost : 0;
 }
 
@@ -244,7 +244,7 @@ void ShopManager::SpinButton() {
 }
 
 platform::task::Task<void> ShopManager::SpinRequest(bool isAdSpin) {
-  auto& user = *core::User::Instance();
+  auto& user = *context_.Player();
   const int32_t price = GetCurrentSpinGemCost();
   if (!isAdSpin && user.Gem < price) {
     if (views_) views_->OpenNotEnoughPopup(false, nullptr);

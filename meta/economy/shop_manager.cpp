@@ -85,7 +85,7 @@ void ShopManager::Initialize(ShopViews* views, EconomyContext context) {
   watchableAdCount = 0;
   refreshOfferCounted_ = false;
   context_ = std::move(context);
-  ShopItems = core::User::Instance()->UserDailyShopData;
+  ShopItems = context_.Player()->UserDailyShopData;
   GoldPacks.clear();
   chestPacks_.clear();
   rouletteRewards.clear();
@@ -106,8 +106,9 @@ void ShopManager::Initialize(ShopViews* views, EconomyContext context) {
   if (auto* economy = EconomyManager::Instance()) {
     platform::engine::Ref<ShopManager> self(this);
     economy->OnGemChanged = [self] {
-      if (auto* shop = self.get(); shop && shop->views_)
-        shop->views_->SetRouletteGemTextColor(core::User::Instance()->Gem >= shop->GetCurrentSpinGemCost());
+      auto* shop = self.get();
+      const auto* user = shop ? shop->context_.Player() : nullptr;
+      if (user && shop->views_) shop->views_->SetRouletteGemTextColor(user->Gem >= shop->GetCurrentSpinGemCost());
     };
   }
   CancelInvoke(kRefreshTimer);
@@ -119,7 +120,7 @@ void ShopManager::Initialize(ShopViews* views, EconomyContext context) {
 
 void ShopManager::RefreshDailyShopData() {
   refreshing_ = true;
-  ShopItems = core::User::Instance()->UserDailyShopData;
+  ShopItems = context_.Player()->UserDailyShopData;
 }
 
 void ShopManager::InstantiateDailyDeals() {
@@ -136,7 +137,7 @@ void ShopManager::InstantiateDailyDeals() {
     const bool card = type == core::GenericRewardType::Unit || type == core::GenericRewardType::Hero;
     if ((resource || card) && views_) views_->SetDailyDeal(i, card, isUnlocked, deal, unlockArena);
   }
-  if (core::User::Instance()->dailyShopLastRefreshDate != 0) {
+  if (context_.Player()->dailyShopLastRefreshDate != 0) {
     if (views_) views_->SetRefreshButton(true);
   } else {
     // The day's refresh is one offer however often the deals are rebuilt.
@@ -183,7 +184,7 @@ void ShopManager::UpdateRefreshTimer() {
 }
 
 int64_t ShopManager::GetRefreshTime() {
-  const int64_t left = core::User::Instance()->DailyShopExpireDate - Now();
+  const int64_t left = context_.Player()->DailyShopExpireDate - Now();
   // While a refresh is in flight or waits out its back-off the tick does nothing.
   if (left < 1 && DayEndRefreshDue()) RefreshShopItems(false);
   return left;
@@ -212,7 +213,7 @@ platform::task::Task<void> ShopManager::RunDayEndRefresh() {
   }
   dayEndRetryMs = kDayEndFirstRetryMs;
   // An answer still in the past (a clock ahead of the server's) waits the longest step.
-  dayEndNextAttemptMs = core::User::Instance()->DailyShopExpireDate - Now() < 1 ? Now() + kDayEndMaxRetryMs : 0;
+  dayEndNextAttemptMs = context_.Player()->DailyShopExpireDate - Now() < 1 ? Now() + kDayEndMaxRetryMs : 0;
 }
 
 void ShopManager::AttemptBuyDailyShopItem(int32_t itemIndex) {
@@ -239,7 +240,7 @@ void ShopManager::AttemptBuyDailyShopItem(int32_t itemIndex) {
 void ShopManager::ConfirmPurchase() {
   // A paying button does nothing more until the backend has answered.
   if (purchaseInFlight) return;
-  const auto& user = *core::User::Instance();
+  const auto& user = *context_.Player();
   const auto offer = ClaimedOfferPrice();
   if (!offer) return;
   const bool isGold = offer->isGold;
@@ -401,7 +402,7 @@ void ShopManager::SetEpicSundayPopupActive(bool active) {
 }
 
 void ShopManager::CheckIfSpecialOfferActive() {
-  const auto& user = *core::User::Instance();
+  const auto& user = *context_.Player();
   int32_t unclaimed = 0;
   if (unclaimedPromotions) unclaimed = unclaimedPromotions();
   if (unclaimed <= 0 && user.arenaPackExpireTime < Now() && user.isPremium && views_) views_->HideSpecialDealsBanner();

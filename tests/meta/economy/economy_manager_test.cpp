@@ -145,6 +145,7 @@ TEST(EconomyManagerTest, AGainFliesInAndRefreshesTheBarAtItsEndUnlessTheCallerSh
 TEST(EconomyManagerTest, ASecondManagerLeavesTheRegisteredOneInPlace) {
   EconomyWorld w;
   auto* second = w.runtime->CreateGameObject("Another")->AddComponent<EconomyManager>();
+  second->Bind(&core::User::Instance);
   EXPECT_EQ(EconomyManager::Instance(), w.economy);
   EXPECT_EQ(core::Service<core::EconomyServices>::Get(), w.economy);
   platform::engine::Object::Destroy(&second->gameObject());

@@ -44,7 +44,7 @@ struct ShopWorld : testing::EconomyWorld {
   }
   ShopManager* Open() {
     shop = runtime->CreateGameObject("Shop")->AddComponent<ShopManager>();
-    shop->Initialize(&views, {.tables = [this] { return &tables; }, .currentHighestArena = [this] { return highestArena; }});
+    shop->Initialize(&views, {.player = &core::User::Instance, .tables = [this] { return &tables; }, .currentHighestArena = [this] { return highestArena; }});
     return shop;
   }
   backend::lobby::LobbyTables tables;
@@ -191,10 +191,11 @@ struct ShopFlow {
     core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
     f.SignUp();
     economy = f.world.runtime.CreateGameObject("Economy")->AddComponent<EconomyManager>();
+    economy->Bind(&core::User::Instance);
   }
   ShopManager* Open() {
     shop = f.world.runtime.CreateGameObject("Shop")->AddComponent<ShopManager>();
-    shop->Initialize(&views, {.actions = [this] { return &f.flow->actions(); },
+    shop->Initialize(&views, {.player = &core::User::Instance, .actions = [this] { return &f.flow->actions(); },
                               .tables = [this] { return &f.flow->lobbyApi().tables; }});
     return shop;
   }
