@@ -125,9 +125,9 @@ void EconomyManager::SpendGold(int64_t amount, const std::string& source, const 
 
 void EconomyManager::SpendGem(int32_t amount, const std::string& source, const std::string& subSource) {
   LogCurrencyEvent("gem_spent", amount, source, subSource);
-  Tally(core::QuestTypes::SpendGem, amount);
   auto* player = PlayerOf(player_);
   if (!player) return;
+  Tally(core::QuestTypes::SpendGem, amount);
   auto& user = *player;
   user.Gem = Clamped(int64_t{user.Gem} - amount);
   UpdateResourcePanel();

@@ -43,8 +43,8 @@ class EconomyManager final : public platform::engine::Behaviour, public core::Ec
   // The registered manager of the current Runtime; null when none.
   static EconomyManager* Instance();
 
-  // The player whose balances change; without one a spend or gain is only
-  // logged and tallied.
+  // The player whose balances change; without one a spend or gain only logs
+  // its analytics event.
   void Bind(PlayerSource player) { player_ = std::move(player); }
 
   void SpendGold(int64_t amount, const std::string& source, const std::string& subSource) override;
