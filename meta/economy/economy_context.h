@@ -1,7 +1,7 @@
 // What the economy's menu managers read of the client flow: the player, the
 // live flow controller's backend actions, the applied lobby tables and the
-// player's arenas. Each reading may be unset or answer null (between a restart's two
-// controllers); a manager then does nothing that needs it.
+// player's arenas. Each reading may be unset or answer null (between a
+// restart's two controllers); a manager then does nothing that needs it.
 #pragma once
 
 #include <cstdint>
