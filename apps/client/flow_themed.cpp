@@ -72,7 +72,8 @@ class ThemedScreens final : public platform::engine::Behaviour {
     root.Stretch();
     auto* s = root.gameObject().AddComponent<ThemedScreens>();
     s->content = std::make_unique<menu::shop::ShopContent>(
-        menu::shop::MakeShopContent(runtime, meta::economy::MakeEconomyContext(std::move(flow), &core::User::Instance)));
+        menu::shop::MakeShopContent(runtime,
+                                    meta::economy::MakeEconomyContext(std::move(flow), &core::User::Instance)));
     menu::shop::ThematicLiveOpsPassPanel::Hooks hooks;
     hooks.enableMainMenuSwipe = [](bool on) {
       if (auto* shell = menu::shell::UIManager::Instance()) shell->EnableMainMenuSwipe(on);

@@ -32,8 +32,8 @@ std::string Key(const nlohmann::json& o, const char* key, const std::string& wha
 std::string Key(const nlohmann::ordered_json& o, const char* key, const std::string& what) { return KeyOf(o, key, what); }
 }  // namespace fields
 
-InfoManagers BuildInfoManagers(platform::engine::Runtime& runtime, economy::FlowSource flow, economy::PlayerSource player,
-                               const InfoViews& views) {
+InfoManagers BuildInfoManagers(platform::engine::Runtime& runtime, economy::FlowSource flow,
+                               economy::PlayerSource player, const InfoViews& views) {
   const economy::EconomyContext context = economy::MakeEconomyContext(std::move(flow), std::move(player));
   InfoManagers m;
   m.mail = runtime.CreateGameObject("MailManager")->AddComponent<MailManager>();

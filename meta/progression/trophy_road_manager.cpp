@@ -283,7 +283,8 @@ void TrophyRoadManager::SetLastCollectedItem() {
 
 void TrophyRoadManager::SetMenuButton() {
   if (screen_)
-    screen_->SetCurrentTrophyRoadBar(lastReachedTrophy, milestoneRange, Trophies(context_.Player()), latestArenaMilestone);
+    screen_->SetCurrentTrophyRoadBar(lastReachedTrophy, milestoneRange, Trophies(context_.Player()),
+                                     latestArenaMilestone);
 }
 
 void TrophyRoadManager::UpdateMenuButton() {

@@ -59,7 +59,9 @@ struct ThemedScreensFlow {
   ThemedScreensFlow() {
     core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
     f.SignUp();
-    context = {.player = &core::User::Instance, .actions = [this] { return &f.flow->actions(); }, .tables = [this] { return &f.flow->lobbyApi().tables; }};
+    context = {.player = &core::User::Instance,
+               .actions = [this] { return &f.flow->actions(); },
+               .tables = [this] { return &f.flow->lobbyApi().tables; }};
     content = MakeShopContent(f.world.runtime, context);
     auto& canvas = platform::ui::Rt(*gui::parts::Canvas("Canvas", 0));
     spin = RouletteAnimationPanel::Create(canvas);

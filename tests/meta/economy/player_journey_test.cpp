@@ -83,7 +83,8 @@ class Phone {
       f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->restartRequested(); });
     }
     // The managers run on while the world winds down, after the controller has gone.
-    const EconomyContext context{.player = &core::User::Instance, .actions = [this] { return f.flow ? &f.flow->actions() : nullptr; },
+    const EconomyContext context{.player = &core::User::Instance,
+                                 .actions = [this] { return f.flow ? &f.flow->actions() : nullptr; },
                                  .tables = [this] { return f.flow ? &f.flow->lobbyApi().tables : nullptr; }};
     // The menu scene's own objects, made once it has loaded.
     runtime.CreateGameObject("Economy")->AddComponent<EconomyManager>()->Bind(&core::User::Instance);
