@@ -63,7 +63,7 @@ void BuildChestSlots(platform::engine::Runtime& runtime, std::function<::client:
       if (shortage) shortage->OpenNotEnoughPopup(false, true, std::move(onClosed));
     };
   }
-  manager->Initialize(panel, meta::economy::MakeEconomyContext(std::move(flow)));
+  manager->Initialize(panel, meta::economy::MakeEconomyContext(std::move(flow), &core::User::Instance));
 }
 
 void ChestSlotVisitor::Arrival(const StepFn& step) {

@@ -56,6 +56,7 @@ void BuildTreasureHunt(platform::engine::Runtime& runtime, std::function<::clien
   Ref<menu::shell::RobustEventMiniIcon> icon(shell.miniIcons().CreateRobustEventIcon("RobustEvent"));
   gIcon = icon;
   lo::RobustEventManager::Hooks hooks;
+  hooks.player = &core::User::Instance;
   hooks.setIconActive = [icon](bool on) {
     if (icon) icon->SetIconActive(on);
   };

@@ -144,8 +144,8 @@ void FlowRun::MakeMenuManagers() {
   // The card collection lives as long as the run; each menu load rebuilds
   // it, then the deck page, the avatars and the reward grant start again
   // (the grant shows the post-match ad chest the flow kept).
-  cards.emplace(runtime);
-  avatars.emplace(runtime);
+  cards.emplace(runtime, &core::User::Instance);
+  avatars.emplace(runtime, &core::User::Instance);
   deckBuilding.emplace(runtime, *cards, flowOf);
   rewards.emplace(runtime, *cards);
   quests.emplace(runtime, flowOf);

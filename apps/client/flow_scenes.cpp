@@ -130,7 +130,7 @@ void FlowRun::BuildMainMenu() {
   auto* deckPage = meta::economy::BuildDeckPage(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
                                                 *deckBuilding, shell->emojiDeckManager());
   ConnectDeckPage(*shell, *deckPage, *deckBuilding);
-  meta::economy::BuildMenuEconomy(runtime, flow);
+  meta::economy::BuildMenuEconomy(runtime, flow, &core::User::Instance);
   auto* cardPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
   deckBuilding->infoPanel = cardPanel;
   deckPage->cardInfo = cardPanel;

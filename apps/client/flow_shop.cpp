@@ -27,7 +27,7 @@ void RememberShop(menu::shop::ShopPage* page, menu::shop::PromotionPage* promoti
 
 void BuildShop(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                menu::shell::UIManager& shell) {
-  const auto context = meta::economy::MakeEconomyContext(std::move(flow));
+  const auto context = meta::economy::MakeEconomyContext(std::move(flow), &core::User::Instance);
   menu::shop::ShopPage::Hooks hooks;
   hooks.enableMainMenuSwipe = [](bool on) {
     if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);

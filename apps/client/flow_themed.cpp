@@ -72,7 +72,8 @@ class ThemedScreens final : public platform::engine::Behaviour {
     root.Stretch();
     auto* s = root.gameObject().AddComponent<ThemedScreens>();
     s->content = std::make_unique<menu::shop::ShopContent>(
-        menu::shop::MakeShopContent(runtime, meta::economy::MakeEconomyContext(std::move(flow))));
+        menu::shop::MakeShopContent(runtime,
+                                    meta::economy::MakeEconomyContext(std::move(flow), &core::User::Instance)));
     menu::shop::ThematicLiveOpsPassPanel::Hooks hooks;
     hooks.enableMainMenuSwipe = [](bool on) {
       if (auto* shell = menu::shell::UIManager::Instance()) shell->EnableMainMenuSwipe(on);
@@ -336,6 +337,7 @@ void BuildThemedEventScene(platform::engine::Runtime& runtime, std::function<::c
     views.shop = screens->shop;
   }
   ThematicLiveOpsManager::Hooks hooks;
+  hooks.player = &core::User::Instance;
   hooks.queueAnnouncement = [](const std::string& timer) {
     if (auto* p = PopUpManager::Instance()) p->AddTLOAnnouncementToPopupManager(timer);
   };

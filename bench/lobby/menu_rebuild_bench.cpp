@@ -56,7 +56,7 @@ struct Menu {
   backend::lobby::LobbyTables tables;
   backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
   backend::lobby::ResourceManager hub{runtime, tables};
-  meta::economy::CardManager cards{runtime};
+  meta::economy::CardManager cards{runtime, &core::User::Instance};
   meta::economy::DeckBuildingManager deck{runtime, cards, [] { return nullptr; }};
   core::User* user = nullptr;
   json unlockedUnits, unlockedHeroes;

@@ -51,7 +51,7 @@ struct DeckPage {
   backend::lobby::LobbyTables tables;
   backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
   backend::lobby::ResourceManager hub{runtime, tables};
-  meta::economy::CardManager cards{runtime};
+  meta::economy::CardManager cards{runtime, &core::User::Instance};
   meta::economy::DeckBuildingManager deck{runtime, cards, [] { return nullptr; }};
   core::User* user = nullptr;
   meta::economy::DeckBuildingPanel* panel = nullptr;

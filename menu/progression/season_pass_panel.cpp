@@ -811,7 +811,7 @@ SeasonPassManager& BuildSeasonPass(platform::engine::Runtime& runtime, std::func
                                    SeasonPassManager::Hooks hooks) {
   auto& panel = progression::BuildSeasonPassPanel(runtime, flow, parent, hudParent);
   auto* pass = runtime.CreateGameObject("SeasonPassManager")->AddComponent<SeasonPassManager>();
-  pass->Initialize(panel, std::move(flow), std::move(hooks));
+  pass->Initialize(panel, std::move(flow), &core::User::Instance, std::move(hooks));
   return *pass;
 }
 

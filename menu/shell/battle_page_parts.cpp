@@ -111,7 +111,7 @@ void BuildCoopChest(platform::engine::Runtime& runtime, std::function<client::Co
     if (ref) ref->OpenChestClaimPopup();
   });
   holder->views = std::make_unique<CoopChestViewSet>(*popup, *button);
-  manager->Initialize(holder->views.get(), meta::economy::MakeEconomyContext(std::move(flow)));
+  manager->Initialize(holder->views.get(), meta::economy::MakeEconomyContext(std::move(flow), &core::User::Instance));
 }
 
 }  // namespace

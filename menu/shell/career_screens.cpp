@@ -72,7 +72,7 @@ BeginnerQuestSection* BuildBeginnerQuests(platform::engine::Runtime& runtime, me
   auto* hub = core::ManagerReferenceHub::Instance();
   if (!hub) hub = runtime.CreateGameObject("ManagerReferenceHub")->AddComponent<core::ManagerReferenceHub>();
   auto* manager = runtime.CreateGameObject("BeginnerQuestManager")->AddComponent<BeginnerQuestManager>();
-  manager->Bind(*section, std::move(flow));
+  manager->Bind(*section, std::move(flow), &core::User::Instance);
   hub->BeginnerQuestManager.SetObject(manager);
   if (auto* user = core::User::Instance()) user->beginnerQuestManager.SetObject(manager);
   return section;

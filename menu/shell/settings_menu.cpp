@@ -3,6 +3,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
+#include "core/user.h"
 #include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "menu/shell/knowledge_panel.h"
@@ -156,7 +157,7 @@ void SettingsMenu::Build(platform::engine::Runtime& runtime, meta::economy::Flow
   views.newsReader = newsReader;
   views.knowledgeList = knowledgePanel;
   views.knowledgeReader = knowledgeReader;
-  managers = meta::progression::BuildInfoManagers(runtime, std::move(flow), views);
+  managers = meta::progression::BuildInfoManagers(runtime, std::move(flow), &core::User::Instance, views);
   ShowTab(Tab::Mail);
   Show(panel_, false);
 }

@@ -544,7 +544,7 @@ TrophyRoadPanel* BuildTrophyRoad(platform::engine::Runtime& runtime, std::functi
   auto* manager = object->AddComponent<meta::progression::TrophyRoadManager>();
   auto* panel = object->AddComponent<TrophyRoadPanel>();
   panel->Build(panelParent, buttonParent, *manager);
-  manager->Initialize(panel, meta::economy::MakeEconomyContext(std::move(flow)));
+  manager->Initialize(panel, meta::economy::MakeEconomyContext(std::move(flow), &core::User::Instance));
   return panel;
 }
 

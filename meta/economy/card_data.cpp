@@ -10,13 +10,13 @@ namespace meta::economy {
 
 namespace {
 
-int64_t Gold() {
-  auto* user = core::User::Instance();
+int64_t Gold(const PlayerSource& player) {
+  auto* user = PlayerOf(player);
   return user ? user->Gold : 0;
 }
 
-int32_t HighestTrophy() {
-  auto* user = core::User::Instance();
+int32_t HighestTrophy(const PlayerSource& player) {
+  auto* user = PlayerOf(player);
   return user ? user->HighestTrophy : 0;
 }
 
@@ -81,6 +81,7 @@ void CardData::ConfigureCard(const std::shared_ptr<core::HeroCardSO>& heroCardSo
 }
 
 void CardData::Costs(const CardManager& cards, bool markJustUpgradable) {
+  player = cards.player();
   if (_RANK >= cards.MaxRank()) {
     isMaxRank = true;
     isUpgradable = canShowGoldNotEnough = false;
@@ -101,14 +102,14 @@ void CardData::Costs(const CardManager& cards, bool markJustUpgradable) {
     if (isUnit || summoned) isJustUpgradable = true;
     else isFirstGain = true;
   }
-  const bool short_ = Gold() < upgradeGoldCost;
+  const bool short_ = Gold(player) < upgradeGoldCost;
   isUpgradable = !short_;
   canShowGoldNotEnough = short_;
 }
 
 void CardData::CalculateCardUpgradeStatus(const CardManager& cards) {
   Costs(cards, true);
-  isArenaUnlocked = HighestTrophy() >= trophyLevel;
+  isArenaUnlocked = HighestTrophy(player) >= trophyLevel;
   const bool owned = _RANK != startingRank || currentPieces > 0;
   if (isArenaUnlocked) {
     if (owned) isUnlocked = true;
@@ -130,6 +131,6 @@ void CardData::UpgradeCard(const CardManager& cards) {
   ConfigureOnPieceOrGoldChange(cards);
 }
 
-bool CardData::HasEnoughGold() const { return Gold() >= upgradeGoldCost; }
+bool CardData::HasEnoughGold() const { return Gold(player) >= upgradeGoldCost; }
 
 }  // namespace meta::economy

@@ -11,6 +11,7 @@
 
 #include "core/assets/art_records.h"
 #include "core/enums.h"
+#include "meta/economy/economy_context.h"
 
 namespace core::lobby {
 struct HeroScriptableObject;
@@ -59,6 +60,8 @@ struct CardData {
   // The card records the card was configured from (the deck page writes gains into them).
   std::shared_ptr<core::UnitCardSO> unitCard;
   std::shared_ptr<core::HeroCardSO> heroCard;
+  // The player whose gold the upgrade checks read (the card manager's).
+  PlayerSource player;
 
   void ConfigureCard(const std::shared_ptr<core::UnitCardSO>& unitCardSo,
                      const core::lobby::UnitScriptableObject& unit, const CardManager& cards);

@@ -42,7 +42,8 @@ void ForEachId(const std::array<const nlohmann::json*, 4>& lists, const char* wh
 
 bool IsOwned(const core::UnitCardSO& card) { return card.Rank != card.StartingRank || card.Pieces > 0; }
 
-CardManager::CardManager(platform::engine::Runtime& runtime) : runtime_(runtime) {
+CardManager::CardManager(platform::engine::Runtime& runtime, PlayerSource player)
+    : runtime_(runtime), player_(std::move(player)) {
   self_ = std::shared_ptr<CardManager>(this, [](CardManager*) {});
   core::Service<CardManager>::Provide(runtime_, self_);
   core::Service<core::CardCollectionServices>::Provide(runtime_, std::shared_ptr<core::CardCollectionServices>(self_));
@@ -103,7 +104,7 @@ int32_t CardManager::MaxRank() const {
 
 void CardManager::UpdateCardPiecesAndRank() {
   auto* hub = Hub();
-  auto* user = core::User::Instance();
+  auto* user = Player();
   if (!hub || !user) return;
   for (const auto& unit : user->Units) {
     auto* card = hub->UnitCard(hub->GetUnitIndex(unit.id));
@@ -176,7 +177,7 @@ void CardManager::MoveCount(LevelCounts& counts, int32_t from, int32_t to) {
 
 bool CardManager::UpgradeCard(int32_t unitCardIndex) {
   auto* hub = Hub();
-  auto* user = core::User::Instance();
+  auto* user = Player();
   auto* card = hub ? hub->UnitCard(unitCardIndex) : nullptr;
   if (!card || !user) return false;
   if (card->Rank >= MaxRank()) return false;
@@ -199,7 +200,7 @@ bool CardManager::UpgradeCard(int32_t unitCardIndex) {
 
 bool CardManager::UpgradeHero(int32_t heroCardIndex) {
   auto* hub = Hub();
-  auto* user = core::User::Instance();
+  auto* user = Player();
   auto* card = hub ? hub->HeroCard(heroCardIndex) : nullptr;
   if (!card || !user) return false;
   if (!card->Summoned) {

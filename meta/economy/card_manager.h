@@ -21,6 +21,7 @@
 #include "core/enums.h"
 #include "core/event.h"
 #include "core/services/content.h"
+#include "meta/economy/economy_context.h"
 #include "platform/base/result.h"
 
 namespace platform::engine {
@@ -47,13 +48,17 @@ struct ChestCardReward {
 
 class CardManager final : public core::CardCollectionServices {
  public:
-  explicit CardManager(platform::engine::Runtime& runtime);
+  // `player` is the collection's owner; with none, nothing is set up or upgraded.
+  CardManager(platform::engine::Runtime& runtime, PlayerSource player);
   ~CardManager() override;
   CardManager(const CardManager&) = delete;
   CardManager& operator=(const CardManager&) = delete;
 
   static CardManager* Of(const platform::engine::Runtime& runtime);
   static CardManager* Instance();
+
+  core::User* Player() const { return PlayerOf(player_); }
+  const PlayerSource& player() const { return player_; }
 
   // Unlocked cards by rarity (Common .. Legendary); each card once, lists only grow.
   std::array<std::vector<std::shared_ptr<core::UnitCardSO>>, 4> UnlockedUnitSOs;
@@ -113,6 +118,7 @@ class CardManager final : public core::CardCollectionServices {
   static void MoveCount(LevelCounts& counts, int32_t from, int32_t to);
 
   platform::engine::Runtime& runtime_;
+  PlayerSource player_;
   std::shared_ptr<CardManager> self_;
 };
 

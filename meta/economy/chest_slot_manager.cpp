@@ -51,7 +51,7 @@ void ChestSlotManager::Start() {
 }
 
 const core::UserChestSlot* ChestSlotManager::SlotAt(int32_t slot) const {
-  const auto* user = core::User::Instance();
+  const auto* user = context_.Player();
   if (!user || slot < 0 || slot >= static_cast<int32_t>(user->ChestSlots.size())) return nullptr;
   const auto& s = user->ChestSlots[static_cast<size_t>(slot)];
   return s.chestId.empty() ? nullptr : &s;
@@ -138,7 +138,7 @@ platform::task::Task<void> ChestSlotManager::StartChest(int32_t slot) {
     Warn("the countdown of slot " + std::to_string(slot) + " did not start");
     co_return;
   }
-  if (auto* user = core::User::Instance(); user && slot < static_cast<int32_t>(user->ChestSlots.size())) {
+  if (auto* user = context_.Player(); user && slot < static_cast<int32_t>(user->ChestSlots.size())) {
     auto& s = user->ChestSlots[static_cast<size_t>(slot)];
     s.counting = true;
     s.unlockTime = *until;
@@ -180,7 +180,7 @@ platform::task::Task<void> ChestSlotManager::GemOpenChest(int32_t slot) {
 }
 
 void ChestSlotManager::Opened(int32_t slot, const json& data, const std::string& how) {
-  auto* user = core::User::Instance();
+  auto* user = context_.Player();
   std::string id;
   if (user && slot < static_cast<int32_t>(user->ChestSlots.size())) {
     id = user->ChestSlots[static_cast<size_t>(slot)].chestId;

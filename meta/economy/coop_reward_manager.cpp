@@ -15,9 +15,12 @@ namespace meta::economy {
 
 namespace {
 constexpr const char* kCoopPage = "Coop Chest Claim Popup";
-
-int32_t Keys() { return core::User::Instance()->CoopKey; }
 }  // namespace
+
+int32_t CoopRewardManager::Keys() const {
+  const auto* user = context_.Player();
+  return user ? user->CoopKey : 0;
+}
 
 void CoopRewardManager::Initialize(CoopChestViews* views, EconomyContext context) {
   views_ = views;
@@ -111,7 +114,7 @@ platform::task::Task<void> CoopRewardManager::ClaimChest() {
   }
   // The backend's count wins over anything computed here.
   if (const auto it = data.find("coop_key_count"); it != data.end() && it->is_number_integer()) {
-    core::User::Instance()->CoopKey = it->get<int32_t>();
+    if (auto* user = context_.Player()) user->CoopKey = it->get<int32_t>();
   } else {
     core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Error,
                                   "CoopRewardManager", "the claim answer has no \"coop_key_count\"", "", "");

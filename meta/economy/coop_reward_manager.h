@@ -59,6 +59,8 @@ class CoopRewardManager final : public platform::engine::Behaviour {
 
  private:
   void ShowText(FloatingTextName name);
+  // The player's co-op keys; 0 without a player.
+  int32_t Keys() const;
 
   CoopChestViews* views_ = nullptr;
   EconomyContext context_;

@@ -40,7 +40,7 @@ void DeckBuildingManager::Initialize() {
   heroDeckIndexCopy = currentCopiedDeck = -1;
   readyForFactionSwap = false;
   SetBaseData();
-  if (auto* user = core::User::Instance()) SetDeckPanel(user->SelectedDeckIndex);
+  if (auto* user = cards_.Player()) SetDeckPanel(user->SelectedDeckIndex);
   if (screens) screens->InitializeCollection();
   TogglePanels(0);
   StartFactionCountDown();
@@ -128,7 +128,7 @@ const battle::units::FactionConfig* DeckBuildingManager::Factions() const {
 
 void DeckBuildingManager::SetFactionSystem() {
   auto* hub = backend::lobby::ResourceManager::Of(runtime_);
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   if (!factionScreens || !hub) return;
   const auto& t = hub->tables();
   const bool enabled = t.FactionConfig.enabled;
@@ -219,7 +219,7 @@ void DeckBuildingManager::ResetFactionShowcase() {
 }
 
 void DeckBuildingManager::OnDeckPageReached() {
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   if (!user || user->Trophy < kFactionTrophies) return;
   if (user->factionChanged) {
     user->factionChanged = false;
@@ -242,21 +242,21 @@ void DeckBuildingManager::OpenFactionShowcasePanel(const std::string& factionId)
 
 bool DeckBuildingManager::CanActivateFactionArrow(int32_t modelIndex) const {
   const auto* config = Factions();
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   if (!config || !config->enabled || !user || user->Trophy < kFactionTrophies) return false;
   auto it = unitCardData.find(modelIndex);
   return it != unitCardData.end() && !it->second.factionId.empty() && it->second.factionId == config->pickedFactionId;
 }
 
 core::DeckScriptableObject* DeckBuildingManager::SelectedDeck() const {
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   if (!user || user->SelectedDeckIndex < 0 || user->SelectedDeckIndex >= static_cast<int32_t>(user->Decks.size()))
     return nullptr;
   return &user->Decks[static_cast<size_t>(user->SelectedDeckIndex)];
 }
 
 void DeckBuildingManager::SetDeckPanel(int32_t deckIndex) {
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   if (!user || deckIndex < 0 || deckIndex >= static_cast<int32_t>(user->Decks.size())) {
     platform::log::Warn("deck {} is not one of the player's decks; not drawn", deckIndex);
     return;
@@ -313,7 +313,7 @@ std::optional<int32_t> DeckBuildingManager::DeckSlotOf(const CardData& card) con
 }
 
 void DeckBuildingManager::SwitchDeck(int32_t deckIndex) {
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   if (!user || deckIndex < 0 || deckIndex >= static_cast<int32_t>(user->Decks.size())) {
     platform::log::Warn("deck button {} names no deck; ignored", deckIndex);
     return;
@@ -324,7 +324,7 @@ void DeckBuildingManager::SwitchDeck(int32_t deckIndex) {
 }
 
 void DeckBuildingManager::SaveSelectedDeck() {
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   auto* deck = SelectedDeck();
   if (!user || !deck) return;
   deck->assignedDeckSlot = user->SelectedDeckIndex;
@@ -387,7 +387,7 @@ void DeckBuildingManager::UseCardProcessFromInfoPanel(int32_t index, bool isUnit
 }
 
 int32_t DeckBuildingManager::CopyCurrentDeck() {
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   const auto* deck = SelectedDeck();
   if (!user || !deck) return -1;
   deckUnitsCopy.assign(deck->unitIndexes.begin(), deck->unitIndexes.end());
@@ -398,7 +398,7 @@ int32_t DeckBuildingManager::CopyCurrentDeck() {
 
 void DeckBuildingManager::PasteCopiedDeck() {
   if (currentCopiedDeck == -1) return;
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   auto* deck = SelectedDeck();
   if (!user || !deck) return;
   deck->heroIndex = heroDeckIndexCopy;
@@ -491,7 +491,7 @@ bool DeckBuildingManager::OnCardUpgrade(int32_t index, bool isUnit) {
     return false;
   }
   auto* hub = backend::lobby::ResourceManager::Of(runtime_);
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   if (isUnit) {
     flow->actions().UnitUpgrade(index, this);
     cards_.UpgradeCard(index);
@@ -570,7 +570,7 @@ void DeckBuildingManager::GoldChangeProcess() {
   if (anyUnit) SortUnitCollectionCards(false);
   if (anyHero) SortHeroCollectionCards(false);
   if (anyUnit || anyHero)
-    if (auto* user = core::User::Instance()) SetDeckPanel(user->SelectedDeckIndex);
+    if (auto* user = cards_.Player()) SetDeckPanel(user->SelectedDeckIndex);
 }
 
 // ---- mission queries ----

@@ -105,7 +105,12 @@ void EconomyManager::NotifyCurrencyEvent(core::GenericRewardType currency, int32
 }
 
 void EconomyManager::SpendGold(int64_t amount, const std::string& source, const std::string& subSource) {
-  auto& user = *core::User::Instance();
+  auto* player = PlayerOf(player_);
+  if (!player) {
+    LogCurrencyEvent("gold_spent", amount, source, subSource);
+    return;
+  }
+  auto& user = *player;
   user.Gold = Clamped(int64_t{user.Gold} - amount);
   LogCurrencyEvent("gold_spent", amount, source, subSource);
   if (auto* robust = Get<core::RobustEventServices>())
@@ -120,8 +125,10 @@ void EconomyManager::SpendGold(int64_t amount, const std::string& source, const 
 
 void EconomyManager::SpendGem(int32_t amount, const std::string& source, const std::string& subSource) {
   LogCurrencyEvent("gem_spent", amount, source, subSource);
+  auto* player = PlayerOf(player_);
+  if (!player) return;
   Tally(core::QuestTypes::SpendGem, amount);
-  auto& user = *core::User::Instance();
+  auto& user = *player;
   user.Gem = Clamped(int64_t{user.Gem} - amount);
   UpdateResourcePanel();
   SendGemMilestone(MilestoneKind::Spent, amount);
@@ -131,7 +138,12 @@ void EconomyManager::SpendGem(int32_t amount, const std::string& source, const s
 
 void EconomyManager::GainGold(int32_t amount, const std::string& source, const std::string& subSource,
                               bool isEffectAlreadyShown, bool) {
-  auto& user = *core::User::Instance();
+  auto* player = PlayerOf(player_);
+  if (!player) {
+    LogCurrencyEvent("gold_gained", amount, source, subSource);
+    return;
+  }
+  auto& user = *player;
   user.Gold = Clamped(int64_t{user.Gold} + amount);
   LogCurrencyEvent("gold_gained", amount, source, subSource);
   Tally(core::QuestTypes::GainGold, amount);
@@ -144,7 +156,9 @@ void EconomyManager::GainGold(int32_t amount, const std::string& source, const s
 void EconomyManager::GainGem(int32_t amount, const std::string& source, const std::string& subSource,
                              bool isEffectAlreadyShown, bool) {
   LogCurrencyEvent("gem_gained", amount, source, subSource);
-  auto& user = *core::User::Instance();
+  auto* player = PlayerOf(player_);
+  if (!player) return;
+  auto& user = *player;
   user.Gem = Clamped(int64_t{user.Gem} + amount);
   UpdateResourcePanel();
   // The earning milestone follows the balance after the gain, not the amount.

@@ -19,10 +19,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "core/services/player_actions.h"
+#include "meta/economy/economy_context.h"
 #include "platform/engine/behaviour.h"
 
 namespace meta::economy {
@@ -40,6 +42,10 @@ class EconomyManager final : public platform::engine::Behaviour, public core::Ec
  public:
   // The registered manager of the current Runtime; null when none.
   static EconomyManager* Instance();
+
+  // The player whose balances change; without one a spend or gain only logs
+  // its analytics event.
+  void Bind(PlayerSource player) { player_ = std::move(player); }
 
   void SpendGold(int64_t amount, const std::string& source, const std::string& subSource) override;
   void SpendGem(int32_t amount, const std::string& source, const std::string& subSource) override;
@@ -81,6 +87,7 @@ class EconomyManager final : public platform::engine::Behaviour, public core::Ec
   nlohmann::json propertyDictionary = nlohmann::json::object();
   std::map<std::string, std::string> eventValue;
   bool registered_ = false;
+  PlayerSource player_;
 };
 
 }  // namespace meta::economy

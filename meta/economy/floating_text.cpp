@@ -48,7 +48,7 @@ void AvatarManager::SetAvatars() {
   availableAvatars.clear();
   order_.clear();
   auto* hub = backend::lobby::ResourceManager::Of(runtime_);
-  auto* user = core::User::Instance();
+  auto* user = PlayerOf(player_);
   if (!hub || !user) {
     platform::log::Warn("AvatarManager: no content hub or player; no avatars");
     return;

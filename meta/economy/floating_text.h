@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/assets/art_records.h"
 #include "core/event.h"
+#include "meta/economy/economy_context.h"
 
 namespace platform::engine {
 class Runtime;
@@ -55,7 +57,9 @@ class FloatingTextManager {
 // The avatar catalogue (one per menu load).
 class AvatarManager {
  public:
-  explicit AvatarManager(platform::engine::Runtime& runtime) : runtime_(runtime) {}
+  // `player` owns the avatars; with none, the catalogue stays empty.
+  AvatarManager(platform::engine::Runtime& runtime, PlayerSource player)
+      : runtime_(runtime), player_(std::move(player)) {}
 
   std::map<int32_t, core::AvatarSO> Avatars;
   std::map<int32_t, core::AvatarSO> availableAvatars;
@@ -72,6 +76,7 @@ class AvatarManager {
 
  private:
   platform::engine::Runtime& runtime_;
+  PlayerSource player_;
   std::vector<int32_t> order_;  // catalogue order
 };
 

@@ -17,8 +17,9 @@
 
 namespace meta::economy {
 
-EconomyContext MakeEconomyContext(FlowSource flow) {
+EconomyContext MakeEconomyContext(FlowSource flow, PlayerSource player) {
   EconomyContext c;
+  c.player = std::move(player);
   c.actions = [flow]() -> backend::actions::MenuActions* {
     auto* f = flow ? flow() : nullptr;
     return f ? &f->actions() : nullptr;
@@ -38,9 +39,9 @@ EconomyContext MakeEconomyContext(FlowSource flow) {
   return c;
 }
 
-void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow) {
-  const EconomyContext context = MakeEconomyContext(std::move(flow));
-  runtime.CreateGameObject("EconomyManager")->AddComponent<EconomyManager>();
+void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow, PlayerSource player) {
+  const EconomyContext context = MakeEconomyContext(std::move(flow), std::move(player));
+  runtime.CreateGameObject("EconomyManager")->AddComponent<EconomyManager>()->Bind(context.player);
   // The menu's co-op popup and button bind themselves to it when they land.
   runtime.CreateGameObject("CoopRewardManager")->AddComponent<CoopRewardManager>()->Initialize(nullptr, context);
   auto* promotions = runtime.CreateGameObject("PromotionManager")->AddComponent<PromotionManager>();
@@ -54,7 +55,7 @@ void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow) {
   };
   shop->Initialize(nullptr, context);
   // The player model's menu set-up reaches them through its own links or the scene's hub.
-  if (auto* user = core::User::Instance()) {
+  if (auto* user = context.Player()) {
     user->shopManager.SetObject(shop);
     user->promotionManager.SetObject(promotions);
   }
@@ -64,8 +65,7 @@ void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow) {
   hub->PromotionManager.SetObject(promotions);
 }
 
-bool StartMenuEconomy() {
-  auto* user = core::User::Instance();
+bool StartMenuEconomy(core::User* user) {
   auto* hub = core::ManagerReferenceHub::Instance();
   if (!user || !hub) return false;
   user->SetMainMenuDependencies(*hub);

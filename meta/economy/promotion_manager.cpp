@@ -161,7 +161,7 @@ void PromotionManager::RefreshPromotions() {
     for (int32_t i = 0; i < views_->MiniIconCount(); ++i) views_->SetMiniIcon(i, nullptr, "");
     for (int32_t i = 0; i < views_->ShopItemCount(); ++i) views_->SetShopItem(i, nullptr, "");
   }
-  Load(core::User::Instance()->AvailablePromotions, Path::Refresh);
+  if (const auto* user = context_.Player()) Load(user->AvailablePromotions, Path::Refresh);
   InitializePromotionsUI();
   if (views_) views_->InitializeMiniIcons();
 }
@@ -375,10 +375,10 @@ void PromotionManager::OpenPromotionPopup(const std::string& promotionId, bool i
     return;
   }
   currentOpenPromotion = promotionId;
-  auto& seen = core::User::Instance()->seenPromotions;
   // The red count is of unseen promotions: only a first opening lowers it.
-  if (std::find(seen.begin(), seen.end(), promotionId) == seen.end()) {
-    seen.push_back(promotionId);
+  auto* seen = context_.Player() ? &context_.Player()->seenPromotions : nullptr;
+  if (seen && std::find(seen->begin(), seen->end(), promotionId) == seen->end()) {
+    seen->push_back(promotionId);
     if (auto* shell = core::Service<core::MainMenuShellServices>::Get()) {
       int32_t& count = shell->ShopRedNotifCount();
       --count;

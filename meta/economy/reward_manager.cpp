@@ -273,7 +273,7 @@ void RewardManager::EndChain() {
 
 void RewardManager::CountChests(const ParsedGrant& grant) const {
   auto* hub = backend::lobby::ResourceManager::Of(runtime_);
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   if (!hub || !user) return;
   for (const auto& chest : grant.chests)
     if (hub->ChestNameOf(chest.chestID) == core::ChestName::Silver) user->ZeroToHeroUserData.silverChestsOpenedMissionSum += 1;
@@ -361,7 +361,7 @@ void RewardManager::WriteRewards(const ParsedGrant& grant, bool isZeroToHeroMiss
   gainedUnitModelIndexes.clear();
   gainedHeroesModelIndexes.clear();
   auto* economy = core::Service<core::EconomyServices>::Get(runtime_);
-  auto* user = core::User::Instance();
+  auto* user = cards_.Player();
   const auto& l = grant.loose;
   const std::string& source = grant_.source;
   const std::string& sub = grant_.subSource;

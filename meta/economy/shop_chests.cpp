@@ -54,8 +54,9 @@ void ShopManager::InitializeInfoPopupContent(std::vector<backend::lobby::Roulett
 // ends with its event.
 void ShopManager::ApplyChestDiscounts() {
   const auto* tables = context_.Tables();
-  if (!tables) return;
-  for (const auto& [id, entry] : core::User::Instance()->passiveEventUserData) {
+  const auto* user = context_.Player();
+  if (!tables || !user) return;
+  for (const auto& [id, entry] : user->passiveEventUserData) {
     const auto it = tables->passiveEventLobbyData.find(id);
     if (it == tables->passiveEventLobbyData.end()) {
       ChestLog("unknown passive event \"" + id + "\": skipped");
@@ -93,7 +94,9 @@ void ShopManager::DrawChestItem(int32_t k) {
 }
 
 void ShopManager::SetUpChests() {
-  auto& user = *core::User::Instance();
+  auto* player = context_.Player();
+  if (!player) return;
+  auto& user = *player;
   SetWatchButtonActive();
   if (user.HighestTrophy > 999 && views_) views_->SwapChestItemPositions(2, 3);
   // Chest popup k shows the chest of pack k, whatever order the lobby lists them in.
@@ -123,7 +126,9 @@ void ShopManager::AttemptToBuyChestItem(int32_t itemIndex) {
 
 platform::task::Task<void> ShopManager::PurchaseChest() {
   if (claimedChestIndex < 0 || static_cast<size_t>(claimedChestIndex) >= chestPacks_.size()) co_return;
-  if (core::User::Instance()->Gem < chestPacks_[static_cast<size_t>(claimedChestIndex)].price) {
+  const auto* user = context_.Player();
+  if (!user) co_return;
+  if (user->Gem < chestPacks_[static_cast<size_t>(claimedChestIndex)].price) {
     platform::engine::Ref<ShopManager> self(this);
     if (views_) views_->OpenNotEnoughPopup(false, [self] {
       if (auto* shop = self.get(); shop && shop->views_) shop->views_->CloseChestPopup();
@@ -174,7 +179,7 @@ void ShopManager::AttemptBuyGoldPackItem(int32_t itemIndex) {
 }
 
 void ShopManager::SetWatchButtonActive() {
-  if (Now() < core::User::Instance()->dailyShopChestRefreshTime) {
+  if (const auto* user = context_.Player(); !user || Now() < user->dailyShopChestRefreshTime) {
     if (views_) views_->SetAdChestBadge(false);
     return;
   }
@@ -189,9 +194,10 @@ void ShopManager::AttemptToBuyAdChest() {
   PlaySound("click");
   const auto* chest = ChestByName(core::ChestName::Gold);
   if (!chest) ChestLog("the lobby has no Gold chest for the ad chest");
+  const auto* user = context_.Player();
   if (views_)
     views_->OpenChestPopup(chest ? *chest : core::ChestSO{}, context_.CurrentHighestArena(), context_.LeagueArenaIndex(),
-                           std::nullopt, Now() >= core::User::Instance()->dailyShopChestRefreshTime);
+                           std::nullopt, user && Now() >= user->dailyShopChestRefreshTime);
 }
 
 void ShopManager::ClaimDailyChestWithAds() {
@@ -220,17 +226,21 @@ platform::task::Task<void> ShopManager::RunClaimFreeChest() {
     ChestLog("the ad chest answer has no \"new_chest_time\"");
     co_return;
   }
-  core::User::Instance()->dailyShopChestRefreshTime = next->get<int64_t>();
+  if (auto* user = context_.Player()) user->dailyShopChestRefreshTime = next->get<int64_t>();
   if (views_) views_->SetAdChestOnCountdown(next->get<int64_t>());
 }
 
 bool ShopManager::IsRouletteOnAdState() const {
-  const auto& data = core::User::Instance()->ShopRouletteData;
+  const auto* user = context_.Player();
+  if (!user) return false;
+  const auto& data = user->ShopRouletteData;
   return data && data->adRefreshDate < Now();
 }
 
 int32_t ShopManager::GetCurrentSpinGemCost() const {
-  const auto& data = core::User::Instance()->ShopRouletteData;
+  const auto* user = context_.Player();
+  if (!user) return 0;
+  const auto& data = user->ShopRouletteData;
   return data ? data->gemCost : 0;
 }
 
@@ -244,7 +254,9 @@ void ShopManager::SpinButton() {
 }
 
 platform::task::Task<void> ShopManager::SpinRequest(bool isAdSpin) {
-  auto& user = *core::User::Instance();
+  auto* player = context_.Player();
+  if (!player) co_return;
+  auto& user = *player;
   const int32_t price = GetCurrentSpinGemCost();
   if (!isAdSpin && user.Gem < price) {
     if (views_) views_->OpenNotEnoughPopup(false, nullptr);

@@ -85,7 +85,8 @@ void ShopManager::Initialize(ShopViews* views, EconomyContext context) {
   watchableAdCount = 0;
   refreshOfferCounted_ = false;
   context_ = std::move(context);
-  ShopItems = core::User::Instance()->UserDailyShopData;
+  if (const auto* user = context_.Player()) ShopItems = user->UserDailyShopData;
+  else ShopItems.clear();
   GoldPacks.clear();
   chestPacks_.clear();
   rouletteRewards.clear();
@@ -106,8 +107,9 @@ void ShopManager::Initialize(ShopViews* views, EconomyContext context) {
   if (auto* economy = EconomyManager::Instance()) {
     platform::engine::Ref<ShopManager> self(this);
     economy->OnGemChanged = [self] {
-      if (auto* shop = self.get(); shop && shop->views_)
-        shop->views_->SetRouletteGemTextColor(core::User::Instance()->Gem >= shop->GetCurrentSpinGemCost());
+      auto* shop = self.get();
+      const auto* user = shop ? shop->context_.Player() : nullptr;
+      if (user && shop->views_) shop->views_->SetRouletteGemTextColor(user->Gem >= shop->GetCurrentSpinGemCost());
     };
   }
   CancelInvoke(kRefreshTimer);
@@ -119,7 +121,8 @@ void ShopManager::Initialize(ShopViews* views, EconomyContext context) {
 
 void ShopManager::RefreshDailyShopData() {
   refreshing_ = true;
-  ShopItems = core::User::Instance()->UserDailyShopData;
+  if (const auto* user = context_.Player()) ShopItems = user->UserDailyShopData;
+  else ShopItems.clear();
 }
 
 void ShopManager::InstantiateDailyDeals() {
@@ -136,7 +139,9 @@ void ShopManager::InstantiateDailyDeals() {
     const bool card = type == core::GenericRewardType::Unit || type == core::GenericRewardType::Hero;
     if ((resource || card) && views_) views_->SetDailyDeal(i, card, isUnlocked, deal, unlockArena);
   }
-  if (core::User::Instance()->dailyShopLastRefreshDate != 0) {
+  const auto* user = context_.Player();
+  if (!user) return;
+  if (user->dailyShopLastRefreshDate != 0) {
     if (views_) views_->SetRefreshButton(true);
   } else {
     // The day's refresh is one offer however often the deals are rebuilt.
@@ -183,7 +188,9 @@ void ShopManager::UpdateRefreshTimer() {
 }
 
 int64_t ShopManager::GetRefreshTime() {
-  const int64_t left = core::User::Instance()->DailyShopExpireDate - Now();
+  const auto* user = context_.Player();
+  if (!user) return 0;
+  const int64_t left = user->DailyShopExpireDate - Now();
   // While a refresh is in flight or waits out its back-off the tick does nothing.
   if (left < 1 && DayEndRefreshDue()) RefreshShopItems(false);
   return left;
@@ -212,7 +219,8 @@ platform::task::Task<void> ShopManager::RunDayEndRefresh() {
   }
   dayEndRetryMs = kDayEndFirstRetryMs;
   // An answer still in the past (a clock ahead of the server's) waits the longest step.
-  dayEndNextAttemptMs = core::User::Instance()->DailyShopExpireDate - Now() < 1 ? Now() + kDayEndMaxRetryMs : 0;
+  const auto* user = context_.Player();
+  dayEndNextAttemptMs = (user ? user->DailyShopExpireDate : 0) - Now() < 1 ? Now() + kDayEndMaxRetryMs : 0;
 }
 
 void ShopManager::AttemptBuyDailyShopItem(int32_t itemIndex) {
@@ -238,8 +246,9 @@ void ShopManager::AttemptBuyDailyShopItem(int32_t itemIndex) {
 
 void ShopManager::ConfirmPurchase() {
   // A paying button does nothing more until the backend has answered.
-  if (purchaseInFlight) return;
-  const auto& user = *core::User::Instance();
+  const auto* player = context_.Player();
+  if (purchaseInFlight || !player) return;
+  const auto& user = *player;
   const auto offer = ClaimedOfferPrice();
   if (!offer) return;
   const bool isGold = offer->isGold;
@@ -401,7 +410,9 @@ void ShopManager::SetEpicSundayPopupActive(bool active) {
 }
 
 void ShopManager::CheckIfSpecialOfferActive() {
-  const auto& user = *core::User::Instance();
+  const auto* player = context_.Player();
+  if (!player) return;
+  const auto& user = *player;
   int32_t unclaimed = 0;
   if (unclaimedPromotions) unclaimed = unclaimedPromotions();
   if (unclaimed <= 0 && user.arenaPackExpireTime < Now() && user.isPremium && views_) views_->HideSpecialDealsBanner();

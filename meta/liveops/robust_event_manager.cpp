@@ -35,8 +35,7 @@ const core::lobby::GameModeRobustEventData* LobbyEvent() {
   return it == events.end() ? nullptr : &it->second;
 }
 
-core::GameModeRobustEventUserData* UserEvent() {
-  auto* user = core::User::Instance();
+core::GameModeRobustEventUserData* UserEvent(core::User* user) {
   if (!user) return nullptr;
   auto it = user->RobustEvents.find(RobustEventManager::EVENT_ID);
   return it == user->RobustEvents.end() ? nullptr : &it->second;
@@ -146,7 +145,7 @@ void RobustEventManager::LogEvent(const std::string& name, json properties) cons
 
 bool RobustEventManager::IsUnlocked() const {
   const auto* event = LobbyEvent();
-  if (!event || !UserEvent()) return false;
+  if (!event || !UserEvent(Player())) return false;
   const int32_t arena =
       hooks_.highestArena ? hooks_.highestArena() : backend::lobby::ArenaManager::Current().currentHighestArena;
   return arena >= event->UnlockedArena;
@@ -233,7 +232,7 @@ void RobustEventManager::SetEventData() {
 }
 
 void RobustEventManager::SetUserEventData() {
-  const auto* u = UserEvent();
+  const auto* u = UserEvent(Player());
   if (!u) return;
   auto& d = CurrentRobustEventData;
   d.eventHardCurrency = u->HardCurrency;
@@ -274,7 +273,7 @@ void RobustEventManager::InitializeTutorialStatement() {
   tutorialStated_ = true;
   for (int step = 0; step < 5; ++step)
     if (TutorialFlag(step)) newStateCounter = step;
-  auto* user = core::User::Instance();
+  auto* user = Player();
   if (user && !user->IsRobustEventTutorialCompleted) NewTutorialStateMachine();
   if (!CurrentRobustEventData.shownPopup) {
     if (hooks_.queueStartedPopup)
@@ -284,7 +283,7 @@ void RobustEventManager::InitializeTutorialStatement() {
 }
 
 void RobustEventManager::NewTutorialStateMachine() {
-  auto* user = core::User::Instance();
+  auto* user = Player();
   if (!user || user->IsRobustEventTutorialCompleted) return;
   auto* roulette = views_.roulette;
   switch (newStateCounter) {
@@ -340,7 +339,7 @@ Task<void> RobustEventManager::EventRouletteRequest() {
   const json index = answer->value("spin_reward_index", json());
   const int32_t slot = index.is_number_integer() ? index.get<int32_t>() : -1;
   d.eventSoftCurrency -= d.softCurrencyCostForRoulette;
-  if (auto* u = UserEvent()) u->SoftCurrency -= d.softCurrencyCostForRoulette;
+  if (auto* u = UserEvent(Player())) u->SoftCurrency -= d.softCurrencyCostForRoulette;
   ++d.currentSpinData;
   lastSpinSlot = slot;
   RefreshSpinButton();
@@ -384,7 +383,7 @@ Task<void> RobustEventManager::EventCannonballShootRequest(int32_t selectedChest
     if (*alive) ShowRewards(rewards, "Cannon Shooting", selectedChest);
   });
   d.canonBallGameRewardStates[static_cast<size_t>(selectedChest)].claimed = true;
-  if (auto* u = UserEvent()) {
+  if (auto* u = UserEvent(Player())) {
     if (u->canonBallGameRewardStates && static_cast<size_t>(selectedChest) < u->canonBallGameRewardStates->size())
       (*u->canonBallGameRewardStates)[static_cast<size_t>(selectedChest)].claimed = true;
     u->HardCurrency -= 1;
@@ -426,7 +425,7 @@ Task<void> RobustEventManager::EndEventTutorial() {
   if (hooks_.tutorialEnd) answer = co_await hooks_.tutorialEnd();
   if (!*alive || !answer) co_return;
   if (answer->is_object() && fields::Bool(*answer, "success")) {
-    if (auto* user = core::User::Instance()) user->IsRobustEventTutorialCompleted = true;
+    if (auto* user = Player()) user->IsRobustEventTutorialCompleted = true;
   }
   LogEvent("event_tutorial_completed", {{"robust_event_name", EventName()}});
 }
@@ -446,7 +445,7 @@ void RobustEventManager::BuyPremium(const std::optional<json>& grant) {
   const bool premium = fields::Bool(*grant, "is_premium");
   const int32_t tokens = fields::Int(*grant, "soft_currency");
   if (premium) {
-    if (auto* u = UserEvent()) u->IsPremium = true;
+    if (auto* u = UserEvent(Player())) u->IsPremium = true;
     d.isPremium = true;
     d.eventSoftCurrency += tokens;
     views_.roulette->SetUserOwnedCurrencyAmountText(d.eventSoftCurrency);
@@ -528,13 +527,13 @@ void RobustEventManager::ShowRewards(const json& rewards, const std::string& sub
   const int32_t tokens = CountOf(rewards, "spin_token");
   if (tokens > 0) {
     CurrentRobustEventData.eventSoftCurrency += tokens;
-    if (auto* u = UserEvent()) u->SoftCurrency += tokens;
+    if (auto* u = UserEvent(Player())) u->SoftCurrency += tokens;
     RefreshSpinButton();
   }
   const int32_t balls = CountOf(rewards, "cannon_ball");
   if (auto* grant = core::Service<core::RewardGrantServices>::Get()) {
     count = grant->ParseRewardsWithRewardAmount(rewards, EventName(), subSource, false, false, false);
-  } else if (auto* u = UserEvent()) {
+  } else if (auto* u = UserEvent(Player())) {
     u->HardCurrency += balls;  // without the grant the user record still learns of the balls
   }
   if (balls > 0) {

@@ -27,6 +27,9 @@
 #include "platform/task/task.h"
 #include "core/assets/menu_sounds.h"
 
+namespace core {
+class User;
+}
 namespace platform::ui {
 class Button;
 }
@@ -84,6 +87,9 @@ class RobustEventManager final : public platform::engine::Behaviour, public core
     std::function<void()> connectionLost;
     // The player's highest arena; the arena manager's when empty.
     std::function<int32_t()> highestArena;
+    // The player whose event record and tutorial flag the event keeps; with
+    // none the event is locked and nothing of the player's changes.
+    std::function<core::User*()> player;
   };
 
   // The screens' sizes the event's lobby record asks for (the builder's).
@@ -143,6 +149,7 @@ class RobustEventManager final : public platform::engine::Behaviour, public core
   std::string EventName() const;
 
   Hooks hooks_;
+  core::User* Player() const { return hooks_.player ? hooks_.player() : nullptr; }
   RobustEventViews views_;
   bool initialized_ = false, tutorialStated_ = false, milestoneClaimRunning_ = false, iconReleased_ = false;
   std::string timerText_, tooltip_;

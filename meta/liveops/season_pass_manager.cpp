@@ -67,9 +67,11 @@ SeasonPassManager* SeasonPassManager::Instance() {
   return platform::engine::Object::FindFirstObjectOfType<SeasonPassManager>();
 }
 
-void SeasonPassManager::Initialize(progression::SeasonPassView& panel, progression::FlowSource flow, Hooks hooks) {
+void SeasonPassManager::Initialize(progression::SeasonPassView& panel, progression::FlowSource flow,
+                                   economy::PlayerSource player, Hooks hooks) {
   panel_ = &panel;
   flow_ = std::move(flow);
+  player_ = std::move(player);
   hooks_ = std::move(hooks);
   ReadSeason();
   prevSeasonId = runtime().settings().GetString(core::Constants::PREV_SEASON_ID, "");
@@ -83,7 +85,7 @@ void SeasonPassManager::Initialize(progression::SeasonPassView& panel, progressi
   panel.SetOpenButtonOnClick([this, alive] {
     if (!alive.expired()) OpenPanel(false);
   });
-  if (auto* user = core::User::Instance()) user->seasonPassManager.SetObject<SeasonPassManager>(this);
+  if (auto* user = economy::PlayerOf(player_)) user->seasonPassManager.SetObject<SeasonPassManager>(this);
   auto* hub = core::ManagerReferenceHub::Instance();
   if (!hub) hub = runtime().CreateGameObject("ManagerReferenceHub")->AddComponent<core::ManagerReferenceHub>();
   hub->SeasonPassManager.SetObject<SeasonPassManager>(this);
@@ -143,7 +145,7 @@ void SeasonPassManager::InitializeSeasonPassData(int32_t tokens, const std::vect
   premiumClaimStates = premiumStates;
   SetSeasonPassRewards();
   // The model's count is what token rewards add to during the menu; it passes it back through SetToken.
-  if (auto* user = core::User::Instance()) user->SetSeasonPassToken(tokens);
+  if (auto* user = economy::PlayerOf(player_)) user->SetSeasonPassToken(tokens);
   else tokenCount = tokens;
 }
 
@@ -155,7 +157,7 @@ void SeasonPassManager::SetToken(int32_t amount) {
 }
 
 void SeasonPassManager::OnMenuArrival() {
-  auto* user = core::User::Instance();
+  auto* user = economy::PlayerOf(player_);
   if (user && tokenCount < 0) {
     // The player data never reached this pass (no menu set-up linked it).
     SetUserIsPremium(user->isPremium);
@@ -399,7 +401,7 @@ void SeasonPassManager::MarkClaimed(int32_t index, bool premium) {
   auto& flags = premium ? premiumClaimStates : freeClaimStates;
   if (flags.size() <= static_cast<size_t>(index)) flags.resize(static_cast<size_t>(index) + 1, false);
   flags[static_cast<size_t>(index)] = true;
-  if (auto* user = core::User::Instance()) {
+  if (auto* user = economy::PlayerOf(player_)) {
     auto& model = premium ? user->PremiumSeasonPassState : user->FreeSeasonPassState;
     if (model.size() <= static_cast<size_t>(index)) model.resize(static_cast<size_t>(index) + 1, false);
     model[static_cast<size_t>(index)] = true;
@@ -525,7 +527,7 @@ Task<void> SeasonPassManager::BuySeasonPassBoost() {
       else meta::economy::FloatingTextManager::ShowFloatingText(meta::economy::FloatingTextName::NOTENOUGHCURRENCY);
     } else {
       tokenChangeIsBoost = true;
-      if (auto* user = core::User::Instance()) user->SetSeasonPassToken(tokens);
+      if (auto* user = economy::PlayerOf(player_)) user->SetSeasonPassToken(tokens);
       else SetToken(tokens);
       tokenChangeIsBoost = false;
       if (auto* economy = meta::economy::EconomyManager::Instance())
@@ -551,7 +553,7 @@ void SeasonPassManager::ActivatePremium(const json& answer) {
     return it != answer.end() && it->is_boolean() && it->get<bool>();
   };
   if (!flag("is_premium")) return;
-  if (auto* user = core::User::Instance()) {
+  if (auto* user = economy::PlayerOf(player_)) {
     user->premiumLock = false;
     user->SetUserPremium(true);
     user->premiumLock = true;
@@ -579,7 +581,7 @@ void SeasonPassManager::ActivatePremium(const json& answer) {
   if (panel_) panel_->SetButtonStates(freeRewards, premiumRewards);
   const auto token = answer.find("season_pass_token");
   if (token != answer.end() && token->is_number_integer()) {
-    if (auto* user = core::User::Instance()) user->SetSeasonPassToken(token->get<int32_t>());
+    if (auto* user = economy::PlayerOf(player_)) user->SetSeasonPassToken(token->get<int32_t>());
     else SetToken(token->get<int32_t>());
   }
 }

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/services/liveops.h"
+#include "meta/economy/economy_context.h"
 #include "meta/liveops/pass_manager.h"
 #include "meta/progression/season_pass_view.h"
 #include "platform/task/task.h"
@@ -48,9 +49,10 @@ class SeasonPassManager final : public PassManager, public core::SeasonPassServi
   // The current scene's pass; null when none.
   static SeasonPassManager* Instance();
 
-  // Reads the season, links itself to the player model and the scene's
+  // Reads the season, links itself to `player`'s model and the scene's
   // manager hub and to the screen's card-pick closing.
-  void Initialize(progression::SeasonPassView& panel, progression::FlowSource flow, Hooks hooks = {});
+  void Initialize(progression::SeasonPassView& panel, progression::FlowSource flow, economy::PlayerSource player,
+                  Hooks hooks = {});
 
   // ---- IPassManager and core::SeasonPassServices ----
   // Keeps the claim flags, copies both tracks from the lobby's season and
@@ -126,6 +128,7 @@ class SeasonPassManager final : public PassManager, public core::SeasonPassServi
   progression::SeasonPassView* panel_ = nullptr;
   progression::FlowSource flow_;
   Hooks hooks_;
+  economy::PlayerSource player_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   int busy_ = 0;
 };

@@ -156,9 +156,11 @@ Task<void> ThematicLiveOpsCollectionManager::ClaimSend(int32_t rarity) {
 
 // ---- Quests ----
 
-void ThematicLiveOpsQuestManager::Bind(IThematicLiveOpsQuestPanel* panel, progression::FlowSource flow) {
+void ThematicLiveOpsQuestManager::Bind(IThematicLiveOpsQuestPanel* panel, progression::FlowSource flow,
+                                       std::function<core::User*()> player) {
   panel_ = panel ? panel : &noPanel_;
   flow_ = std::move(flow);
+  player_ = std::move(player);
 }
 
 void ThematicLiveOpsQuestManager::OnDestroy() {
@@ -240,7 +242,7 @@ void ThematicLiveOpsQuestManager::InitializeQuestPanel() {
 
 void ThematicLiveOpsQuestManager::StartQuestTimer() {
   InvokeRepeating("QuestTimer", 1.0f, 1.0f, [this] {
-    const auto* user = core::User::Instance();
+    const auto* user = player_ ? player_() : nullptr;
     const int64_t left = (user ? user->DailyEventRefreshTime : 0) - core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds();
     panel_->SetTimerText(core::CurrentEpochTime::GetTimeTextByMilliseconds(left));
   });

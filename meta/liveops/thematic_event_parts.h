@@ -34,6 +34,10 @@
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 
+namespace core {
+class User;
+}
+
 namespace meta::liveops {
 
 class ThematicLiveOpsCollectionManager final : public platform::engine::Behaviour {
@@ -87,7 +91,8 @@ class ThematicLiveOpsQuestManager final : public platform::engine::Behaviour {
     progression::BaseQuest* quest = nullptr;  // owned by its composite
   };
 
-  void Bind(IThematicLiveOpsQuestPanel* panel, progression::FlowSource flow);
+  // `player` holds the daily refresh time the quest timer counts down to.
+  void Bind(IThematicLiveOpsQuestPanel* panel, progression::FlowSource flow, std::function<core::User*()> player);
   // Builds the lists from the player's "quests": locked quests and kinds other
   // than 0 and 1 are skipped. Throws on an element without "quest_type" or
   // "is_locked", or one the quest builder rejects (the ones before it stay).
@@ -128,6 +133,7 @@ class ThematicLiveOpsQuestManager final : public platform::engine::Behaviour {
   IThematicLiveOpsQuestPanel* panel_ = nullptr;
   IThematicLiveOpsQuestPanel noPanel_;
   progression::FlowSource flow_;
+  std::function<core::User*()> player_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   int busy_ = 0;
 };

@@ -97,8 +97,9 @@ void ThematicLiveOpsManager::Build(Views views, Hooks hooks, progression::FlowSo
   shop_ = child("ThematicLiveOpsShopManager")->AddComponent<ThematicLiveOpsShopManager>();
   pass_->Bind(views_.pass, flow_);
   roulette_->Bind(views_.roulette, flow_);
+  roulette_->hooks.player = hooks_.player;
   collection_->Bind(views_.collection, flow_);
-  quests_->Bind(views_.quests, flow_);
+  quests_->Bind(views_.quests, flow_, hooks_.player);
   shop_->Bind(views_.shop, flow_);
 }
 
@@ -130,7 +131,7 @@ void ThematicLiveOpsManager::StartUp() {
     const auto& object = hub->tables().LiveOpsEventObject;
     if (!object.is_null()) lobby = json::parse(object.dump());
   }
-  const auto* user = core::User::Instance();
+  const auto* user = hooks_.player ? hooks_.player() : nullptr;
   StartUp(lobby, user ? user->ThematicLiveOpsUserData : json::object(),
           core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds());
 }

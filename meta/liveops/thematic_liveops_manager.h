@@ -92,6 +92,9 @@ class ThematicLiveOpsManager final : public platform::engine::Behaviour, public 
     std::function<void(bool open)> invokeLiveOpsEvent;
     std::function<int32_t()> gems, gold;
     std::function<void(int32_t price, const std::string& source, const std::string& subSource)> spendGems;
+    // The player whose event object starts the event (the roulette and the
+    // quests read it too); none: the event starts from an empty object.
+    std::function<core::User*()> player;
   };
 
   // Makes the five sub-managers (child objects) and keeps the views and hooks.

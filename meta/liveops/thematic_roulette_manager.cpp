@@ -125,7 +125,7 @@ void ThematicLiveOpsRouletteManager::InitializeRouletteUserData(int32_t currency
   }
   adWatched = isAdWatched;
   panel_->SetAdButtonActive(!adWatched);
-  if (auto* user = core::User::Instance()) adRefreshTime = user->AdRefreshTime;
+  if (auto* user = Player()) adRefreshTime = user->AdRefreshTime;
   totalSpinCount = totalSpins;
   ShowMilestones();
 }
@@ -234,7 +234,7 @@ void ThematicLiveOpsRouletteManager::SetTotalSpinCount(int32_t total) {
 }
 
 void ThematicLiveOpsRouletteManager::CalculateAffordableGemOffers() {
-  const int32_t gems = hooks.gems ? hooks.gems() : (core::User::Instance() ? core::User::Instance()->Gem : 0);
+  const int32_t gems = hooks.gems ? hooks.gems() : (Player() ? Player()->Gem : 0);
   affordableArray.assign(gemOffersList.size(), false);
   std::vector<std::pair<int32_t, int32_t>> shown;
   for (size_t i = 0; i < gemOffersList.size(); ++i) {
@@ -323,7 +323,7 @@ Task<void> ThematicLiveOpsRouletteManager::ClaimMilestoneReward(int32_t i) {
 Task<void> ThematicLiveOpsRouletteManager::BuyRouletteTokenWithGem(int32_t i) {
   if (i < 0 || static_cast<size_t>(i) >= gemOffersList.size()) co_return;
   const int32_t price = gemOffersList[static_cast<size_t>(i)].price;
-  const int32_t gems = hooks.gems ? hooks.gems() : (core::User::Instance() ? core::User::Instance()->Gem : 0);
+  const int32_t gems = hooks.gems ? hooks.gems() : (Player() ? Player()->Gem : 0);
   if (gems < price) {
     if (hooks.openNotEnoughGems) hooks.openNotEnoughGems();
     platform::log::Info("themed roulette: token offer {} costs {} gems, the player holds {}", i, price, gems);

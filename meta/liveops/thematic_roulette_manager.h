@@ -25,6 +25,10 @@
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 
+namespace core {
+class User;
+}
+
 namespace meta::liveops {
 
 // One reward object of the themed event ({"type", "amount", "id", ...}) by
@@ -106,12 +110,15 @@ class ThematicLiveOpsRouletteManager final : public platform::engine::Behaviour,
     std::function<int32_t()> gems;
     // Quest progress by spins.
     std::function<void(int32_t spins)> progressSpinQuests;
+    // The player whose advert refresh time (and gems, without `gems`) it reads.
+    std::function<core::User*()> player;
   } hooks;
 
  protected:
   void OnDestroy() override;
 
  private:
+  core::User* Player() const { return hooks.player ? hooks.player() : nullptr; }
   void ShowMilestones();
   void SetButtonsInteractable(bool on) { panel_->SetButtonsInteractable(on); }
 

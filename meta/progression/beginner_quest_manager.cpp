@@ -26,9 +26,11 @@ void BeginnerQuestManager::OnDestroy() {
   core::Service<BeginnerQuestManager>::Withdraw(runtime(), this);
 }
 
-void BeginnerQuestManager::Bind(BeginnerQuestView& section, meta::economy::FlowSource flow) {
+void BeginnerQuestManager::Bind(BeginnerQuestView& section, meta::economy::FlowSource flow,
+                                meta::economy::PlayerSource player) {
   section_ = &section;
   flow_ = std::move(flow);
+  player_ = std::move(player);
 }
 
 void BeginnerQuestManager::Indicate() {
@@ -44,7 +46,7 @@ void BeginnerQuestManager::Initialize() {
   UnclaimedQuestCount = 0;
   currentQuestIndex = 0;
   beginnerQuests.clear();
-  const auto* user = core::User::Instance();
+  const auto* user = meta::economy::PlayerOf(player_);
   const json list = user ? user->beginnerQuests : json();
   // No list, or an empty one: the beginner stage is over.
   if (!list.is_array() || list.empty()) {

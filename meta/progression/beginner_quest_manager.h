@@ -30,8 +30,9 @@ class BeginnerQuestManager final : public platform::engine::Behaviour, public co
 
   static BeginnerQuestManager* Instance();
 
-  // The section it drives and the live flow controller.
-  void Bind(BeginnerQuestView& section, meta::economy::FlowSource flow);
+  // The section it drives, the live flow controller and the player whose
+  // beginner quests it reads.
+  void Bind(BeginnerQuestView& section, meta::economy::FlowSource flow, meta::economy::PlayerSource player);
 
   // ---- core::BeginnerQuestServices ----
   void Initialize() override;
@@ -58,6 +59,7 @@ class BeginnerQuestManager final : public platform::engine::Behaviour, public co
  private:
   void Indicate();
   meta::economy::FlowSource flow_;
+  meta::economy::PlayerSource player_;
   BeginnerQuestView* section_ = nullptr;
   std::vector<QuestImageBundle> bundles_ = DefaultQuestImageBundles();
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

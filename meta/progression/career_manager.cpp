@@ -125,6 +125,7 @@ void CareerManager::InitializeCareerData(CareerPanelView& panel, FlowSource flow
   panel_ = &panel;
   flow_ = std::move(flow);
   context_ = std::move(context);
+  CareerQuestTracker::Of(runtime()).record = context_.player;
   ReadStages();
   auto* user = context_.Player();
   if (user) {

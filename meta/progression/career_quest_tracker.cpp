@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "core/service.h"
-#include "core/user.h"
 #include "platform/engine/runtime.h"
 
 namespace meta::progression {
@@ -26,12 +25,16 @@ CareerQuestTracker& CareerQuestTracker::Of(platform::engine::Runtime& runtime) {
 }
 
 int32_t CareerQuestTracker::progress() const {
-  const auto* user = core::User::Instance();
-  return user ? user->currentCareerQuestProgress : 0;
+  const auto* player = record ? record() : nullptr;
+  return player ? player->careerPosition().progress : 0;
 }
 
 void CareerQuestTracker::SetProgress(int32_t value) {
-  if (auto* user = core::User::Instance()) user->currentCareerQuestProgress = value;
+  auto* player = record ? record() : nullptr;
+  if (!player) return;
+  auto place = player->careerPosition();
+  place.progress = value;
+  player->SetCareerPosition(place);
 }
 
 void CareerQuestTracker::ProgressQuest(core::QuestTypes type, int64_t amount) {

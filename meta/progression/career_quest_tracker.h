@@ -1,8 +1,8 @@
 // The career quest tracker: advances the one current career quest when
 // something happens elsewhere in the game (gold gained, a chest opened, an
 // advert watched, cards granted, the owned cards' ranks changed). It keeps
-// the installed quest and two listeners; the progress itself is the player
-// model's mirror (User.currentCareerQuestProgress). It never talks to the
+// the installed quest and two listeners; the progress itself is the player's
+// career record (the player model's mirror, User.currentCareerQuestProgress). It never talks to the
 // backend, which keeps its own count and answers every claim with the real
 // position.
 //
@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "core/services/career.h"
 #include "core/services/economy_listeners.h"
 #include "meta/progression/quest_records.h"
 
@@ -35,6 +36,9 @@ class CareerQuestTracker final : public core::CareerQuestTracker {
   // on first use.
   static CareerQuestTracker& Of(platform::engine::Runtime& runtime);
 
+  // The player's career record the progress is kept in (the career manager
+  // gives its own); null: the progress reads 0 and is not kept.
+  std::function<core::CareerRecord*()> record;
   // The installed quest, or none: events then change nothing.
   std::shared_ptr<BaseQuest> currentQuest;
   // Progress listener (the career screen) and pin listener (the career manager).

@@ -32,8 +32,9 @@ std::string Key(const nlohmann::json& o, const char* key, const std::string& wha
 std::string Key(const nlohmann::ordered_json& o, const char* key, const std::string& what) { return KeyOf(o, key, what); }
 }  // namespace fields
 
-InfoManagers BuildInfoManagers(platform::engine::Runtime& runtime, economy::FlowSource flow, const InfoViews& views) {
-  const economy::EconomyContext context = economy::MakeEconomyContext(std::move(flow));
+InfoManagers BuildInfoManagers(platform::engine::Runtime& runtime, economy::FlowSource flow,
+                               economy::PlayerSource player, const InfoViews& views) {
+  const economy::EconomyContext context = economy::MakeEconomyContext(std::move(flow), std::move(player));
   InfoManagers m;
   m.mail = runtime.CreateGameObject("MailManager")->AddComponent<MailManager>();
   m.mail->Initialize(views.mailList, views.mailReader, views.settings, context);

@@ -30,6 +30,7 @@ struct InfoManagers {
 
 // Creates the three managers in the scene being built (and the scene's hub
 // when it has none).
-InfoManagers BuildInfoManagers(platform::engine::Runtime& runtime, economy::FlowSource flow, const InfoViews& views);
+InfoManagers BuildInfoManagers(platform::engine::Runtime& runtime, economy::FlowSource flow,
+                               economy::PlayerSource player, const InfoViews& views);
 
 }  // namespace meta::progression

@@ -60,7 +60,7 @@ void KnowledgeManager::InitializeKnowledgePanel(const std::vector<std::string>& 
     if (self) self->OpenKnowledgeContent(id);
   };
   const auto* tables = context_.Tables();
-  const auto* user = core::User::Instance();
+  const auto* user = context_.Player();
   const int32_t trophy = user ? user->Trophy : 0;
   for (const auto& section : tables ? tables->KnowledgeObjects : decltype(tables->KnowledgeObjects){}) {
     if (!section) continue;

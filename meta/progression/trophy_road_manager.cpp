@@ -29,9 +29,8 @@ constexpr const char* kLastReachedKey = "LastReachedTrophyMileStone";
 constexpr const char* kArenaBoundKey = "PrevLastReachedTrophyMileStone";
 constexpr const char* kSource = "Trophy Road";
 
-const core::User* Player() { return core::User::Instance(); }
-int32_t Trophies() { return Player() ? Player()->Trophy : 0; }
-int32_t HighestTrophies() { return Player() ? Player()->HighestTrophy : 0; }
+int32_t Trophies(const core::User* player) { return player ? player->Trophy : 0; }
+int32_t HighestTrophies(const core::User* player) { return player ? player->HighestTrophy : 0; }
 
 }  // namespace
 
@@ -104,7 +103,7 @@ void TrophyRoadManager::Log(const std::string& message) const { platform::log::W
 void TrophyRoadManager::Initialize(TrophyRoadScreen* screen, economy::EconomyContext context) {
   screen_ = screen;
   context_ = std::move(context);
-  if (screen_) screen_->SetTrophyText(Trophies());
+  if (screen_) screen_->SetTrophyText(Trophies(context_.Player()));
 }
 
 std::map<int32_t, core::TrophyLevel>* TrophyRoadManager::Levels() const {
@@ -140,12 +139,12 @@ void TrophyRoadManager::InitializeTrophyRewardManager() {
   SetLastCollectedItem();
   SetScrollRectToReturnBack();
   SetMenuButton();
-  screen_->SetTrophyText(Trophies());
+  screen_->SetTrophyText(Trophies(context_.Player()));
 }
 
 void TrophyRoadManager::CalculateUnclaimedRewards() {
   auto* levels = Levels();
-  const int32_t H = HighestTrophies();
+  const int32_t H = HighestTrophies(context_.Player());
   int32_t count = 0;
   const core::TrophyLevel* first = nullptr;
   if (levels) {
@@ -173,7 +172,7 @@ void TrophyRoadManager::InitializeTrophyRoad() {
   auto& settings = runtime().settings();
   prevLastReachedTrophy = settings.GetInt(kLastReachedKey, 0);
   lastReachedArena = settings.GetInt(kArenaBoundKey, 0);
-  const int64_t H = HighestTrophies();
+  const int64_t H = HighestTrophies(context_.Player());
   auto* levels = Levels();
   if (!levels) {
     Log("no content hub; the road is empty");
@@ -253,7 +252,7 @@ void TrophyRoadManager::InitializeTrophyRoad() {
 
 TrophyRoadManager::MileStoneReach TrophyRoadManager::StartLastReachedMileStoneProcess() {
   MileStoneReach reach;
-  const int32_t H = HighestTrophies();
+  const int32_t H = HighestTrophies(context_.Player());
   if (H <= kLastArenaCheck && H >= lastReachedArena) {
     int32_t bound = backend::lobby::ArenaManager::Of(runtime()).GetCurrentArenaMaxTrophy(H);
     // No arena holds these trophies: the largest bound, so that the
@@ -283,7 +282,9 @@ void TrophyRoadManager::SetLastCollectedItem() {
 }
 
 void TrophyRoadManager::SetMenuButton() {
-  if (screen_) screen_->SetCurrentTrophyRoadBar(lastReachedTrophy, milestoneRange, Trophies(), latestArenaMilestone);
+  if (screen_)
+    screen_->SetCurrentTrophyRoadBar(lastReachedTrophy, milestoneRange, Trophies(context_.Player()),
+                                     latestArenaMilestone);
 }
 
 void TrophyRoadManager::UpdateMenuButton() {
@@ -419,7 +420,7 @@ void TrophyRoadManager::Grant(const nlohmann::json& data, bool withoutPopup) {
 void TrophyRoadManager::MarkClaimed(int32_t key) {
   if (auto* levels = Levels())
     if (auto it = levels->find(key); it != levels->end()) it->second.isClaimed = true;
-  if (auto* user = core::User::Instance()) user->TrophyRoad[key] = true;
+  if (auto* user = context_.Player()) user->TrophyRoad[key] = true;
 }
 
 void TrophyRoadManager::AttemptToGiveTrophyReward(int32_t key) {

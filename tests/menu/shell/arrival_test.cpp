@@ -44,6 +44,7 @@ struct ArrivalWorld {
     user->MatchWinCount = 5;
     core::Service<core::AnalyticsClient>::Provide(ui.runtime, analytics);
     economy = ui.runtime.CreateGameObject("EconomyManager")->AddComponent<meta::economy::EconomyManager>();
+    economy->Bind(&core::User::Instance);
     economy->goldTrophyGainEffect = &goldFly;
     economy->TrophyTrophyGainEffect = &trophyFly;
     economy->KeyGainEffect = &keyFly;

@@ -68,7 +68,7 @@ struct PickWorld {
   mtd::test::UiWorld w;
   backend::lobby::LobbyTables tables;
   backend::lobby::ResourceManager hub{w.runtime, tables};
-  meta::economy::CardManager cards{w.runtime};
+  meta::economy::CardManager cards{w.runtime, &core::User::Instance};
   CardRewardClaimPopup* pick = nullptr;
   PickOneOfTwoPopup* two = nullptr;
   int32_t arena = 3;

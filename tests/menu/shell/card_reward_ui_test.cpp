@@ -54,7 +54,7 @@ struct TileWorld {
   core::User* user = nullptr;
   backend::lobby::LobbyTables tables;
   backend::lobby::ResourceManager hub{w.runtime, tables};
-  meta::economy::CardManager cards{w.runtime};
+  meta::economy::CardManager cards{w.runtime, &core::User::Instance};
   CardRewardUI* tile = nullptr;
 };
 

@@ -217,7 +217,7 @@ class DeckPageTest : public ::testing::Test {
   }
 
   client::FlowWorld w;
-  CardManager cards{w.world.runtime};
+  CardManager cards{w.world.runtime, &core::User::Instance};
   DeckBuildingManager deck{w.world.runtime, cards, [this] { return w.flow.get(); }};
   core::User* user = nullptr;
   platform::engine::GameObject* canvas = nullptr;

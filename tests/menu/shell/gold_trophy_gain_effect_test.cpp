@@ -187,6 +187,8 @@ TEST(GoldTrophyGainEffectTest, TheTopBarsFlyInsAreLinkedToTheEconomyAndCountOnIt
   EXPECT_EQ(BuildCurrencyFlyIns(w.runtime, ui::Rt(*bar), counters), nullptr);
 
   auto* economy = w.runtime.CreateGameObject("EconomyManager")->AddComponent<meta::economy::EconomyManager>();
+
+  economy->Bind(&core::User::Instance);
   auto* gold = BuildCurrencyFlyIns(w.runtime, ui::Rt(*bar), counters);
   ASSERT_NE(gold, nullptr);
   EXPECT_EQ(economy->goldTrophyGainEffect, gold);
@@ -218,6 +220,7 @@ TEST(GoldTrophyGainEffectTest, TheTopBarsFlyInsFlyTheArtsPictures) {
                   .ok());
   auto* bar = w.Add("BattlePage", {1080, 1920});
   auto* economy = w.runtime.CreateGameObject("EconomyManager")->AddComponent<meta::economy::EconomyManager>();
+  economy->Bind(&core::User::Instance);
   ASSERT_NE(BuildCurrencyFlyIns(w.runtime, ui::Rt(*bar), FindTopBarCounters(ui::Rt(*bar))), nullptr);
   const struct {
     meta::economy::CurrencyFlyIn* effect;

@@ -82,7 +82,7 @@ struct PopupWorld {
   core::User* user = nullptr;
   backend::lobby::LobbyTables tables;
   backend::lobby::ResourceManager hub{w.runtime, tables};
-  meta::economy::CardManager cards{w.runtime};
+  meta::economy::CardManager cards{w.runtime, &core::User::Instance};
   RewardClaimPopup* reward = nullptr;
   ChestRewardClaimPopup* chest = nullptr;
   std::vector<std::string> sounds;
@@ -423,7 +423,7 @@ TEST(RewardPopupChainTest, MiscItemsAndTwoChestsEndOnceAndWriteTheGrant) {
                   .ok());
   hub.WriteEmojiData();
   w.runtime.CreateGameObject("User")->AddComponent<core::User>();
-  meta::economy::CardManager cards{w.runtime};
+  meta::economy::CardManager cards{w.runtime, &core::User::Instance};
   meta::economy::RewardManager rewards{w.runtime, cards};
   auto* popups = BuildRewardPopups(w.runtime, *w.root, rewards, [] { return true; });
   popups->rewardPopup->sound = popups->chestPopup->sound = nullptr;
@@ -465,7 +465,7 @@ TEST(RewardPopupChainTest, TheChestKeptFromTheMatchOpensOnTheMenu) {
                       test_support::ReadSourceFile("data/lobby/lobby_config.json")))
                   .ok());
   w.runtime.CreateGameObject("User")->AddComponent<core::User>();
-  meta::economy::CardManager cards{w.runtime};
+  meta::economy::CardManager cards{w.runtime, &core::User::Instance};
   meta::economy::RewardManager rewards{w.runtime, cards};
   auto* popups = BuildRewardPopups(w.runtime, *w.root, rewards, [] { return true; });
   popups->chestPopup->sound = nullptr;
@@ -500,7 +500,7 @@ TEST(RewardPopupChainTest, AMenuThatGoesMidChainStillWritesTheGrant) {
                       test_support::ReadSourceFile("data/lobby/lobby_config.json")))
                   .ok());
   w.runtime.CreateGameObject("User")->AddComponent<core::User>();
-  meta::economy::CardManager cards{w.runtime};
+  meta::economy::CardManager cards{w.runtime, &core::User::Instance};
   meta::economy::RewardManager rewards{w.runtime, cards};
   auto* popups = BuildRewardPopups(w.runtime, *w.root, rewards, [] { return true; });
   w.runtime.Step(0);

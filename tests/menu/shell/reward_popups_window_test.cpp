@@ -69,7 +69,7 @@ TEST(RewardPopupsWindow, SummaryGridAndChestInfoShowTheirPictures) {
                       test_support::ReadSourceFile("data/lobby/lobby_config.json")))
                   .ok());
   rt.CreateGameObject("User")->AddComponent<core::User>();
-  meta::economy::CardManager cards{rt};
+  meta::economy::CardManager cards{rt, &core::User::Instance};
   meta::economy::RewardManager rewards{rt, cards};
   auto* popups = BuildRewardPopups(rt, root, rewards, [] { return true; });
   popups->rewardPopup->sound = popups->chestPopup->sound = nullptr;

@@ -89,7 +89,7 @@ class UnitInfoPanelTest : public ::testing::Test {
 
   const char* language = "en";
   client::FlowWorld w;
-  CardManager cards{w.world.runtime};
+  CardManager cards{w.world.runtime, &core::User::Instance};
   DeckBuildingManager deck{w.world.runtime, cards, [this] { return w.flow.get(); }};
   std::shared_ptr<testing::RecordingEconomy> economy = std::make_shared<testing::RecordingEconomy>();
   core::User* user = nullptr;

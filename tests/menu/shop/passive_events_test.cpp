@@ -87,7 +87,7 @@ TEST(PassiveEventsTest, NewEventsQueueOnePopupEachAndTheNextArrivalNone) {
 
 TEST(PassiveEventsTest, SlashCashDiscountsUpgradesAndStaysOnlyWithoutAnyEvents) {
   PassiveWorld w;
-  meta::economy::CardManager cards(w.f.world.runtime);
+  meta::economy::CardManager cards(w.f.world.runtime, &core::User::Instance);
   auto& costs = w.hub->tables().CardManager.CardRankUpgradeGoldCosts;
   ASSERT_FALSE(costs.empty());
   ASSERT_GE(costs[0].size(), 2u);

@@ -41,8 +41,11 @@ struct PurchaseFlow {
     grant = std::make_shared<meta::economy::testing::RecordingRewardGrant>();
     core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
     f.SignUp();
-    f.world.runtime.CreateGameObject("Economy")->AddComponent<meta::economy::EconomyManager>();
-    context = {.actions = [this] { return &f.flow->actions(); }, .tables = [this] { return &f.flow->lobbyApi().tables; }};
+    auto* economy = f.world.runtime.CreateGameObject("Economy")->AddComponent<meta::economy::EconomyManager>();
+    economy->Bind(&core::User::Instance);
+    context = {.player = &core::User::Instance,
+               .actions = [this] { return &f.flow->actions(); },
+               .tables = [this] { return &f.flow->lobbyApi().tables; }};
     auto& canvas = platform::ui::Rt(*gui::parts::Canvas("Canvas", 0));
     page = ShopPage::Build(canvas, canvas, MakeShopContent(f.world.runtime, context), {});
     // Today's shop day runs on: no day-end refresh rebinds the tiles meanwhile.

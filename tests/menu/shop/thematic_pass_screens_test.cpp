@@ -64,7 +64,8 @@ struct ThemedScreensWorld : testing::LoginWorld {
     collection = ThematicLiveOpsCollectionPanel::Create(overlay);
     quests = ThematicLiveOpsQuestPanel::Create(overlay);
     m = f.world.runtime.CreateGameObject("ThematicLiveOpsManager")->AddComponent<ThematicLiveOpsManager>();
-    m->Build({nullptr, pass, nullptr, collection, nullptr, quests}, {}, [this] { return f.flow.get(); });
+    m->Build({nullptr, pass, nullptr, collection, nullptr, quests}, {.player = [this] { return f.world.user; }},
+             [this] { return f.flow.get(); });
     m->StartUp();
   }
   size_t Requests(const std::string& route) {

@@ -59,7 +59,9 @@ struct ThemedScreensFlow {
   ThemedScreensFlow() {
     core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
     f.SignUp();
-    context = {.actions = [this] { return &f.flow->actions(); }, .tables = [this] { return &f.flow->lobbyApi().tables; }};
+    context = {.player = &core::User::Instance,
+               .actions = [this] { return &f.flow->actions(); },
+               .tables = [this] { return &f.flow->lobbyApi().tables; }};
     content = MakeShopContent(f.world.runtime, context);
     auto& canvas = platform::ui::Rt(*gui::parts::Canvas("Canvas", 0));
     spin = RouletteAnimationPanel::Create(canvas);
@@ -67,6 +69,7 @@ struct ThemedScreensFlow {
     shop = ThematicLiveOpsShopPanel::Create(canvas, &content);
     m = f.world.runtime.CreateGameObject("ThematicLiveOpsManager")->AddComponent<ThematicLiveOpsManager>();
     ThematicLiveOpsManager::Hooks hooks;
+    hooks.player = [this] { return f.world.user; };
     hooks.gems = [this] { return f.world.user->Gem; };
     m->Build({nullptr, nullptr, roulette, nullptr, shop, nullptr}, std::move(hooks), [this] { return f.flow.get(); });
     m->StartUp();

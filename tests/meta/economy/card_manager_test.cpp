@@ -39,7 +39,7 @@ class CardManagerTest : public ::testing::Test {
   platform::engine::Runtime::Scope scope{runtime};
   backend::lobby::LobbyTables tables;
   backend::lobby::ResourceManager hub{runtime, tables};
-  CardManager cards{runtime};
+  CardManager cards{runtime, &core::User::Instance};
   std::shared_ptr<testing::RecordingEconomy> economy = std::make_shared<testing::RecordingEconomy>();
   core::User* user = nullptr;
   int quests = 0, evaluations = 0;

@@ -43,7 +43,7 @@ TEST(ChestSlotManagerTest, ALockedChestCountsDownAndOpensWhenDueIntoTheRewardGra
   core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
   f.SignUp();
   auto* slots = f.world.runtime.CreateGameObject("Slots")->AddComponent<ChestSlotManager>();
-  slots->Initialize(&views, {.actions = [&] { return &f.flow->actions(); },
+  slots->Initialize(&views, {.player = &core::User::Instance, .actions = [&] { return &f.flow->actions(); },
                              .tables = [&] { return &f.flow->lobbyApi().tables; }});
   // A new player's first slot: its silver chest, locked for its 3 hours.
   EXPECT_EQ(views.slots[0].state, ChestSlotState::Locked);

@@ -56,7 +56,7 @@ TEST(CoopRewardManagerTest, TheChosenCountFollowsTheKeysAndTheTenChestCap) {
     ShownTexts shown(*w.runtime);
     RecordingCoopViews views;
     auto* coop = w.runtime->CreateGameObject("Coop")->AddComponent<CoopRewardManager>();
-    coop->Initialize(&views, {});
+    coop->Initialize(&views, {.player = &core::User::Instance});
     for (char step : c.steps) {
       if (step == 'o') coop->OpenChestClaimPopup();
       if (step == '+') coop->Plus();
@@ -77,7 +77,7 @@ TEST(CoopRewardManagerTest, WithoutEnoughKeysTheClaimSendsNothing) {
   ShownTexts shown(f.world.runtime);
   RecordingCoopViews views;
   auto* coop = f.world.runtime.CreateGameObject("Coop")->AddComponent<CoopRewardManager>();
-  coop->Initialize(&views, {.actions = [&] { return &f.flow->actions(); }});
+  coop->Initialize(&views, {.player = &core::User::Instance, .actions = [&] { return &f.flow->actions(); }});
   coop->OpenChestClaimPopup();
   coop->currentChestCount = 1;  // a stale choice from before a key change
   const size_t sent = f.world.backend->CountRequests("/api/user/reward/coop-chest");
@@ -96,7 +96,7 @@ TEST(CoopRewardManagerTest, AClaimGrantsTheChestsAndTakesTheBackendsKeyCount) {
   ASSERT_EQ(f.world.user->CoopKey, 100);  // the player fixture's keys
   RecordingCoopViews views;
   auto* coop = f.world.runtime.CreateGameObject("Coop")->AddComponent<CoopRewardManager>();
-  coop->Initialize(&views, {.actions = [&] { return &f.flow->actions(); },
+  coop->Initialize(&views, {.player = &core::User::Instance, .actions = [&] { return &f.flow->actions(); },
                             .tables = [&] { return &f.flow->lobbyApi().tables; },
                             .currentArena = [] { return 3; }});
   EXPECT_EQ(coop->coopChestSO.Id, "chest_coop");

@@ -84,7 +84,7 @@ class DeckBuildingTest : public ::testing::Test {
   }
 
   client::FlowWorld w;
-  CardManager cards{w.world.runtime};
+  CardManager cards{w.world.runtime, &core::User::Instance};
   DeckBuildingManager deck{w.world.runtime, cards, [this] { return w.flow.get(); }};
   RecordingScreens screens;
   core::User* user = nullptr;
@@ -239,6 +239,7 @@ TEST_F(DeckBuildingTest, AnUpgradeIsCheckedLocallyAndTheNextLoginOwnsWhatItShowe
 TEST_F(DeckBuildingTest, AGoldSpendThroughTheEconomyReMarksTheUpgradableCards) {
   ASSERT_EQ(core::Service<core::GoldChangeListener>::Get(w.world.runtime), &deck);
   auto* economy = w.world.runtime.CreateGameObject("Economy")->AddComponent<EconomyManager>();
+  economy->Bind(&core::User::Instance);
   const int32_t archer = Hub().GetUnitIndex("unit_archer");
   Hub().UnitCard(archer)->Pieces = cards.GetCardUpgradePieceCost(0, core::Rarity::Common);
   user->Gold = 1'000'000;

@@ -56,6 +56,21 @@ TEST(EconomyManagerTest, AGoldSpendBeyondTheBalanceGoesNegativeWithoutWrapping) 
 }
 
 // Spending is judged by the amount, earning by the balance after the gain.
+TEST(EconomyManagerTest, WithoutAPlayerAChangeOnlyLogsItsEvent) {
+  EconomyWorld w;
+  w.user->Gold = 1000;
+  w.user->Gem = 30;
+  w.economy->Bind({});
+  w.economy->SpendGold(300, "Shop", "");
+  w.economy->SpendGem(10, "Shop", "");
+  w.economy->GainGold(50, "Shop", "", false);
+  w.economy->GainGem(5, "Shop", "", false);
+  EXPECT_EQ(w.user->Gold, 1000);
+  EXPECT_EQ(w.user->Gem, 30);
+  EXPECT_TRUE(w.listeners->calls.empty());
+  EXPECT_EQ(w.Names("analytics"), (std::vector<std::string>{"gold_spent", "gem_spent", "gold_gained", "gem_gained"}));
+}
+
 TEST(EconomyManagerTest, GemMilestones) {
   struct Case {
     bool spend;
@@ -145,6 +160,7 @@ TEST(EconomyManagerTest, AGainFliesInAndRefreshesTheBarAtItsEndUnlessTheCallerSh
 TEST(EconomyManagerTest, ASecondManagerLeavesTheRegisteredOneInPlace) {
   EconomyWorld w;
   auto* second = w.runtime->CreateGameObject("Another")->AddComponent<EconomyManager>();
+  second->Bind(&core::User::Instance);
   EXPECT_EQ(EconomyManager::Instance(), w.economy);
   EXPECT_EQ(core::Service<core::EconomyServices>::Get(), w.economy);
   platform::engine::Object::Destroy(&second->gameObject());

@@ -97,6 +97,7 @@ struct EconomyWorld {
     grant = std::make_shared<RecordingRewardGrant>();
     core::Service<core::RewardGrantServices>::Provide(*runtime, grant);
     economy = runtime->CreateGameObject("EconomyManager")->AddComponent<EconomyManager>();
+    economy->Bind([this] { return user; });
   }
   ~EconomyWorld() {
     scope.reset();

@@ -22,7 +22,7 @@ TEST(AvatarManagerTest, AvailableAvatarsFollowWhatThePlayerOwns) {
                     {3, 8, core::AvatarType::Other, "skull"}};
   auto* user = runtime.CreateGameObject("user")->AddComponent<core::User>();
   user->OwnedAvatars = {2};
-  AvatarManager avatars(runtime);
+  AvatarManager avatars(runtime, &core::User::Instance);
   avatars.SetAvatars();
   EXPECT_EQ(avatars.Avatars.size(), 3u);
   EXPECT_EQ(avatars.availableAvatars.size(), 1u);

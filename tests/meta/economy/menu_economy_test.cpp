@@ -22,7 +22,7 @@ TEST(MenuEconomyTest, TheBuiltManagersServeTheFlowAndThePlayersMenuSetUp) {
   core::Service<core::MainMenuShellServices>::Provide(*w.runtime, shell);
   w.user->AvailablePromotions = nlohmann::json::array(
       {{{"id", "offer"}, {"type", 1}, {"expire_date", w.nowMs + 60'000}}, {{"id", "old"}, {"claimed", true}}});
-  BuildMenuEconomy(*w.runtime, {});
+  BuildMenuEconomy(*w.runtime, {}, [&] { return w.user; });
   auto* economy = EconomyManager::Instance();
   ASSERT_NE(economy, nullptr);
   EXPECT_EQ(core::Service<core::EconomyServices>::Get(), economy);
@@ -33,7 +33,7 @@ TEST(MenuEconomyTest, TheBuiltManagersServeTheFlowAndThePlayersMenuSetUp) {
   // What the client runs after each menu load, over the hub the build made.
   ASSERT_NE(core::ManagerReferenceHub::Instance(), nullptr);
   EXPECT_TRUE(PromotionManager::Instance()->PromotionIds().empty());
-  ASSERT_TRUE(StartMenuEconomy());
+  ASSERT_TRUE(StartMenuEconomy(w.user));
   EXPECT_EQ(PromotionManager::Instance()->PromotionIds(), std::vector<std::string>{"offer"});
   EXPECT_EQ(shell->shopRedNotifCount, 1);  // one loaded promotion not yet seen
 }

@@ -99,10 +99,11 @@ class Phone {
       f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->restartRequested(); });
     }
     // The managers run on while the world winds down, after the controller has gone.
-    const EconomyContext context{.actions = [this] { return f.flow ? &f.flow->actions() : nullptr; },
+    const EconomyContext context{.player = &core::User::Instance,
+                                 .actions = [this] { return f.flow ? &f.flow->actions() : nullptr; },
                                  .tables = [this] { return f.flow ? &f.flow->lobbyApi().tables : nullptr; }};
     // The menu scene's own objects, made once it has loaded.
-    runtime.CreateGameObject("Economy")->AddComponent<EconomyManager>();
+    runtime.CreateGameObject("Economy")->AddComponent<EconomyManager>()->Bind(&core::User::Instance);
     deck.Initialize();
     slots = runtime.CreateGameObject("Slots")->AddComponent<ChestSlotManager>();
     slots->Initialize(&slotViews, context);
@@ -188,7 +189,7 @@ class Phone {
   NoCoopViews coopViews;
   testing::RecordingShopViews shopViews;
   client::FlowWorld f;
-  CardManager cards{f.world.runtime};
+  CardManager cards{f.world.runtime, &core::User::Instance};
   RewardManager rewards{f.world.runtime, cards};
   DeckBuildingManager deck{f.world.runtime, cards, [this] { return f.flow.get(); }};
   progression::QuestManager quests{f.world.runtime, [this] { return f.flow.get(); }};

@@ -121,7 +121,7 @@ struct PromotionWorld : testing::EconomyWorld {
     notifications = std::make_shared<RecordingNotifications>();
     core::Service<core::NotificationServices>::Provide(*runtime, notifications);
     promotions = runtime->CreateGameObject("Promotions")->AddComponent<PromotionManager>();
-    promotions->Initialize(&views, {});
+    promotions->Initialize(&views, {.player = &core::User::Instance});
   }
   int64_t In(int64_t ms) const { return nowMs + ms; }
   RecordingPromotionViews views;
@@ -324,10 +324,11 @@ TEST(PromotionFlowTest, AGemOfferIsClaimedForItsWholeGemsAndAFailureShowsTheRelo
   auto reporting = services::LocalReporting::Install(f.world.runtime);
   f.SignUp();
   auto* economy = f.world.runtime.CreateGameObject("Economy")->AddComponent<EconomyManager>();
+  economy->Bind(&core::User::Instance);
   (void)economy;
   RecordingPromotionViews views;
   auto* promotions = f.world.runtime.CreateGameObject("Promotions")->AddComponent<PromotionManager>();
-  promotions->Initialize(&views, {.actions = [&] { return &f.flow->actions(); },
+  promotions->Initialize(&views, {.player = &core::User::Instance, .actions = [&] { return &f.flow->actions(); },
                                   .tables = [&] { return &f.flow->lobbyApi().tables; }});
   json offer = Promo("gems", 2, 1, f.world.nowMs + 60'000);
   offer["price"] = 49.9;

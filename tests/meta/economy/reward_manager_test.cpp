@@ -69,8 +69,8 @@ class RewardManagerTest : public ::testing::Test {
   platform::engine::Runtime::Scope scope{runtime};
   backend::lobby::LobbyTables tables;
   backend::lobby::ResourceManager hub{runtime, tables};
-  CardManager cards{runtime};
-  AvatarManager avatars{runtime};
+  CardManager cards{runtime, &core::User::Instance};
+  AvatarManager avatars{runtime, &core::User::Instance};
   RewardManager rewards{runtime, cards};
   RecordingPopups popups;
   std::shared_ptr<testing::RecordingEconomy> economy = std::make_shared<testing::RecordingEconomy>();

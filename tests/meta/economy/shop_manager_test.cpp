@@ -44,9 +44,12 @@ struct ShopWorld : testing::EconomyWorld {
   }
   ShopManager* Open() {
     shop = runtime->CreateGameObject("Shop")->AddComponent<ShopManager>();
-    shop->Initialize(&views, {.tables = [this] { return &tables; }, .currentHighestArena = [this] { return highestArena; }});
+    shop->Initialize(&views, {.player = [this] { return withPlayer ? user : nullptr; },
+                              .tables = [this] { return &tables; },
+                              .currentHighestArena = [this] { return highestArena; }});
     return shop;
   }
+  bool withPlayer = true;
   backend::lobby::LobbyTables tables;
   RecordingShopViews views;
   int32_t highestArena = 0;
@@ -74,6 +77,22 @@ TEST(ShopManagerTest, DealsAboveTheFirstThreeUnlockWithTheHighestArena) {
   w.shop->RefreshDailyShopData();
   w.shop->InstantiateDailyDeals();
   EXPECT_EQ(w.views.purpleBadge, 1);
+}
+
+TEST(ShopManagerTest, WithoutAPlayerTheShopShowsNoDealsAndItsButtonsDoNothing) {
+  ShopWorld w;
+  w.user->UserDailyShopData = {Deal(3, 200, 0), Deal(0, 0, 5)};
+  w.withPlayer = false;
+  w.Open();
+  EXPECT_TRUE(w.views.deals.empty());
+  EXPECT_EQ(w.shop->watchableAdCount, 0);
+  w.shop->ConfirmPurchase();
+  w.shop->AttemptToBuyAdChest();
+  EXPECT_EQ(w.shop->GetCurrentSpinGemCost(), 0);
+  w.nowMs += 7'200'000;  // past the shop's day end: no refresh without a player
+  for (int i = 0; i < 30; ++i) w.Step();
+  EXPECT_EQ(w.user->Gold, 0);
+  EXPECT_EQ(w.user->Gem, 0);
 }
 
 TEST(ShopManagerTest, APricedDealConfirmsInItsCurrencyAndAShortBalanceGetsTheNotEnoughPopup) {
@@ -191,10 +210,11 @@ struct ShopFlow {
     core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
     f.SignUp();
     economy = f.world.runtime.CreateGameObject("Economy")->AddComponent<EconomyManager>();
+    economy->Bind(&core::User::Instance);
   }
   ShopManager* Open() {
     shop = f.world.runtime.CreateGameObject("Shop")->AddComponent<ShopManager>();
-    shop->Initialize(&views, {.actions = [this] { return &f.flow->actions(); },
+    shop->Initialize(&views, {.player = &core::User::Instance, .actions = [this] { return &f.flow->actions(); },
                               .tables = [this] { return &f.flow->lobbyApi().tables; }});
     return shop;
   }

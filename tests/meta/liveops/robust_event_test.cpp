@@ -57,6 +57,7 @@ struct HuntWorld {
     auto* overlay = ui::CreateUiObject("Overlay", &ui::Rt(*canvas));
     ui::Rt(*overlay).Stretch();
     RobustEventManager::Hooks h;
+    h.player = &core::User::Instance;
     h.highestArena = [arena] { return arena; };
     h.spin = [this]() -> RobustEventManager::Answer {
       calls.push_back("spin");

@@ -78,6 +78,7 @@ TEST(RobustEventWindow, TheRouletteAfterASpinAndTheCannonAfterAShot) {
   user->IsRobustEventTutorialCompleted = true;
 
   RobustEventManager::Hooks hooks;
+  hooks.player = &core::User::Instance;
   hooks.highestArena = [] { return 1; };
   hooks.spin = []() -> RobustEventManager::Answer {
     co_return json{{"rewards", {{"cannon_ball", 2}}}, {"spin_reward_index", 1}};

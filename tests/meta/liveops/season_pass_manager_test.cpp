@@ -62,7 +62,7 @@ struct RoadWorld {
     panel = world.Add("Pass")->AddComponent<progression::SeasonPassPanel>();
     panel->Build(ui::Rt(*screen), ui::Rt(*hud), {});
     pass = world.runtime.CreateGameObject("SeasonPassManager")->AddComponent<SeasonPassManager>();
-    pass->Initialize(*panel, [] { return nullptr; });
+    pass->Initialize(*panel, [] { return nullptr; }, &core::User::Instance);
   }
   // Tiers at 0, 100, 250 and 450 tokens; beyond 450 a grind level per `step`
   // worth 50 gold; the level cap 10.
@@ -450,7 +450,8 @@ TEST(SeasonPassFlow, TheFirstOpenOfASeasonKeepsTheOldIdShowcasesTierZeroAndOffer
   auto& settings = w.f.world.runtime.settings();
   settings.SetString(core::Constants::SEASON_ID, "sp_old");
   auto* mail = w.f.world.runtime.CreateGameObject("MailManager")->AddComponent<progression::MailManager>();
-  mail->Initialize(nullptr, nullptr, nullptr, economy::MakeEconomyContext([&] { return w.f.flow.get(); }));
+  mail->Initialize(nullptr, nullptr, nullptr,
+                   economy::MakeEconomyContext([&] { return w.f.flow.get(); }, [&] { return &w.user(); }));
   mail->InitializeMailData(w.user().Mails, false);
 
   w.pass->OpenPanel(false);

@@ -176,6 +176,7 @@ TEST(ThemedRoulette, MilestoneRoadOffersAndTooFewTokens) {
   std::string floating;
   roulette->hooks.showFloatingText = [&](const std::string& t) { floating = t; };
   roulette->hooks.gems = [] { return 45; };
+  roulette->hooks.player = &core::User::Instance;
   const json road = json::parse(R"([{"spin_amount": 10, "reward": {"type": 1, "amount": 5}},
     {"spin_amount": 30, "reward": {"type": 0, "amount": 50}}, {"spin_amount": 60, "reward": {"type": 77}}])");
   const json offers = json::parse(R"([{"reward": {"amount": 5}, "price": 20}, {"reward": {"amount": 12}, "price": 45},
@@ -253,7 +254,7 @@ TEST(ThemedQuests, ListsAndLocalProgress) {
   mtd::test::UiWorld world;
   auto* quests = world.runtime.CreateGameObject("Quests")->AddComponent<ThematicLiveOpsQuestManager>();
   RecordingQuests panel;
-  quests->Bind(&panel, {});
+  quests->Bind(&panel, {}, &core::User::Instance);
   json composite = Quest("c1", 32, 0, false, 1);
   composite["subquests"] = json::array({Quest("s4", 32, 4), Quest("s2", 32, 2), Quest("su", 33, 1)});
   quests->InitializeQuestLobbyData(json::array({Quest("card2", 32, 2), Quest("unit1", 33, 1), Quest("locked", 32, 4, true),
@@ -321,6 +322,7 @@ struct ControllerWorld {
   ThematicLiveOpsManager& Load(const json& lobby, const json& player, int64_t now = 1'799'000'000'000) {
     auto* m = world.runtime.CreateGameObject("ThematicLiveOpsManager")->AddComponent<ThematicLiveOpsManager>();
     ThematicLiveOpsManager::Hooks hooks;
+    hooks.player = &core::User::Instance;
     hooks.queueAnnouncement = [this](const std::string& t) { announcements.push_back(t); };
     hooks.queueStarted = [this](const std::string& t) { started.push_back(t); };
     hooks.showFloatingText = [this](const std::string& t) { floating.push_back(t); };
@@ -489,6 +491,7 @@ struct ThemedFlowWorld {
   void Build() {
     m = f.world.runtime.CreateGameObject("ThematicLiveOpsManager")->AddComponent<ThematicLiveOpsManager>();
     ThematicLiveOpsManager::Hooks hooks;
+    hooks.player = [this] { return f.world.user; };
     hooks.showFloatingText = [this](const std::string& t) { floating.push_back(t); };
     hooks.gems = [this] { return f.world.user->Gem; };
     m->Build({nullptr, &pass, &roulette, nullptr, &shop, nullptr}, std::move(hooks), [this] { return f.flow.get(); });

@@ -18,9 +18,26 @@ namespace {
 using nlohmann::json;
 using core::QuestTypes;
 
+// The test player's career fields as the tracker's record.
+struct UserCareer : core::CareerRecord {
+  core::User* user = nullptr;
+  core::CareerPosition careerPosition() const override {
+    return {user->currentCareerStageIndex, user->currentCareerQuestIndex, user->currentCareerQuestProgress};
+  }
+  void SetCareerPosition(const core::CareerPosition& p) override {
+    user->currentCareerStageIndex = p.stage;
+    user->currentCareerQuestIndex = p.quest;
+    user->currentCareerQuestProgress = p.progress;
+  }
+  const json& cachedCareerQuest() const override { return user->currentCachedQuest; }
+  void SetCachedCareerQuest(json record) override { user->currentCachedQuest = std::move(record); }
+};
+
 struct TrackerWorld {
   TrackerWorld() {
     user = runtime.CreateGameObject("User")->AddComponent<core::User>();
+    career.user = user;
+    tracker.record = [this] { return &career; };
     tracker.pinUpdate = [this](bool on) { pins.push_back(on); };
     tracker.questProgress = [this](const BaseQuest&, int32_t p) { shown.push_back(p); };
   }
@@ -34,6 +51,7 @@ struct TrackerWorld {
   platform::engine::Runtime runtime;
   platform::engine::Runtime::Scope scope{runtime};
   core::User* user = nullptr;
+  UserCareer career;
   CareerQuestTracker& tracker = CareerQuestTracker::Of(runtime);
   std::vector<bool> pins;
   std::vector<int32_t> shown;

@@ -56,6 +56,7 @@ TEST(QuestManagerTest, GoldGainRaisesDailyAndSeasonalGoldQuestsOnceAndOnlyByTheN
   q.lists().FreeSeasonalQuests = {Quest(QuestTypes::GainGold, 0)};
   q.lists().PremiumSeasonalQuests = {Quest(QuestTypes::SpendGold, 0)};
   auto* economy = q.w.world.runtime.CreateGameObject("EconomyManager")->AddComponent<meta::economy::EconomyManager>();
+  economy->Bind(&core::User::Instance);
   q.events.clear();
 
   economy->GainGold(120, "Shop", "test", true);
