@@ -373,7 +373,8 @@ TEST(SeasonPassFlow, ClaimsGoOutInQueueOrderAPickAdvancesOnceAndTheGrantsHoldAft
   auto& u = w.user();
   EXPECT_EQ(u.FreeSeasonPassState, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(u.PremiumSeasonPassState, (std::vector<bool>{true, true, true}));
-  EXPECT_EQ(u.Gold, 500 + 100 + 100 + 200);  // tier 0, the chest's gold, premium tier 1
+  // Tier 0, the wooden chest's gold at the first arena (its lobby record), premium tier 1.
+  EXPECT_EQ(u.Gold, 500 + 100 + 20 + 200);
   EXPECT_EQ(u.Gem, 50 + 5);
   EXPECT_TRUE(u.CheckIfAvatarExists(2));
   EXPECT_EQ(u.RawSeasonPassToken, 300);  // the local rise to 450 was never the backend's
