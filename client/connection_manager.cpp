@@ -29,6 +29,13 @@ namespace {
 
 int64_t EpochMs(const platform::engine::Runtime& runtime) { return runtime.EpochMilliseconds(); }
 
+// Registers `flow` as the seam I through `seams`, a handle that does not own
+// the controller: the registration lapses when the handle is dropped.
+template <typename I>
+void ProvideFlow(const platform::engine::Runtime& runtime, const std::shared_ptr<void>& seams, I& flow) {
+  core::Service<I>::Provide(runtime, std::shared_ptr<I>(seams, &flow));
+}
+
 }  // namespace
 
 #ifndef MTD_AD_SDK_KEY
@@ -74,20 +81,13 @@ platform::Result<std::unique_ptr<ConnectionManager>> ConnectionManager::Create(p
 
 ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http,
                                      ConnectionManagerOptions options, core::KZEnvironment environment)
-    : runtime_(runtime),
-      http_(http),
-      options_(std::move(options)),
-      appIDEnvironment_(environment),
-      targetFrameRate_(TargetFrameRate(options_.deviceMemoryMb, options_.screenRefreshRate)),
-      auth_(http),
-      user_(http),
-      lobby_(http, runtime.settings(), options_.dataFolder, this),
-      gateway_(http) {
-  // The hooks are held through a handle that does not own the controller;
-  // they lapse when it is destroyed.
-  hooks_ = std::shared_ptr<ConnectionManager>(this, [](ConnectionManager*) {});
-  core::Service<core::BackendFlowHooks>::Provide(runtime_, std::shared_ptr<core::BackendFlowHooks>(hooks_));
-  core::Service<core::LobbyConfigServices>::Provide(runtime_, std::shared_ptr<core::LobbyConfigServices>(hooks_));
+    : ctx_(runtime, http, std::move(options), environment, &signInFlow_),
+      targetFrameRate_(TargetFrameRate(ctx_.options.deviceMemoryMb, ctx_.options.screenRefreshRate)) {
+  // The flows' seams are held through a handle that does not own the
+  // controller; they lapse when it is destroyed.
+  seams_ = std::shared_ptr<void>(this, [](void*) {});
+  ProvideFlow<core::BackendFlowHooks>(ctx_.runtime, seams_, recoveryFlow_);
+  ProvideFlow<core::LobbyConfigServices>(ctx_.runtime, seams_, signInFlow_);
   Funnel(1);
   // The login scene's panels at creation.
   loginOptionsPanel = false;
@@ -97,59 +97,53 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
   SetDeviceRegionAndLanguage();
   // The configuration's disk cache: the root object's boot read when one is
   // pending, else read now, while the gate runs.
-  if (options_.pendingLobbyRead) {
-    lobby_.lobbyData.LobbyDataLoadTask = std::move(*options_.pendingLobbyRead);
-    options_.pendingLobbyRead.reset();
+  if (ctx_.options.pendingLobbyRead) {
+    ctx_.lobby.lobbyData.LobbyDataLoadTask = std::move(*ctx_.options.pendingLobbyRead);
+    ctx_.options.pendingLobbyRead.reset();
   } else {
-    lobby_.lobbyData.LobbyDataLoadTask = lobby_.lobbyData.LoadLobbyDataAsync();
+    ctx_.lobby.lobbyData.LobbyDataLoadTask = ctx_.lobby.lobbyData.LoadLobbyDataAsync();
   }
   // Named timers and delayed calls live on their own object, which ends with the controller.
-  auto* timerObject = runtime_.CreateGameObject("ConnectionManager");
+  auto* timerObject = ctx_.runtime.CreateGameObject("ConnectionManager");
   platform::engine::Object::DontDestroyOnLoad(timerObject);
-  timers_ = timerObject->AddComponent<FlowTimers>();
-  core::Service<core::PlayerActionFlow>::Provide(runtime_, std::shared_ptr<core::PlayerActionFlow>(hooks_));
-  core::Service<MenuActionFlow>::Provide(runtime_, std::shared_ptr<MenuActionFlow>(hooks_));
-  core::Service<core::PlayerDataHooks>::Provide(runtime_, std::shared_ptr<core::PlayerDataHooks>(hooks_));
-  core::Service<core::DeckSelectionFlow>::Provide(runtime_, std::shared_ptr<core::DeckSelectionFlow>(hooks_));
-  core::Service<core::MenuTutorialFlow>::Provide(runtime_, std::shared_ptr<core::MenuTutorialFlow>(tutorialFlow_));
-  core::Service<core::ClientFlowServices>::Provide(runtime_, std::shared_ptr<core::ClientFlowServices>(foundationFlow_));
+  ctx_.timers = timerObject->AddComponent<FlowTimers>();
+  ProvideFlow<core::PlayerActionFlow>(ctx_.runtime, seams_, menuFlow_);
+  ProvideFlow<MenuActionFlow>(ctx_.runtime, seams_, menuFlow_);
+  ProvideFlow<core::PlayerDataHooks>(ctx_.runtime, seams_, signInFlow_);
+  ProvideFlow<core::DeckSelectionFlow>(ctx_.runtime, seams_, matchFlow_);
+  ProvideFlow<core::MenuTutorialFlow>(ctx_.runtime, seams_, menuFlow_);
+  ProvideFlow<core::ClientFlowServices>(ctx_.runtime, seams_, menuFlow_);
   if (auto* root = core::ClientManager::Instance()) root->onDomainChanged = [this] { SetDomain(); };
-  pauseSubscription_ = runtime_.appEvents().Subscribe([this](const platform::engine::AppEvent& e) {
+  pauseSubscription_ = ctx_.runtime.appEvents().Subscribe([this](const platform::engine::AppEvent& e) {
     if (e.kind == platform::engine::AppEventKind::Pause) OnApplicationPause(e.state);
   });
 }
 
-void ConnectionManager::FoundationFlow::EventLogDontCall(const core::EventLogRecord& r) {
-  auto* root = core::ClientManager::Instance();
-  flow_.gateway_.EventLogDontCall(r.level, r.type, r.module, r.exceptionMessage, r.exceptionStackTrace,
-                                  r.backendResponse, root ? root->MatchID() : std::string());
-}
-
 ConnectionManager::~ConnectionManager() {
-  *alive_ = false;
+  *ctx_.alive = false;
   // The asset handler outlives the controller: it must not call back into it.
-  if (platform::engine::Runtime::Current() == &runtime_) {
+  if (platform::engine::Runtime::Current() == &ctx_.runtime) {
     auto& assets = core::AddressableHandler::S();
     if (assets.contentData == &contentPorts_) assets.contentData = nullptr;
     if (assets.loadingScreen == &contentPorts_) assets.loadingScreen = nullptr;
   }
-  runtime_.appEvents().Unsubscribe(pauseSubscription_);
+  ctx_.runtime.appEvents().Unsubscribe(pauseSubscription_);
   if (auto* root = core::ClientManager::Instance()) root->onDomainChanged = nullptr;
-  timers_->CancelInvoke();
-  platform::engine::Object::Destroy(&timers_->gameObject());
-  core::Service<core::PlayerActionFlow>::Withdraw(runtime_, this);
-  core::Service<MenuActionFlow>::Withdraw(runtime_, this);
-  core::Service<core::PlayerDataHooks>::Withdraw(runtime_, this);
-  core::Service<core::DeckSelectionFlow>::Withdraw(runtime_, this);
-  core::Service<core::MenuTutorialFlow>::Withdraw(runtime_, tutorialFlow_.get());
-  core::Service<core::ClientFlowServices>::Withdraw(runtime_, foundationFlow_.get());
-  core::Service<core::BackendFlowHooks>::Withdraw(runtime_, this);
-  core::Service<core::LobbyConfigServices>::Withdraw(runtime_, this);
-  hooks_.reset();
+  ctx_.timers->CancelInvoke();
+  platform::engine::Object::Destroy(&ctx_.timers->gameObject());
+  core::Service<core::PlayerActionFlow>::Withdraw(ctx_.runtime, &menuFlow_);
+  core::Service<MenuActionFlow>::Withdraw(ctx_.runtime, &menuFlow_);
+  core::Service<core::PlayerDataHooks>::Withdraw(ctx_.runtime, &signInFlow_);
+  core::Service<core::DeckSelectionFlow>::Withdraw(ctx_.runtime, &matchFlow_);
+  core::Service<core::MenuTutorialFlow>::Withdraw(ctx_.runtime, &menuFlow_);
+  core::Service<core::ClientFlowServices>::Withdraw(ctx_.runtime, &menuFlow_);
+  core::Service<core::BackendFlowHooks>::Withdraw(ctx_.runtime, &recoveryFlow_);
+  core::Service<core::LobbyConfigServices>::Withdraw(ctx_.runtime, &signInFlow_);
+  seams_.reset();
 }
 
 void ConnectionManager::GetPrefs() {
-  const auto& s = runtime_.settings();
+  const auto& s = ctx_.runtime.settings();
   IsTutorialFinished = s.GetInt(core::Constants::TUTORIAL_FINISHED, 0) == 1;
   EulaAgreed = s.GetInt(core::Constants::EULA_AGREEMENT, 0) == 1;
   IsUserNameSet = s.GetInt(core::Constants::IS_USER_NAME_SET, 0) == 1;
@@ -165,7 +159,7 @@ bool ConnectionManager::busy() const {
   for (const auto& task : tracked_)
     if (!task.IsCompleted()) return true;
   if (menuLoadTask_ && !menuLoadTask_->IsCompleted()) return true;
-  if (actions_.busy()) return true;
+  if (ctx_.actions.busy()) return true;
   return initialAuthCheckTask_ && !initialAuthCheckTask_->IsCompleted();
 }
 
@@ -181,11 +175,11 @@ void ConnectionManager::Start() {
   }
 }
 
-LoadingManager& ConnectionManager::Loading() { return LoadingManager::Of(runtime_); }
+LoadingManager& ConnectionManager::Loading() { return LoadingManager::Of(ctx_.runtime); }
 
 void ConnectionManager::InitialFunctionsFirstPart(bool eulaAgreed) {
   Funnel(2);
-  initialAuthCheckTask_ = auth_.AuthCheck();  // runs while the licence panel shows
+  initialAuthCheckTask_ = ctx_.auth.AuthCheck();  // runs while the licence panel shows
   // The device's A/B categories are fetched meanwhile; a configuration
   // applied after they landed takes its A/B section.
   Track(SetABCategory());
@@ -211,7 +205,7 @@ void ConnectionManager::AcceptEULAOnClick() {
       flow.OpenURL(url);
     }
   } terms(*this);
-  platform::engine::GameObject* panel = runtime_.CreateGameObject("TermsAndConditions");
+  platform::engine::GameObject* panel = ctx_.runtime.CreateGameObject("TermsAndConditions");
   panel->AddComponent<battle::screen::TermsAndConditions>(&terms)->AgreeToEULA();
   platform::engine::Object::Destroy(panel);
   secondPartTask_ = InitialFunctionsSecondPart();
@@ -220,12 +214,12 @@ void ConnectionManager::AcceptEULAOnClick() {
 Task<void> ConnectionManager::InitialFunctionsSecondPart() {
   if (secondPartStarted_ || !initialAuthCheckTask_) co_return;
   secondPartStarted_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   loadingProgressBar = true;
   Funnel(9);
   // This platform has no tracking-permission explanation screen to take down
   // once the SDK runs.
-  if (auto* sdk = core::Service<core::AdSdk>::Get(runtime_); sdk && !sdk->IsInitialized()) InitializeMaxSdk();
+  if (auto* sdk = core::Service<core::AdSdk>::Get(ctx_.runtime); sdk && !sdk->IsInitialized()) InitializeMaxSdk();
   auto gate = *initialAuthCheckTask_;
   const bool passed = co_await gate;
   if (alive.expired() || !passed) co_return;  // the gate showed its popup or screen
@@ -239,8 +233,8 @@ Task<void> ConnectionManager::InitialFunctionsSecondPart() {
 }
 
 Task<bool> ConnectionManager::AuthVersionCheck() {
-  std::weak_ptr<bool> alive = alive_;
-  auto check = lobby_.VersionCheck();
+  std::weak_ptr<bool> alive = ctx_.alive;
+  auto check = ctx_.lobby.VersionCheck();
   const std::optional<nlohmann::json> answer = co_await check;
   if (alive.expired()) co_return false;
   if (!answer) {
@@ -264,15 +258,15 @@ Task<bool> ConnectionManager::AuthVersionCheck() {
 void ConnectionManager::OnAuthReconectPressed() {
   Funnel(12);
   authReconnectButton = false;
-  authTask_ = auth_.AuthCheckAndLoginOnReconnect();
+  authTask_ = ctx_.auth.AuthCheckAndLoginOnReconnect();
 }
 
 void ConnectionManager::InitializeMaxSdk() {
-  auto* sdk = core::Service<core::AdSdk>::Get(runtime_);
+  auto* sdk = core::Service<core::AdSdk>::Get(ctx_.runtime);
   if (!sdk) return;
-  sdk->SetSdkKey(options_.adSdkKey);
+  sdk->SetSdkKey(ctx_.options.adSdkKey);
   sdk->InitializeSdk([] {});
-  if (auto* tracking = core::Service<core::TrackingPermission>::Get(runtime_)) tracking->RequestAuthorization();
+  if (auto* tracking = core::Service<core::TrackingPermission>::Get(ctx_.runtime)) tracking->RequestAuthorization();
   maxSDKInitialized = true;
 }
 
@@ -292,7 +286,7 @@ void ConnectionManager::LoginWith(core::LoginProvider provider) {
   if (auto* audio = core::AudioManager::Instance()) audio->PlaySfx("click", core::SFX::Menu, 0.2f);
   loginOptionsPanel = false;
   loadingProgressBar = true;
-  authTask_ = auth_.LoginWith(provider, true);
+  authTask_ = ctx_.auth.LoginWith(provider, true);
 }
 
 void ConnectionManager::ExpressLoginWith(core::LoginProvider provider) {
@@ -300,7 +294,7 @@ void ConnectionManager::ExpressLoginWith(core::LoginProvider provider) {
     platform::log::Warn("sign-in: a login is running; the express login is ignored");
     return;
   }
-  authTask_ = auth_.ExpressLoginWith(provider, true);
+  authTask_ = ctx_.auth.ExpressLoginWith(provider, true);
 }
 
 // ---- Sign-in ----
@@ -315,17 +309,17 @@ void ConnectionManager::UserSignAndLoadMainMenuFromStart() {
 
 Task<void> ConnectionManager::SignIn() {
   signingIn_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   errorHandler_.Clear();
   errorHandler_.isErrorProcessOngoing = false;
   Funnel(13);
   loginOptionsPanel = authReconnectButton = reconnectButton = false;
   loadingProgressBar = true;
-  const int64_t start = EpochMs(runtime_);
+  const int64_t start = EpochMs(ctx_.runtime);
   if (!appOpenSend) openingTime = start;
   UpdateLoadingProgressFromStart(40, "Checking for updates...");
   platform::log::Info("Getting Lobby & User Data from Server!");
-  auto login = user_.UserLogin(true);
+  auto login = ctx_.user.UserLogin(true);
   auto lobby = GetAllLobbyData();
   auto loading = LoadLoadingSceneAsync();
   const nlohmann::json loggedIn = co_await login;
@@ -338,7 +332,7 @@ Task<void> ConnectionManager::SignIn() {
     Funnel(24);
     if (maintenance) Funnel(25);
     core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
-                                  "User&Lobby get error after: " + std::to_string(EpochMs(runtime_) - start));
+                                  "User&Lobby get error after: " + std::to_string(EpochMs(ctx_.runtime) - start));
     if (!maintenance) {
       errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError,
                                                        core::PredefinedActionTypes::Relog, true, false);
@@ -346,7 +340,7 @@ Task<void> ConnectionManager::SignIn() {
     co_return;
   }
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
-                                "User&LobbyData data ready in " + std::to_string(EpochMs(runtime_) - start));
+                                "User&LobbyData data ready in " + std::to_string(EpochMs(ctx_.runtime) - start));
   Funnel(26);
   // The ad SDK started with the second start-up functions; its funnel step
   // is the sign-in's, after the login and the lobby data.
@@ -358,13 +352,13 @@ Task<void> ConnectionManager::SignIn() {
   if (alive.expired()) co_return;
   if (menuLoaded) {
     Funnel(48);
-    if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime_)) analytics->TrySendOrvaneUserData();
+    if (auto* analytics = core::Service<core::AnalyticsClient>::Get(ctx_.runtime)) analytics->TrySendOrvaneUserData();
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
-                                  "Everything finished after " + std::to_string(EpochMs(runtime_) - start));
+                                  "Everything finished after " + std::to_string(EpochMs(ctx_.runtime) - start));
     co_return;
   }
   core::KZEventLogger::EventLog(EventLogLevel::Warning, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
-                                "Error after " + std::to_string(EpochMs(runtime_) - start));
+                                "Error after " + std::to_string(EpochMs(ctx_.runtime) - start));
   Funnel(47);
   KillFirstLoadTimeout();
   errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError, core::PredefinedActionTypes::Relog,
@@ -372,10 +366,10 @@ Task<void> ConnectionManager::SignIn() {
 }
 
 Task<bool> ConnectionManager::GetAllLobbyData() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   Funnel(21);
-  const int64_t start = EpochMs(runtime_);
-  auto download = lobby_.GetAllLobbyData(lobbyDataVersion);
+  const int64_t start = EpochMs(ctx_.runtime);
+  auto download = ctx_.lobby.GetAllLobbyData(lobbyDataVersion);
   bool applied = false;
   try {
     applied = co_await download;
@@ -388,10 +382,10 @@ Task<bool> ConnectionManager::GetAllLobbyData() {
     platform::log::Error("No Lobby Data from server!");
     co_return false;
   }
-  if (const auto& t = lobby_.tables.matchmakingTexts)
-    LoadingManager::Of(runtime_).SetMatchmakingTexts(*t);
+  if (const auto& t = ctx_.lobby.tables.matchmakingTexts)
+    LoadingManager::Of(ctx_.runtime).SetMatchmakingTexts(*t);
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LobbyData",
-                                "lobby data ready in " + std::to_string(EpochMs(runtime_) - start));
+                                "lobby data ready in " + std::to_string(EpochMs(ctx_.runtime) - start));
   Funnel(23);
   platform::log::Info("Lobby Data ready!");
   co_return true;
@@ -426,12 +420,12 @@ namespace client {
 
 void ConnectionManager::SetUserNameAndUpdateUI(const std::string& userName) {
   if (auto* user = core::User::Instance()) user->UserName = userName;
-  if (auto* menu = core::Service<core::MainMenuServices>::Get(runtime_)) menu->SetUserName(userName);
+  if (auto* menu = core::Service<core::MainMenuServices>::Get(ctx_.runtime)) menu->SetUserName(userName);
 }
 
 void ConnectionManager::SetUserNameSet() {
   IsUserNameSet = true;
-  runtime_.settings().SetInt(core::Constants::IS_USER_NAME_SET, 1);
+  ctx_.runtime.settings().SetInt(core::Constants::IS_USER_NAME_SET, 1);
 }
 
 }  // namespace client

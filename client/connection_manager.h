@@ -8,9 +8,10 @@
 // by side; a failure of either restarts silently through the error handler,
 // except maintenance and forced update, whose screens the transport opened.
 //
-// The controller is the transport's and the lobby writers' flow hooks while
-// it lives. A restart (RelogUser) is handed to its owner, which destroys the
-// controller and starts a fresh one. Main thread only.
+// Its flows (SignInFlow, MenuFlow, MatchFlow, RecoveryFlow) are the
+// transport's, the lobby writers' and the menu's seams while it lives. A
+// restart (RelogUser) is handed to its owner, which destroys the controller
+// and starts a fresh one. Main thread only.
 #pragma once
 
 #include <functional>
@@ -25,7 +26,12 @@
 #include "backend/lobby/resource_manager.h"
 #include "backend/user/user_api_manager.h"
 #include "client/error_handler.h"
+#include "client/flow_context.h"
 #include "client/main_thread.h"
+#include "client/match_flow.h"
+#include "client/menu_flow.h"
+#include "client/recovery_flow.h"
+#include "client/sign_in_flow.h"
 #include "core/assets/addressable_handler.h"
 #include "core/enums.h"
 #include "core/event.h"
@@ -39,7 +45,7 @@
 #include "core/services/player_data.h"
 #include "core/scenes.h"
 #include "backend/http/gateway_api_manager.h"
-#include "meta/economy/menu_flow.h"
+#include "meta/economy/controller_seam.h"
 #include "platform/base/result.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/runtime.h"
@@ -62,9 +68,6 @@ platform::task::Task<void> AwaitSceneLoad(std::shared_ptr<platform::engine::Scen
 using core::Scenes;
 using enum core::Scenes;
 
-// The controller's named timers and delayed calls; they end with it.
-class FlowTimers final : public platform::engine::Behaviour {};
-
 // "{0:nD} {1}" of a byte count in B, KB, MB ... (en-US number format);
 // fails for negative decimal places or a negative value.
 platform::Result<std::string> SizeSuffixString(int64_t value, int decimalPlaces);
@@ -85,61 +88,18 @@ platform::Result<core::KZEnvironment> EnvironmentFromApplicationId(const std::st
 using AdInfo = core::AdInfo;
 using AdErrorInfo = core::AdErrorInfo;
 
-// The ad SDK's key of this build (86 letters, digits and underscores); the
-// build sets it with MTD_AD_SDK_KEY. Secret: it is never logged.
-std::string DefaultAdSdkKey();
-
-// The second attribution SDK's event tokens (build settings).
-struct MilestoneTokens {
-  std::string firstOpen = "fo7k2q", appOpen = "ao3m9x", registrationComplete = "rc5t1w", tutorialCompleted = "tc8p4z",
-              trophies300 = "tr3h0s", trophies1000 = "tr1k0t";
-};
-
-struct ConnectionManagerOptions {
-  std::string applicationId;
-  std::string productionApplicationId;
-  std::filesystem::path dataFolder;  // the lobby configuration's disk cache
-  int64_t deviceMemoryMb = 8000;
-  int32_t screenRefreshRate = 60;
-  // The battery level (0..1, negative when unknown) and its state's name.
-  std::function<std::pair<float, std::string>()> battery;
-  // Hands the running match the login carried to the matchmaking client;
-  // true when it took it (the rejoin follows). None: no rejoin.
-  std::function<bool(const nlohmann::json& match)> checkOngoingMatchOnStart;
-  // The match scene's networking (scenes 3 and 4): whether it exists, its
-  // connection to the match server matchmaking named, and the stop and end
-  // of one left over from an earlier match.
-  std::function<bool()> matchNetworkExists;
-  std::function<void()> connectToMatchServer;
-  std::function<void()> dropMatchNetwork;
-  // The arena of the coming match, for the match scene.
-  std::function<void(int32_t arena)> setCurrentArena;
-  MilestoneTokens milestoneTokens;
-  std::string adSdkKey = DefaultAdSdkKey();
-  // The frame-rate sampler (a platform facility): switched on (true) or off
-  // (false); switching it off yields its whole-frames-per-second samples.
-  std::function<std::vector<int>(bool on)> frameRateSampler;
-  // The root object's boot read of the configuration cache, when it started one.
-  std::optional<platform::task::Task<std::optional<std::string>>> pendingLobbyRead;
-  // The restart a relog asks for; the owner destroys this controller and starts a fresh one.
-  std::function<void()> onRestart;
-};
-
-class ConnectionManager final : public core::BackendFlowHooks,
-                                public core::LobbyConfigServices,
-                                public core::PlayerActionFlow,
-                                public core::MenuActionFlow,
-                                public core::PlayerDataHooks,
-                                public core::DeckSelectionFlow,
-                                public backend::lobby::LobbyFlowHooks,
-                                public meta::economy::MenuFlow,
-                                public RelogTarget {
+// The controller owns one object per flow it serves, each the seams of that
+// flow: sign-in (SignInFlow), the menu (MenuFlow), the match scenes
+// (MatchFlow) and the recoveries (RecoveryFlow). They are handed out while
+// it lives and withdrawn when it ends. The meta-game's managers see it as
+// their ControllerSeam.
+class ConnectionManager final : public meta::economy::ControllerSeam {
  public:
   // Fails for an application identifier outside the five.
   static platform::Result<std::unique_ptr<ConnectionManager>> Create(platform::engine::Runtime& runtime,
                                                                      backend::http::HTTPManager& http,
                                                                      ConnectionManagerOptions options);
-  ~ConnectionManager() override;
+  ~ConnectionManager();
   ConnectionManager(const ConnectionManager&) = delete;
   ConnectionManager& operator=(const ConnectionManager&) = delete;
 
@@ -215,14 +175,9 @@ class ConnectionManager final : public core::BackendFlowHooks,
   bool firstLoadTimeoutActive() const;
   void KillFirstLoadTimeout();
   // The match is over: one reload of the menu however often it is called.
-  void BattleCompleted() override;
-  // The co-op deck selection: raises StartDeckSelection with the match's bot
-  // flag, the partner's decks and the profile's selected deck.
-  void DeckSelection(const std::array<std::vector<int32_t>, 5>& unitIndexes, const std::vector<int32_t>& heroIndexes,
-                     int32_t botDeckIndex, int32_t opponentAvatarIndex, const std::string& botName) override;
-  core::Event<const core::DeckSelectionOffer&>& StartDeckSelection() override { return startDeckSelection_; }
+  void BattleCompleted();
   // The accepted name into User.UserName and onto the main menu.
-  void SetUserNameAndUpdateUI(const std::string& userName) override;
+  void SetUserNameAndUpdateUI(const std::string& userName);
   bool loadingMenuAfterMatch = false, loadingMatchScene = false, isLoginGameExist = false;
   int menuLoads = 0;          // main-menu loads that finished with true
   int configChecks = 0;       // light configuration refreshes started
@@ -243,8 +198,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   // sent the player to relog instead.
   bool RunDueRefresh(void (backend::user::UserAPIManager::*refresh)());
   void CancelTimeBasedSystemsCheck();
-  void InvokeDayEndRefreshEvent() override;
-  void InvokeDayEndQuestRefreshEvent() override;
+  void InvokeDayEndRefreshEvent() { menuFlow_.InvokeDayEndRefreshEvent(); }
   platform::task::Task<void> CheckConfigDataWithoutChangingVersion();
   core::Event<> DayEndRefreshForQuest, DayEndRefreshForDailies, DayEndRefreshForGameModeEvents;
 
@@ -253,7 +207,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   void ConnectToGameSession(int32_t specificArenaIndex);
   void MainThreadLoadMatchScene(int32_t specificArenaIndex);
   // Loads the match scene and connects, or reconnects the one that is up.
-  void CheckSceneLoadAndConnectToGameSession(bool showReconnectionPanel) override;
+  void CheckSceneLoadAndConnectToGameSession(bool showReconnectionPanel);
   platform::task::Task<void> ConnectToGameSessionDelayed(bool showReconnectPanel);
   // -1: the arena GetArenaIndexForMatch chooses.
   platform::task::Task<void> LoadMatchScene(bool reconnectAfterLogin, bool isLocalMatch, int32_t specificArenaIndex);
@@ -272,11 +226,11 @@ class ConnectionManager final : public core::BackendFlowHooks,
   bool firstMatchTutorialManaChangeRelease = true;
 
   // ---- What the player actions and the foundation ask of the controller ----
-  void SetUserNameSet() override;
+  void SetUserNameSet();
 
   bool isDayEndRefreshEventInvoked = false;
   int64_t cachedLastLogin = 0;
-  FlowTimers& timers() { return *timers_; }
+  FlowTimers& timers() { return *ctx_.timers; }
 
   // ---- Online notice and tokens ----
   void StartSendUserOnlineInterval();
@@ -286,7 +240,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   platform::task::Task<std::optional<std::string>> GetSocialApiAccessToken();
   // The root object changed its domain: the API clients take their new base address.
   void SetDomain();
-  void CheckTestUser() override;
+  void CheckTestUser();
   void DisableEventsForTest();
   // The device's A/B categories from the analytics configuration service
   // (started beside the version gate); sets ABCategorySet on success.
@@ -296,54 +250,14 @@ class ConnectionManager final : public core::BackendFlowHooks,
   std::optional<std::string> _playReviewInfo;  // the ticket of the running review
 
   // ---- What the player data parse reports ----
-  void SetShowLatencyOnMatch(bool show) override { showLatencyOnMatch = show; }
-  void SetDefaultRegion(const std::string& awsZone) override { defaultRegion = awsZone; }
-  void SetFirstTutorialMatchFinished() override;
-  void SetTutorialFinished() override;
-  void TutorialProgressLog(int32_t value) override;
-  void SetReconnectionMatchData(const nlohmann::json& match) override;
+  void SetFirstTutorialMatchFinished() { FirstTutorialMatchFinished = true; }
+  void SetTutorialFinished();
+  void TutorialProgressLog(int32_t value);
   bool showLatencyOnMatch = false;
   std::string defaultRegion;
   std::optional<nlohmann::json> reconnectionMatchData;
 
   // ---- Tutorial progress and user name ----
-  // What the main-menu tutorial asks of the controller (its members' names
-  // are this class's fields, so a small face answers for it).
-  class TutorialFlow final : public core::MenuTutorialFlow {
-   public:
-    explicit TutorialFlow(ConnectionManager& flow) : flow_(flow) {}
-    bool IsUserNameSet() const override { return flow_.IsUserNameSet; }
-    bool IsTutorialFinished() const override { return flow_.IsTutorialFinished; }
-    void SetTutorialFinished(bool finished) override;
-    bool BeforeMaintenance() const override { return flow_.BeforeMaintenance; }
-    bool ModeActive(std::string_view configSwitch) const override;
-    void TutorialProgressLog(int32_t phase) override { flow_.TutorialProgressLog(phase); }
-    void OpenUserNamePanel() override { flow_.ActivateUserNameSettingProcess(); }
-    void SetIsTutorialGameplay(bool on) override;
-    int32_t HighestTrophy() const override;
-    int32_t TotalMatchCount() const override;
-
-   private:
-    ConnectionManager& flow_;
-  };
-  TutorialFlow& tutorialFlow() { return *tutorialFlow_; }
-
-  // What the foundation asks of the controller (the player's saves, the
-  // day-end event of the dailies, the diagnostic upload); a small face,
-  // since those names are fields of this class.
-  class FoundationFlow final : public core::ClientFlowServices {
-   public:
-    explicit FoundationFlow(ConnectionManager& flow) : flow_(flow) {}
-    // Through the gateway client, with the running match's id as game id.
-    void EventLogDontCall(const core::EventLogRecord& record) override;
-    void SaveAvatarIndex() override { flow_.actions().SaveAvatarIndex(); }
-    void SaveDecks() override { flow_.actions().SaveDecks(); }
-    bool FirstTutorialMatchFinished() const override { return flow_.FirstTutorialMatchFinished; }
-    core::Event<>& DayEndRefreshForDailies() override { return flow_.DayEndRefreshForDailies; }
-
-   private:
-    ConnectionManager& flow_;
-  };
   void SetTutorialMatchEnd();
   // Opens the menu's user-name panel with the player's name; its confirm sends the name.
   void ActivateUserNameSettingProcess();
@@ -397,52 +311,46 @@ class ConnectionManager final : public core::BackendFlowHooks,
   std::string maintenanceText, beforeMaintenanceModeText;
   int maintenancePolls = 0;  // maintenance version checks started
 
-  // ---- Hooks ----
-  void BeforeMaintenanceMode(int64_t maintenanceStartTime) override;
-  void ForceUpdate() override;
-  void MaintenanceMode() override;
+  // ---- What the transport and the configuration call ----
+  void BeforeMaintenanceMode(int64_t maintenanceStartTime);
+  void ForceUpdate();
+  void MaintenanceMode();
   void OpenErrorPopUpWithPredefinedAction(core::ErrorTypes errorType, core::PredefinedActionTypes action,
                                           bool loadFromStart, bool clearAll) override;
-  void ForceSignOut() override;
-  core::KZEnvironment AppIDEnvironment() const override { return appIDEnvironment_; }
-  void ShowLoginOptionsPanel() override;
-  void DisableLoginOptionsPanel() override { loginOptionsPanel = false; }
-  void UserSignAndLoadMainMenuFromStart() override;
-  void ClearLocalDataAfterChoosingCloudAccount() override {}
-  platform::task::Task<bool> AuthVersionCheck() override;
+  void ForceSignOut();
+  core::KZEnvironment AppIDEnvironment() const { return ctx_.environment; }
+  void ShowLoginOptionsPanel();
+  void UserSignAndLoadMainMenuFromStart();
+  platform::task::Task<bool> AuthVersionCheck();
+  void SetTestServerEnvironment();
+  void CheckAppAndServerEnvironment();
+  bool ABCategorySet() const { return abCategorySet; }
+  void EnablePvpButton(bool on);
+  void EnableCoopButton(bool on);
+  void EnableFriendlyPvpButton(bool on);
+  void EnableFriendlyCoopButton(bool on);
+  void EnableRandomKravoButton(bool on);
+  void EnableEventsKravoButton(bool on);
+  void FirstPartBeforeRelog();
+  void RelogWithErrorType(bool isError);
+  void RelogUser(bool loadFromStart, bool clearAll, bool fromResume);
 
-  void SetTestServerEnvironment() override;
-  void CheckAppAndServerEnvironment() override;
-  void SetLobbyDataVersion(const std::string& version) override { lobbyDataVersion = version; }
-
-  bool ABCategorySet() const override { return abCategorySet; }
-  void SetABTestSection(int value) override { abTestSection = value; }
-  void SetClientMatchConnectionMode(int value) override { clientMatchConnectionMode = value; }
-  void SetClientTrophyManipulatorOn(bool on) override { clientTrophyManipulatorOn = on; }
-  void EnablePvpButton(bool on) override;
-  void EnableCoopButton(bool on) override;
-  void EnableFriendlyPvpButton(bool on) override;
-  void EnableFriendlyCoopButton(bool on) override;
-  void EnableRandomKravoButton(bool on) override;
-  void EnableEventsKravoButton(bool on) override;
-  void SetBattleEndSurveyActive(bool on) override { battleEndSurveyActive = on; }
-  void SetMatchmakingMatchLoadDelay(float seconds) override {
-    if (seconds > 0) MatchmakingMatchLoadDelay = seconds;
-  }
-
-  void FirstPartBeforeRelog() override;
-  void RelogWithErrorType(bool isError) override;
-  void RelogUser(bool loadFromStart, bool clearAll, bool fromResume) override;
+  // ---- The flows' seams ----
+  SignInFlow& signInFlow() { return signInFlow_; }
+  MenuFlow& menuFlow() { return menuFlow_; }
+  core::MenuTutorialFlow& tutorialFlow() { return menuFlow_; }
+  MatchFlow& matchFlow() { return matchFlow_; }
+  RecoveryFlow& recoveryFlow() { return recoveryFlow_; }
 
   // ---- State ----
   ErrorHandler& errorHandler() { return errorHandler_; }
-  backend::lobby::LobbyAPIManager& lobbyApi() { return lobby_; }
-  const backend::lobby::LobbyTables& lobbyTables() const override { return lobby_.tables; }
+  backend::lobby::LobbyAPIManager& lobbyApi() { return ctx_.lobby; }
+  const backend::lobby::LobbyTables& lobbyTables() const override { return ctx_.lobby.tables; }
   // The content hub over this controller's configuration tables.
-  backend::lobby::ResourceManager& resources() override { return resources_; }
-  backend::http::AuthAPIManager& authApi() { return auth_; }
+  backend::lobby::ResourceManager& resources() override { return ctx_.resources; }
+  backend::http::AuthAPIManager& authApi() { return ctx_.auth; }
   // The menu screens' backend actions.
-  backend::actions::MenuActions& actions() override { return actions_; }
+  backend::actions::MenuActions& actions() override { return ctx_.actions; }
   int32_t targetFrameRate() const { return targetFrameRate_; }
   bool signingIn() const { return signingIn_; }
   // Sign-in finished with the player's data and the configuration applied.
@@ -463,8 +371,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   std::string loadingStatus;
   bool relogging = false;
   bool abCategorySet = false;
-  int abTestSection = 0, clientMatchConnectionMode = 0;
-  bool clientTrophyManipulatorOn = false, battleEndSurveyActive = false;
+  bool clientTrophyManipulatorOn = false;
   bool pvpActiveConfig = false, coopActiveConfig = false, friendlyPvpActiveConfig = false,
        friendlyCoopActiveConfig = false, randomKravoActiveConfig = false, eventsKravoActiveConfig = false;
   float MatchmakingMatchLoadDelay = 0;
@@ -483,7 +390,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
                   const std::string& value);
   void TrackMilestone(const std::string& token);
   void AdjustTrophyEvent(const char* key, int32_t trophies, const std::string& token);
-  int64_t EpochMilliseconds() const { return runtime_.EpochMilliseconds(); }
+  int64_t EpochMilliseconds() const { return ctx_.runtime.EpochMilliseconds(); }
   // Keeps a flow that runs on its own, so that busy() sees it.
   void Track(platform::task::Task<void> task);
   void SetAfterLobbyAndUserData();
@@ -510,37 +417,27 @@ class ConnectionManager final : public core::BackendFlowHooks,
   platform::task::Task<void> InitialFunctionsSecondPart();
   platform::task::Task<void> SignIn();
 
-  platform::engine::Runtime& runtime_;
-  backend::http::HTTPManager& http_;
-  ConnectionManagerOptions options_;
-  core::KZEnvironment appIDEnvironment_;
+  FlowContext ctx_;
   int32_t targetFrameRate_;
-  backend::http::AuthAPIManager auth_;
-  backend::user::UserAPIManager user_;
-  backend::lobby::LobbyAPIManager lobby_;
-  backend::lobby::ResourceManager resources_{runtime_, lobby_.tables};
-  backend::actions::MenuActions actions_{user_, lobby_};
-  backend::http::GatewayAPIManager gateway_;
-  ErrorHandler errorHandler_{this};
-  MainThread mainThread_{runtime_};
+  // The flows' seams, ahead of the API clients that are handed them.
+  RecoveryFlow recoveryFlow_{*this, ctx_};
+  SignInFlow signInFlow_{*this};
+  MenuFlow menuFlow_{*this, ctx_};
+  MatchFlow matchFlow_;
+  ErrorHandler errorHandler_{&recoveryFlow_};
   std::optional<platform::task::Task<bool>> initialAuthCheckTask_;
   std::optional<platform::task::Task<void>> secondPartTask_, authTask_, signInTask_, afterMatchTask_, pollTask_,
       configCheckTask_, maintenanceTask_, relogTask_;
   std::optional<platform::task::Task<bool>> menuLoadTask_;
-  FlowTimers* timers_ = nullptr;
   int pauseSubscription_ = 0;
   int64_t firstLoadGuardId_ = 0;
   bool firstLoadGuardActive_ = false;
   bool secondPartStarted_ = false;
   bool signingIn_ = false, signedIn_ = false, restartRequested_ = false, restartClearsAll_ = false;
   std::vector<platform::task::Task<void>> tracked_;
-  // Ends with the controller: tasks still running see it gone and stop.
-  std::shared_ptr<ConnectionManager> hooks_;
-  core::Event<const core::DeckSelectionOffer&> startDeckSelection_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The registered seams' handle; it ends with the controller.
+  std::shared_ptr<void> seams_;
   ContentPorts contentPorts_{*this};
-  std::shared_ptr<TutorialFlow> tutorialFlow_ = std::make_shared<TutorialFlow>(*this);
-  std::shared_ptr<FoundationFlow> foundationFlow_ = std::make_shared<FoundationFlow>(*this);
 };
 
 }  // namespace client

@@ -23,26 +23,26 @@ constexpr const char* kInstallReferrer = "installReferrer";
 }  // namespace
 
 void ConnectionManager::SetDeviceRegionAndLanguage() {
-  auto* device = core::Service<core::DeviceLocale>::Get(runtime_);
+  auto* device = core::Service<core::DeviceLocale>::Get(ctx_.runtime);
   if (!device) {
     platform::log::Warn("start-up: no device locale; language and region left as stored");
     return;
   }
-  auto& settings = runtime_.settings();
+  auto& settings = ctx_.runtime.settings();
   if (settings.GetString(core::Constants::SYSTEM_LANGUAGE, "").empty())
     settings.SetString(core::Constants::SYSTEM_LANGUAGE, device->LanguageCode());
   settings.SetString(core::Constants::DEVICE_REGION, device->RegionCode());
 }
 
 void ConnectionManager::GooglePlayInstallReferrerData() {
-  if (runtime_.settings().GetInt(kInstallReferrer, 0) == 1) return;
-  auto* service = core::Service<core::InstallReferrerService>::Get(runtime_);
+  if (ctx_.runtime.settings().GetInt(kInstallReferrer, 0) == 1) return;
+  auto* service = core::Service<core::InstallReferrerService>::Get(ctx_.runtime);
   if (!service) {
     platform::log::Info("install referrer: no store service on this device");
     return;
   }
   Track([](ConnectionManager* self, core::InstallReferrerService* service) -> Task<void> {
-    std::weak_ptr<bool> alive = self->alive_;
+    std::weak_ptr<bool> alive = self->ctx_.alive;
     auto request = service->GetInstallReferrer();
     const core::InstallReferrerDetails answer = co_await request;
     if (alive.expired()) co_return;
@@ -54,10 +54,10 @@ void ConnectionManager::GooglePlayInstallReferrerData() {
       platform::log::Info("install referrer: the answer carries no referrer");
       co_return;
     }
-    if (auto* analytics = core::Service<core::AnalyticsServices>::Get(self->runtime_))
+    if (auto* analytics = core::Service<core::AnalyticsServices>::Get(self->ctx_.runtime))
       analytics->LogEvent("install_referrer", std::nullopt, {{"referrer", answer.referrer}}, std::nullopt,
                           std::nullopt);
-    self->runtime_.settings().SetInt(kInstallReferrer, 1);
+    self->ctx_.runtime.settings().SetInt(kInstallReferrer, 1);
     platform::log::Info("install referrer: {} (clicked {}, install began {}, version {})", answer.referrer,
                         answer.referrerClickTimestampSeconds, answer.installBeginTimestampSeconds,
                         answer.installVersion);
@@ -65,7 +65,7 @@ void ConnectionManager::GooglePlayInstallReferrerData() {
 }
 
 Task<void> ConnectionManager::SetABCategory() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   if (auto* test = core::TestUtility::Instance(); test && test->TestUtilityEnabledCheck()) {
     // The developer test switches pick the next-unit category instead.
     if (auto* user = core::User::Instance()) {
@@ -75,7 +75,7 @@ Task<void> ConnectionManager::SetABCategory() {
     }
     co_return;
   }
-  auto fetch = http_.SetABCategory();
+  auto fetch = ctx_.http.SetABCategory();
   bool fetched = false;
   try {
     fetched = co_await fetch;
@@ -87,8 +87,8 @@ Task<void> ConnectionManager::SetABCategory() {
 }
 
 Task<void> ConnectionManager::RequestGooglePlayStoreReview() {
-  std::weak_ptr<bool> alive = alive_;
-  auto* review = core::Service<core::StoreReviewService>::Get(runtime_);
+  std::weak_ptr<bool> alive = ctx_.alive;
+  auto* review = core::Service<core::StoreReviewService>::Get(ctx_.runtime);
   if (!review) {
     platform::log::Warn("store review: no review client on this device");
     co_return;
@@ -108,7 +108,7 @@ Task<void> ConnectionManager::RequestGooglePlayStoreReview() {
 }
 
 void ConnectionManager::OpenURL(const std::string& url) {
-  if (auto* opener = core::Service<core::UrlOpener>::Get(runtime_)) return opener->OpenURL(url);
+  if (auto* opener = core::Service<core::UrlOpener>::Get(ctx_.runtime)) return opener->OpenURL(url);
   platform::log::Warn("no browser on this device to open {}", url);
 }
 

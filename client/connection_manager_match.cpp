@@ -40,7 +40,7 @@ Task<void> AwaitSceneLoad(std::shared_ptr<platform::engine::SceneLoadOperation> 
 }
 
 void ConnectionManager::ConnectToGameSession(int32_t specificArenaIndex) {
-  mainThread_.Call([this, specificArenaIndex] { MainThreadLoadMatchScene(specificArenaIndex); });
+  ctx_.mainThread.Call([this, specificArenaIndex] { MainThreadLoadMatchScene(specificArenaIndex); });
 }
 
 void ConnectionManager::MainThreadLoadMatchScene(int32_t specificArenaIndex) {
@@ -48,7 +48,7 @@ void ConnectionManager::MainThreadLoadMatchScene(int32_t specificArenaIndex) {
   loadingMatchScene = true;
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "MainThreadLoadMatchScene");
   Track([](ConnectionManager* self, int32_t arena) -> Task<void> {
-    std::weak_ptr<bool> alive = self->alive_;
+    std::weak_ptr<bool> alive = self->ctx_.alive;
     std::string failure;
     try {
       auto load = self->LoadMatchScene(false, false, arena);
@@ -68,19 +68,19 @@ void ConnectionManager::MainThreadLoadMatchScene(int32_t specificArenaIndex) {
 
 void ConnectionManager::CheckSceneLoadAndConnectToGameSession(bool showReconnectPanel) {
   if (!MatchScene(ActiveScene())) {
-    mainThread_.Call([this, showReconnectPanel] { Track(ConnectToGameSessionDelayed(showReconnectPanel)); });
+    ctx_.mainThread.Call([this, showReconnectPanel] { Track(ConnectToGameSessionDelayed(showReconnectPanel)); });
     return;
   }
-  if (options_.matchNetworkExists && options_.matchNetworkExists()) {
+  if (ctx_.options.matchNetworkExists && ctx_.options.matchNetworkExists()) {
     if (showReconnectPanel) Loading().OpenReconnectionAndInfoPanel(InfoState::Reconnect);
-    if (options_.connectToMatchServer) options_.connectToMatchServer();
+    if (ctx_.options.connectToMatchServer) ctx_.options.connectToMatchServer();
     return;
   }
   RelogUser(true, false, false);
 }
 
 Task<void> ConnectionManager::ConnectToGameSessionDelayed(bool showReconnectPanel) {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   if (showReconnectPanel) {
     auto& loading = Loading();
     loading.isCancelButtonClicked = true;
@@ -96,10 +96,10 @@ platform::Result<int32_t> ConnectionManager::GetArenaIndexForMatch(bool isLocalM
   auto* root = core::ClientManager::Instance();
   if (isLocalMatch || (root && root->isCoOpGamePlay)) return 0;
   const std::string eventId = root ? root->gameModeId : std::string();
-  const auto& tables = lobby_.tables;
+  const auto& tables = ctx_.lobby.tables;
   if (eventId.empty()) {
-    const auto& arenas = backend::lobby::ArenaManager::Of(runtime_);
-    if (arenas.IsLeagueUser()) return MatchFacts::Of(runtime_).MatchArena;
+    const auto& arenas = backend::lobby::ArenaManager::Of(ctx_.runtime);
+    if (arenas.IsLeagueUser()) return MatchFacts::Of(ctx_.runtime).MatchArena;
     return arenas.GetUserCurrentArenaForMatchMaking();
   }
   if (eventId == "random_kravo") {
@@ -112,13 +112,13 @@ platform::Result<int32_t> ConnectionManager::GetArenaIndexForMatch(bool isLocalM
 }
 
 Task<void> ConnectionManager::LoadMatchScene(bool reconnectAfterLogin, bool isLocalMatch, int32_t specificArenaIndex) {
-  std::weak_ptr<bool> alive = alive_;
-  const double now = runtime_.time().time();
+  std::weak_ptr<bool> alive = ctx_.alive;
+  const double now = ctx_.runtime.time().time();
   if (now <= loadMatchSceneTimer + kMatchLoadWindowSeconds || MatchScene(ActiveScene())) co_return;
   if (auto* social = network::social::SocialClient::Instance()) social->SetPage(network::social::ClientPages::MATCH);
   loadMatchSceneTimer = now;
   const int64_t start = EpochMilliseconds();
-  runtime_.tweens().KillAll();
+  ctx_.runtime.tweens().KillAll();
   loadingProgressBar = false;
   int32_t arena = specificArenaIndex;
   if (arena == -1) {
@@ -127,8 +127,8 @@ Task<void> ConnectionManager::LoadMatchScene(bool reconnectAfterLogin, bool isLo
     arena = chosen.value();
   }
   currentMatchArena = arena;
-  backend::lobby::ArenaIndexManager::Of(runtime_).SetCurrentArenaAndIndex(arena);
-  if (options_.setCurrentArena) options_.setCurrentArena(arena);
+  backend::lobby::ArenaIndexManager::Of(ctx_.runtime).SetCurrentArenaAndIndex(arena);
+  if (ctx_.options.setCurrentArena) ctx_.options.setCurrentArena(arena);
   auto* root = core::ClientManager::Instance();
   const bool coop = root && root->isCoOpGamePlay;
   auto load = LoadMatchSceneAndActivateUI(coop ? kCoopScene : kPvpScene);
@@ -138,12 +138,12 @@ Task<void> ConnectionManager::LoadMatchScene(bool reconnectAfterLogin, bool isLo
                                 fmt::format("Pvp: {}Match Loaded in {}", coop ? "False" : "True",
                                             EpochMilliseconds() - start));
   platform::log::Info("{} Loaded{}", coop ? "Coop" : "Pvp", reconnectAfterLogin ? " - Reconnect After Login" : "");
-  if (options_.matchNetworkExists && options_.matchNetworkExists() && options_.connectToMatchServer)
-    options_.connectToMatchServer();
+  if (ctx_.options.matchNetworkExists && ctx_.options.matchNetworkExists() && ctx_.options.connectToMatchServer)
+    ctx_.options.connectToMatchServer();
 }
 
 Task<void> ConnectionManager::LoadTutorialMatchScene() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   const int64_t start = EpochMilliseconds();
   if (auto* root = core::ClientManager::Instance()) {
     root->isCoOpGamePlay = false;
@@ -152,8 +152,8 @@ Task<void> ConnectionManager::LoadTutorialMatchScene() {
   }
   firstMatchTutorialManaChangeRelease = false;
   currentMatchArena = 0;
-  backend::lobby::ArenaIndexManager::Of(runtime_).SetCurrentArenaAndIndex(0);
-  if (options_.setCurrentArena) options_.setCurrentArena(0);
+  backend::lobby::ArenaIndexManager::Of(ctx_.runtime).SetCurrentArenaAndIndex(0);
+  if (ctx_.options.setCurrentArena) ctx_.options.setCurrentArena(0);
   auto load = LoadMatchSceneAndActivateUI(kTutorialScene);
   co_await load;
   if (alive.expired()) co_return;
@@ -164,13 +164,13 @@ Task<void> ConnectionManager::LoadTutorialMatchScene() {
 }
 
 Task<void> ConnectionManager::LoadMatchSceneAndActivateUI(int matchSceneIndex) {
-  std::weak_ptr<bool> alive = alive_;
-  if (options_.matchNetworkExists && options_.matchNetworkExists()) {
+  std::weak_ptr<bool> alive = ctx_.alive;
+  if (ctx_.options.matchNetworkExists && ctx_.options.matchNetworkExists()) {
     core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "LoadMatchSceneAndActivateUI",
                                   "GameNetworkManager.Instance is not null");
-    if (options_.dropMatchNetwork) options_.dropMatchNetwork();
+    if (ctx_.options.dropMatchNetwork) ctx_.options.dropMatchNetwork();
   }
-  auto& scenes = runtime_.scenes();
+  auto& scenes = ctx_.runtime.scenes();
   if (scenes.sceneCountInBuildSettings() <= matchSceneIndex)
     throw std::runtime_error(fmt::format("scene {} is not in this build", matchSceneIndex));
   if (scenes.activeSceneIndex() != kBootScene) {
@@ -181,37 +181,16 @@ Task<void> ConnectionManager::LoadMatchSceneAndActivateUI(int matchSceneIndex) {
   if (alive.expired()) co_return;
   loadingMatchScene = false;
   ++matchSceneLoads;
-  runtime_.tweens().KillAll();
-  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime_)) {
+  ctx_.runtime.tweens().KillAll();
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(ctx_.runtime)) {
     auto* root = core::ClientManager::Instance();
     analytics->SetCurrentPage(root && root->IsCoOpGamePlay() ? core::CurrentPage::Coop : core::CurrentPage::Pvp);
   }
 }
 
 Task<bool> ConnectionManager::CheckOngoingMatchAndReconnect() {
-  auto check = user_.CheckOngoingMatchAndReconnect();
+  auto check = ctx_.user.CheckOngoingMatchAndReconnect();
   co_return co_await check;
-}
-
-}  // namespace client
-
-namespace client {
-
-void ConnectionManager::DeckSelection(const std::array<std::vector<int32_t>, 5>& unitIndexes,
-                                      const std::vector<int32_t>& heroIndexes, int32_t botDeckIndex,
-                                      int32_t opponentAvatarIndex, const std::string& botName) {
-  core::DeckSelectionOffer offer;
-  auto* root = core::ClientManager::Instance();
-  offer.isBotMatch = root && root->isBotGamePlay;
-  offer.botName = botName;
-  offer.botDeckIndex = botDeckIndex;
-  offer.opponentAvatarIndex = opponentAvatarIndex;
-  auto* user = core::User::Instance();
-  offer.selectedDeckIndex = user ? user->SelectedDeckIndex : 0;
-  offer.unitIndexes = unitIndexes;
-  offer.heroIndexes = heroIndexes;
-  offer.elapsed = 0;
-  startDeckSelection_.Raise(offer);
 }
 
 }  // namespace client

@@ -105,7 +105,7 @@ bool ConnectionManager::TutorialMatchExists() const {
 bool ConnectionManager::SetTutorialMatchProcess() {
   if (!TutorialMatchExists()) return false;
   if (auto* root = core::ClientManager::Instance()) root->isTutorialGameplay = true;
-  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime_))
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(ctx_.runtime))
     analytics->SetCurrentPage(core::CurrentPage::Tutorial);
   return true;
 }
@@ -130,14 +130,14 @@ bool ConnectionManager::firstLoadTimeoutActive() const { return firstLoadGuardAc
 
 void ConnectionManager::KillFirstLoadTimeout() {
   firstLoadGuardActive_ = false;
-  timers_->CancelInvoke("FirstLoadTimeout");
+  ctx_.timers->CancelInvoke("FirstLoadTimeout");
 }
 
 // ---- Remote asset sets ----
 
 Task<std::optional<nlohmann::json>> ConnectionManager::ContentPorts::GetContentData() {
-  std::weak_ptr<bool> alive = flow_.alive_;
-  auto call = flow_.actions_.GetContentData();
+  std::weak_ptr<bool> alive = flow_.ctx_.alive;
+  auto call = flow_.ctx_.actions.GetContentData();
   auto answer = co_await call;
   if (alive.expired()) co_return std::nullopt;
   co_return answer;
@@ -154,7 +154,7 @@ void ConnectionManager::ContentPorts::UpdateLoadingProgressFromStart(float progr
 Task<bool> ConnectionManager::DownloadRemoteAssets(bool tutorialMatchExists) {
   using core::AddressableHandler;
   if (!AddressableHandler::S().delivery) co_return true;
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   // The signed query comes from this player's backend session.
   AddressableHandler::S().contentData = &contentPorts_;
   AddressableHandler::S().loadingScreen = &contentPorts_;
@@ -180,12 +180,12 @@ Task<bool> ConnectionManager::DownloadRemoteAssets(bool tutorialMatchExists) {
 // ---- Main-menu data load ----
 
 Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   loadingMatchScene = false;
   auto* root = core::ClientManager::Instance();
   if (root) root->matchID.clear();
-  if (options_.battery) {
-    const auto [level, status] = options_.battery();
+  if (ctx_.options.battery) {
+    const auto [level, status] = ctx_.options.battery();
     if (level < 0) {
       core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "BatteryStatus",
                                     "Battery Status: " + status + "Battery Level not available.");
@@ -202,20 +202,20 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   int64_t start = EpochMilliseconds();
   KillFirstLoadTimeout();
   firstLoadGuardActive_ = true;
-  timers_->Invoke("FirstLoadTimeout", static_cast<float>(kFirstLoadTimeoutSeconds), [this] {
+  ctx_.timers->Invoke("FirstLoadTimeout", static_cast<float>(kFirstLoadTimeoutSeconds), [this] {
     if (firstLoadGuardActive_) FirstLoadTimeout();
   });
   if (isLogin) {
     StartSendUserOnlineInterval();
-    isLoginGameExist = options_.checkOngoingMatchOnStart && reconnectionMatchData &&
-                       options_.checkOngoingMatchOnStart(*reconnectionMatchData);
+    isLoginGameExist = ctx_.options.checkOngoingMatchOnStart && reconnectionMatchData &&
+                       ctx_.options.checkOngoingMatchOnStart(*reconnectionMatchData);
     reconnectionMatchData.reset();
   } else {
     isLoginGameExist = false;
   }
   // After a match the registration starts here; the sign-in's starts once
   // its menu has shown, so that its funnel steps (50 on) follow the menu's.
-  if (auto* analytics = isLogin ? nullptr : core::Service<core::AnalyticsClient>::Get(runtime_))
+  if (auto* analytics = isLogin ? nullptr : core::Service<core::AnalyticsClient>::Get(ctx_.runtime))
     analytics->TrySendOrvaneUserData();
   const bool tutorialMatchExists = SetTutorialMatchProcess();
   const bool dontLoadMenu = tutorialMatchExists || isLoginGameExist;
@@ -250,9 +250,9 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   }
   if (dontLoadMenu) {
     // The splash closes without the menu; the loading canvas stays for the match.
-    runtime_.tweens().KillAll();
+    ctx_.runtime.tweens().KillAll();
     if (isLogin && !appOpenSend) FirstMainMenuLoadEvent();
-    if (auto* ads = core::Service<core::RewardedAds>::Get(runtime_)) ads->RequestAds();
+    if (auto* ads = core::Service<core::RewardedAds>::Get(ctx_.runtime)) ads->RequestAds();
     if (isLoginGameExist) Loading().OpenReconnectionAndInfoPanel(InfoState::Reconnect);
   }
   loadingMenuAfterMatch = false;
@@ -321,13 +321,13 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
 }
 
 void ConnectionManager::SetAfterLobbyAndUserData() {
-  auto& tables = lobby_.tables;
+  auto& tables = ctx_.lobby.tables;
   // Chest odds: an id without a chest is skipped, so that one bad entry does
   // not fail every load of the same cached configuration.
   for (const auto& id : core::lobby::ApplyChestCardProbabilities(tables))
     platform::log::Warn("chest card odds for \"{}\", which is not a chest; skipped", id);
-  resources_.WriteEmojiData();
-  auto* cards = core::Service<core::CardCollectionServices>::Get(runtime_);
+  ctx_.resources.WriteEmojiData();
+  auto* cards = core::Service<core::CardCollectionServices>::Get(ctx_.runtime);
   if (cards) cards->UpdateCardPiecesAndRank();
   else platform::log::Warn("menu load: no card collection, the card records keep their values");
   if (auto* user = core::User::Instance()) {
@@ -341,14 +341,14 @@ void ConnectionManager::SetAfterLobbyAndUserData() {
       if (!step.IsCompleted()) throw std::logic_error("a menu-load step of the player model did not finish at once");
   }
   SetBotDecks();
-  if (auto* quests = core::Service<core::QuestServices>::Get(runtime_)) quests->Initialize();
+  if (auto* quests = core::Service<core::QuestServices>::Get(ctx_.runtime)) quests->Initialize();
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "SetAfterLobbyAndUserData",
-                                fmt::format("emoji {}, cards {}, player steps 4, bot decks {}", resources_.Emojis.size(),
+                                fmt::format("emoji {}, cards {}, player steps 4, bot decks {}", ctx_.resources.Emojis.size(),
                                             cards ? "updated" : "skipped", tables.BotDecks.size()));
 }
 
 void ConnectionManager::SetBotDecks() {
-  auto& tables = lobby_.tables;
+  auto& tables = ctx_.lobby.tables;
   // The card indexes from the ids; a deck without all five units is skipped.
   for (auto* decks : {&tables.BotDecks, &tables.GameModeBotDecks}) {
     for (auto& deck : *decks) {
@@ -359,10 +359,10 @@ void ConnectionManager::SetBotDecks() {
         platform::log::Warn("bot deck \"{}\" has {} units, not five; skipped", deck->name, 5 - missing);
         continue;
       }
-      deck->hero.index = resources_.GetHeroIndex(deck->hero.id);
+      deck->hero.index = ctx_.resources.GetHeroIndex(deck->hero.id);
       if (deck->hero.index < 0) platform::log::Warn("bot deck \"{}\" names the unknown hero \"{}\"", deck->name, deck->hero.id);
       for (auto& unit : deck->units) {
-        unit.index = resources_.GetUnitIndex(unit.id);
+        unit.index = ctx_.resources.GetUnitIndex(unit.id);
         if (unit.index < 0) platform::log::Warn("bot deck \"{}\" names the unknown unit \"{}\"", deck->name, unit.id);
       }
     }
@@ -370,8 +370,8 @@ void ConnectionManager::SetBotDecks() {
 }
 
 void ConnectionManager::SetArenas(bool isLogin) {
-  auto& arenas = backend::lobby::ArenaManager::Of(runtime_);
-  arenas.InitializeArenaMileStoneData(resources_);
+  auto& arenas = backend::lobby::ArenaManager::Of(ctx_.runtime);
+  arenas.InitializeArenaMileStoneData(ctx_.resources);
   auto* user = core::User::Instance();
   const int32_t trophy = user ? user->Trophy : 0, highest = user ? user->HighestTrophy : 0;
   arenas.SetCurrentArena(trophy);
@@ -381,18 +381,18 @@ void ConnectionManager::SetArenas(bool isLogin) {
     // bound, never the look-up's minimum, so the trophy road's new-arena
     // sequence does not replay at every arrival.
     const int32_t bound = arenas.GetCurrentArenaMaxTrophy(highest);
-    runtime_.settings().SetInt("PrevLastReachedTrophyMileStone",
+    ctx_.runtime.settings().SetInt("PrevLastReachedTrophyMileStone",
                                bound == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : bound);
   }
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "SetArenas",
                                 fmt::format("arenas {}, current {}, highest {}, league index {}",
                                             arenas.ArenaMilestone.size(), arenas.currentArena,
-                                            arenas.currentHighestArena, resources_.LeagueArenaIndex));
+                                            arenas.currentHighestArena, ctx_.resources.LeagueArenaIndex));
 }
 
 Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
-  std::weak_ptr<bool> alive = alive_;
-  auto& scenes = runtime_.scenes();
+  std::weak_ptr<bool> alive = ctx_.alive;
+  auto& scenes = ctx_.runtime.scenes();
   if (scenes.sceneCountInBuildSettings() > kMainMenuScene) {
     Funnel(38);
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenu/BeforeLoadMenuScene");
@@ -402,9 +402,9 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
     if (alive.expired()) co_return false;
   }
   Funnel(39);
-  runtime_.tweens().KillAll();
+  ctx_.runtime.tweens().KillAll();
   // The themed event's scene over the menu, not awaited.
-  if (auto* themed = core::Service<core::ThematicEventScene>::Get(runtime_); themed && themed->IsLiveOpsActive()) {
+  if (auto* themed = core::Service<core::ThematicEventScene>::Get(ctx_.runtime); themed && themed->IsLiveOpsActive()) {
     if (!themed->LoadAdditively()) platform::log::Warn("menu load: the themed event's scene could not be loaded");
   }
   auto* menu = Menu();
@@ -420,7 +420,7 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
   std::string lastGameModeMatch;
   if (auto* root = core::ClientManager::Instance(); root && !root->gameModeId.empty()) {
     lastGameModeMatch = std::exchange(root->gameModeId, std::string());
-    runtime_.settings().SetString("gameModeID", "");
+    ctx_.runtime.settings().SetString("gameModeID", "");
   }
   errorHandler_.CloseErrorPopUp();
   if (menu) {
@@ -430,8 +430,8 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
   // The splash closes.
   if (isLogin) {
     if (!appOpenSend) FirstMainMenuLoadEvent();
-  } else if (options_.frameRateSampler) {
-    options_.frameRateSampler(true);
+  } else if (ctx_.options.frameRateSampler) {
+    ctx_.options.frameRateSampler(true);
   }
   Loading().EnableLoadingCanvas(false);
   co_return true;
@@ -445,19 +445,19 @@ void ConnectionManager::BattleCompleted() {
   Funnel(61);
   Loading().EnableLoadingCanvas(true);
   Loading().EnableLogo(true);
-  runtime_.time().SetTimeScale(1);
-  runtime_.tweens().KillAll();
+  ctx_.runtime.time().SetTimeScale(1);
+  ctx_.runtime.tweens().KillAll();
   afterMatchTask_ = UserGetAndLoadMainMenuAfterMatch();
 }
 
 Task<void> ConnectionManager::UserGetAndLoadMainMenuAfterMatch() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   errorHandler_.Clear();
   errorHandler_.isErrorProcessOngoing = false;
   Funnel(62);
   const int64_t start = EpochMilliseconds();
   platform::log::Info("Getting Lobby & User Data from Server!");
-  auto login = user_.UserLogin(false);
+  auto login = ctx_.user.UserLogin(false);
   auto lobby = GetAllLobbyData();
   auto loading = LoadLoadingSceneAsync();
   const nlohmann::json loggedIn = co_await login;
@@ -491,9 +491,9 @@ Task<void> ConnectionManager::UserGetAndLoadMainMenuAfterMatch() {
 }
 
 Task<bool> ConnectionManager::LoadLoadingSceneAsync() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenu/BeforeLoadLoadingScene");
-  auto& scenes = runtime_.scenes();
+  auto& scenes = ctx_.runtime.scenes();
   if (scenes.sceneCountInBuildSettings() > kBootScene && scenes.activeSceneIndex() != kBootScene) {
     auto load = scenes.LoadSceneAsync(kBootScene);
     co_await AwaitSceneLoad(load);
@@ -508,24 +508,24 @@ Task<bool> ConnectionManager::LoadLoadingSceneAsync() {
 void ConnectionManager::TimeBasedSystemsCheck() {
   DayEndRefreshTimer();
   DailyQuestRefreshTimer();
-  timers_->CancelInvoke(kConfigCheck);
-  timers_->InvokeRepeating(kConfigCheck, 60, 60, [this] { Track(CheckConfigDataWithoutChangingVersion()); });
+  ctx_.timers->CancelInvoke(kConfigCheck);
+  ctx_.timers->InvokeRepeating(kConfigCheck, 60, 60, [this] { Track(CheckConfigDataWithoutChangingVersion()); });
 }
 
 void ConnectionManager::CancelTimeBasedSystemsCheck() {
-  timers_->CancelInvoke(kQuestTimer);
-  timers_->CancelInvoke(kDayEndTimer);
-  timers_->CancelInvoke(kConfigCheck);
+  ctx_.timers->CancelInvoke(kQuestTimer);
+  ctx_.timers->CancelInvoke(kDayEndTimer);
+  ctx_.timers->CancelInvoke(kConfigCheck);
 }
 
 bool ConnectionManager::SeasonPassExpiredAtLastLogin() const {
   // No season pass (no expiry) never counts as expired.
-  const int64_t expiry = lobby_.tables.SeasonPass.SeasonPassExiprationDate;
+  const int64_t expiry = ctx_.lobby.tables.SeasonPass.SeasonPassExiprationDate;
   return expiry > 0 && cachedLastLogin >= expiry;
 }
 
 std::optional<ConnectionManager::RefreshClock> ConnectionManager::RestartRefreshTimer(const char* timer) {
-  timers_->CancelInvoke(timer);
+  ctx_.timers->CancelInvoke(timer);
   if (ActiveScene() != kMainMenuScene) return std::nullopt;
   auto* user = core::User::Instance();
   if (!user) {
@@ -549,7 +549,7 @@ bool ConnectionManager::RunDueRefresh(void (backend::user::UserAPIManager::*refr
     return false;
   }
   isDayEndRefreshEventInvoked = true;
-  (user_.*refresh)();
+  (ctx_.user.*refresh)();
   return true;
 }
 
@@ -565,12 +565,12 @@ void ConnectionManager::DayEndRefreshTimer() {
   // takes the day's new quests too (the quest timer stops once it has run).
   if (clock->now >= dayEnd && cachedLastLogin < dayEnd) {
     if (!RunDueRefresh(&backend::user::UserAPIManager::HandleDayEndRefresh)) return;
-    user_.HandleDailyQuestsRefresh();
+    ctx_.user.HandleDailyQuestsRefresh();
   }
   const int wait = DayEndTimerWaitSeconds(clock->hour, clock->minute);
   if (wait <= 0) return;
   cachedLastLogin += int64_t{wait} * 1000;
-  timers_->Invoke(kDayEndTimer, static_cast<float>(wait), [this] { DayEndRefreshTimer(); });
+  ctx_.timers->Invoke(kDayEndTimer, static_cast<float>(wait), [this] { DayEndRefreshTimer(); });
 }
 
 void ConnectionManager::DailyQuestRefreshTimer() {
@@ -586,27 +586,20 @@ void ConnectionManager::DailyQuestRefreshTimer() {
     return;
   const int wait = 59 - clock->minute >= 2 ? 60 : 1;
   cachedLastLogin += int64_t{wait} * 1000;
-  timers_->Invoke(kQuestTimer, static_cast<float>(wait), [this] { DailyQuestRefreshTimer(); });
+  ctx_.timers->Invoke(kQuestTimer, static_cast<float>(wait), [this] { DailyQuestRefreshTimer(); });
 }
-
-void ConnectionManager::InvokeDayEndRefreshEvent() {
-  DayEndRefreshForDailies.Raise();
-  DayEndRefreshForGameModeEvents.Raise();
-}
-
-void ConnectionManager::InvokeDayEndQuestRefreshEvent() { DayEndRefreshForQuest.Raise(); }
 
 Task<void> ConnectionManager::CheckConfigDataWithoutChangingVersion() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   if (ActiveScene() != kMainMenuScene) {
-    timers_->CancelInvoke(kConfigCheck);
+    ctx_.timers->CancelInvoke(kConfigCheck);
     co_return;
   }
   ++configChecks;
-  auto config = lobby_.CheckConfigDataWithoutChangingVersion(lobbyDataVersion);
+  auto config = ctx_.lobby.CheckConfigDataWithoutChangingVersion(lobbyDataVersion);
   const bool refreshed = co_await config;
   if (alive.expired()) co_return;
-  auto mail = user_.UserMailRefresh();
+  auto mail = ctx_.user.UserMailRefresh();
   co_await mail;
   if (alive.expired()) co_return;
   // The menu's mail and news follow the refreshed lists (each keeps its list when nothing is new).
@@ -615,7 +608,7 @@ Task<void> ConnectionManager::CheckConfigDataWithoutChangingVersion() {
     if (refreshed && user->newsManager)
       user->newsManager->InitializeNewsData(user->ReadNewsIds, user->LastNewsPanelOpened, true);
   }
-  auto promotions = user_.UserPromotionsDayEndRefresh();
+  auto promotions = ctx_.user.UserPromotionsDayEndRefresh();
   co_await promotions;
   if (alive.expired()) co_return;
   if (refreshed) platform::log::Info("CheckConfigDataWithoutChangingVersion ready!");
@@ -625,25 +618,25 @@ Task<void> ConnectionManager::CheckConfigDataWithoutChangingVersion() {
 // ---- Online notice, tokens and test users ----
 
 void ConnectionManager::StartSendUserOnlineInterval() {
-  timers_->CancelInvoke(kOnline);
-  timers_->InvokeRepeating(kOnline, 5, 30, [this] { SendUserOnline(); });
+  ctx_.timers->CancelInvoke(kOnline);
+  ctx_.timers->InvokeRepeating(kOnline, 5, 30, [this] { SendUserOnline(); });
 }
 
 void ConnectionManager::SendUserOnline() {
-  auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime_);
+  auto* analytics = core::Service<core::AnalyticsServices>::Get(ctx_.runtime);
   if (!analytics) return;
   std::string page = analytics->GetCurrentPageString();
   if (page == "Pvp" || page == "Coop") {
-    auto* role = core::Service<core::AppRoleServices>::Get(runtime_);
+    auto* role = core::Service<core::AppRoleServices>::Get(ctx_.runtime);
     if (role && role->IsBotGamePlay()) page = "Bot" + page;
   }
   analytics->LogEvent("online", page, nlohmann::json::object(), std::nullopt, std::nullopt);
 }
 
 Task<std::optional<std::string>> ConnectionManager::GetToken() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   const int64_t start = EpochMilliseconds();
-  auto token = auth_.GetToken();
+  auto token = ctx_.auth.GetToken();
   std::optional<std::string> result = co_await token;
   if (!result && !alive.expired()) {
     core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "GetToken",
@@ -653,38 +646,38 @@ Task<std::optional<std::string>> ConnectionManager::GetToken() {
 }
 
 Task<std::optional<std::string>> ConnectionManager::GetSocialApiAccessToken() {
-  auto token = auth_.GetSocialApiAccessToken();
+  auto token = ctx_.auth.GetSocialApiAccessToken();
   co_return co_await token;
 }
 
 void ConnectionManager::SetDomain() {
   try {
-    gateway_.SetEnvironment();
-    auth_.SetEnvironment();
-    lobby_.SetEnvironment();
-    user_.SetEnvironment();
+    ctx_.gateway.SetEnvironment();
+    ctx_.auth.SetEnvironment();
+    ctx_.lobby.SetEnvironment();
+    ctx_.user.SetEnvironment();
   } catch (const std::exception& e) {
     platform::log::Error("the domain switch found no backend address: {}", e.what());
   }
 }
 
 void ConnectionManager::CheckTestUser() {
-  auto* role = core::Service<core::AppRoleServices>::Get(runtime_);
+  auto* role = core::Service<core::AppRoleServices>::Get(ctx_.runtime);
   if (role && role->ServerEnvironment() == core::KZEnvironment::PRODUCTION) DisableEventsForTest();
 }
 
 void ConnectionManager::CheckAppAndServerEnvironment() {
-  auto* role = core::Service<core::AppRoleServices>::Get(runtime_);
+  auto* role = core::Service<core::AppRoleServices>::Get(ctx_.runtime);
   const bool serverProduction = !role || role->ServerEnvironment() == core::KZEnvironment::PRODUCTION;
-  if (appIDEnvironment_ != core::KZEnvironment::PRODUCTION || !serverProduction) DisableEventsForTest();
+  if (ctx_.environment != core::KZEnvironment::PRODUCTION || !serverProduction) DisableEventsForTest();
 }
 
 void ConnectionManager::DisableEventsForTest() {
   if (!eventsDisabledForTest) platform::log::Info("analytics collection is off for this test build or user");
   eventsDisabledForTest = true;
-  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(runtime_)) mobile->SetCollectionEnabled(false);
-  if (auto* attribution = core::Service<core::AttributionSdk>::Get(runtime_)) attribution->SetDebugMode(true);
-  if (auto* milestones = core::Service<core::MilestoneSdk>::Get(runtime_)) milestones->SetEnabled(false);
+  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(ctx_.runtime)) mobile->SetCollectionEnabled(false);
+  if (auto* attribution = core::Service<core::AttributionSdk>::Get(ctx_.runtime)) attribution->SetDebugMode(true);
+  if (auto* milestones = core::Service<core::MilestoneSdk>::Get(ctx_.runtime)) milestones->SetEnabled(false);
 }
 
 }  // namespace client

@@ -37,12 +37,12 @@ constexpr const char* kPauseTimeKey = "appPauseTime";
 
 int ConnectionManager::ActiveScene() const {
   // A controller without registered scenes (a tool, a test) stands on the login scene.
-  const int index = runtime_.scenes().activeSceneIndex();
+  const int index = ctx_.runtime.scenes().activeSceneIndex();
   return index < 0 ? kLoginScene : index;
 }
 
 core::MainMenuServices* ConnectionManager::Menu() const {
-  return core::Service<core::MainMenuServices>::Get(runtime_);
+  return core::Service<core::MainMenuServices>::Get(ctx_.runtime);
 }
 
 void ConnectionManager::InitializeAppOnLoginScene() {
@@ -55,9 +55,9 @@ void ConnectionManager::InitializeAppOnLoginScene() {
 }
 
 Task<void> ConnectionManager::FpsEventAndLoadLoginSceneAsync() {
-  auto& scenes = runtime_.scenes();
+  auto& scenes = ctx_.runtime.scenes();
   if (scenes.sceneCountInBuildSettings() <= kLoginScene) co_return;
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   auto boot = scenes.LoadSceneAsync(kBootScene);
   co_await AwaitSceneLoad(boot);
   if (alive.expired()) co_return;
@@ -71,7 +71,7 @@ Task<void> ConnectionManager::FpsEventAndLoadLoginSceneAsync() {
 // messages, so that nothing of it outlives the relog: a search left open
 // would be answered under the next controller, before its menu has loaded.
 void ConnectionManager::ClearMatchmakingSearch() {
-  if (auto* matchmaking = network::matchmaking::GameliftClient::Instance(runtime_)) matchmaking->ForceClear();
+  if (auto* matchmaking = network::matchmaking::GameliftClient::Instance(ctx_.runtime)) matchmaking->ForceClear();
 }
 
 void ConnectionManager::FirstPartBeforeRelog() {
@@ -83,9 +83,9 @@ void ConnectionManager::FirstPartBeforeRelog() {
 
 void ConnectionManager::RelogWithErrorType(bool isError) {
   const char* location = isError ? "ErrorRelog" : "InternetConnectionLost";
-  runtime_.time().SetTimeScale(1);
+  ctx_.runtime.time().SetTimeScale(1);
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, location);
-  runtime_.tweens().KillAll();
+  ctx_.runtime.tweens().KillAll();
   RelogUser(true, false, false);
 }
 
@@ -111,11 +111,11 @@ void ConnectionManager::RelogUser(bool loadFromStart, bool clearAll, bool forceS
     KillFirstLoadTimeout();
     restartRequested_ = true;
     restartClearsAll_ = clearAll;
-    if (options_.onRestart) options_.onRestart();
+    if (ctx_.options.onRestart) ctx_.options.onRestart();
     return;
   }
   relogTask_ = [](ConnectionManager* self) -> Task<void> {
-    std::weak_ptr<bool> alive = self->alive_;
+    std::weak_ptr<bool> alive = self->ctx_.alive;
     self->ActivateVersionChecks(false);
     self->KillFirstLoadTimeout();
     if (self->ActiveScene() != kLoginScene) co_await self->FpsEventAndLoadLoginSceneAsync();
@@ -134,13 +134,13 @@ void ConnectionManager::ForceSignOut() {
 }
 
 void ConnectionManager::ClearAllData(bool clearLobbyData) {
-  auto& settings = runtime_.settings();
-  const auto* device = core::Service<core::DeviceLocale>::Get(runtime_);
+  auto& settings = ctx_.runtime.settings();
+  const auto* device = core::Service<core::DeviceLocale>::Get(ctx_.runtime);
   const std::string region = settings.GetString(core::Constants::DEVICE_REGION, device ? device->RegionCode() : "US");
   const std::string language =
       settings.GetString(core::Constants::SYSTEM_LANGUAGE, device ? device->LanguageCode() : "en");
   settings.DeleteAll();
-  if (auto* notifications = core::Service<core::NotificationClearing>::Get(runtime_)) notifications->RemoveAllNotifications();
+  if (auto* notifications = core::Service<core::NotificationClearing>::Get(ctx_.runtime)) notifications->RemoveAllNotifications();
   if (clearLobbyData) {
     lobbyDataVersion.clear();
     settings.SetString(core::Constants::LOBBY_DATA_VERSION, "");
@@ -162,7 +162,7 @@ void ConnectionManager::ForceUpdate() {
   ActivateVersionChecks(false);
   KillFirstLoadTimeout();
   Track([](ConnectionManager* self) -> Task<void> {
-    std::weak_ptr<bool> alive = self->alive_;
+    std::weak_ptr<bool> alive = self->ctx_.alive;
     if (self->ActiveScene() != kLoginScene) co_await self->FpsEventAndLoadLoginSceneAsync();
     if (alive.expired()) co_return;
     self->UpdateLoadingProgressFromStart(40, "");
@@ -173,7 +173,7 @@ void ConnectionManager::ForceUpdate() {
 }
 
 void ConnectionManager::OnForceUpdateButtonPressed() {
-  const std::string url = "market://details?id=" + options_.productionApplicationId;
+  const std::string url = "market://details?id=" + ctx_.options.productionApplicationId;
   platform::log::Info("opening the store page {}", url);
   OpenURL(url);
 }
@@ -186,7 +186,7 @@ void ConnectionManager::MaintenanceMode() {
 }
 
 Task<void> ConnectionManager::ShowMaintenancePanelAfterDelay() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   co_await platform::task::Delay(0.5, platform::task::DelayKind::Unscaled);
   if (alive.expired()) co_return;
   loadingProgressBar = reconnectButton = forceUpdatePanel = false;
@@ -198,14 +198,14 @@ Task<void> ConnectionManager::ShowMaintenancePanelAfterDelay() {
 }
 
 void ConnectionManager::ActivateVersionChecks(bool active) {
-  timers_->CancelInvoke(kMaintenanceCheck);
-  if (active) timers_->InvokeRepeating(kMaintenanceCheck, 60, 60, [this] { Track(MaintenanceVersionCheck()); });
+  ctx_.timers->CancelInvoke(kMaintenanceCheck);
+  if (active) ctx_.timers->InvokeRepeating(kMaintenanceCheck, 60, 60, [this] { Track(MaintenanceVersionCheck()); });
 }
 
 Task<void> ConnectionManager::MaintenanceVersionCheck() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   ++maintenancePolls;
-  auto check = lobby_.VersionCheck();
+  auto check = ctx_.lobby.VersionCheck();
   const std::optional<nlohmann::json> answer = co_await check;
   if (alive.expired()) co_return;
   if (!answer) {
@@ -246,7 +246,7 @@ void ConnectionManager::BeforeMaintenanceMode(int64_t maintenanceStartTime) {
   }
   if (left < 60000) {
     maintenanceText = "Maintenance in less than a minute!";
-    timers_->Invoke(kMaintenanceCheck, static_cast<float>(left / 1000), [this] { Track(MaintenanceVersionCheck()); });
+    ctx_.timers->Invoke(kMaintenanceCheck, static_cast<float>(left / 1000), [this] { Track(MaintenanceVersionCheck()); });
   } else if (left < 120000) {
     maintenanceText = "Maintenance in 1 minute!";
     ActivateVersionChecks(true);
@@ -356,14 +356,14 @@ void ConnectionManager::OnApplicationPause(bool isGamePause) {
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "AppBackground");
     AFAppBackgroundEvent();
     FpsEvent(true);
-    runtime_.settings().SetInt(kPauseTimeKey, static_cast<int32_t>(nowSeconds));
+    ctx_.runtime.settings().SetInt(kPauseTimeKey, static_cast<int32_t>(nowSeconds));
     return;
   }
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "AppForeground");
   AFAppForegroundEvent();
   isForegroundAfterSleep = false;
-  if (options_.frameRateSampler) options_.frameRateSampler(true);
-  const int64_t away = nowSeconds - runtime_.settings().GetInt(kPauseTimeKey, static_cast<int32_t>(nowSeconds));
+  if (ctx_.options.frameRateSampler) ctx_.options.frameRateSampler(true);
+  const int64_t away = nowSeconds - ctx_.runtime.settings().GetInt(kPauseTimeKey, static_cast<int32_t>(nowSeconds));
   if (away > 119) {
     const std::string passed = "Time passed: " + std::to_string(away);
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "AppBackgroundRelogCheck", passed);

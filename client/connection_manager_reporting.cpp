@@ -39,7 +39,7 @@ std::string Join(const std::vector<int>& values) {
 }  // namespace
 
 void ConnectionManager::Funnel(int step) {
-  if (auto* funnel = core::Service<core::OnboardingFunnel>::Get(runtime_)) funnel->UAEvent(step);
+  if (auto* funnel = core::Service<core::OnboardingFunnel>::Get(ctx_.runtime)) funnel->UAEvent(step);
 }
 
 void ConnectionManager::SetIDForEvents(platform::engine::Runtime& runtime, const std::string& orvaneID, bool report) {
@@ -63,58 +63,23 @@ void ConnectionManager::SetIDForEvents(platform::engine::Runtime& runtime, const
 
 // ---- What the player data parse reports ----
 
-void ConnectionManager::SetFirstTutorialMatchFinished() { FirstTutorialMatchFinished = true; }
-
 void ConnectionManager::SetTutorialFinished() {
   IsTutorialFinished = true;
-  runtime_.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 1);
+  ctx_.runtime.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 1);
 }
 
-void ConnectionManager::TutorialFlow::SetTutorialFinished(bool finished) {
-  if (finished) {
-    flow_.SetTutorialFinished();
-    return;
-  }
-  flow_.IsTutorialFinished = false;
-  flow_.runtime_.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 0);
-}
-
-bool ConnectionManager::TutorialFlow::ModeActive(std::string_view configSwitch) const {
-  if (configSwitch == "pvpActiveConfig") return flow_.pvpActiveConfig;
-  if (configSwitch == "coopActiveConfig") return flow_.coopActiveConfig;
-  if (configSwitch == "friendlyPvpActiveConfig") return flow_.friendlyPvpActiveConfig;
-  if (configSwitch == "friendlyCoopActiveConfig") return flow_.friendlyCoopActiveConfig;
-  platform::log::Warn("tutorial: no configuration switch {}", configSwitch);
-  return false;
-}
-
-void ConnectionManager::TutorialFlow::SetIsTutorialGameplay(bool on) {
-  if (auto* root = core::ClientManager::Instance()) root->isTutorialGameplay = on;
-}
-
-int32_t ConnectionManager::TutorialFlow::HighestTrophy() const {
-  auto* user = core::User::Instance();
-  return user ? user->HighestTrophy : 0;
-}
-
-int32_t ConnectionManager::TutorialFlow::TotalMatchCount() const {
-  auto* user = core::User::Instance();
-  return user ? user->MatchWinCount + user->MatchLoseCount : 0;
-}
-
-void ConnectionManager::SetReconnectionMatchData(const nlohmann::json& match) { reconnectionMatchData = match; }
 
 // ---- Tutorial progress and user name ----
 
 void ConnectionManager::TutorialProgressLog(int32_t value) {
   auto* user = core::User::Instance();
   if (!user || user->TutorialProgressState >= value) return;
-  Track(user_.TutorialProgressLog(value));
+  Track(ctx_.user.TutorialProgressLog(value));
 }
 
 void ConnectionManager::SetTutorialMatchEnd() {
   TutorialProgressLog(403);
-  runtime_.settings().SetInt(core::Constants::FIRST_TUTORIAL_MATCH_FINISHED, 1);
+  ctx_.runtime.settings().SetInt(core::Constants::FIRST_TUTORIAL_MATCH_FINISHED, 1);
 }
 
 void ConnectionManager::ActivateUserNameSettingProcess() {
@@ -126,7 +91,7 @@ void ConnectionManager::ActivateUserNameSettingProcess() {
 }
 
 Task<void> ConnectionManager::ConfirmUserName(std::string userName) {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = ctx_.alive;
   auto* menu = Menu();
   if (menu) menu->EnableUserNameConfirmButton(false);
   auto* user = core::User::Instance();
@@ -134,7 +99,7 @@ Task<void> ConnectionManager::ConfirmUserName(std::string userName) {
     UsernameSetSuccess(std::nullopt, userName);  // the same name: nothing to send
     co_return;
   }
-  auto call = user_.UserSetUserName(userName);
+  auto call = ctx_.user.UserSetUserName(userName);
   backend::http::UserNameGetResponse* answer = co_await call;
   if (alive.expired()) co_return;
   const backend::http::UserNameGetResponse result =
@@ -153,8 +118,8 @@ void ConnectionManager::UsernameSetFail(const std::string& message) {
 void ConnectionManager::UsernameSetSuccess(const std::optional<std::string>& storedName, const std::string& typed) {
   AdjustRegistrationCompleteEvent();
   IsUserNameSet = true;
-  runtime_.settings().SetInt(core::Constants::IS_USER_NAME_SET, 1);
-  runtime_.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 1);
+  ctx_.runtime.settings().SetInt(core::Constants::IS_USER_NAME_SET, 1);
+  ctx_.runtime.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 1);
   AdjustCompletedTutorialEvent();
   IsTutorialFinished = true;
   if (auto* menu = Menu()) menu->CloseUserNameSetPanel();
@@ -188,10 +153,10 @@ void ConnectionManager::ReportAdEvent(const std::string& name, const std::string
     parameters.emplace_back("failure_info", error->adLoadFailureInfo);
     parameters.emplace_back("code", error->code);
   }
-  if (auto* attribution = core::Service<core::AttributionSdk>::Get(runtime_)) attribution->LogEvent(name, values);
-  if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime_))
+  if (auto* attribution = core::Service<core::AttributionSdk>::Get(ctx_.runtime)) attribution->LogEvent(name, values);
+  if (auto* analytics = core::Service<core::AnalyticsServices>::Get(ctx_.runtime))
     analytics->LogEvent(name, std::nullopt, nlohmann::json(), std::nullopt, values);
-  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(runtime_)) mobile->SendLog(name, parameters);
+  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(ctx_.runtime)) mobile->SendLog(name, parameters);
 }
 
 void ConnectionManager::AdLoadedEvent(const std::string& id, const AdInfo& info) { ReportAdEvent("ad_loaded", id, &info, nullptr); }
@@ -215,8 +180,8 @@ void ConnectionManager::AdFailedToDisplayEvent(const std::string& id, const AdIn
 
 void ConnectionManager::StateEvent(const std::string& name, const std::string& attributionKey,
                                    const std::string& analyticsKey, const std::string& value) {
-  if (auto* attribution = core::Service<core::AttributionSdk>::Get(runtime_)) attribution->LogEvent(name, {{attributionKey, value}});
-  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(runtime_)) mobile->SendLog(name, {{analyticsKey, value}});
+  if (auto* attribution = core::Service<core::AttributionSdk>::Get(ctx_.runtime)) attribution->LogEvent(name, {{attributionKey, value}});
+  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(ctx_.runtime)) mobile->SendLog(name, {{analyticsKey, value}});
 }
 
 void ConnectionManager::AFTutorialStartEvent() {
@@ -230,43 +195,43 @@ void ConnectionManager::AFAppBackgroundEvent() {
 }
 
 void ConnectionManager::TrackMilestone(const std::string& token) {
-  if (auto* milestones = core::Service<core::MilestoneSdk>::Get(runtime_)) milestones->TrackEvent(token);
+  if (auto* milestones = core::Service<core::MilestoneSdk>::Get(ctx_.runtime)) milestones->TrackEvent(token);
 }
 
 void ConnectionManager::AdjustAppOpenAndLaunchEvents() {
-  auto& settings = runtime_.settings();
+  auto& settings = ctx_.runtime.settings();
   if (settings.GetInt("App_First_Open", 0) == 0) {
     settings.SetInt("App_First_Open", 1);
-    TrackMilestone(options_.milestoneTokens.firstOpen);
+    TrackMilestone(ctx_.options.milestoneTokens.firstOpen);
   }
-  TrackMilestone(options_.milestoneTokens.appOpen);
+  TrackMilestone(ctx_.options.milestoneTokens.appOpen);
 }
 
-void ConnectionManager::AdjustRegistrationCompleteEvent() { TrackMilestone(options_.milestoneTokens.registrationComplete); }
-void ConnectionManager::AdjustCompletedTutorialEvent() { TrackMilestone(options_.milestoneTokens.tutorialCompleted); }
+void ConnectionManager::AdjustRegistrationCompleteEvent() { TrackMilestone(ctx_.options.milestoneTokens.registrationComplete); }
+void ConnectionManager::AdjustCompletedTutorialEvent() { TrackMilestone(ctx_.options.milestoneTokens.tutorialCompleted); }
 
 void ConnectionManager::AdjustTrophyEvent(const char* key, int32_t trophies, const std::string& token) {
   auto* user = core::User::Instance();
-  auto& settings = runtime_.settings();
+  auto& settings = ctx_.runtime.settings();
   if (!user || settings.GetInt(key, 0) == 1 || user->HighestTrophy < trophies) return;
   TrackMilestone(token);
   settings.SetInt(key, 1);
 }
 
 void ConnectionManager::AdjustTrophyThreeHundredEvent() {
-  AdjustTrophyEvent("Trophy_Reached_300", 300, options_.milestoneTokens.trophies300);
+  AdjustTrophyEvent("Trophy_Reached_300", 300, ctx_.options.milestoneTokens.trophies300);
 }
 void ConnectionManager::AdjustTrophyThousandEvent() {
-  AdjustTrophyEvent("Trophy_Reached_1000", 1000, options_.milestoneTokens.trophies1000);
+  AdjustTrophyEvent("Trophy_Reached_1000", 1000, ctx_.options.milestoneTokens.trophies1000);
 }
 
 void ConnectionManager::FirstMainMenuLoadEvent() {
   appOpenSend = true;
   const double loadTime = static_cast<double>(EpochMilliseconds() - openingTime) / 1000.0;
-  if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime_))
+  if (auto* analytics = core::Service<core::AnalyticsServices>::Get(ctx_.runtime))
     analytics->LogEvent("app_opened", std::nullopt, {{"load_time", static_cast<float>(loadTime)}}, std::nullopt,
                         std::nullopt);
-  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime_)) {
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(ctx_.runtime)) {
     auto* root = core::ClientManager::Instance();
     analytics->SetCurrentPage(root && root->IsTutorialGameplay() ? core::CurrentPage::Tutorial
                                                                  : core::CurrentPage::MainMenu);
@@ -276,10 +241,10 @@ void ConnectionManager::FirstMainMenuLoadEvent() {
 }
 
 void ConnectionManager::FpsEvent(bool appPaused) {
-  if (!options_.frameRateSampler) return;
-  const std::vector<int> samples = options_.frameRateSampler(false);
+  if (!ctx_.options.frameRateSampler) return;
+  const std::vector<int> samples = ctx_.options.frameRateSampler(false);
   if (samples.empty()) return;
-  auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime_);
+  auto* analytics = core::Service<core::AnalyticsServices>::Get(ctx_.runtime);
   if (!analytics) return;
   analytics->LogEvent("fps_list", analytics->GetCurrentPageString(),
                       {{"app_pause", appPaused ? "True" : "False"}, {"values", Join(samples)}}, std::nullopt,
@@ -289,18 +254,18 @@ void ConnectionManager::FpsEvent(bool appPaused) {
 // ---- Menu latency ----
 
 void ConnectionManager::ActivateMenuLatencyCounter(bool activate) {
-  timers_->CancelInvoke(kLatencyCounter);
-  if (activate) timers_->InvokeRepeating(kLatencyCounter, 3, 1, [this] { Track(MenuLatencyCounter()); });
+  ctx_.timers->CancelInvoke(kLatencyCounter);
+  if (activate) ctx_.timers->InvokeRepeating(kLatencyCounter, 3, 1, [this] { Track(MenuLatencyCounter()); });
   SendMenuLatencyEvent();
 }
 
 Task<void> ConnectionManager::MenuLatencyCounter() {
-  std::weak_ptr<bool> alive = alive_;
-  auto check = gateway_.OneWayLatencyMSCheck();
+  std::weak_ptr<bool> alive = ctx_.alive;
+  auto check = ctx_.gateway.OneWayLatencyMSCheck();
   const int32_t latency = co_await check;
   if (alive.expired()) co_return;
   if (latency < 1) {
-    timers_->CancelInvoke(kLatencyCounter);  // the samples stay for the next load
+    ctx_.timers->CancelInvoke(kLatencyCounter);  // the samples stay for the next load
     co_return;
   }
   menuLatencySamples.push_back(latency);
@@ -313,7 +278,7 @@ void ConnectionManager::SendMenuLatencyEvent() {
   for (size_t i = 0; i < menuLatencySamples.size(); ++i) times.push_back(static_cast<int>(i));
   const nlohmann::json properties{{"values", Join(menuLatencySamples)}, {"times", Join(times)}};
   menuLatencySamples.clear();
-  if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime_))
+  if (auto* analytics = core::Service<core::AnalyticsServices>::Get(ctx_.runtime))
     analytics->LogEvent("menu_latency_list", std::nullopt, properties, std::nullopt, std::nullopt);
 }
 

@@ -26,7 +26,7 @@
 #include "core/services/content.h"
 #include "core/services/economy_listeners.h"
 #include "meta/economy/card_data.h"
-#include "meta/economy/menu_flow.h"
+#include "meta/economy/controller_seam.h"
 
 namespace platform::engine {
 class Runtime;

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "meta/economy/economy_context.h"
-#include "meta/economy/menu_flow.h"
+#include "meta/economy/controller_seam.h"
 
 namespace core {
 class User;

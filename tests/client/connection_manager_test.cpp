@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/assets/audio_manager.h"
 #include "core/prefs_manager.h"
 #include "core/service.h"
 #include "core/services/backend_hooks.h"
+#include "core/services/client_flow.h"
+#include "core/services/deck_selection.h"
+#include "core/services/lobby_config.h"
+#include "core/services/menu_actions.h"
+#include "core/services/menu_tutorial.h"
+#include "core/services/player_actions.h"
+#include "core/services/player_data.h"
 #include "core/client_manager.h"
 #include "platform/audio/silent_output.h"
 #include "platform/base/settings_store.h"
@@ -151,6 +159,44 @@ TEST(ConnectionManagerTest, AFailedLoginRestartsSilentlyButMaintenanceOnlyShowsI
     EXPECT_FALSE(w.flow->errorHandler().CheckIfErrorPopupIsActive());
     EXPECT_EQ(w.flow->errorHandler().relogging, c.restarts == 1);
   }
+}
+
+// Each seam is served by the object of its flow while the controller lives,
+// and none is left registered once it ends (a registered seam of a
+// destroyed controller would be called into freed memory).
+TEST(ConnectionManagerTest, EachSeamIsItsFlowsWhileTheControllerLivesAndIsWithdrawnWithIt) {
+  FlowWorld w;
+  auto& rt = w.world.runtime;
+  ConnectionManager& f = *w.flow;
+  struct Seam {
+    const char* name;
+    std::function<const void*()> registered;
+    const void* expected;
+  };
+  const Seam seams[] = {
+      {"BackendFlowHooks", [&] { return core::Service<core::BackendFlowHooks>::Get(rt); },
+       static_cast<core::BackendFlowHooks*>(&f.recoveryFlow())},
+      {"LobbyConfigServices", [&] { return core::Service<core::LobbyConfigServices>::Get(rt); },
+       static_cast<core::LobbyConfigServices*>(&f.signInFlow())},
+      {"PlayerDataHooks", [&] { return core::Service<core::PlayerDataHooks>::Get(rt); },
+       static_cast<core::PlayerDataHooks*>(&f.signInFlow())},
+      {"PlayerActionFlow", [&] { return core::Service<core::PlayerActionFlow>::Get(rt); },
+       static_cast<core::PlayerActionFlow*>(&f.menuFlow())},
+      {"MenuActionFlow", [&] { return core::Service<core::MenuActionFlow>::Get(rt); },
+       static_cast<core::MenuActionFlow*>(&f.menuFlow())},
+      {"MenuTutorialFlow", [&] { return core::Service<core::MenuTutorialFlow>::Get(rt); },
+       static_cast<core::MenuTutorialFlow*>(&f.menuFlow())},
+      {"ClientFlowServices", [&] { return core::Service<core::ClientFlowServices>::Get(rt); },
+       static_cast<core::ClientFlowServices*>(&f.menuFlow())},
+      {"DeckSelectionFlow", [&] { return core::Service<core::DeckSelectionFlow>::Get(rt); },
+       static_cast<core::DeckSelectionFlow*>(&f.matchFlow())},
+  };
+  for (const auto& seam : seams) EXPECT_EQ(seam.registered(), seam.expected) << seam.name;
+  // The lobby client reports to the sign-in flow: a configuration version lands on the controller.
+  static_cast<backend::lobby::LobbyFlowHooks&>(f.signInFlow()).SetLobbyDataVersion("v-test");
+  EXPECT_EQ(f.lobbyDataVersion, "v-test");
+  w.Retire();
+  for (const auto& seam : seams) EXPECT_EQ(seam.registered(), nullptr) << seam.name;
 }
 
 TEST(ConnectionManagerTest, ApplicationIdsAndFrameRates) {

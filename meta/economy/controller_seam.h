@@ -1,4 +1,4 @@
-// MenuFlow: what the meta-game's managers read of the live flow controller
+// ControllerSeam: what the meta-game's managers read of the live flow controller
 // (the client's ConnectionManager implements it): its backend actions, its
 // content hub, the lobby tables it applied, and its error popup for an
 // answer a manager cannot use. A manager holds a FlowSource and asks it for
@@ -20,9 +20,9 @@ struct LobbyTables;
 
 namespace meta::economy {
 
-class MenuFlow {
+class ControllerSeam {
  public:
-  virtual ~MenuFlow() = default;
+  virtual ~ControllerSeam() = default;
   virtual backend::actions::MenuActions& actions() = 0;
   virtual backend::lobby::ResourceManager& resources() = 0;
   virtual const backend::lobby::LobbyTables& lobbyTables() const = 0;
@@ -32,6 +32,6 @@ class MenuFlow {
 };
 
 // The live controller; null between a restart's two controllers.
-using FlowSource = std::function<MenuFlow*()>;
+using FlowSource = std::function<ControllerSeam*()>;
 
 }  // namespace meta::economy
