@@ -108,7 +108,7 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
   platform::engine::Object::DontDestroyOnLoad(timerObject);
   ctx_.timers = timerObject->AddComponent<FlowTimers>();
   ProvideFlow<core::PlayerActionFlow>(ctx_.runtime, seams_, menuFlow_);
-  ProvideFlow<MenuActionFlow>(ctx_.runtime, seams_, menuFlow_);
+  ProvideFlow<core::MenuActionFlow>(ctx_.runtime, seams_, menuFlow_);
   ProvideFlow<core::PlayerDataHooks>(ctx_.runtime, seams_, signInFlow_);
   ProvideFlow<core::DeckSelectionFlow>(ctx_.runtime, seams_, matchFlow_);
   ProvideFlow<core::MenuTutorialFlow>(ctx_.runtime, seams_, menuFlow_);
@@ -132,7 +132,7 @@ ConnectionManager::~ConnectionManager() {
   ctx_.timers->CancelInvoke();
   platform::engine::Object::Destroy(&ctx_.timers->gameObject());
   core::Service<core::PlayerActionFlow>::Withdraw(ctx_.runtime, &menuFlow_);
-  core::Service<MenuActionFlow>::Withdraw(ctx_.runtime, &menuFlow_);
+  core::Service<core::MenuActionFlow>::Withdraw(ctx_.runtime, &menuFlow_);
   core::Service<core::PlayerDataHooks>::Withdraw(ctx_.runtime, &signInFlow_);
   core::Service<core::DeckSelectionFlow>::Withdraw(ctx_.runtime, &matchFlow_);
   core::Service<core::MenuTutorialFlow>::Withdraw(ctx_.runtime, &menuFlow_);
