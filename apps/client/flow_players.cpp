@@ -27,17 +27,9 @@ void ScriptedPlayer::Frame(battle::screen::ShownMatch& match, double now) {
   if (now < next_) return;
   next_ = now + 1.0;
   match.Summon();
-  auto& board = match.clientScene().unitManager(0).board();
-  for (int a = 0; a < 15; ++a) {
-    const auto* u = board.GetUnit(a / 3, a % 3);
-    if (!u || u->IsEmptyUnit() || !u->CanBeMerged || u->MergeLevel() >= 6) continue;
-    for (int b = a + 1; b < 15; ++b) {
-      const auto* v = board.GetUnit(b / 3, b % 3);
-      if (v && v != u && v->CanBeMerged && v->Index() == u->Index() && v->MergeLevel() == u->MergeLevel()) {
-        match.Merge(a / 3, a % 3, b / 3, b % 3);
-        a = b = 15;
-      }
-    }
+  if (const auto pair = match.clientScene().unitManager(0).board().FirstMergeablePair()) {
+    const auto [a, b] = *pair;
+    match.Merge(a / 3, a % 3, b / 3, b % 3);
   }
   match.UpgradeUnit(slot_++ % 5);
 }

@@ -453,4 +453,17 @@ void Board::ActivateSpecificUnits(Unit& unit, const Unit& draggedUnit) {
   unit.SetMergeableColorActive(draggedUnit.IsMergeableAnyType(unit));
 }
 
+std::optional<std::pair<int, int>> Board::FirstMergeablePair() const {
+  for (int a = 0; a < SLOT_COUNT; ++a) {
+    const Unit* u = GetUnit(a / HEIGHT, a % HEIGHT);
+    if (!u || u->IsEmptyUnit() || !u->CanBeMerged || u->MergeLevel() >= 6) continue;
+    for (int b = a + 1; b < SLOT_COUNT; ++b) {
+      const Unit* v = GetUnit(b / HEIGHT, b % HEIGHT);
+      if (v && v != u && v->CanBeMerged && v->Index() == u->Index() && v->MergeLevel() == u->MergeLevel())
+        return std::pair{a, b};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace battle::units

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "battle/units/battle_services.h"
@@ -106,6 +107,10 @@ class Board {
   bool IsBoardEmpty() const { return freeSlotCount > 14; }
   int ActiveUnitsCount() const { return SLOT_COUNT - freeSlotCount; }
   int GetHighestMergeLevel() const;
+  // The first two units (slots counted 0..14 as x * 3 + y) of one kind and
+  // merge level below 6 that may merge, in slot order: the pair a player
+  // who merges at once would drag together. None when no pair may.
+  std::optional<std::pair<int, int>> FirstMergeablePair() const;
   bool ActiveNotMaxedUnitExists() const;
   bool ActiveNotMaxedUnitsExist() const;
 

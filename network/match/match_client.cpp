@@ -298,22 +298,16 @@ class MatchClient {
     ++result_.requests;
     auto& board = scene_->unitManager(0).board();
     bool merged = false;
-    for (int a = 0; a < 15; ++a) {
-      const auto* u = board.GetUnit(a / 3, a % 3);
-      if (!u || u->IsEmptyUnit() || !u->CanBeMerged || u->MergeLevel() >= 6) continue;
-      for (int b = a + 1; b < 15; ++b) {
-        const auto* v = board.GetUnit(b / 3, b % 3);
-        if (v && v != u && v->CanBeMerged && v->Index() == u->Index() && v->MergeLevel() == u->MergeLevel()) {
-          player->Merge(a / 3, a % 3, b / 3, b % 3);
-          ++result_.requests;
-          merged = true;
-          if (!pendingMerge_) {
-            // The target's entry, by its unit object's tower index.
-            pendingMerge_ = PendingMerge{v->TowerIndex(), v->Index(), v->MergeLevel(),
-                                         runtime_.time().unscaledTime()};
-          }
-          a = b = 15;
-        }
+    if (const auto pair = board.FirstMergeablePair()) {
+      const auto [a, b] = *pair;
+      const auto* v = board.GetUnit(b / 3, b % 3);
+      player->Merge(a / 3, a % 3, b / 3, b % 3);
+      ++result_.requests;
+      merged = true;
+      if (!pendingMerge_) {
+        // The target's entry, by its unit object's tower index.
+        pendingMerge_ =
+            PendingMerge{v->TowerIndex(), v->Index(), v->MergeLevel(), runtime_.time().unscaledTime()};
       }
     }
     for (int a = 0; a < 15 && !merged; ++a) {
