@@ -416,7 +416,9 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
       phone->shop->ConfirmPurchase();
       phone->Settle();
       EXPECT_TRUE(phone->shopViews.deals[deal].collected) << "deal " << deal;
-      if (deal == 1) EXPECT_GT(phone->user().Gold, gold) << "the chest's gold";
+      if (deal == 1) {
+        EXPECT_GT(phone->user().Gold, gold) << "the chest's gold";
+      }
     }
   });
   Play("shop's free chest", [&] { phone->WatchAdvert(&client::AdsManager::ShowWatchAdShopChestAdMax); });
