@@ -201,7 +201,7 @@ class Autoplay {
   enum class Tournament { NotSeen, Open, Closing, Seen } tournament_ = Tournament::NotSeen;
   ::client::StepClock tournamentClock_;
   std::string tournamentPlace_;
-  ::client::StepClock careerClock_, careerRetry_;
+  ::client::StepClock careerClock_;
   ::client::StepClock trophyRoadClock_, arrivalRoadClock_, queuedPopupClock_, eventPanelClock_;
   // The event panel a close was tapped on, until it has gone.
   std::string closingPanel_;

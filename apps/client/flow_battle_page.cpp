@@ -81,13 +81,8 @@ bool Autoplay::CareerVisit() {
   // Half a second: the strip's slide back to the battle page and the
   // tab's punch end before it is looked at.
   if (careerClock_.Within(0.5)) return true;
-  // The quest screen it opens, once it takes taps; a person taps the
-  // button again when the screen went at once.
+  // The quest screen it opens, once it takes taps.
   if (!::client::IsTappable("Overlays/QuestPanel/CloseButton")) {
-    if (!::client::IsShown("Overlays/QuestPanel") && careerRetry_.Past(3) && Tap("BattlePage/CareerButton")) {
-      careerRetry_.Start();
-      Step("career: the quest screen went at once; its button tapped again");
-    }
     if (careerClock_.Within(kLimit)) return true;
     career_ = Visit::Seen;
     Fail("career", "the career button opened no quest screen that takes taps");

@@ -55,7 +55,10 @@ bool StripSettled() {
   if (!shell) return true;
   // A screen over the strip switches its pages off: nothing slides then.
   if (!::client::IsShown("MainMenuCanvas/Strip/" + Name(shell->currentPanel()) + "Page")) return true;
-  return RestsOn(shell->currentPanel());
+  // Its move's end is the arrival (the battle page gives the popup queue
+  // its turn there), a few frames after the page looks still: a tap before
+  // it opens a screen the arrival's popup then covers.
+  return RestsOn(shell->currentPanel()) && !shell->moving();
 }
 
 namespace {

@@ -9,8 +9,8 @@
 
 namespace mtd::client {
 
-// Whether the page strip rests on its current page, or a screen over it has
-// switched its pages off.
+// Whether the page strip rests on its current page with its move over, or
+// a screen over it has switched its pages off.
 bool StripSettled();
 
 // Once per run, from the battle page: swipes to the deck page and the shop,

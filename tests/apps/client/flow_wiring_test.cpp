@@ -1,24 +1,28 @@
 // The menu scene's screens as the client wires them, over the real flow
 // controller and the local backend: the challenge's gem entry with too few
 // gems opens the gems popup, whose shop button closes the event's panel, and
-// the mini tournament's own row opens the player's own profile.
+// the mini tournament's own row opens the player's own profile; the
+// journeys' strip counts as at rest only once the arrival has run.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "apps/client/flow_boards.h"
 #include "apps/client/flow_events.h"
+#include "apps/client/flow_pages.h"
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "client/client_screens.h"
 #include "core/user.h"
 #include "menu/shell/not_enough_popup.h"
+#include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shell/user_content.h"
 #include "menu/liveops/challenge_panel.h"
 #include "menu/liveops/events_page.h"
 #include "meta/liveops/game_mode_events.h"
 #include "menu/liveops/mini_tournament_panel.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
@@ -99,6 +103,31 @@ TEST(FlowWiringTest, TheTournamentsOwnRowOpensTheOwnProfile) {
   EXPECT_TRUE(profile->isOpen());
   EXPECT_TRUE(profile->isOpenedFromAnotherPanel);
   w.f.Wait([&] { return !w.f.flow->busy(); });
+}
+
+// The slide back to the battle page eases out: the page looks still a few
+// frames before the move ends, and its end (the arrival) shows the queue's
+// popup. A journey that tapped in between opened a screen under that popup,
+// and the popup's own visit then closed it.
+TEST(FlowWiringTest, TheStripSettlesOnTheBattlePageOnlyOnceItsArrivalShowedTheQueuedPopup) {
+  MenuWorld w;
+  platform::ui::EventSystem::Install(w.f.world.runtime);  // the taps' hit test
+  int shown = 0;
+  auto& queue = w.shell->popups();
+  queue.features.openTloStarted = [&shown] { ++shown; };
+  ASSERT_TRUE(::client::Tap("MainMenuCanvas/SwitchPanel/DeckButton")) << ::client::TapRefusal();
+  w.f.Run(1.0);
+  ASSERT_TRUE(StripSettled());
+  queue.AddPopupToQueue(menu::shell::PopUpType::ThematicLiveOpsStarted, nullptr, nullptr, 1);
+  ASSERT_TRUE(::client::Tap("MainMenuCanvas/SwitchPanel/BattleButton"));
+  int frames = 0;
+  while (!StripSettled() && frames < 120) {
+    w.f.world.runtime.Step(1.0f / 60);
+    ++frames;
+  }
+  ASSERT_LT(frames, 120) << "the strip never comes to rest";
+  EXPECT_FALSE(w.shell->moving());
+  EXPECT_EQ(shown, 1) << "settled after " << frames << " frames, before the arrival's popup";
 }
 
 }  // namespace
