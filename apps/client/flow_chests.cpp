@@ -10,6 +10,7 @@
 #include "menu/shell/chest_info_popup.h"
 #include "menu/shell/chest_slots_panel.h"
 #include "menu/shell/not_enough_popup.h"
+#include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/chest_slot_manager.h"
 #include "meta/economy/menu_economy.h"
@@ -90,10 +91,21 @@ void ChestSlotVisitor::Arrival(const StepFn& step) {
   step(fmt::format("chest slot {}: {} from the match", slot_, chestId_));
 }
 
+namespace {
+// A popup of the menu's queue (the arrival's seven-day login, say) over the slots.
+bool PopupOverTheSlots() {
+  return menu::shell::PopUpManager::PopupOpen() || ::client::IsShown("SevenDayPopup/Window");
+}
+}  // namespace
+
+bool ChestSlotVisitor::holdsTheMenu() const { return pending() && !(state_ == State::Open && PopupOverTheSlots()); }
+
 bool ChestSlotVisitor::Frame(const StepFn& step) {
   using ::client::IsShown;
   using ::client::Tap;
   if (!pending()) return false;
+  // Its slot is tapped once nothing covers it, as a person answers the popup first.
+  if (state_ == State::Open && PopupOverTheSlots()) return false;
   auto* manager = platform::engine::Object::FindFirstObjectOfType<ChestSlotManager>();
   const auto* user = core::User::Instance();
   if (!manager || !user) {

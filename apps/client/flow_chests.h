@@ -39,6 +39,9 @@ class ChestSlotVisitor {
   bool Frame(const StepFn& step);
   // True once the arrival found a chest to open and it is not opened yet.
   bool pending() const { return state_ != State::Idle && state_ != State::Done; }
+  // Pending and not waiting for a popup that covers the slots (the arrival's
+  // seven-day login among them), which the journey answers first.
+  bool holdsTheMenu() const;
 
  private:
   enum class State { Idle, Open, Start, Gem, Confirm, Opening, Popups, Done };

@@ -72,7 +72,7 @@ const std::vector<Autoplay::JourneyStep>& Autoplay::Journey() {
       // claimed, the emoji tab, the card panel (an upgrade), the shop (a gold
       // pack and a deal), the settings menu's mail, news and knowledge, and
       // the five pages by swipe and by the bar.
-      {kAfterMatch, W::AfterMatches, [](Autoplay& a) { return a.chestVisit_.pending(); }},
+      {kAfterMatch, W::AfterMatches, [](Autoplay& a) { return a.chestVisit_.holdsTheMenu(); }},
       {kAfterMatch, W::AfterMatches, [](Autoplay& a) { return a.loginVisit_.SevenDayFrame(Step, a.result_.shot); }},
       {kAfterMatch, W::AfterMatches, [](Autoplay& a) { return a.questClaim_.Frame(Step, a.result_.shot); }},
       {kAfterMatch, W::AfterMatches, [](Autoplay& a) { return a.EmojiTabFrame(); }},
