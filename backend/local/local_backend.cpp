@@ -34,6 +34,7 @@
 #include <stdexcept>
 
 #include "platform/base/json.h"
+#include "platform/base/log.h"
 #include "platform/base/sha256.h"
 
 namespace backend::local {
@@ -900,8 +901,10 @@ void LocalBackend::Impl::Serve(const httplib::Request& req, httplib::Response& r
     });
   } catch (const routes::BadField& e) {
     Refuse(res, 400, e.what());
-  } catch (const std::exception&) {
-    // Nothing of the request was kept: its writes are rolled back.
+  } catch (const std::exception& e) {
+    // Nothing of the request was kept: its writes are rolled back. The
+    // operator's log says why; the caller learns only that it failed.
+    platform::log::Error("{} {} failed: {}", req.method, req.path, e.what());
     Refuse(res, 500, "Internal Server Error");
   }
   // A request its credentials did not admit keeps no body here either.

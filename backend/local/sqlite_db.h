@@ -60,10 +60,12 @@ class SqliteDb {
   }
 
   // Runs `work` in one transaction: all of its writes are kept, or none when
-  // it throws (or the commit fails).
+  // it throws (or the commit fails). The write lock is taken at the start, so
+  // a store another connection writes is waited for within the busy time-out;
+  // a transaction that read first would be refused at its first write.
   template <class Work>
   auto InTransaction(Work work) {
-    Exec("BEGIN");
+    Exec("BEGIN IMMEDIATE");
     try {
       if constexpr (std::is_void_v<decltype(work())>) {
         work();

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,21 @@ TEST(ProgramsCommandLineTest, PlayScriptEndsAtOnceWithTheReasonWhenAServiceExits
   std::filesystem::remove_all(tmp);
   EXPECT_EQ(kept, 1);
   EXPECT_NE(run.err.find("logs are kept in " + tmp + "/mtd-play."), std::string::npos) << run.err;
+}
+
+// A second run on the folder of a running one would sign its phones in
+// twice, into one store: it ends before it starts a service, and says why.
+TEST(ProgramsCommandLineTest, PlayScriptRefusesAFolderAnotherRunPlaysIn) {
+  const std::string state = TempFolder();
+  const int held = open((state + "/play.lock").c_str(), O_CREAT | O_RDWR, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const Ran run = Play({"--autoplay"}, state);
+  close(held);
+  std::filesystem::remove_all(state);
+  EXPECT_EQ(run.code, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("another run plays with the players in " + state), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("services on"), std::string::npos) << run.out;
 }
 
 // The bot match's own backend keeps its player under MTD_PLAY_DIR, nothing

@@ -14,9 +14,12 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -795,6 +798,40 @@ TEST_F(LockedStoreTest, AWriteTheStoreRefusesIsAnsweredAsAnErrorNeverAsAnAccount
   // The same login resent is applied now, once.
   Login(playerToken);
   EXPECT_EQ(backend_->AppliedCount("/api/login"), 1);
+}
+
+// Two backends on one store, as two services started on one folder: each
+// write waits for the other's within the busy time-out and is applied,
+// never refused at once because the other wrote since it began.
+TEST_F(LocalBackendTest, TwoBackendsOnOneStoreApplyEveryWriteOfBoth) {
+  LocalBackend second(options_);
+  second.SetClock([this] { return now_.load(); });
+  const auto [firstAccount, firstToken] = SignUp();
+  const auto [secondAccount, secondToken] = SignUp();
+  Login(firstToken);
+  Login(secondToken);
+  constexpr int kWrites = 60;
+  std::atomic<int> refused{0};
+  std::string why;
+  std::mutex whyMutex;
+  auto writer = [&](int port, const std::string& token) {
+    httplib::Client client("127.0.0.1", port);
+    for (int i = 0; i < kWrites; ++i) {
+      const std::string body = json{{"avatar_index", i % 5}}.dump();
+      auto r = client.Post("/api/user/update", {{"authorization", token}}, body, "application/json");
+      if (r && r->status == 200) continue;
+      ++refused;
+      std::lock_guard lock(whyMutex);
+      why = r ? std::to_string(r->status) + " " + r->body : "no answer";
+    }
+  };
+  std::thread a(writer, backend_->port(), firstToken);
+  std::thread b(writer, second.port(), secondToken);
+  a.join();
+  b.join();
+  EXPECT_EQ(refused.load(), 0) << why;
+  EXPECT_EQ(Stored(firstAccount).value("avatar_index", -1), (kWrites - 1) % 5);
+  EXPECT_EQ(Stored(secondAccount).value("avatar_index", -1), (kWrites - 1) % 5);
 }
 
 }  // namespace
