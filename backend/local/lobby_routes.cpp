@@ -26,11 +26,21 @@ std::string DocumentText(const nlohmann::ordered_json& document, const char* key
 }
 
 std::string ReadText(const std::string& documentFile) {
-  std::ifstream in(documentFile, std::ios::binary);
+  std::ifstream in(documentFile, std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("lobby document missing: " + documentFile);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
+  // One read of the whole file into a string of its size; a file that
+  // grows meanwhile is read on to its end.
+  const auto size = in.tellg();
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (in) {
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    text += std::move(rest).str();
+  }
+  return text;
 }
 
 nlohmann::ordered_json ParseDocument(const std::string& text, const std::string& documentFile) {

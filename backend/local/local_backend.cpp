@@ -182,17 +182,21 @@ struct LocalBackend::Impl {
   // Its parsed document (guarded by its own lock: the match server's copy is
   // answered outside `mutex`).
   LobbyDocumentCache lobbyCache;
+  // The document as its file holds it now; none while it cannot be read.
+  std::shared_ptr<const nlohmann::ordered_json> CurrentLobby() {
+    try {
+      return lobbyCache.Get(lobbyDocumentFile);
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }
   // The game's rules read from that document, again when it changes; none
   // while it cannot be read (every priced action is then refused).
   std::shared_ptr<const nlohmann::ordered_json> rulesDocument;
   std::shared_ptr<const LobbyRules> rules;
   const LobbyRules& Rules() {
-    std::shared_ptr<const nlohmann::ordered_json> document;
-    try {
-      document = lobbyCache.Get(lobbyDocumentFile);
-    } catch (const std::exception&) {
-      document = std::make_shared<const nlohmann::ordered_json>();
-    }
+    auto document = CurrentLobby();
+    if (!document) document = std::make_shared<const nlohmann::ordered_json>();
     if (!rules || document != rulesDocument) {
       rules = LobbyRules::Read(*document);
       rulesDocument = std::move(document);
@@ -341,12 +345,19 @@ struct LocalBackend::Impl {
   }
 
   // The lobby document the prices and rewards come from; null when unreadable.
-  json LobbyDocument() const {
-    std::ifstream in(lobbyDocumentFile, std::ios::binary);
-    if (!in) return json();
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto parsed = platform::json::Parse(text);
-    return parsed.ok() ? std::move(parsed).value() : json();
+  // The document the routes read, copied from the cache's once per text of
+  // its file (null while the file cannot be read): a request reads the
+  // shared copy, never a parse of its own.
+  std::shared_ptr<const nlohmann::ordered_json> routesDocument;
+  std::shared_ptr<const json> routesLobby;
+  std::shared_ptr<const json> LobbyDocument() {
+    auto document = CurrentLobby();
+    if (!document) return std::make_shared<const json>();
+    if (document != routesDocument) {
+      routesLobby = std::make_shared<const json>(json(*document));
+      routesDocument = std::move(document);
+    }
+    return routesLobby;
   }
 
   void Handle(const httplib::Request& req, httplib::Response& res);
@@ -438,7 +449,7 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
     }
     if (path == "/api/lobby/addressable/version") {
       // The remote asset groups go with the configuration: its version.
-      const json document = LobbyDocument();
+      const json& document = *LobbyDocument();
       const json version = document.is_object() ? document.value("version", json()) : json();
       return Data(res, json{{"version", version.is_string() ? version : json("")}});
     }
@@ -485,7 +496,7 @@ std::vector<std::pair<std::string, json>> LocalBackend::Impl::Players() {
 std::optional<ActionAnswer> LocalBackend::Impl::LookUp(const std::string& route,
                                                        const std::multimap<std::string, std::string>& query,
                                                        const std::string& caller) {
-  return LeaderboardLookUp(route, query, caller, [this] { return Players(); }, [this] { return LobbyDocument(); });
+  return LeaderboardLookUp(route, query, caller, [this] { return Players(); }, [this] { return *LobbyDocument(); });
 }
 
 void LocalBackend::Impl::ServerLobby(const httplib::Request& req, httplib::Response& res) {
@@ -510,11 +521,11 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     // player has no event match to play, so the session gets no data.
     const std::string eventId = routes::Text(body, "event_id");
     if (eventId == "random_kravo") {
-      auto deck = RandomDeckMatchDeck(player, LobbyDocument());
+      auto deck = RandomDeckMatchDeck(player, *LobbyDocument());
       if (!deck) return Message(res, "no_event_run_in_play");
       data["deck"] = std::move(*deck);
     } else if (!eventId.empty()) {
-      json deck = ChallengeMatchDeck(player, eventId, LobbyDocument());
+      json deck = ChallengeMatchDeck(player, eventId, *LobbyDocument());
       if (deck.is_null()) return Message(res, "no_event_run_in_play");
       data["deck"] = std::move(deck);
     }
@@ -557,12 +568,12 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     return Once("server " + user, path, req.body, res, user, [&] {
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
       json credited = result;
-      ApplyGoldRush(player, LobbyDocument(), Now(), win, credited);
+      ApplyGoldRush(player, *LobbyDocument(), Now(), win, credited);
       ApplyMatchResult(player, win, credited);
-      RecordMiniTournamentMatch(player, LobbyDocument(), Now(), credited);
+      RecordMiniTournamentMatch(player, *LobbyDocument(), Now(), credited);
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
       RecordZeroToHeroMatch(player, body.value("quest_data", json()), Now());
-      credited.update(MatchEndChest(player, LobbyDocument(), Now()));
+      credited.update(MatchEndChest(player, *LobbyDocument(), Now()));
       StorePlayer(user, player, acc[0][0]);
       return credited;
     });
@@ -573,8 +584,8 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     if (user.empty() || acc.empty()) return Message(res, "user_not_found");
     json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
     const ActionAnswer check = path == "/api/user/server/event/update-record"
-                                   ? ChallengeMatchReport(player, body, LobbyDocument())
-                                   : RecordRandomDeckMatch(player, body, LobbyDocument());
+                                   ? ChallengeMatchReport(player, body, *LobbyDocument())
+                                   : RecordRandomDeckMatch(player, body, *LobbyDocument());
     if (!check.message.empty()) return Message(res, check.message);
     // A resent report is applied once.
     return Once("server " + user, path, req.body, res, user, [&] {
@@ -586,7 +597,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     // The chest either outcome will place, as the report will place it.
     json chest = json::object();
     if (const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user}); !user.empty() && !acc.empty())
-      chest = NextMatchEndChest(PlayerSnapshot(acc[0][0], options.playerFixture, user), LobbyDocument(), Now());
+      chest = NextMatchEndChest(PlayerSnapshot(acc[0][0], options.playerFixture, user), *LobbyDocument(), Now());
     auto result = [&chest](bool win) {
       json r{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
              {"opponent_trophy_change", win ? -20 : 30}};
@@ -598,7 +609,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     json win = result(true);
     if (const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user}); !user.empty() && !acc.empty()) {
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
-      ApplyGoldRush(player, LobbyDocument(), Now(), true, win);
+      ApplyGoldRush(player, *LobbyDocument(), Now(), true, win);
     }
     return Data(res, json{{"win_result", std::move(win)}, {"lose_result", result(false)}});
   }
@@ -678,7 +689,8 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     if (!route.starts_with(prefix)) return std::nullopt;
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {account});
     json player = PlayerSnapshot(acc.empty() ? "" : acc[0][0], options.playerFixture, account);
-    const json lobby = LobbyDocument();
+    const auto lobbyDocument = LobbyDocument();
+    const json& lobby = *lobbyDocument;
     auto answer = DayAction(player, route.substr(prefix.size()), body, lobby, ReadQuestPool(options.dailyQuestPool), Now());
     if (!answer) answer = PlayerAction(player, route.substr(prefix.size()), body, lobby, Rules(), Now());
     if (answer && answer->message.empty()) StorePlayer(account, player, acc.empty() ? std::string() : acc[0][0]);
@@ -694,14 +706,14 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         json providers = json::array();
         for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
         json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
-        FillCareerQuest(player, LobbyDocument());
-        TurnTheDay(player, LobbyDocument(), ReadQuestPool(options.dailyQuestPool), Now());
-        AdvanceLoginRewards(player, LobbyDocument(), Now());
+        FillCareerQuest(player, *LobbyDocument());
+        TurnTheDay(player, *LobbyDocument(), ReadQuestPool(options.dailyQuestPool), Now());
+        AdvanceLoginRewards(player, *LobbyDocument(), Now());
         AdvanceZeroToHero(player, Now());
-        RefreshPassiveEvents(player, LobbyDocument(), Now());
-        EnterMiniTournament(player, LobbyDocument(), Now());
+        RefreshPassiveEvents(player, *LobbyDocument(), Now());
+        EnterMiniTournament(player, *LobbyDocument(), Now());
         RefreshTreasureHuntQuests(player, Now());
-        RefreshThemedAdTokens(player, LobbyDocument(), Now());
+        RefreshThemedAdTokens(player, *LobbyDocument(), Now());
         RefreshAdvertDay(player, Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
@@ -709,7 +721,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         // time. Told, not stored: a stored change would count as a new
         // revision and let a resent match report apply twice.
         data["last_login"] = Now();
-        data["experience_requirements"] = ExperienceRequirements(LobbyDocument());
+        data["experience_requirements"] = ExperienceRequirements(*LobbyDocument());
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
       } else if (auto answer = act(); answer && answer->message.empty()) {
         data = answer->data;
