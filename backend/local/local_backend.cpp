@@ -555,13 +555,17 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     if (user.empty() || acc.empty()) return Data(res, result);
     return Once("server " + user, path, req.body, res, user, [&] {
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+      const json lobby = LobbyDocument();
+      const CareerCounts career = CountForCareer(player, Rules());
       json credited = result;
-      ApplyGoldRush(player, LobbyDocument(), Now(), win, credited);
+      ApplyGoldRush(player, lobby, Now(), win, credited);
       ApplyMatchResult(player, win, credited);
-      RecordMiniTournamentMatch(player, LobbyDocument(), Now(), credited);
+      RecordMiniTournamentMatch(player, lobby, Now(), credited);
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
       RecordZeroToHeroMatch(player, body.value("quest_data", json()), Now());
-      credited.update(MatchEndChest(player, LobbyDocument(), Now()));
+      credited.update(MatchEndChest(player, lobby, Now()));
+      // The match played (and won), its gold, count for the career's quest.
+      AdvanceCareer(player, lobby, career, CountForCareer(player, Rules()));
       StorePlayer(user, player, acc[0][0]);
       return credited;
     });
