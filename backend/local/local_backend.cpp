@@ -564,8 +564,14 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
       RecordZeroToHeroMatch(player, body.value("quest_data", json()), Now());
       credited.update(MatchEndChest(player, lobby, Now()));
-      // The match played (and won), its gold, count for the career's quest.
-      AdvanceCareer(player, lobby, career, CountForCareer(player, Rules()));
+      // Only the match played (and won) counts for the career's quest: the
+      // phone takes its gold and chest from the next login, which its
+      // career tracker never sees as a gain.
+      CareerCounts played = career;
+      const CareerCounts now = CountForCareer(player, Rules());
+      played.matches = now.matches;
+      played.pvpWins = now.pvpWins;
+      AdvanceCareer(player, lobby, career, played);
       StorePlayer(user, player, acc[0][0]);
       return credited;
     });

@@ -496,7 +496,8 @@ TEST_F(GameRulesHttpTest, TheCareersQuestIsCountedFromThePlayersOwnActions) {
   EXPECT_EQ(progress(), 1);
   EXPECT_TRUE(Act("/quests/career/claim").is_null()) << "1 of 3";
 
-  // "Win 2 battles": only wins; a match's gold counts for a gold quest.
+  // "Win 2 battles": only wins. A match's gold counts for no gold quest:
+  // the phone takes it from the next login, never as a gain.
   at(2, 0, "Win 2 battles");
   ReportMatch(false);
   EXPECT_EQ(progress(), 0);
@@ -504,9 +505,10 @@ TEST_F(GameRulesHttpTest, TheCareersQuestIsCountedFromThePlayersOwnActions) {
   ReportMatch(true);
   EXPECT_EQ(progress(), 2);
   at(3, 0, "Gain 1000 gold");
+  const int64_t gold = Stored()["gold"];
   ReportMatch(true);
-  ReportMatch(false);
-  EXPECT_EQ(progress(), 50 + 10);
+  EXPECT_EQ(Stored()["gold"], gold + 50);
+  EXPECT_EQ(progress(), 0);
 
   // "Upgrade 2 units to level 3": the owned units at level 3 or above,
   // measured from the claim that makes it current (one already is) and
