@@ -511,14 +511,16 @@ TEST_F(GameRulesHttpTest, TheCareersQuestIsCountedFromThePlayersOwnActions) {
   EXPECT_EQ(progress(), 0);
 
   // "Upgrade 2 units to level 3": the owned units at level 3 or above,
-  // measured from the claim that makes it current (one already is) and
-  // again at each upgrade; a refused upgrade changes nothing.
+  // measured from the claim that makes it current (one already is; a rare
+  // unit at its starting level 3 without copies is not owned) and again at
+  // each upgrade; a refused upgrade changes nothing.
   at(2, 0, "Win 2 battles");
   Edit([](json& p) {
     p["career"]["current_quest_progress"] = 2;
     p["units"] = {{"unit_bolt", {{"level", 3}, {"count", 0}}},
                   {"unit_archer", {{"level", 1}, {"count", 100}}},
-                  {"unit_cobra", {{"level", 2}, {"count", 0}}}};
+                  {"unit_cobra", {{"level", 2}, {"count", 0}}},
+                  {"unit_rage", {{"level", 3}, {"count", 0}}}};
     p["gold"] = 0;
   });
   ASSERT_FALSE(Act("/quests/career/claim").is_null());  // its 200 gold
