@@ -449,8 +449,8 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
     }
     if (path == "/api/lobby/addressable/version") {
       // The remote asset groups go with the configuration: its version.
-      const json& document = *LobbyDocument();
-      const json version = document.is_object() ? document.value("version", json()) : json();
+      const auto document = LobbyDocument();
+      const json version = document->is_object() ? document->value("version", json()) : json();
       return Data(res, json{{"version", version.is_string() ? version : json("")}});
     }
     return Data(res, json::object());
@@ -567,13 +567,24 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     if (user.empty() || acc.empty()) return Data(res, result);
     return Once("server " + user, path, req.body, res, user, [&] {
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+      const auto lobbyDocument = LobbyDocument();
+      const json& lobby = *lobbyDocument;
+      const CareerCounts career = CountForCareer(player, Rules());
       json credited = result;
-      ApplyGoldRush(player, *LobbyDocument(), Now(), win, credited);
+      ApplyGoldRush(player, lobby, Now(), win, credited);
       ApplyMatchResult(player, win, credited);
-      RecordMiniTournamentMatch(player, *LobbyDocument(), Now(), credited);
+      RecordMiniTournamentMatch(player, lobby, Now(), credited);
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
       RecordZeroToHeroMatch(player, body.value("quest_data", json()), Now());
-      credited.update(MatchEndChest(player, *LobbyDocument(), Now()));
+      credited.update(MatchEndChest(player, lobby, Now()));
+      // Only the match played (and won) counts for the career's quest: the
+      // phone takes its gold and chest from the next login, which its
+      // career tracker never sees as a gain.
+      CareerCounts played = career;
+      const CareerCounts now = CountForCareer(player, Rules());
+      played.matches = now.matches;
+      played.pvpWins = now.pvpWins;
+      AdvanceCareer(player, lobby, career, played);
       StorePlayer(user, player, acc[0][0]);
       return credited;
     });

@@ -13,6 +13,7 @@
 #include "backend/local/route_helpers.h"
 #include "backend/local/season_pass_routes.h"
 #include "backend/local/themed_event_routes.h"
+#include "core/lobby/unit_records.h"
 
 namespace backend::local {
 
@@ -170,6 +171,8 @@ CareerCounts CountForCareer(const json& player, const LobbyRules& rules) {
   if (const auto records = player.find(kMenuState); records != player.end() && records->is_object()) {
     c.chests = Number(records->value(kChestsOpened, json(0)));
     c.adverts = Number(records->value(kAdvertsWatched, json(0)));
+    c.matches = Number(records->value(kMatchesPlayed, json(0)));
+    c.pvpWins = Number(records->value(kPvpWins, json(0)));
   }
   for (const bool hero : {false, true}) {
     const auto list = player.find(hero ? "heroes" : "units");
@@ -179,6 +182,11 @@ CareerCounts CountForCareer(const json& player, const LobbyRules& rules) {
       if (!kind || !card.is_object() || kind->rarity < 0 || kind->rarity > 3) continue;
       const int64_t copies = std::max<int64_t>(0, Number(card.value("count", json(0))));
       (hero ? c.heroes : c.units)[static_cast<size_t>(kind->rarity)] += copies;
+      // Owned, as the phone's collection counts a unit: copies held, or a
+      // level other than its rarity's starting one.
+      const int64_t level = Number(card.value("level", json(1)), 1);
+      if (!hero && (copies > 0 || level != core::lobby::GetStartingRank(kind->rarity).value() + 1))
+        ++c.unitLevels[level];
     }
   }
   return c;
@@ -209,11 +217,23 @@ void AdvanceCareer(json& player, const json& lobby, const CareerCounts& before, 
   };
   int64_t next = progress;
   switch (type) {
-    case 17: next += std::max<int64_t>(0, after.gold - before.gold); break;        // gain gold
-    case 15: next += std::max<int64_t>(0, after.chests - before.chests); break;    // open chests
-    case 38: next += std::max<int64_t>(0, after.adverts - before.adverts); break;  // watch adverts
-    case 32: next = std::min(required, next + gained(true)); break;                // obtain cards
-    case 33: next = std::min(required, next + gained(false)); break;               // obtain units
+    case 17: next += std::max<int64_t>(0, after.gold - before.gold); break;         // gain gold
+    case 15: next += std::max<int64_t>(0, after.chests - before.chests); break;     // open chests
+    case 38: next += std::max<int64_t>(0, after.adverts - before.adverts); break;   // watch adverts
+    case 59: next += std::max<int64_t>(0, after.matches - before.matches); break;   // play matches
+    case 4: next += std::max<int64_t>(0, after.pvpWins - before.pvpWins); break;    // win PvP matches
+    case 32: next = std::min(required, next + gained(true)); break;                 // obtain cards
+    case 33: next = std::min(required, next + gained(false)); break;                // obtain units
+    case 36: {                                                                       // units at a level
+      const auto level = quest.find("level");
+      // No readable level (the phone builds no quest) or no owned unit: unchanged.
+      if (level == quest.end() || !level->is_number_integer() || after.unitLevels.empty()) return;
+      int64_t owned = 0;
+      for (auto it = after.unitLevels.lower_bound(Number(*level, INT64_MAX)); it != after.unitLevels.end(); ++it)
+        owned += it->second;
+      next = std::min(required, owned);
+      break;
+    }
     default: return;
   }
   if (next == progress) return;
@@ -231,8 +251,11 @@ std::optional<ActionAnswer> CareerAction(json& player, const std::string& route,
   const int64_t progress = Number(career.value("current_quest_progress", json(0)));
   const json& quests = StageQuests(lobby, stage);
   const int64_t questCount = static_cast<int64_t>(quests.size());
+  // The backend counts every quest from the player's own actions: a
+  // progress the phone claims changes nothing (a malformed one is refused);
+  // the answer is the count kept.
   if (route == Path(Action::CareerProgress)) {
-    career["current_quest_progress"] = std::max(progress, IntField(body, "progress", 0));
+    (void)IntField(body, "progress", 0);
     SetCurrentQuest(career, lobby);
     return Data(career);
   }

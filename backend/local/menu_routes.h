@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -30,20 +31,25 @@ std::optional<ActionAnswer> MenuAction(nlohmann::json& player, const std::string
 void FillCareerQuest(nlohmann::json& player, const nlohmann::json& lobby);
 
 // What the career's current quest counts, read off the player: the gold
-// earned (held plus spent), the chests opened, the adverts watched and the
-// card copies held by kind and rarity. The phone's career tracker counts the
-// same events and never reports them, so the backend counts them itself
-// from the player before and after each accepted action.
+// earned (held plus spent), the chests opened, the adverts watched, the PvP
+// matches played and won, the card copies held by kind and rarity and the
+// owned units by level. The phone's career tracker counts the same events
+// and never reports them, so the backend counts them itself from the player
+// before and after each accepted action (a match report's too).
 struct CareerCounts {
-  int64_t gold = 0, chests = 0, adverts = 0;
+  int64_t gold = 0, chests = 0, adverts = 0, matches = 0, pvpWins = 0;
   std::array<int64_t, 4> units{}, heroes{};
+  std::map<int64_t, int64_t> unitLevels;  // level -> owned units at it
 };
 CareerCounts CountForCareer(const nlohmann::json& player, const LobbyRules& rules);
 // Advances the current career quest of `player` by what happened between
-// `before` and `after`: gold earned, chests opened and adverts watched add to
-// a quest short of its target (past it, as the phone's tracker counts); card
-// copies gained add to an obtain-cards quest of their rarity (any when 4),
-// up to the target. Other quest kinds stay as they are.
+// `before` and `after`: gold earned, chests opened, adverts watched, matches
+// played and PvP matches won add to a quest short of its target (past it, as
+// the phone's tracker counts); card copies gained add to an obtain-cards
+// quest of their rarity (any when 4), up to the target. A units-at-level
+// quest is measured, not counted: its progress becomes the owned units at
+// its "level" or above in `after`, up to the target. Other quest kinds stay
+// as they are.
 void AdvanceCareer(nlohmann::json& player, const nlohmann::json& lobby, const CareerCounts& before,
                    const CareerCounts& after);
 

@@ -294,9 +294,11 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     auto answer = Act(working, route, body, lobby, rules, nowMs);
     if (!answer || !answer->message.empty()) return answer;
     // A career claim's own grants belong to the claimed quest, as the phone
-    // counts them; whatever else the action did counts for the current one.
-    if (route != Path(Action::ClaimCareerQuest) && route != Path(Action::ClaimStageReward))
-      AdvanceCareer(working, lobby, career, CountForCareer(working, rules));
+    // counts them: nothing counts for the next one, which only measures what
+    // the player holds. Whatever else the action did counts for the current one.
+    const CareerCounts after = CountForCareer(working, rules);
+    const bool claim = route == Path(Action::ClaimCareerQuest) || route == Path(Action::ClaimStageReward);
+    AdvanceCareer(working, lobby, claim ? after : career, after);
     // Whatever the action spent or granted counts for the event's quests.
     AdvanceTreasureHuntQuests(working, Number(working.value("gold_spent", json(0))) - goldSpent,
                               CardCopies(working) - cards);

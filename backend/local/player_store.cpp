@@ -4,6 +4,8 @@
 #include <fstream>
 #include <optional>
 
+#include "backend/local/route_helpers.h"
+
 namespace backend::local {
 
 using nlohmann::json;
@@ -81,6 +83,8 @@ void ApplyMatchResult(json& player, bool win, const json& result) {
   player["results"] = std::move(results);
   player["win_streak"] = win ? Whole(player, "win_streak") + 1 : 0;
   player["lose_streak"] = win ? 0 : Whole(player, "lose_streak") + 1;
+  routes::CountRecord(player, routes::kMatchesPlayed);
+  if (win) routes::CountRecord(player, routes::kPvpWins);
 }
 
 namespace {

@@ -19,8 +19,8 @@ nlohmann::json PlayerSnapshot(const std::string& stored, const std::string& fixt
 nlohmann::json MatchUserData(const nlohmann::json& player);
 
 // A PvP match's result on the record: the trophy change (never below 0
-// trophies, the highest count kept), the gold, the
-// latest results and the streaks.
+// trophies, the highest count kept), the gold, the latest results, the
+// streaks and the counts of matches played and won (the career's).
 void ApplyMatchResult(nlohmann::json& player, bool win, const nlohmann::json& result);
 
 // A match's "quest_data" on the player's daily and seasonal quests: each

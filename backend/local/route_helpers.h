@@ -25,10 +25,12 @@ using ::backend::http::Path;
 inline constexpr const char* kClaims = "local_claims";
 // The menu features' own records (chest cycle, events), left out of the login.
 inline constexpr const char* kMenuState = "local_menu";
-// Counters of the menu records: every chest opened and every advert watched,
-// which the career's quests count.
+// Counters of the menu records: every chest opened, every advert watched and
+// every PvP match played and won, which the career's quests count.
 inline constexpr const char* kChestsOpened = "chests_opened";
 inline constexpr const char* kAdvertsWatched = "adverts_watched";
+inline constexpr const char* kMatchesPlayed = "pvp_matches_played";
+inline constexpr const char* kPvpWins = "pvp_matches_won";
 
 // Raises counter `key` of the player's menu records by one.
 inline void CountRecord(nlohmann::json& player, const char* key) {

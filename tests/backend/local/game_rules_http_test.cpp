@@ -20,6 +20,7 @@
 #include "backend/local/local_backend.h"
 #include "backend/local/player_routes.h"
 #include "tests/support/backend/backend_world.h"
+#include "tests/support/backend/match_reports.h"
 #include "tests/support/backend/stored_players.h"
 #include "tests/support/source_files.h"
 
@@ -38,6 +39,7 @@ class GameRulesHttpTest : public ::testing::Test {
     auto o = ProgramOptions(test_support::TestBackendSettings(), test_support::SourcePath("data"));
     o.databasePath = folder_ + "/backend.sqlite";
     o.accessTokenSeconds = 30 * 86'400;
+    serverKeys_ = o.serverKeys;
     backend_ = std::make_unique<LocalBackend>(o);
     backend_->SetClock([this] { return now_.load(); });
     client_ = std::make_unique<httplib::Client>("127.0.0.1", backend_->port());
@@ -139,8 +141,16 @@ class GameRulesHttpTest : public ::testing::Test {
     }
   }
 
+  // The match server's report of one PvP match of this player; its data, null when refused.
+  json ReportMatch(bool win) {
+    return test_support::ReportPvpMatch(backend_->port(), serverKeys_, {.userId = account_, .win = win, .at = ++reports_},
+                                        now_);
+  }
+
   std::string folder_;
   std::atomic<int64_t> now_{kNoon};
+  http::SigningKeys serverKeys_;
+  int64_t reports_ = 0;
   std::unique_ptr<LocalBackend> backend_;
   std::unique_ptr<httplib::Client> client_;
   std::string account_, token_;
@@ -339,7 +349,7 @@ TEST_F(GameRulesHttpTest, EachChestKindGrantsItsLobbyRecordForThePlayersArenaAnd
   EXPECT_FALSE(Stored().contains("beginner_quests"));
   // A career stage's chest: the first stage's three quests, then its silver chest.
   for (int progress : {100, 1, 1}) {
-    ASSERT_FALSE(Act("/quests/career/progress", {{"progress", progress}}).is_null());
+    Edit([&](json& p) { p["career"]["current_quest_progress"] = progress; });
     ASSERT_FALSE(Act("/quests/career/claim").is_null());
   }
   const json before = Stored();
@@ -423,8 +433,10 @@ TEST_F(GameRulesHttpTest, AThemedRouletteChestIsOpenedIntoThePlayerAndTheNextLog
 
 // The career's current quest is counted from what the player's own actions
 // do, as the phone's tracker counts it: gold earned (past the target), a
-// chest opened, an advert watched, cards gained (up to the target). A
-// refused action counts nothing, nor does a claim's own reward; the login's
+// chest opened, an advert watched, cards gained (up to the target), PvP
+// matches played and won (the match server's reports), units upgraded to a
+// level (measured, up to the target). A refused action counts nothing, nor
+// does a claim's own reward, nor a progress the phone claims; the login's
 // current quest carries the count.
 TEST_F(GameRulesHttpTest, TheCareersQuestIsCountedFromThePlayersOwnActions) {
   auto progress = [&] {
@@ -454,10 +466,73 @@ TEST_F(GameRulesHttpTest, TheCareersQuestIsCountedFromThePlayersOwnActions) {
   const json stage = Act("/quests/career/stage/claim");
   ASSERT_FALSE(stage.is_null());
   EXPECT_EQ(stage["career"]["stage_index"], 1);
+  auto at = [&](int stage, int quest, const char* description) {
+    Edit([&](json& p) { p["career"] = {{"stage_index", stage}, {"quest_index", quest}, {"current_quest_progress", 0}}; });
+    ASSERT_EQ(Post("/api/login", json::object())["data"]["career"]["current_quest"]["description"], description);
+  };
   // "Obtain 5 cards" of any rarity: a chest's cards, up to the target.
-  Edit([](json& p) { p["career"] = {{"stage_index", 1}, {"quest_index", 1}, {"current_quest_progress", 0}}; });
+  at(1, 1, "Obtain 5 cards");
   ASSERT_FALSE(Act("/shop/chest/collect", {{"shop_index", 0}}).is_null());
   EXPECT_EQ(progress(), 5);
+
+  // "Play 3 matches": a loss and a win count; a resent report counts once;
+  // past the target nothing more.
+  at(1, 0, "Play 3 matches");
+  ASSERT_FALSE(ReportMatch(false).is_null());
+  ASSERT_FALSE(ReportMatch(true).is_null());
+  EXPECT_EQ(progress(), 2);
+  --reports_;
+  ASSERT_FALSE(ReportMatch(true).is_null());
+  EXPECT_EQ(progress(), 2) << "the same report again";
+  ReportMatch(true);
+  ReportMatch(true);
+  EXPECT_EQ(progress(), 3);
+  // A progress the phone claims changes nothing; a malformed one is refused.
+  Edit([](json& p) { p["career"]["current_quest_progress"] = 1; });
+  const json claimed = Act("/quests/career/progress", {{"progress", 3}});
+  EXPECT_EQ(claimed["current_quest_progress"], 1);
+  EXPECT_EQ(claimed["current_quest"]["amount"], 1);
+  EXPECT_TRUE(Act("/quests/career/progress", {{"progress", "3"}}).is_null());
+  EXPECT_EQ(progress(), 1);
+  EXPECT_TRUE(Act("/quests/career/claim").is_null()) << "1 of 3";
+
+  // "Win 2 battles": only wins. A match's gold counts for no gold quest:
+  // the phone takes it from the next login, never as a gain.
+  at(2, 0, "Win 2 battles");
+  ReportMatch(false);
+  EXPECT_EQ(progress(), 0);
+  ReportMatch(true);
+  ReportMatch(true);
+  EXPECT_EQ(progress(), 2);
+  at(3, 0, "Gain 1000 gold");
+  const int64_t gold = Stored()["gold"];
+  ReportMatch(true);
+  EXPECT_EQ(Stored()["gold"], gold + 50);
+  EXPECT_EQ(progress(), 0);
+
+  // "Upgrade 2 units to level 3": the owned units at level 3 or above,
+  // measured from the claim that makes it current (one already is; a rare
+  // unit at its starting level 3 without copies is not owned) and again at
+  // each upgrade; a refused upgrade changes nothing.
+  at(2, 0, "Win 2 battles");
+  Edit([](json& p) {
+    p["career"]["current_quest_progress"] = 2;
+    p["units"] = {{"unit_bolt", {{"level", 3}, {"count", 0}}},
+                  {"unit_archer", {{"level", 1}, {"count", 100}}},
+                  {"unit_cobra", {{"level", 2}, {"count", 0}}},
+                  {"unit_rage", {{"level", 3}, {"count", 0}}}};
+    p["gold"] = 0;
+  });
+  ASSERT_FALSE(Act("/quests/career/claim").is_null());  // its 200 gold
+  ASSERT_EQ(Stored()["career"]["current_quest"]["description"], "Upgrade 2 units to level 3");
+  EXPECT_EQ(progress(), 1);
+  EXPECT_TRUE(Act("/card/unit/upgrade", {{"item_id", "unit_cobra"}}).is_null()) << "no copies";
+  ASSERT_FALSE(Act("/card/unit/upgrade", {{"item_id", "unit_archer"}}).is_null());  // to level 2
+  EXPECT_EQ(progress(), 1);
+  Edit([](json& p) { p["gold"] = 100'000; });
+  ASSERT_FALSE(Act("/card/unit/upgrade", {{"item_id", "unit_archer"}}).is_null());  // to level 3
+  EXPECT_EQ(progress(), 2);
+  ASSERT_FALSE(Act("/quests/career/claim").is_null());
 }
 
 // The shop roulette's spins come in the lobby's order (gold, gems, a silver

@@ -186,7 +186,7 @@ TEST(MenuRoutes, CareerAndBeginnerClaimsFollowTheLobbyInOrder) {
   EXPECT_EQ(player["career"]["current_quest"]["required_amount"], 100);
   // Not done yet, then done: the next quest rides in the answer with the reward.
   EXPECT_EQ(act("/quests/career/claim").message, "quest not completed");
-  act("/quests/career/progress", {{"progress", 120}});
+  player["career"]["current_quest_progress"] = 120;
   auto claim = act("/quests/career/claim");
   ASSERT_TRUE(claim.message.empty()) << claim.message;
   EXPECT_EQ(claim.data["rewards"], json({{"gold", 50}}));
@@ -194,7 +194,7 @@ TEST(MenuRoutes, CareerAndBeginnerClaimsFollowTheLobbyInOrder) {
   EXPECT_EQ(claim.data["career"]["current_quest"]["type"], 15);
   EXPECT_EQ(claim.data["career"]["current_quest"]["amount"], 0);
   EXPECT_EQ(act("/quests/career/stage/claim").message, "stage not complete");
-  act("/quests/career/progress", {{"progress", 1}});
+  player["career"]["current_quest_progress"] = 1;
   claim = act("/quests/career/claim");
   EXPECT_EQ(claim.data["rewards"]["chests"][0]["gold"], 300);
   EXPECT_FALSE(claim.data["career"].contains("current_quest"));  // the stage reward waits

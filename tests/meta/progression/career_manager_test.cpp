@@ -97,7 +97,7 @@ TEST(CareerManagerTest, AQuestClaimTakesTheBackendsNextQuestAfterItsPopups) {
   EXPECT_EQ(w.panel->RowState(0), CareerPanel::COMPLETED);
   EXPECT_EQ(w.pins.back(), true);
   EXPECT_EQ(w.manager->unclaimedRewardCount, 1);
-  ASSERT_TRUE(w.Await(w.f.flow->actions().CareerProgress(120)).is_object());  // the backend's own count
+  w.EditPlayer([](json& p) { p["career"]["current_quest_progress"] = 120; });  // the backend's own count
   // The row's tap: it slides out, then the claim goes to the backend.
   ASSERT_NE(w.panel->Row(0), nullptr);
   w.panel->Row(0)->button->Press();
