@@ -408,6 +408,14 @@ std::string EventsPageEntry() {
   return {};
 }
 
+// The strip rests on the events page (a page beside the current one may be
+// shown too, before the first move or during a swipe).
+bool OnEventsPage() {
+  auto* shell = menu::shell::UIManager::Instance();
+  return shell && shell->currentPanel() == menu::shell::MainMenuCanvasPanel::GameModeEvents &&
+         ::client::IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && mtd::client::StripSettled();
+}
+
 // The time limit of a step's condition (a limit, not a wait).
 constexpr double kLimit = 60;
 
@@ -501,7 +509,7 @@ bool ThemedEventVisitor::OpenFrame(const std::function<void(const std::string&)>
       } else if (!entryTapped_) {
         // The events page's entry of the event, from the bar's events button:
         // one tap once it takes one, then the strip's slide to the page.
-        const bool onEvents = IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && mtd::client::StripSettled();
+        const bool onEvents = OnEventsPage();
         if (!onEvents && !eventsTab_) {
           if (!Tap("MainMenuCanvas/SwitchPanel/EventsButton")) {
             if (clock_.Within(kLimit)) return true;
