@@ -2,7 +2,8 @@
 // controller and the local backend: the challenge's gem entry with too few
 // gems opens the gems popup, whose shop button closes the event's panel, and
 // the mini tournament's own row opens the player's own profile; the
-// journeys' strip counts as at rest only once the arrival has run.
+// journeys' strip counts as at rest only once the arrival has run, and the
+// themed visit reaches the events page with one tap of the bar.
 #include <gtest/gtest.h>
 
 #include <algorithm>
