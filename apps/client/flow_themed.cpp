@@ -408,6 +408,14 @@ std::string EventsPageEntry() {
   return {};
 }
 
+// The strip rests on the events page (a page beside the current one may be
+// shown too, before the first move or during a swipe).
+bool OnEventsPage() {
+  auto* shell = menu::shell::UIManager::Instance();
+  return shell && shell->currentPanel() == menu::shell::MainMenuCanvasPanel::GameModeEvents &&
+         ::client::IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && mtd::client::StripSettled();
+}
+
 // The time limit of a step's condition (a limit, not a wait).
 constexpr double kLimit = 60;
 
@@ -499,20 +507,27 @@ bool ThemedEventVisitor::OpenFrame(const std::function<void(const std::string&)>
         step(fmt::format("themed event: started popup \"{}\" pressed, bar {}", go,
                          screens->navigation->IsOpen() ? "shown" : "hidden"));
       } else if (!entryTapped_) {
-        // The events page's entry of the event.
-        // The bar's events button, tapped again every few seconds while the
-        // strip has not come to the events page.
-        const bool onEvents = IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && mtd::client::StripSettled();
-        if (!onEvents && (!eventsTab_ || tabClock_.Past(3))) {
-          eventsTab_ = Tap("MainMenuCanvas/SwitchPanel/EventsButton") || eventsTab_;
-          tabClock_.Start();
+        // The events page's entry of the event, from the bar's events button:
+        // one tap once it takes one, then the strip's slide to the page.
+        const bool onEvents = OnEventsPage();
+        if (!onEvents && !eventsTab_) {
+          if (!Tap("MainMenuCanvas/SwitchPanel/EventsButton")) {
+            if (clock_.Within(kLimit)) return true;
+            ::client::FailStep("themed event", "the bar's events button takes no tap: " + ::client::TapRefusal());
+            state_ = State::Seen;
+            return false;
+          }
+          eventsTab_ = true;
+          clock_.Start();
+          return true;
         }
         if (!onEvents) {
           if (clock_.Within(kLimit)) return true;
           auto* shell = menu::shell::UIManager::Instance();
-          ::client::FailStep("themed event", fmt::format("the bar's events button does not bring the events page ({}; the strip is on {})",
-                                                         eventsTab_ ? "tapped" : ::client::TapRefusal(),
-                                                         shell ? menu::shell::PanelName(shell->currentPanel()) : "-"));
+          ::client::FailStep("themed event",
+                             fmt::format("the bar's events button was tapped, yet the strip did not come to the "
+                                         "events page (it is on {})",
+                                         shell ? menu::shell::PanelName(shell->currentPanel()) : "-"));
           state_ = State::Seen;
           return false;
         }

@@ -60,7 +60,7 @@ class ThemedEventVisitor {
   bool CloseFrame(const std::function<void(const std::string&)>& step,
                   const std::function<void(const std::string&)>& shot);
   State state_ = State::NotSeen;
-  ::client::StepClock clock_, tabClock_;
+  ::client::StepClock clock_;
   int32_t tier_ = -1, rarity_ = -1;
   bool premium_ = false, entryTapped_ = false, eventsTab_ = false;
   std::string before_, path_, pending_;

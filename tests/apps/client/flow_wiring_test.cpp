@@ -2,17 +2,23 @@
 // controller and the local backend: the challenge's gem entry with too few
 // gems opens the gems popup, whose shop button closes the event's panel, and
 // the mini tournament's own row opens the player's own profile; the
-// journeys' strip counts as at rest only once the arrival has run.
+// journeys' strip counts as at rest only once the arrival has run, and the
+// themed visit reaches the events page with one tap of the bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "apps/client/flow_boards.h"
 #include "apps/client/flow_events.h"
 #include "apps/client/flow_pages.h"
+#include "apps/client/flow_themed.h"
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "client/client_screens.h"
+#include "core/player_records.h"
 #include "core/user.h"
 #include "menu/shell/not_enough_popup.h"
 #include "menu/shell/popup_manager.h"
@@ -21,6 +27,7 @@
 #include "menu/liveops/challenge_panel.h"
 #include "menu/liveops/events_page.h"
 #include "meta/liveops/game_mode_events.h"
+#include "meta/liveops/thematic_liveops_manager.h"
 #include "menu/liveops/mini_tournament_panel.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
@@ -128,6 +135,62 @@ TEST(FlowWiringTest, TheStripSettlesOnTheBattlePageOnlyOnceItsArrivalShowedTheQu
   ASSERT_LT(frames, 120) << "the strip never comes to rest";
   EXPECT_FALSE(w.shell->moving());
   EXPECT_EQ(shown, 1) << "settled after " << frames << " frames, before the arrival's popup";
+}
+
+// The themed visit of a player who has seen the event's started popup: the
+// event opens from its events-page entry, reached by the bar's events
+// button. One tap brings the page; a tap that brings none fails the visit
+// with its step instead of being sent again.
+struct ThemedVisitWorld : MenuWorld {
+  ThemedVisitWorld() {
+    platform::ui::EventSystem::Install(f.world.runtime);
+    apps::client::BuildEventsPage(f.world.runtime, *shell, Flow());
+    user().ThematicLiveOpsUserData["popup_shown"] = true;
+    apps::client::BuildThemedEventScene(f.world.runtime, Flow());
+    f.Run(0.5);
+  }
+  // Frames of the visit until `done` or the visit lets the frame go.
+  void Visit(const std::function<bool()>& done, double seconds) {
+    for (double t = 0; t < seconds && !done() && !visitor.done(); t += 1.0 / 60) {
+      if (!visitor.Frame([this](const std::string& line) { steps.push_back(line); })) break;
+      f.world.runtime.Step(1.0f / 60);
+    }
+  }
+  apps::client::ThemedEventVisitor visitor;
+  std::vector<std::string> steps;
+};
+
+bool Stepped(const std::vector<std::string>& steps, const std::string& line) {
+  return std::find(steps.begin(), steps.end(), line) != steps.end();
+}
+
+TEST(FlowWiringTest, TheThemedVisitReachesTheEventsPageEntryWithOneTapOfTheBar) {
+  ThemedVisitWorld w;
+  ASSERT_TRUE(core::PlayerLists().IsLiveOpsActive) << "the shipped themed event runs at the world's time";
+  int taps = 0;
+  w.shell->switchPanel().button(menu::shell::SwitchPanel::Events).button->onClick.AddListener([&taps] { ++taps; });
+  w.Visit([&] { return Stepped(w.steps, "themed event: opened from its events-page entry"); }, 10);
+  EXPECT_TRUE(Stepped(w.steps, "themed event: opened from its events-page entry")) << ::client::JourneyFailure();
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(w.shell->currentPanel(), menu::shell::MainMenuCanvasPanel::GameModeEvents);
+}
+
+TEST(FlowWiringTest, TheThemedVisitFailsWhenTheBarsEventsButtonBringsNoPage) {
+  ThemedVisitWorld w;
+  auto& events = *w.shell->switchPanel().button(menu::shell::SwitchPanel::Events).button;
+  events.onClick.RemoveAllListeners();  // a dead button: the tap lands, nothing moves
+  int taps = 0;
+  events.onClick.AddListener([&taps] { ++taps; });
+  testing::internal::CaptureStdout();
+  w.Visit([] { return false; }, 90);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(w.visitor.done());
+  EXPECT_EQ(taps, 1) << "the dead tap is not sent again";
+  EXPECT_FALSE(Stepped(w.steps, "themed event: opened from its events-page entry"));
+  EXPECT_NE(printed.find("step FAILED: themed event: the bar's events button was tapped, yet the strip did not come "
+                         "to the events page (it is on "),
+            std::string::npos)
+      << printed;
 }
 
 }  // namespace
