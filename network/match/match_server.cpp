@@ -20,6 +20,7 @@
 #include "core/event_logger.h"
 #include "core/service.h"
 #include "core/services/host_and_social.h"
+#include "network/match/checkpoint_log.h"
 #include "network/match/game_network_manager.h"
 #include "network/match/keep_alive.h"
 #include "network/match/match_client.h"
@@ -357,40 +358,10 @@ class MatchServer {
   NetworkConnectionManager* keepAlive_ = nullptr;
   bool terminated_ = false;
 
-  // Each wave's checkpoint of both boards, where the clients log theirs: a
-  // "checkpoint N board0 .. board1 .." line at the first frame of the
-  // checkpoint's second, then a "checkpoint N also .." line for every other
-  // pair of boards the server held from the frame before that second to the
-  // frame that ends it. A phone takes the server's frames in whole but may
-  // take several in one frame of its own, and one frame's messages (the
-  // timer's and the boards') may straddle two of its frames; so the boards
-  // it shows at its checkpoint are one of these pairs.
+  // Each wave's checkpoint of both boards, where the clients log theirs.
   void LogCheckpoint(battle::flow::BaseGameManager& game) {
-    const int timer = game.WaveTimer.Get();
-    const bool playing = game.IsPlaying.Get();
-    const bool before = playing && CheckpointWaveTimer(timer - 1);
-    const bool during = playing && CheckpointWaveTimer(timer);
-    if (!before && !during && !checkpointOpen_) {
-      checkpointBoards_.clear();
-      return;
-    }
-    const std::string boards = "board0 " + scene_->Picture(0) + " board1 " + scene_->Picture(1);
-    if (during) {
-      const int name = CheckpointName(game.Wave.Get(), timer);
-      if (name != lastCheckpoint_) {
-        lastCheckpoint_ = name;
-        platform::log::Info("checkpoint {} {}", name, boards);
-        if (!checkpointBoards_.empty() && checkpointBoards_ != boards)
-          platform::log::Info("checkpoint {} also {}", name, checkpointBoards_);
-      } else if (boards != checkpointBoards_) {
-        platform::log::Info("checkpoint {} also {}", name, boards);
-      }
-      checkpointOpen_ = true;
-    } else if (checkpointOpen_) {
-      if (boards != checkpointBoards_) platform::log::Info("checkpoint {} also {}", lastCheckpoint_, boards);
-      checkpointOpen_ = false;
-    }
-    checkpointBoards_ = before || during ? boards : std::string();
+    checkpoints_.Frame(game.Wave.Get(), game.WaveTimer.Get(), game.IsPlaying.Get(),
+                       "board0 " + scene_->Picture(0) + " board1 " + scene_->Picture(1));
   }
 
   // The boards after a rejoin's state was sent, until the rejoined player's
@@ -441,11 +412,7 @@ class MatchServer {
   };
   RejoinWatch rejoinWatch_{*this};
 
-  int lastCheckpoint_ = -1;
-  // The last frame's boards while a checkpoint is near (empty: none), and
-  // whether that frame was in the checkpoint's second.
-  std::string checkpointBoards_;
-  bool checkpointOpen_ = false;
+  CheckpointLog checkpoints_{[](const std::string& line) { platform::log::Info("{}", line); }};
 };
 
 }  // namespace
