@@ -144,6 +144,21 @@ std::string OffScreen(platform::Vector2 p) {
   return fmt::format("its centre {} is off the {}x{} screen", Where(p), screen.width(), screen.height());
 }
 
+// Where a dim button's dimness comes from: a group above it that takes no
+// taps (named), else the button's own state (empty).
+std::string DimmedBy(const platform::engine::GameObject& object) {
+  for (const auto* t = &object.transform(); t; t = t->parent()) {
+    bool last = false;
+    for (const auto* group : t->gameObject().GetComponents<ui::CanvasGroup>()) {
+      if (!group->isActiveAndEnabled()) continue;
+      if (!group->interactable) return ", by the group on " + ObjectPath(t->gameObject());
+      last = last || group->ignoreParentGroups;
+    }
+    if (last) break;
+  }
+  return {};
+}
+
 // The button a tap at `spot` of `path` (a fraction of its rectangle, the
 // centre by default) lands on, or null with the refusal.
 ui::Button* TapTarget(const std::string& path, platform::Vector2* centre, platform::Vector2 spot = {0.5f, 0.5f}) {
@@ -163,7 +178,7 @@ ui::Button* TapTarget(const std::string& path, platform::Vector2* centre, platfo
   if (!object->activeInHierarchy()) return refuse("not shown");
   auto* button = object->GetComponent<ui::Button>();
   if (!button) return refuse("not a button");
-  if (!button->IsInteractable()) return refuse("shown dim (not interactable)");
+  if (!button->IsInteractable()) return refuse("shown dim (not interactable" + DimmedBy(*object) + ")");
   auto* runtime = platform::engine::Runtime::Current();
   auto* events = runtime ? ui::EventSystem::Find(*runtime) : nullptr;
   if (!events) return refuse("no event system");

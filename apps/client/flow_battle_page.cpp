@@ -27,9 +27,9 @@ namespace mtd::client::journey {
 // new on this phone, or trophies past a level): closed as a player closes
 // it, once its buttons unlock. True while it is open.
 bool Autoplay::ArrivalPanelsFrame() {
-  // Not the road the journey's own visits opened.
+  // Not the road the journey's own visits or the trophy tutorial opened.
   const bool ours = trophyRoad_ == Visit::Open || trophyRoad_ == Visit::Chest ||
-                    (board_ != BoardVisit::NotSeen && board_ != BoardVisit::Seen);
+                    (board_ != BoardVisit::NotSeen && board_ != BoardVisit::Seen) || menuTutorial_.holdsTheRoad();
   if (ours) return false;
   // Trophies still flying in before the road opens: the menu's buttons wait.
   if (auto* shell = menu::shell::UIManager::Instance(); shell && shell->trophyRoadDueAtArrival) {

@@ -54,6 +54,8 @@ const std::vector<Autoplay::JourneyStep>& Autoplay::Journey() {
       {"ArrivalPanelsFrame", W::Always, [](Autoplay& a) { return a.ArrivalPanelsFrame(); }},
       // A new player's menu tutorial holds the menu until it is followed through.
       {"menuTutorial", W::Always, [](Autoplay& a) { return a.menuTutorial_.Frame(Step, a.result_.shot); }},
+      // From 50 trophies, on whichever menu load: the trophy road's tutorial.
+      {"menuTutorial", W::Always, [](Autoplay& a) { return a.menuTutorial_.TrophyFrame(Step); }},
       {"loginVisit", W::Always, [](Autoplay& a) { return a.loginVisit_.Frame(Step, a.result_.shot); }},
       {nullptr, W::Always,
        [](Autoplay& a) {

@@ -192,7 +192,15 @@ bool EventsPageVisitor::OpenFrame(const std::function<void(const std::string&)>&
       step(fmt::format("challenge panel: {}, {}, {}{}, reward bar {:.2f}", panel->currentEventIdCached,
                        screen == Screen::Playing ? "playing" : screen == Screen::FinishedRun ? "finished run" : "waiting",
                        panel->timerText(), panel->winsText().empty() ? "" : ", " + panel->winsText(), panel->fill()));
-      if (screen == Screen::Playing) return Back();
+      if (screen == Screen::Playing) {
+        // A run joined on an earlier start: its match is played from the
+        // panel's battle button, as the player left it.
+        if (!playMatch) return Back();
+        step("challenge panel: the run joined before goes on");
+        state_ = State::Closing;
+        clock_.Start();
+        return true;
+      }
       const std::string buttons = PathOf(panel->gemButton()->gameObject().transform().parent()->gameObject());
       if (b.freeTicket) Tap(buttons + "/JoinWithFreeTicketButton");
       else if (b.freePremium) Tap(buttons + "/JoinFreePremiumButton");

@@ -28,7 +28,8 @@ void BuildEventsPage(platform::engine::Runtime& runtime, menu::shell::UIManager&
 // The autoplay's once-per-run visit: the events page and its entries, the
 // first started challenge's panel (the first one the player is not playing,
 // else the one whose panel was opened last), a run entered and its deck
-// saved, back to the battle page; a run in play is only shown. Frame() is
+// saved, back to the battle page; a run in play is only shown (with
+// `playMatch`, one joined on an earlier start is played on). Frame() is
 // true while the visit takes the frame, done() once it is over. With
 // `playMatch` the visit ends on the run's battle button instead (its event
 // search), and `matchEventId()` names the event from then on.

@@ -241,4 +241,55 @@ bool MenuTutorialVisitor::Frame(const std::function<void(const std::string&)>& s
   return true;
 }
 
+bool MenuTutorialVisitor::TrophyFrame(const std::function<void(const std::string&)>& step) {
+  auto* tutorial = battle::screen::MainMenuTutorialManager::Instance();
+  const bool runs = tutorial && tutorial->trophyTutorialStarted && tutorial->TrophyStateCounter < 3;
+  if (!runs) {
+    if (trophyStep_ >= 0)
+      step(fmt::format("trophy-road tutorial: done, the menu's buttons back (settings button {})",
+                       ::client::IsTappable("BattlePage/SettingsButton") ? "takes taps" : "dim"));
+    trophyStep_ = trophyActed_ = -1;
+    trophyFailed_ = false;
+    return false;
+  }
+  if (trophyFailed_) return false;
+  const int counter = tutorial->TrophyStateCounter;
+  if (trophyStep_ < 0) {
+    step(fmt::format("trophy-road tutorial: started at {} trophies", core::User::Instance() ? core::User::Instance()->HighestTrophy : 0));
+    trophyStep_ = counter;
+    trophyClock_.Start();
+  }
+  if (counter != trophyStep_) {
+    trophyStep_ = counter;
+    trophyClock_.Start();
+  }
+  // A step acted on waits for the tutorial to move on, as does one whose
+  // highlight or road is still coming in.
+  auto wait = [&](const std::string& what) {
+    if (trophyClock_.Within(kStepLimit)) return true;
+    ::client::FailStep("trophy-road tutorial", fmt::format("step {}: {}", counter, what));
+    trophyFailed_ = true;
+    return false;
+  };
+  if (counter == 0) {
+    std::string landed;
+    if (trophyActed_ == counter) return wait("the trophy road did not open after its highlight was tapped");
+    if (::client::FingerBusy() || !::client::TapOn("TutorialLayer/TrophyHighlightObject", &landed))
+      return wait(::client::IsShown("TutorialLayer/TrophyHighlightObject") ? ::client::TapRefusal()
+                                                                         : "no highlight on the trophy button");
+    trophyActed_ = counter;
+    step("trophy-road tutorial: the highlight's " + landed + " tapped");
+    return true;
+  }
+  if (trophyActed_ == counter) return wait("the tutorial did not go on after the road's close");
+  if (!::client::IsShown("TrophyPanel/TrophyRoad")) return wait("the trophy road is not shown");
+  auto* road = meta::progression::TrophyRoadManager::Instance();
+  const int claimable = road ? road->GetUnclaimedTrophyRoadPrizeAmount() : 0;
+  if (::client::FingerBusy() || !::client::Tap("TrophyRoad/CloseButton"))
+    return wait("the road's close button takes no tap: " + ::client::TapRefusal());
+  trophyActed_ = counter;
+  step(fmt::format("trophy-road tutorial: the road shown, {} claimable, closed", claimable));
+  return true;
+}
+
 }  // namespace mtd::client

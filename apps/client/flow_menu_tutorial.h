@@ -38,15 +38,28 @@ void BuildMenuTutorial(platform::engine::Runtime& runtime, menu::shell::UIManage
 // the menu. Nothing when no tutorial is due. Frame() is true while it takes
 // the frame; a highlight that shows nothing to tap within the limit fails
 // the journey.
+//
+// The trophy-road tutorial (a menu load from 50 trophies on, until it is
+// done) is followed the same way on whichever menu load it starts: its
+// highlight on the trophy button tapped, then the road it opens closed by
+// its close button (the journey claims no road level), which lets the
+// tutorial give the menu's buttons back. TrophyFrame() is true while it
+// takes the frame; holdsTheRoad() while the road is the tutorial's.
 class MenuTutorialVisitor {
  public:
   bool Frame(const std::function<void(const std::string&)>& step,
              const std::function<void(const std::string&)>& shot);
+  bool TrophyFrame(const std::function<void(const std::string&)>& step);
   bool done() const { return done_; }
+  bool holdsTheRoad() const { return trophyActed_ >= 0; }
   // Whether the tutorial upgraded a card this run.
   bool upgraded() const { return upgraded_; }
 
  private:
+  // The trophy tutorial's step the journey last acted on (-1: none running).
+  int trophyStep_ = -1, trophyActed_ = -1;
+  bool trophyFailed_ = false;
+  ::client::StepClock trophyClock_;
   ::client::StepClock clock_;
   bool done_ = false, started_ = false, upgraded_ = false;
   int taps_ = 0;

@@ -107,10 +107,17 @@ bool Autoplay::QueuedPopupsFrame() {
   constexpr const char* kStarted = "ThematicLiveOpsStartedPopUp/EventPopUp";
   // Under a screen a visit has open (the quest screen) it waits for that
   // visit to close it; a visit it covers fails on its own taps.
-  if (!themedVisit_.done() || !::client::IsShown(kStarted) || !::client::Tap(std::string(kStarted) + "/CloseButton"))
-    return false;
-  Step("themed event: started popup shown late, closed");
-  return true;
+  if (themedVisit_.done() && ::client::IsShown(kStarted) && ::client::Tap(std::string(kStarted) + "/CloseButton")) {
+    Step("themed event: started popup shown late, closed");
+    return true;
+  }
+  // Likewise the treasure hunt's, once its visit is over (an event it found closed, say).
+  constexpr const char* kHuntStarted = "RobustEventStartedPopup/Frame";
+  if (huntVisit_.done() && ::client::IsShown(kHuntStarted) && ::client::Tap(std::string(kHuntStarted) + "/CloseButton")) {
+    Step("treasure hunt: started popup shown late, closed");
+    return true;
+  }
+  return false;
 }
 
 

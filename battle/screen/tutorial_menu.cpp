@@ -3,7 +3,6 @@
 #include "core/service.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
-#include "platform/tween/runner.h"
 
 namespace battle::screen {
 
@@ -39,9 +38,9 @@ bool MainMenuTutorialManager::Stored(const char* key) const {
   return const_cast<MainMenuTutorialManager*>(this)->runtime().settings().GetInt(key, 0) == 1;
 }
 
-void MainMenuTutorialManager::Later(float seconds, std::function<void()> fn) {
-  runtime().tweens().DelayedCall(seconds, std::move(fn)).SetTarget(&gameObject());
-}
+// The manager's own timed call, not a tween: the menu's load stops every
+// tween once the scene is in, which would drop a wait begun at creation.
+void MainMenuTutorialManager::Later(float seconds, std::function<void()> fn) { Invoke("Later", seconds, std::move(fn)); }
 
 // ---------------------------------------------------------------- creation
 

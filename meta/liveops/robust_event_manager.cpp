@@ -275,7 +275,11 @@ void RobustEventManager::InitializeTutorialStatement() {
     if (TutorialFlag(step)) newStateCounter = step;
   auto* user = Player();
   if (user && !user->IsRobustEventTutorialCompleted) NewTutorialStateMachine();
-  if (!CurrentRobustEventData.shownPopup) {
+  // An arrival that skipped Initialize (a match count of 3) has no cached
+  // event data: whether the popup was shown is the player's own record.
+  const auto* standing = UserEvent(user);
+  const bool shown = initialized_ ? CurrentRobustEventData.shownPopup : standing && standing->shownPopup;
+  if (!shown) {
     if (hooks_.queueStartedPopup)
       hooks_.queueStartedPopup(views_.startedPopup->closeControl(), views_.startedPopup->gotItControl());
     platform::task::Forget(EndEventPopup());

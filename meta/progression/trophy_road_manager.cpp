@@ -377,6 +377,9 @@ void TrophyRoadManager::SetScrollToCurrentTrophyTutorial() {
   if (!screen_) return;
   if (auto* first = ItemAt(50)) screen_->ScrollToCenter(*first);
   else SetScrollToCurrentTrophy();
+  // A road whose own tutorial is done keeps its buttons: its close is then
+  // what lets the menu's tutorial go on when no level is there to claim.
+  if (isTrophyRoadTutoCompleted) return;
   TrophyTutorialStart();
   screen_->SetScrollEnabled(false);
   runtime()

@@ -1,7 +1,8 @@
 // The menu scene's screens as the client wires them, over the real flow
 // controller and the local backend: the challenge's gem entry with too few
 // gems opens the gems popup, whose shop button closes the event's panel, and
-// the mini tournament's own row opens the player's own profile; the
+// the mini tournament's own row opens the player's own profile; the road
+// the trophy tutorial opens takes its close, which lets the tutorial go on; the
 // journeys' strip counts as at rest only once the arrival has run, and the
 // themed visit reaches the events page with one tap of the bar.
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "core/user.h"
 #include "menu/shell/not_enough_popup.h"
 #include "menu/shell/popup_manager.h"
+#include "menu/shell/trophy_road_items.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shell/user_content.h"
 #include "menu/liveops/challenge_panel.h"
@@ -135,6 +137,31 @@ TEST(FlowWiringTest, TheStripSettlesOnTheBattlePageOnlyOnceItsArrivalShowedTheQu
   ASSERT_LT(frames, 120) << "the strip never comes to rest";
   EXPECT_FALSE(w.shell->moving());
   EXPECT_EQ(shown, 1) << "settled after " << frames << " frames, before the arrival's popup";
+}
+
+// From 50 trophies the menu's tutorial opens the trophy road and waits for a
+// claim or the road's close. Below the first level (100 trophies) there is
+// nothing to claim: a road that kept its close dim held the player there,
+// every menu button dim behind it.
+TEST(FlowWiringTest, TheRoadTheTrophyTutorialOpensTakesItsCloseWhichReleasesTheTutorial) {
+  MenuWorld w;
+  platform::ui::EventSystem::Install(w.f.world.runtime);  // the taps' hit test
+  auto& road = *menu::shell::BuildTrophyRoad(w.f.world.runtime, w.Flow(), w.shell->TrophyPanelRoot(),
+                                             w.shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
+  menu::shell::ConnectTrophyRoad(*w.shell, road);
+  w.user().Trophy = w.user().HighestTrophy = 60;
+  int releases = 0;
+  w.shell->TutorialReleaseNew = [&releases] { ++releases; };
+  w.f.Run(0.1);
+  ASSERT_TRUE(::client::Tap("BattlePage/TrophyRoadButton")) << ::client::TapRefusal();
+  road.manager().SetScrollToCurrentTrophyTutorial();  // the tutorial's step on the open road
+  w.f.Run(0.3);
+  ASSERT_TRUE(::client::IsShown("TrophyPanel/TrophyRoad"));
+  EXPECT_EQ(road.manager().GetUnclaimedTrophyRoadPrizeAmount(), 0);
+  EXPECT_TRUE(::client::Tap("TrophyRoad/CloseButton")) << ::client::TapRefusal();
+  w.f.Run(0.3);
+  EXPECT_FALSE(::client::IsShown("TrophyPanel/TrophyRoad"));
+  EXPECT_EQ(releases, 2) << "the road's opening, then its close";
 }
 
 // The themed visit of a player who has seen the event's started popup: the

@@ -13,6 +13,7 @@
 #include "platform/base/settings_store.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
+#include "platform/tween/runner.h"
 
 namespace battle::screen {
 namespace {
@@ -257,6 +258,22 @@ TEST_F(MenuTutorialTest, TrophyRoadWaitsForEachReleaseAndIsNotStartedAgain) {
   platform::engine::Object::Destroy(&m.gameObject());
   Wait(0.1f);
   EXPECT_FALSE(Create().trophyTutorialStarted);
+}
+
+// The manager is created with the menu scene, and the menu's load stops
+// every running tween right after the scene is in: the tutorial's first
+// step still shows its highlight instead of leaving the menu locked.
+TEST_F(MenuTutorialTest, TheTrophyRoadsFirstStepOutlivesTheMenuLoadStoppingTheTweens) {
+  flow.tutorialFinished = true;
+  flow.trophy = 60;
+  MainMenuTutorialManager& m = Create();
+  runtime->tweens().KillAll();
+  Wait(1.0f);
+  EXPECT_TRUE(menu.shown["TrophyHighlightObject"]);
+  EXPECT_TRUE(menu.On("TrophyRoadButtonComponent"));
+  m.Release();  // the trophy road opened
+  Wait(0.2f);
+  EXPECT_EQ(m.TrophyStateCounter, 1);
 }
 
 TEST_F(MenuTutorialTest, UserNameTutorialEndsWhenTheNameIsAccepted) {

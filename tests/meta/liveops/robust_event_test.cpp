@@ -136,6 +136,23 @@ TEST(RobustEvent, OpensOnlyWithTheEventEntryFromItsArena) {
   }
 }
 
+// The arrival skips Initialize at a match count of 3 and still sets up the
+// guidance: the started popup follows the player's record either way.
+TEST(RobustEvent, TheStartedPopupIsQueuedOnlyForAPlayerWhoHasNotSeenIt) {
+  struct Case {
+    bool initialized, shown, queued;
+  } cases[] = {{true, false, true}, {true, true, false}, {false, false, true}, {false, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.initialized ? "initialized" : "not initialized") + (c.shown ? ", seen" : ", not seen"));
+    HuntWorld w;
+    w.user().RobustEvents[RobustEventManager::EVENT_ID].shownPopup = c.shown;
+    if (c.initialized) w.manager->Initialize();
+    w.manager->InitializeTutorialStatement();
+    w.f.Run(0.1);
+    EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "popup queued"), c.queued ? 1 : 0);
+  }
+}
+
 TEST(RobustEvent, TheCountdownReachingZeroReleasesTheIconOnceAndKeepsTicking) {
   HuntWorld w;
   w.user().RobustEvents[RobustEventManager::EVENT_ID].BaseData.EndDate = w.f.world.runtime.EpochMilliseconds() + 2'000;
