@@ -3,7 +3,6 @@
 #include "backend/local/faction_rotation.h"
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace backend::local {
@@ -28,18 +27,12 @@ std::string DocumentText(const nlohmann::ordered_json& document, const char* key
 std::string ReadText(const std::string& documentFile) {
   std::ifstream in(documentFile, std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("lobby document missing: " + documentFile);
-  // One read of the whole file into a string of its size; a file that
-  // grows meanwhile is read on to its end.
+  // One read of the whole file into a string of its size.
   const auto size = in.tellg();
   std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
   in.seekg(0);
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<size_t>(in.gcount()));
-  if (in) {
-    std::ostringstream rest;
-    rest << in.rdbuf();
-    text += std::move(rest).str();
-  }
   return text;
 }
 

@@ -717,14 +717,17 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         json providers = json::array();
         for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
         json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
-        FillCareerQuest(player, *LobbyDocument());
-        TurnTheDay(player, *LobbyDocument(), ReadQuestPool(options.dailyQuestPool), Now());
-        AdvanceLoginRewards(player, *LobbyDocument(), Now());
+        // One copy of the document for the whole login.
+        const auto lobbyDocument = LobbyDocument();
+        const json& lobby = *lobbyDocument;
+        FillCareerQuest(player, lobby);
+        TurnTheDay(player, lobby, ReadQuestPool(options.dailyQuestPool), Now());
+        AdvanceLoginRewards(player, lobby, Now());
         AdvanceZeroToHero(player, Now());
-        RefreshPassiveEvents(player, *LobbyDocument(), Now());
-        EnterMiniTournament(player, *LobbyDocument(), Now());
+        RefreshPassiveEvents(player, lobby, Now());
+        EnterMiniTournament(player, lobby, Now());
         RefreshTreasureHuntQuests(player, Now());
-        RefreshThemedAdTokens(player, *LobbyDocument(), Now());
+        RefreshThemedAdTokens(player, lobby, Now());
         RefreshAdvertDay(player, Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
@@ -732,7 +735,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         // time. Told, not stored: a stored change would count as a new
         // revision and let a resent match report apply twice.
         data["last_login"] = Now();
-        data["experience_requirements"] = ExperienceRequirements(*LobbyDocument());
+        data["experience_requirements"] = ExperienceRequirements(lobby);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
       } else if (auto answer = act(); answer && answer->message.empty()) {
         data = answer->data;
