@@ -161,6 +161,18 @@ TEST(ConnectionManagerTest, AFailedLoginRestartsSilentlyButMaintenanceOnlyShowsI
   }
 }
 
+// One seam of the controller: what the runtime has registered for it, and
+// the flow object that should be it.
+struct SeamRow {
+  const char* name;
+  std::function<const void*()> registered;
+  const void* expected;
+};
+template <class S>
+SeamRow Row(const char* name, platform::engine::Runtime& rt, S& expected) {
+  return {name, [&rt] { return static_cast<const void*>(core::Service<S>::Get(rt)); }, &expected};
+}
+
 // Each seam is served by the object of its flow while the controller lives,
 // and none is left registered once it ends (a registered seam of a
 // destroyed controller would be called into freed memory).
@@ -168,28 +180,15 @@ TEST(ConnectionManagerTest, EachSeamIsItsFlowsWhileTheControllerLivesAndIsWithdr
   FlowWorld w;
   auto& rt = w.world.runtime;
   ConnectionManager& f = *w.flow;
-  struct Seam {
-    const char* name;
-    std::function<const void*()> registered;
-    const void* expected;
-  };
-  const Seam seams[] = {
-      {"BackendFlowHooks", [&] { return core::Service<core::BackendFlowHooks>::Get(rt); },
-       static_cast<core::BackendFlowHooks*>(&f.recoveryFlow())},
-      {"LobbyConfigServices", [&] { return core::Service<core::LobbyConfigServices>::Get(rt); },
-       static_cast<core::LobbyConfigServices*>(&f.signInFlow())},
-      {"PlayerDataHooks", [&] { return core::Service<core::PlayerDataHooks>::Get(rt); },
-       static_cast<core::PlayerDataHooks*>(&f.signInFlow())},
-      {"PlayerActionFlow", [&] { return core::Service<core::PlayerActionFlow>::Get(rt); },
-       static_cast<core::PlayerActionFlow*>(&f.menuFlow())},
-      {"MenuActionFlow", [&] { return core::Service<core::MenuActionFlow>::Get(rt); },
-       static_cast<core::MenuActionFlow*>(&f.menuFlow())},
-      {"MenuTutorialFlow", [&] { return core::Service<core::MenuTutorialFlow>::Get(rt); },
-       static_cast<core::MenuTutorialFlow*>(&f.menuFlow())},
-      {"ClientFlowServices", [&] { return core::Service<core::ClientFlowServices>::Get(rt); },
-       static_cast<core::ClientFlowServices*>(&f.menuFlow())},
-      {"DeckSelectionFlow", [&] { return core::Service<core::DeckSelectionFlow>::Get(rt); },
-       static_cast<core::DeckSelectionFlow*>(&f.matchFlow())},
+  const SeamRow seams[] = {
+      Row<core::BackendFlowHooks>("BackendFlowHooks", rt, f.recoveryFlow()),
+      Row<core::LobbyConfigServices>("LobbyConfigServices", rt, f.signInFlow()),
+      Row<core::PlayerDataHooks>("PlayerDataHooks", rt, f.signInFlow()),
+      Row<core::PlayerActionFlow>("PlayerActionFlow", rt, f.menuFlow()),
+      Row<core::MenuActionFlow>("MenuActionFlow", rt, f.menuFlow()),
+      Row<core::MenuTutorialFlow>("MenuTutorialFlow", rt, f.menuFlow()),
+      Row<core::ClientFlowServices>("ClientFlowServices", rt, f.menuFlow()),
+      Row<core::DeckSelectionFlow>("DeckSelectionFlow", rt, f.matchFlow()),
   };
   for (const auto& seam : seams) EXPECT_EQ(seam.registered(), seam.expected) << seam.name;
   // The lobby client reports to the sign-in flow: a configuration version lands on the controller.
