@@ -5,8 +5,10 @@
 #include <iterator>
 #include <vector>
 
+#include "backend/local/lobby_rules.h"
 #include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
+#include "backend/local/themed_event_routes.h"
 
 namespace backend::local {
 
@@ -173,8 +175,12 @@ std::optional<ActionAnswer> DayAction(json& player, const std::string& route, co
     return Refusal(e.what());
   }
   TurnTheDay(player, lobby, questPool, nowMs);
+  // The themed event's day turns with it, as at the login.
+  RefreshThemedAdTokens(player, lobby, nowMs);
   if (route == "/sync/quests") return Data(DayQuestSection(player));
   if (route == "/sync/shop") return Data(DayShopSection(player));
+  // Both refreshes are the rewards of a watched advert.
+  CountAdvert(player, nowMs);
   PlayerDraws draws(player);
   if (route == "/shop/daily-deals/refresh") {
     DrawDeals(player, lobby, draws);

@@ -573,6 +573,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       json credited = result;
       ApplyGoldRush(player, lobby, Now(), win, credited);
       ApplyMatchResult(player, win, credited);
+      RecordMatchEndGold(player, routes::Number(credited.value("gold", json(0))));
       RecordMiniTournamentMatch(player, lobby, Now(), credited);
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
       RecordZeroToHeroMatch(player, body.value("quest_data", json()), Now());

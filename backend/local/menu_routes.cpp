@@ -324,13 +324,6 @@ std::optional<ActionAnswer> BeginnerAction(json& player, const std::string& rout
 
 // ---- Shop roulette, ad chests, co-op, promotions ----
 
-json RouletteReward(const json& lobby, int64_t spin) {
-  const json shop = lobby.is_object() && lobby.contains("shop") ? lobby["shop"] : json::object();
-  const json rewards = shop.is_object() ? shop.value("spin_rewards", json::array()) : json::array();
-  if (rewards.is_array() && !rewards.empty()) return rewards[static_cast<size_t>(spin) % rewards.size()];
-  return {{"type", 0}, {"amount", 100}};
-}
-
 // Grants a lobby reward ({"type", "amount", "id"}) into the player; the
 // reward object the phone grants: gold, gems, the chest opened by its lobby
 // record for the player's arena, or the named card. Another kind grants nothing.
@@ -358,6 +351,16 @@ json GrantRouletteReward(json& player, const json& lobby, const json& reward) {
 }
 
 std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route, const json& lobby, int64_t nowMs) {
+  const json shop = lobby.is_object() && lobby.contains("shop") ? lobby["shop"] : json::object();
+  const json slots = shop.is_object() ? shop.value("spin_rewards", json::array()) : json::array();
+  // The lobby's spin rewards carry their reward beside its probability, by
+  // which the player's own generator draws the spin.
+  std::optional<size_t> index;
+  {
+    PlayerDraws draws(player);
+    index = DrawWeighted(draws, slots);
+  }
+  if (!index) return Refusal("the roulette has no rewards");
   json& roulette = player["shop_roulette"];
   if (!roulette.is_object()) roulette = json::object();
   if (route == "/shop/roulette/watch-ad-spin") {
@@ -367,19 +370,14 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
   } else if (!Spend(player, "gem", Number(roulette.value("gem_cost", json(20)), 20))) {
     return Refusal("not enough gems");
   }
-  const int64_t spin = Number(roulette.value("spin_count", json(0)));
-  roulette["spin_count"] = spin + 1;
-  // The lobby's spin rewards carry their reward beside its probability.
-  const json entry = RouletteReward(lobby, spin);
-  const json reward = entry.is_object() && entry.contains("reward") ? entry["reward"] : entry;
+  roulette["spin_count"] = Number(roulette.value("spin_count", json(0))) + 1;
+  const json& entry = slots[*index];
+  const json reward = entry.contains("reward") ? entry["reward"] : entry;
   const json granted = GrantRouletteReward(player, lobby, reward);
-  const json shop = lobby.is_object() && lobby.contains("shop") ? lobby["shop"] : json::object();
-  const json all = shop.is_object() ? shop.value("spin_rewards", json::array()) : json::array();
   // The spin's position among the lobby's rewards, and what it grants as a reward object.
-  const int64_t index = all.is_array() && !all.empty() ? spin % static_cast<int64_t>(all.size()) : 0;
   return Data({{"reward", reward},
                {"shop_roulette", roulette},
-               {"index", index},
+               {"index", *index},
                {"rewards", granted},
                {"gem_cost", roulette.value("gem_cost", json(20))},
                {"ad_refresh_expire_date", roulette.value("ad_refresh_expire_date", json(0))}});
@@ -387,17 +385,17 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
 
 // ---- Match-end claims ----
 
+// Where the last PvP match's gold waits for its double-gold claim.
+constexpr const char* kMatchEndGold = "gold", *kMatchEndGoldClaimed = "gold_claimed";
+
 std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, const json& body, const LobbyRules& rules) {
-  json& last = MenuState(player, "match_end", json::object());
-  // One claim per recorded result: the count of results at the last claim.
-  const int64_t results = player.value("results", json::array()).size();
   // The chest is the one the last won match put into a slot.
   if (route == Path(Action::BattleEndChestClaim)) return ClaimMatchEndChest(player, body, rules);
-  const char* key = "gold_claimed_at";
-  if (results == 0 || Number(last.value(key, json(-1)), -1) == results) return Refusal("no match to claim for");
-  last[key] = results;
-  const json result = player["results"].back();
-  const int64_t gold = result.is_object() ? Number(result.value("gold", json(0))) : 0;
+  // One claim per match: the report keeps its gold and clears the claim.
+  json& last = MenuState(player, "match_end", json::object());
+  const int64_t gold = Number(last.value(kMatchEndGold, json(0)));
+  if (gold <= 0 || last.value(kMatchEndGoldClaimed, true)) return Refusal("no match to claim for");
+  last[kMatchEndGoldClaimed] = true;
   Add(player, "gold", gold);
   return Data({{"gold", gold}});
 }
@@ -405,6 +403,31 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
 }  // namespace
 
 void FillCareerQuest(json& player, const json& lobby) { SetCurrentQuest(CareerOf(player), lobby); }
+
+void CountGoldForQuests(json& player, int64_t gained) {
+  if (gained <= 0) return;
+  constexpr int64_t kGainGold = 17;
+  auto count = [gained](json& list) {
+    if (!list.is_array()) return;
+    for (json& quest : list) {
+      if (!quest.is_object() || quest.value("is_completed", false) == true) continue;
+      if (Number(quest.value("type", json(-1)), -1) != kGainGold) continue;
+      const int64_t required = std::max<int64_t>(0, Number(quest.value("required_amount", json(0))));
+      const int64_t amount = std::clamp<int64_t>(Number(quest.value("amount", json(0))), 0, required);
+      quest["amount"] = std::min(required, amount + std::min(gained, required));
+    }
+  };
+  if (player.contains("daily_quests")) count(player["daily_quests"]);
+  if (player.contains("seasonal_quests") && player["seasonal_quests"].is_object())
+    for (const char* road : {"free", "premium"})
+      if (player["seasonal_quests"].contains(road)) count(player["seasonal_quests"][road]);
+}
+
+void RecordMatchEndGold(json& player, int64_t gold) {
+  json& last = MenuState(player, "match_end", json::object());
+  last[kMatchEndGold] = std::max<int64_t>(0, gold);
+  last[kMatchEndGoldClaimed] = false;
+}
 
 std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, const json& body, const json& lobby,
                                        const LobbyRules& rules, int64_t nowMs) {
@@ -464,8 +487,8 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   }
   if (route == Path(Action::PvPDoubleGoldClaim) || route == Path(Action::BattleEndChestClaim)) {
     auto answer = MatchEnd(player, route, body, rules);
-    // The match-end chest is claimed by watching an advert.
-    if (route == Path(Action::BattleEndChestClaim) && answer && answer->message.empty()) CountAdvert(player, nowMs);
+    // Both match-end claims are paid by watching an advert.
+    if (answer && answer->message.empty()) CountAdvert(player, nowMs);
     return answer;
   }
   if (route == Path(Action::GetNewFactionConfig)) {

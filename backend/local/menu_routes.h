@@ -53,4 +53,12 @@ CareerCounts CountForCareer(const nlohmann::json& player, const LobbyRules& rule
 void AdvanceCareer(nlohmann::json& player, const nlohmann::json& lobby, const CareerCounts& before,
                    const CareerCounts& after);
 
+// Adds `gained` gold to the player's daily and seasonal "gain gold" quests
+// (type 17) short of their target, as the phone's tally counts a gold gain.
+void CountGoldForQuests(nlohmann::json& player, int64_t gained);
+
+// Keeps a PvP match's credited gold for its double-gold advert: one claim of
+// "/reward/matchendgold" pays it once more; a new match's report replaces it.
+void RecordMatchEndGold(nlohmann::json& player, int64_t gold);
+
 }  // namespace backend::local

@@ -11,7 +11,7 @@ using nlohmann::json;
 using namespace routes;
 
 namespace {
-constexpr int64_t kPassiveEventType = 3, kGoldRush = 0;
+constexpr int64_t kPassiveEventType = 3, kGoldRush = 0, kChestDiscount = 1;
 
 const json& LobbyEvents(const json& lobby) {
   static const json none = json::array();
@@ -61,6 +61,23 @@ bool ApplyGoldRush(json& player, const json& lobby, int64_t nowMs, bool win, jso
     return true;  // one rush doubles a match once
   }
   return false;
+}
+
+int64_t ShopChestPrice(json& player, const json& lobby, int64_t nowMs, int64_t price) {
+  RefreshPassiveEvents(player, lobby, nowMs);
+  const json& held = player["event_data"];
+  for (const auto& e : LobbyEvents(lobby)) {
+    if (!e.is_object() || Number(e.value("passive_event_type", json(-1)), -1) != kChestDiscount) continue;
+    const std::string id = Text(e, "id");
+    if (!held.contains(id) || !held[id].is_object()) continue;  // not running now
+    // The shop's own sum in single precision, cut to whole gems.
+    const double percent = static_cast<double>(Number(e.value("threshold", json(0))));
+    const float discounted = static_cast<float>(price) + static_cast<float>(static_cast<double>(price) * percent) / -100.0f;
+    // A price out of range is no price (the purchase is refused).
+    if (!(discounted > -1e15f && discounted < 1e15f)) return -1;
+    price = static_cast<int64_t>(discounted);
+  }
+  return price;
 }
 
 }  // namespace backend::local

@@ -21,4 +21,9 @@ void RefreshPassiveEvents(nlohmann::json& player, const nlohmann::json& lobby, i
 bool ApplyGoldRush(nlohmann::json& player, const nlohmann::json& lobby, int64_t nowMs, bool win,
                    nlohmann::json& result);
 
+// A shop chest pack's gem price while the player's running chest-discount
+// events (passive event type 1) take their lobby "threshold" percent off,
+// each on top of the one before, in whole gems as the shop shows and spends it.
+int64_t ShopChestPrice(nlohmann::json& player, const nlohmann::json& lobby, int64_t nowMs, int64_t price);
+
 }  // namespace backend::local

@@ -1,5 +1,6 @@
 #include "backend/local/player_draws.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "backend/local/route_helpers.h"
@@ -60,5 +61,26 @@ bool PlayerDraws::Chance(double percent) {
 
 // 53 bits of the draw as a fraction in [0, 1).
 double PlayerDraws::Fraction() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+
+std::optional<size_t> DrawWeighted(PlayerDraws& draws, const json& slots) {
+  if (!slots.is_array()) return std::nullopt;
+  auto weight = [](const json& slot) {
+    const auto p = slot.is_object() ? slot.find("probability") : slot.end();
+    return p != slot.end() && p->is_number() ? std::max(0.0, p->get<double>()) : 0.0;
+  };
+  double total = 0;
+  for (const auto& s : slots) total += weight(s);
+  if (!(total > 0)) return std::nullopt;
+  double roll = draws.Fraction() * total;
+  std::optional<size_t> hit;
+  for (size_t k = 0; k < slots.size(); ++k) {
+    const double p = weight(slots[k]);
+    if (p <= 0) continue;
+    hit = k;
+    if (roll < p) break;
+    roll -= p;
+  }
+  return hit;
+}
 
 }  // namespace backend::local

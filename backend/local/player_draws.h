@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -39,5 +40,9 @@ class PlayerDraws {
   nlohmann::json& player_;
   uint64_t state_ = 0;
 };
+
+// A slot of `slots` (objects weighted by their "probability") drawn by its
+// weight; none when no slot weighs more than 0.
+std::optional<size_t> DrawWeighted(PlayerDraws& draws, const nlohmann::json& slots);
 
 }  // namespace backend::local

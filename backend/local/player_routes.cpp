@@ -4,6 +4,7 @@
 #include "backend/local/lobby_rules.h"
 #include "backend/local/login_reward_routes.h"
 #include "backend/local/menu_routes.h"
+#include "backend/local/passive_event_routes.h"
 #include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
 #include "backend/local/shop_routes.h"
@@ -242,7 +243,12 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     const json& chest = chests[static_cast<size_t>(index)];
     const std::string id = Text(chest, "chest_id");
     if (!rules.Chest(id)) return Refusal("unknown chest");
-    if (!Spend(player, "gem", Number(chest.value("price", json(0))))) return Refusal("not enough gems");
+    // Locked below its arena, as the shop's tile shows it.
+    if (const int64_t arena = Number(chest.value("unlock_arena", json(0))); HighestArena(player, lobby) < arena)
+      return Refusal("chest locked until arena " + std::to_string(arena));
+    // The price the shop shows: a running chest sale's discount taken off.
+    if (!Spend(player, "gem", ShopChestPrice(player, lobby, nowMs, Number(chest.value("price", json(0))))))
+      return Refusal("not enough gems");
     // The offer's chest rolled for the player's arena, as its information popup shows it.
     PlayerDraws draws(player);
     json opened = OpenChest(player, rules, id, ChestArena(player, rules), draws);
@@ -299,6 +305,9 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     const CareerCounts after = CountForCareer(working, rules);
     const bool claim = route == Path(Action::ClaimCareerQuest) || route == Path(Action::ClaimStageReward);
     AdvanceCareer(working, lobby, claim ? after : career, after);
+    // The gold the action granted counts for the "gain gold" quests, each
+    // claim's too, as the phone tallies every gold gain.
+    CountGoldForQuests(working, after.gold - career.gold);
     // Whatever the action spent or granted counts for the event's quests.
     AdvanceTreasureHuntQuests(working, Number(working.value("gold_spent", json(0))) - goldSpent,
                               CardCopies(working) - cards);

@@ -167,7 +167,9 @@ std::optional<ActionAnswer> ShopPurchase(json& player, const std::string& route,
       return Refusal("deal locked until arena " + std::to_string(unlockArena));
     if (deal.value("claimed", false)) return Refusal("already claimed");
     const json price = deal.value("price", json::object());
-    const int64_t gold = Number(price.value("gold", json(0))), gem = Number(price.value("gem", json(0)));
+    const int64_t gold = Number(price.value("gold", json(0)));
+    // A deal priced in both is sold for its gold, as the shop shows it.
+    const int64_t gem = gold > 0 ? 0 : Number(price.value("gem", json(0)));
     if (gold < 0 || gem < 0) return Refusal("a deal with a negative price");
     const Grant grant = DealGrant(lobby, deal.value("reward", json::object()));
     if (grant.Empty()) return Refusal("a deal without a known reward");

@@ -295,15 +295,7 @@ ActionAnswer Spin(Themed& t, const json& body) {
   AddTo(t.state, "current_spin_count", count);
   json results = json::array();
   for (int64_t i = 0; i < count; ++i) {
-    double roll = t.draws().Fraction() * total;
-    size_t hit = 0;
-    for (size_t k = 0; k < slots.size(); ++k) {
-      const double p = slots[k].is_object() ? std::max(0.0, slots[k].value("probability", 0.0)) : 0.0;
-      if (p <= 0) continue;
-      hit = k;
-      if (roll < p) break;
-      roll -= p;
-    }
+    const size_t hit = DrawWeighted(t.draws(), slots).value_or(0);
     results.push_back({{"index", hit}, {"rewards", t.Grant(slots[hit].value("reward", json()))}});
   }
   return Data(std::move(results));
@@ -344,6 +336,7 @@ ActionAnswer AdTokens(Themed& t, int64_t nowMs) {
   t.state["is_currency_ad_watched"] = true;
   t.player["daily_reset_time"] = NextEventRefresh(nowMs);
   AddTo(t.state, "soft_currency", amount);
+  CountAdvert(t.player, nowMs);
   return Data({{"rewards", {{"thematic_event_rewards", {{"soft_currency", amount}}}}}});
 }
 

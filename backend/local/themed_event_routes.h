@@ -27,7 +27,8 @@ inline constexpr int64_t kThemedCollectionSet = 6;
 // The daily refresh period, which the events share with the treasure hunt's
 // quests (20:00 UTC): once the player's "daily_reset_time" has passed it
 // moves to the next 20:00 UTC and the advert's roulette tokens may be taken
-// again. Run at login; the advert's route checks the same time.
+// again. Run at login and by the day's routes; the advert's route checks the
+// same time.
 void RefreshThemedAdTokens(nlohmann::json& player, const nlohmann::json& lobby, int64_t nowMs);
 
 class LobbyRules;

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "backend/local/lobby_rules.h"
 #include "backend/local/random_deck_routes.h"
 #include "backend/local/route_helpers.h"
 #include "platform/base/json.h"
@@ -174,8 +175,9 @@ ActionAnswer ClaimQuest(json& player, json entry, const json& body) {
   return Data(std::move(answer));
 }
 
-// An accepted ad counts for the watch-ad quest while it stands at 0.
-ActionAnswer WatchAd(json& player, json entry) {
+// An accepted ad counts for the watch-ad quest while it stands at 0, and
+// toward the day's advert chest.
+ActionAnswer WatchAd(json& player, json entry, int64_t nowMs) {
   json& quests = entry["quests"];
   if (!quests.is_array()) return Refusal("no watch-ad quest");
   for (auto& q : quests) {
@@ -184,6 +186,7 @@ ActionAnswer WatchAd(json& player, json entry) {
       return Refusal("the watch-ad quest has its ad");
     q["amount"] = 1;
     Store(player, std::move(entry));
+    CountAdvert(player, nowMs);
     return Data(json::object());
   }
   return Refusal("no watch-ad quest");
@@ -251,7 +254,7 @@ std::optional<ActionAnswer> TreasureHuntAction(json& player, const std::string& 
   if (route == Path(Action::ClaimRobustEventMilestone))
     return Milestone(player, std::move(entry), lobby, event, body, nowMs);
   if (route == Path(Action::UserRobustQuestCollect)) return ClaimQuest(player, std::move(entry), body);
-  if (route == Path(Action::UpdateRobustAdQuest)) return WatchAd(player, std::move(entry));
+  if (route == Path(Action::UpdateRobustAdQuest)) return WatchAd(player, std::move(entry), nowMs);
   if (route == Path(Action::EventTutorialEndRequest)) {
     player["event_tutorial_completed"] = true;
     return Data({{"success", true}});

@@ -535,32 +535,44 @@ TEST_F(GameRulesHttpTest, TheCareersQuestIsCountedFromThePlayersOwnActions) {
   ASSERT_FALSE(Act("/quests/career/claim").is_null());
 }
 
-// The shop roulette's spins come in the lobby's order (gold, gems, a silver
-// chest, a unit): each is granted into the player as its answer shows it,
-// the chest opened by its record for the player's arena.
+// The shop roulette's spins land on the lobby's rewards (gold, gems, a
+// silver chest, a unit): each is granted into the player as its answer shows
+// it, the chest opened by its record for the player's arena.
 TEST_F(GameRulesHttpTest, TheShopRoulettesSpinsGrantWhatTheyShow) {
-  Edit([](json& p) { p["gem"] = 100; });
-  json before = Stored();
-  json spin = Act("/shop/roulette/spin");
-  ASSERT_FALSE(spin.is_null());
-  EXPECT_EQ(spin["rewards"], json({{"gold", 200}}));
-  EXPECT_EQ(Stored()["gold"], before["gold"].get<int64_t>() + 200);
-  before = Stored();
-  spin = Act("/shop/roulette/spin");
-  ASSERT_FALSE(spin.is_null());
-  EXPECT_EQ(spin["rewards"], json({{"gem", 10}}));
-  EXPECT_EQ(Stored()["gem"], before["gem"].get<int64_t>() - 20 + 10);
-  before = Stored();
-  spin = Act("/shop/roulette/spin");
-  ASSERT_FALSE(spin.is_null());
-  ExpectChest(spin["rewards"]["chests"][0], "chest_silver", 1, before);
-  before = Stored();
-  spin = Act("/shop/roulette/spin");
-  ASSERT_FALSE(spin.is_null());
-  EXPECT_EQ(spin["rewards"], json({{"units", {{{"id", "unit_pom_pom_demon"}, {"count", 1}}}}}));
-  const json& units = before["units"];
-  const int64_t had = units.contains("unit_pom_pom_demon") ? units["unit_pom_pom_demon"]["count"].get<int64_t>() : 0;
-  EXPECT_EQ(Stored()["units"]["unit_pom_pom_demon"]["count"], had + 1);
+  const json slots = lobby_["shop"]["spin_rewards"];
+  std::map<size_t, int> seen;
+  for (int i = 0; i < 200 && seen.size() < slots.size(); ++i) {
+    Edit([](json& p) { p["gem"] = 100; });
+    const json before = Stored();
+    const json spin = Act("/shop/roulette/spin");
+    ASSERT_FALSE(spin.is_null());
+    const size_t index = spin["index"];
+    ASSERT_LT(index, slots.size());
+    ++seen[index];
+    const json reward = slots[index]["reward"];
+    EXPECT_EQ(spin["reward"], reward);
+    const json after = Stored();
+    switch (reward["type"].get<int>()) {
+      case 0:
+        EXPECT_EQ(spin["rewards"], json({{"gold", reward["amount"]}}));
+        EXPECT_EQ(after["gold"], before["gold"].get<int64_t>() + reward["amount"].get<int64_t>());
+        break;
+      case 1:
+        EXPECT_EQ(spin["rewards"], json({{"gem", reward["amount"]}}));
+        EXPECT_EQ(after["gem"], 100 - 20 + reward["amount"].get<int64_t>());
+        break;
+      case 2: ExpectChest(spin["rewards"]["chests"][0], reward["id"], 1, before); break;
+      case 3: {
+        const std::string id = reward["id"];
+        EXPECT_EQ(spin["rewards"], json({{"units", {{{"id", id}, {"count", reward["amount"]}}}}}));
+        const int64_t had = before["units"].contains(id) ? before["units"][id]["count"].get<int64_t>() : 0;
+        EXPECT_EQ(after["units"][id]["count"], had + reward["amount"].get<int64_t>());
+        break;
+      }
+      default: ADD_FAILURE() << "a roulette reward of an unknown kind";
+    }
+  }
+  EXPECT_EQ(seen.size(), slots.size()) << "every reward comes up within 200 spins";
 }
 
 TEST_F(GameRulesHttpTest, TheAdvertChestTakesTenAdvertsOfTheDayAndStartsItsCountAgain) {
