@@ -23,7 +23,9 @@ void TurnTheDay(nlohmann::json& player, const nlohmann::json& lobby, const nlohm
 
 // The day's routes: "/sync/quests", "/sync/shop", "/quests/daily/refresh"
 // (a new list of the day's quests, the rewarded advert's refill) and
-// "/shop/daily-deals/refresh" (new deals, the rewarded advert's refresh);
+// "/shop/daily-deals/refresh" (new deals, the rewarded advert's refresh),
+// each refresh counting its advert toward the advert chest; each route also
+// moves the player's "daily_reset_time" past the turn, as the login does;
 // nothing for another route. `questPool` is the array of quest records the
 // day's quests are drawn from.
 std::optional<ActionAnswer> DayAction(nlohmann::json& player, const std::string& route, const nlohmann::json& body,
