@@ -19,12 +19,11 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "backend/http/key_generator.h"
 #include "backend/local/local_backend.h"
 #include "tests/support/backend/backend_world.h"
+#include "tests/support/backend/http_player.h"
 #include "tests/support/backend/match_reports.h"
 #include "tests/support/backend/stored_players.h"
 #include "tests/support/source_files.h"
@@ -56,32 +55,21 @@ class EconomyJourneyTest : public ::testing::Test {
     serverKeys_ = o.serverKeys;
     backend_ = std::make_unique<LocalBackend>(o);
     backend_->SetClock([this] { return now_.load(); });
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", backend_->port());
-    http::KeyGenerator signer;
-    signer.SetKeys(o.phoneKeys);
-    const std::string path = "/api/auth/account/sign-up/anonymous";
-    const auto& h = signer.GenerateHTTPKeys(path, "{}", now_);
-    auto r = client_->Post(path.c_str(), {{"authorization", h[0]}, {"api-key", h[1]}, {"req-date", h[2]}}, "{}",
-                           "application/json");
-    const json data = r ? json::parse(r->body, nullptr, false).value("data", json::object()) : json::object();
-    account_ = data.value("id", "");
-    token_ = data.value("access_token", "");
+    player_ = std::make_unique<test_support::HttpPlayer>(backend_->port(), o.phoneKeys, now_);
+    account_ = player_->account();
     EXPECT_FALSE(account_.empty());
   }
 
   json Login() {
-    const json body = {{"user_id", account_}, {"at", now_.load()}, {"login", ++logins_}};
-    auto r = client_->Post("/api/login", {{"authorization", token_}}, body.dump(), "application/json");
-    EXPECT_TRUE(r && r->status == 200);
-    return r ? json::parse(r->body, nullptr, false).value("data", json()) : json();
+    json data = player_->Login({{"at", now_.load()}, {"login", ++logins_}});
+    EXPECT_EQ(player_->lastStatus(), 200);
+    return data;
   }
-  // A player action's data; null for a refusal.
+  // A player action's data; null for a refusal (always answered 200).
   json Act(const std::string& route, json body = json::object()) {
-    body["user_id"] = account_;
-    auto r = client_->Post(("/api/user" + route).c_str(), {{"authorization", token_}}, body.dump(), "application/json");
-    EXPECT_TRUE(r && r->status == 200) << route;
-    const json envelope = r ? json::parse(r->body, nullptr, false) : json();
-    return envelope.is_object() && !envelope.contains("message") ? envelope.value("data", json()) : json();
+    json data = player_->Act(route, std::move(body));
+    EXPECT_EQ(player_->lastStatus(), 200) << route;
+    return data;
   }
   // A PvP match's end as the match server reports it; the answer's data.
   json Match(bool win, json questData = json::object()) {
@@ -115,8 +103,8 @@ class EconomyJourneyTest : public ::testing::Test {
   int64_t reports_ = 0, logins_ = 0;
   http::SigningKeys serverKeys_;
   std::unique_ptr<LocalBackend> backend_;
-  std::unique_ptr<httplib::Client> client_;
-  std::string account_, token_;
+  std::unique_ptr<test_support::HttpPlayer> player_;
+  std::string account_;
 };
 
 // Each shop chest pack costs its lobby price, less the chest sale's percent

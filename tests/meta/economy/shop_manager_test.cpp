@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "backend/local/local_backend.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_world.h"
 #include "tests/meta/economy/recording_shop_views.h"
+#include "tests/support/source_files.h"
 
 namespace meta::economy {
 namespace {
@@ -322,14 +325,26 @@ TEST(ShopFlowTest, AGemSpinPaysItsPriceAndGrantsWhenTheAnimationStops) {
   EXPECT_FALSE(s.views.swipe);
   s.f.Wait([&] { return !s.views.spins.empty(); });
   EXPECT_EQ(s.f.world.user->Gem, 30);  // 50 less the spin's 20
-  EXPECT_EQ(s.views.spins[0].resultIndex, 0);
+  // The wheel stops on the lobby's reward the backend drew.
+  std::ifstream in(test_support::SourcePath("data/lobby/lobby_config.json"));
+  const nlohmann::json slots = nlohmann::json::parse(in, nullptr, false)["shop"]["spin_rewards"];
+  const auto index = static_cast<size_t>(s.views.spins[0].resultIndex);
+  ASSERT_LT(index, slots.size());
+  const nlohmann::json reward = slots[index]["reward"];
   EXPECT_EQ(s.views.spins[0].theme, 1);
   EXPECT_TRUE(s.views.spinInteractable);
   EXPECT_TRUE(s.grant->grants.empty());
   s.views.spins[0].finish();
   ASSERT_EQ(s.grant->grants.size(), 1u);
   EXPECT_EQ(s.grant->grants[0].subSource, "Shop Roulette Spin");
-  EXPECT_EQ(s.grant->grants[0].data, (nlohmann::json{{"gold", 200}}));
+  const nlohmann::json& granted = s.grant->grants[0].data;
+  switch (reward["type"].get<int>()) {
+    case 0: EXPECT_EQ(granted, (nlohmann::json{{"gold", reward["amount"]}})); break;
+    case 1: EXPECT_EQ(granted, (nlohmann::json{{"gem", reward["amount"]}})); break;
+    case 2: EXPECT_EQ(granted["chests"][0]["id"], reward["id"]); break;
+    case 3: EXPECT_EQ(granted["units"][0]["id"], reward["id"]); break;
+    default: ADD_FAILURE() << "a roulette reward of an unknown kind";
+  }
   EXPECT_TRUE(s.views.swipe);
   // With 10 gems the next spin never leaves the phone.
   s.f.world.user->Gem = 10;
