@@ -49,12 +49,9 @@ class EconomyJourneyTest : public ::testing::Test {
       : folder_(test_support::TempFolder("economy_journey")),
         lobby_(ReadJson("data/lobby/lobby_config.json")),
         pool_(ReadJson("data/backend/daily_quests.json")) {
-    auto o = ProgramOptions(test_support::TestBackendSettings(), test_support::SourcePath("data"));
-    o.databasePath = folder_ + "/backend.sqlite";
-    o.accessTokenSeconds = 30 * 86'400;
+    LocalBackendOptions o;
+    backend_ = test_support::ShippedBackend(folder_, now_, o);
     serverKeys_ = o.serverKeys;
-    backend_ = std::make_unique<LocalBackend>(o);
-    backend_->SetClock([this] { return now_.load(); });
     player_ = std::make_unique<test_support::HttpPlayer>(backend_->port(), o.phoneKeys, now_);
     account_ = player_->account();
     EXPECT_FALSE(account_.empty());

@@ -1,8 +1,21 @@
 #include "tests/support/backend/http_player.h"
 
+#include "tests/support/backend/backend_world.h"
+#include "tests/support/source_files.h"
+
 namespace test_support {
 
 using nlohmann::json;
+
+std::unique_ptr<backend::local::LocalBackend> ShippedBackend(const std::string& folder, const std::atomic<int64_t>& nowMs,
+                                                             backend::local::LocalBackendOptions& options) {
+  options = backend::local::ProgramOptions(TestBackendSettings(), SourcePath("data"));
+  options.databasePath = folder + "/backend.sqlite";
+  options.accessTokenSeconds = 30 * 86'400;
+  auto backend = std::make_unique<backend::local::LocalBackend>(options);
+  backend->SetClock([&nowMs] { return nowMs.load(); });
+  return backend;
+}
 
 HttpPlayer::HttpPlayer(int port, const backend::http::SigningKeys& phoneKeys, int64_t nowMs)
     : client_("127.0.0.1", port) {

@@ -3,15 +3,26 @@
 // player actions with the access token it was given.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "backend/http/key_generator.h"
+#include "backend/local/local_backend.h"
 
 namespace test_support {
+
+// A local backend on the shipped data folder with the test settings, its
+// SQLite file "backend.sqlite" in `folder`, on the clock `nowMs`; access
+// tokens live 30 days, as tests move the clock by days. `options` receives
+// the options it runs with (its keys).
+std::unique_ptr<backend::local::LocalBackend> ShippedBackend(const std::string& folder,
+                                                             const std::atomic<int64_t>& nowMs,
+                                                             backend::local::LocalBackendOptions& options);
 
 class HttpPlayer {
  public:
