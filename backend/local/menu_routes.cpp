@@ -394,7 +394,7 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
   // One claim per match: the report keeps its gold and clears the claim.
   json& last = MenuState(player, "match_end", json::object());
   const int64_t gold = Number(last.value(kMatchEndGold, json(0)));
-  if (gold <= 0 || last.value(kMatchEndGoldClaimed, true)) return Refusal("no match to claim for");
+  if (gold <= 0 || last.value(kMatchEndGoldClaimed, json(true)) != false) return Refusal("no match to claim for");
   last[kMatchEndGoldClaimed] = true;
   Add(player, "gold", gold);
   return Data({{"gold", gold}});
@@ -414,7 +414,7 @@ void CountGoldForQuests(json& player, int64_t gained) {
       if (Number(quest.value("type", json(-1)), -1) != kGainGold) continue;
       const int64_t required = std::max<int64_t>(0, Number(quest.value("required_amount", json(0))));
       const int64_t amount = std::clamp<int64_t>(Number(quest.value("amount", json(0))), 0, required);
-      quest["amount"] = std::min(required, amount + std::min(gained, required));
+      quest["amount"] = amount + std::min(gained, required - amount);
     }
   };
   if (player.contains("daily_quests")) count(player["daily_quests"]);
