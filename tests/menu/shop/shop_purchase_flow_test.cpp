@@ -147,9 +147,12 @@ TEST(ShopPurchaseFlowTest, AGemSpinPlaysOnTheSpinScreenAndGrantsOnceWhenItIsClos
   s.f.Wait([&] { return !s.f.flow->busy() && s.page->spinPanel->Shown(); });
   EXPECT_EQ(s.Requests("/shop/roulette/spin"), 1u);
   EXPECT_EQ(user.Gem, 50 - cost);
-  // The strip shows the lobby's rewards with the answer's under the pin; nothing is granted yet.
+  // The strip shows the lobby's rewards with the drawn one under the pin; nothing is granted yet.
   auto* panel = s.page->spinPanel;
-  EXPECT_EQ(panel->slots[static_cast<size_t>(panel->objectResultIndex)]->shown, s.shop->rouletteRewards[0].reward);
+  const auto& shown = panel->slots[static_cast<size_t>(panel->objectResultIndex)]->shown;
+  const auto& rewards = s.shop->rouletteRewards;
+  const auto drawn = std::find_if(rewards.begin(), rewards.end(), [&](const auto& r) { return r.reward == shown; });
+  ASSERT_NE(drawn, rewards.end());
   EXPECT_TRUE(s.grant->grants.empty());
   s.f.Run(3.0);
   ASSERT_TRUE(PressButton("RouletteAnimationPanel/CloseButton"));
@@ -158,6 +161,15 @@ TEST(ShopPurchaseFlowTest, AGemSpinPlaysOnTheSpinScreenAndGrantsOnceWhenItIsClos
   EXPECT_FALSE(panel->Shown());
   ASSERT_EQ(s.grant->grants.size(), 1u);
   EXPECT_EQ(s.grant->grants[0].subSource, "Shop Roulette Spin");
+  // What is granted is the reward the pin showed.
+  const nlohmann::json& granted = s.grant->grants[0].data;
+  const core::GameModeEventReward& won = drawn->reward;
+  switch (won.rewardType) {
+    case 0: EXPECT_EQ(granted.value("gold", 0), won.amount); break;
+    case 1: EXPECT_EQ(granted.value("gem", 0), won.amount); break;
+    case 2: EXPECT_EQ(granted["chests"][0]["id"], won.chestId.value_or("")); break;
+    default: EXPECT_EQ(granted["units"][0]["id"], won.cardId); break;
+  }
 }
 
 TEST(ShopPurchaseFlowTest, TheRouletteInfoButtonListsTheChancesHighestFirst) {
