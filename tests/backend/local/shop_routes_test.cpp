@@ -3,6 +3,8 @@
 // a second purchase of the same stock is refused.
 #include "backend/local/shop_routes.h"
 
+#include "backend/local/passive_event_routes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,6 +103,32 @@ TEST(ShopRoutes, APurchaseSpendsOnceAndGrantsWhatItsAnswerSays) {
   EXPECT_EQ(ShopPurchase(player, "/shop/purchase/gem-promotion", {{"item_id", "gems"}}, kLobby, kNow)->message,
             "already purchased");
   EXPECT_EQ(player["gem"], 100);
+}
+
+// A shop chest's price during chest sales: each running sale takes its
+// percent off the price before it, the product truncated to whole gems.
+TEST(ShopRoutes, AChestSaleTakesItsPercentOffInWholeGemsAndSalesStack) {
+  auto sale = [](const char* id, int64_t percent, int64_t end) {
+    return json{{"id", id}, {"passive_event_type", 1}, {"threshold", percent}, {"start_date", 0}, {"end_date", end}};
+  };
+  struct Case {
+    const char* name;
+    json events;
+    int64_t price, paid;
+  };
+  const Case cases[] = {
+      {"no event", json::array(), 150, 150},
+      {"20 % of 100", {sale("a", 20, kNow + 1)}, 100, 80},
+      {"15 % of 47 truncated", {sale("a", 15, kNow + 1)}, 47, 39},
+      {"20 % then 10 %", {sale("a", 20, kNow + 1), sale("b", 10, kNow + 1)}, 100, 72},
+      {"an ended sale", {sale("a", 20, kNow)}, 100, 100},
+      {"a gold rush is no sale",
+       {{{"id", "rush"}, {"passive_event_type", 0}, {"threshold", 50}, {"start_date", 0}, {"end_date", kNow + 1}}}, 100, 100},
+  };
+  for (const auto& c : cases) {
+    json player = Player();
+    EXPECT_EQ(ShopChestPrice(player, {{"passive_events", c.events}}, kNow, c.price), c.paid) << c.name;
+  }
 }
 
 }  // namespace
