@@ -396,8 +396,11 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
   const int64_t gold = Number(last.value(kMatchEndGold, json(0)));
   if (gold <= 0 || last.value(kMatchEndGoldClaimed, json(true)) != false) return Refusal("no match to claim for");
   last[kMatchEndGoldClaimed] = true;
-  Add(player, "gold", gold);
-  return Data({{"gold", gold}});
+  // The result panel offers three times the match's gold for the advert: the
+  // match paid it once, the claim pays the other two.
+  const int64_t extra = 2 * gold;
+  Add(player, "gold", extra);
+  return Data({{"gold", extra}});
 }
 
 }  // namespace

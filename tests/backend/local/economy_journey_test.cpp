@@ -192,7 +192,7 @@ TEST_F(EconomyJourneyTest, EveryAdvertKindCountsTowardTheAdvertChest) {
 
 // The double-gold advert pays the match's gold once more, once per match,
 // after the first match and after the 21st (past the 20 results kept).
-TEST_F(EconomyJourneyTest, DoubleGoldPaysTheLastMatchsGoldOncePerMatch) {
+TEST_F(EconomyJourneyTest, TheGoldAdvertPaysTheMatchsGoldTwiceMoreOncePerMatch) {
   Login();
   EXPECT_TRUE(Act("/reward/matchendgold").is_null()) << "no match yet";
   for (int match = 1; match <= 21; ++match) {
@@ -206,10 +206,11 @@ TEST_F(EconomyJourneyTest, DoubleGoldPaysTheLastMatchsGoldOncePerMatch) {
     const int64_t before = Field("gold");
     const json claim = Act("/reward/matchendgold");
     ASSERT_FALSE(claim.is_null());
-    EXPECT_EQ(claim["gold"], gold);
-    EXPECT_EQ(Field("gold"), before + gold);
+    // The panel's "x3 gold": the match's gold three times in all.
+    EXPECT_EQ(claim["gold"], 2 * gold);
+    EXPECT_EQ(Field("gold"), before + 2 * gold);
     EXPECT_TRUE(Act("/reward/matchendgold").is_null()) << "a second claim for the same match";
-    EXPECT_EQ(Field("gold"), before + gold);
+    EXPECT_EQ(Field("gold"), before + 2 * gold);
   }
   EXPECT_EQ(Stored()["results"].size(), 20u) << "the results kept are capped";
 }
