@@ -19,7 +19,7 @@ TEST(ActionsStore, TheNextLoginShowsWhatAnActionChanged) {
   std::filesystem::create_directories(folder);
   const std::string database = (folder / "backend.db").string(), lobby = (folder / "lobby.json").string();
   std::ofstream(lobby) << R"({"shop": {"exchange": {"gold_packs": [{"amount": 1000, "price": 20}], "gem_packs": []},
-                                       "chests": [{"chest_id": "chest_gold", "price": 25, "unlock_arena": 1}],
+                                       "chests": [{"chest_id": "chest_gold", "price": 25, "unlock_arena": 0}],
                                        "spin_rewards": []},
                               "chests": [{"id": "chest_gold", "chest": 2, "time": 60, "golds": [300]}],
                               "seven_day_rewards": {"day_1": {"name": "Day 1", "rewards": [{"type": 6, "emoji_index": 3}]}},
@@ -42,7 +42,7 @@ TEST(ActionsStore, TheNextLoginShowsWhatAnActionChanged) {
     EXPECT_TRUE(p.w.Await(p.api->UserDeckUpdate()));
     EXPECT_TRUE(p.w.Await(p.api->ShopExchange(1000)).has_value());
     EXPECT_EQ(p.w.Await(p.api->ShopExchange(7)), std::nullopt);  // no such pack
-    p.services->chestPacks = {{"chest_gold", 25, 1}};
+    p.services->chestPacks = {{"chest_gold", 25, 0}};  // open from the first arena
     EXPECT_TRUE(p.w.Await(p.api->ShopChestClaim(0)));
     auto* chest = p.w.Await(p.api->UserGetTutorialEnd());
     ASSERT_NE(chest, nullptr);
