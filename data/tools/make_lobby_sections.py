@@ -84,7 +84,7 @@ for level in range(1, 25):
         reward = [{"type": 4, "amount": 2, "rarity": 2, "selection_type": 1, "card_id": hero_ids[level % len(hero_ids)]}]
     else:
         # An arena reached: gems towards the shop's first chest.
-        reward = [{"type": 1, "amount": 50 + 10 * (level // 6)},
+        reward = [{"type": 1, "amount": 80 + 10 * (level // 6)},
                   {"type": -1, "arena_name": "Arena %d" % (level // 6 + 1), "arena_type": level // 6}]
     trophy[t] = reward
 
@@ -186,7 +186,7 @@ for level in range(1, 41):
 # ---- seven-day login
 seven_day_rewards = {
     "day_1": {"name": "Day 1", "rewards": [{"type": 0, "amount": 200}]},
-    "day_2": {"name": "Day 2", "rewards": [{"type": 1, "amount": 20}]},
+    "day_2": {"name": "Day 2", "rewards": [{"type": 1, "amount": 10}]},
     "day_3": {"name": "Day 3", "rewards": [{"type": 2, "chest_id": "chest_silver"}]},
     "day_4": {"name": "Day 4", "rewards": [{"type": 3, "amount": 20, "rarity": 1, "selection_type": 0}]},
     "day_5": {"name": "Day 5", "rewards": [{"type": 0, "amount": 500}, {"type": 1, "amount": 20}]},
