@@ -427,18 +427,18 @@ class PlayerJourneyTest : public ::testing::Test {
 };
 
 TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
-  // Hero fragments: no reward of a new player's first days gives the ten a
-  // common hero's summon takes, so the player holds what weeks of the
-  // random-deck event's and the festival's hero rewards leave. The gems of
-  // the shop's 500-gem pack, which a player buys with money the local
-  // backend cannot take; the first days' rewards give some 70. And a mail
-  // with a chest, which only an operator sends. And the tutorial done, which
-  // the journey leaves off: adverts are shown from then on.
+  // The fragments of the summoned hero's upgrade, which weeks of the
+  // random-deck event's and the festival's hero rewards leave (the first
+  // days' road gives the summon of a second hero). The gems of the shop's
+  // 500-gem pack, which a player buys with money the local backend cannot
+  // take: this journey buys the day's gem deal before the shop's chest (the
+  // next journey reaches that chest by play alone). And a mail with a chest,
+  // which only an operator sends. And the tutorial done, which the journey
+  // leaves off: adverts are shown from then on.
   EditStored([](json& p) {
     p["tutorial_progress"] = client::AdsManager::kMinTutorialProgress;
     p["gem"] = p["gem"].get<int>() + 500;
     p["heroes"]["hero_freezer"]["count"] = 20;
-    p["heroes"]["hero_summoner"] = {{"level", 1}, {"count", 10}, {"summoned", false}};
     p["mails"].push_back({{"id", kChestMail}, {"title", "A chest for you"}, {"type", 1}, {"claimed", false},
                           {"read", false}, {"expiration_date", kDayStart + 30 * kDay}, {"creation_date", kDayStart},
                           {"rewards", json::array({{{"type", 2}, {"chest_id", "chest_hero"}, {"amount", 1}}})}});
