@@ -20,6 +20,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "client/ads_manager.h"
 #include "core/client_manager.h"
+#include "core/enums.h"
 #include "core/player_records.h"
 #include "core/user.h"
 #include "meta/economy/card_manager.h"
@@ -74,6 +75,12 @@ const json& LobbyRecord(const char* list, const std::string& id) {
 }
 // The first grant of the trophy-road level at `trophies`.
 const json& RoadGrant(int trophies) { return Lobby()["trophy"][std::to_string(trophies)][0]; }
+// The arena (1-based) the lobby's thresholds put `trophies` in.
+int ArenaOf(int trophies) {
+  int arena = 0;
+  for (const auto& threshold : Lobby()["resources"]["arena_trophy_thresholds"]) arena += trophies >= threshold.get<int>();
+  return arena;
+}
 
 // The game day's next turn (20:00 UTC) after `nowMs`.
 int64_t NextTurn(int64_t nowMs) {
@@ -549,11 +556,17 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     ASSERT_LT(user.DailyQuestWatchedADCount, 10);
     while (user.DailyQuestWatchedADCount < 10) phone->WatchAdvert(&client::AdsManager::ShowWatchAdQuestAdMax);
     const int32_t gold = user.Gold;
+    // The chest the quest screen previews is the lobby's advert chest; the
+    // claim pays that record's gold at the player's highest arena.
+    const core::ChestSO preview = phone->hub().GetChestByName(core::ChestName::QuestAd);
+    ASSERT_FALSE(preview.Id.empty()) << "the lobby has no advert chest to preview";
+    const int arena = ArenaOf(user.HighestTrophy);
     phone->questScreen->OpenQuestPanel();
     ASSERT_TRUE(phone->driver->Tap("Canvas/QuestPanel/DailyContent/AdChest/ChestButton"));
     phone->Settle();
     EXPECT_EQ(user.DailyQuestWatchedADCount, 0);
-    EXPECT_GT(user.Gold, gold) << "the chest's gold";
+    EXPECT_EQ(user.Gold - gold, LobbyRecord("chests", preview.Id)["golds"][static_cast<size_t>(arena - 1)].get<int>())
+        << "the claim opened another chest than the preview's " << preview.Id;
   });
 
   // The career's first stage: gold earned, a chest opened and an advert
@@ -757,10 +770,7 @@ TEST_F(PlayerJourneyTest, ANewPlayersFirstDayPaysWhatTheLobbySaysUpToASummonAndA
     EXPECT_EQ(phone->user().Gem, gems - price);
     const json after = Stored();
     EXPECT_EQ(before["gem"].get<int>() - after["gem"].get<int>(), price);
-    int arena = 0;
-    for (const auto& threshold : lobby["resources"]["arena_trophy_thresholds"])
-      arena += after["highest_trophy"].get<int>() >= threshold.get<int>();
-    ExpectChestOpened(offer["chest_id"], arena, before, after);
+    ExpectChestOpened(offer["chest_id"], ArenaOf(after["highest_trophy"]), before, after);
   });
 }
 
