@@ -608,16 +608,24 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
   }
   if (path == "/api/user/server/endgame/coop") {
     reports.push_back(json{{"route", path}, {"body", body}});
+    const bool afk = routes::FlagField(body, "is_afk");
+    auto credit = [&](json& player) {
+      const json credited = ApplyCoopResult(player, routes::IntField(body, "wave_number"), afk, *LobbyDocument());
+      if (!afk) ApplyQuestData(player, body.value("quest_data", json()), false, credited["wave"].get<int64_t>());
+      return json{{"key", credited["key"]}, {"is_afk", afk}, {"gold", credited["gold"]}};
+    };
+    // A player the store lacks is answered what the match was worth, as a PvP report is.
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
-    if (user.empty() || acc.empty()) return Message(res, "user_not_found");
+    if (user.empty() || acc.empty()) {
+      json none = json::object();
+      return Data(res, credit(none));
+    }
     // A resent report is applied once.
     return Once("server " + user, path, req.body, res, user, [&] {
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
-      const bool afk = routes::FlagField(body, "is_afk");
-      json credited = ApplyCoopResult(player, routes::IntField(body, "wave_number"), afk, *LobbyDocument());
-      if (!afk) ApplyQuestData(player, body.value("quest_data", json()), false, credited["wave"].get<int64_t>());
+      json answer = credit(player);
       StorePlayer(user, player, acc[0][0]);
-      return json{{"key", credited["key"]}, {"is_afk", afk}, {"gold", credited["gold"]}};
+      return answer;
     });
   }
   if (path == "/api/user/server/endgame-mock/pvp") {
