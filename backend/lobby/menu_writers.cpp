@@ -1,11 +1,13 @@
 // The phone's writers of the menu, economy and live-operation sections, and
 // the order of all twenty-six sections.
+#include <algorithm>
 #include <charconv>
 #include <set>
 
 #include "backend/lobby/section_reads.h"
 #include "backend/lobby/section_writers.h"
 #include "core/assets/localization.h"
+#include "core/emoji_list.h"
 #include "core/lobby/content_text.h"
 #include "core/service.h"
 #include "core/services/lobby_config.h"
@@ -295,6 +297,33 @@ PassReward LobbySectionWriters::ParseSeasonPassReward(const std::string& name, c
   return r;
 }
 
+void LobbySectionWriters::CheckGrantable(int32_t type, const std::string& id, int32_t emoji,
+                                         const std::string& path) const {
+  // Checked against a table once it is written (a document may carry no cards).
+  auto lacksCard = [&](const auto& records) {
+    return !records.empty() &&
+           std::none_of(records.begin(), records.end(), [&](const auto& r) { return r && r->id == id; });
+  };
+  switch (type) {
+    case 2:
+      if (!tables_.Chests.empty() && !tables_.Chests.count(id))
+        Fail(At(path, "id"), "\"" + id + "\" is no chest of the lobby's chest table");
+      break;
+    case 3:
+    case 4:
+      if (!id.empty() && (type == 3 ? lacksCard(tables_.UnitData) : lacksCard(tables_.HeroData)))
+        Fail(At(path, "id"), "\"" + id + "\" is no " + (type == 3 ? "unit" : "hero") + " of the lobby");
+      break;
+    case 6:
+      if (emoji < 0 || static_cast<size_t>(emoji) >= core::kEmojiCards.size())
+        Fail(At(path, "emoji_index"), std::to_string(emoji) + " is no emoji of the game (0 to " +
+                                          std::to_string(core::kEmojiCards.size() - 1) + ")");
+      break;
+    default:
+      break;
+  }
+}
+
 void LobbySectionWriters::WriteSeasonPassData(const Json& data) {
   const std::string path = "season_pass";
   const Json& d = Object(data, path);
@@ -342,6 +371,7 @@ void LobbySectionWriters::WriteSeasonPassData(const Json& data) {
     case 14: g.avatar_id = gnum("avatar_index"); break;
     default: break;
   }
+  CheckGrantable(g.rewardType, g.id, g.emoji_id, gp);
   next.grindReward = g;
   if (free.size() < premium.size())
     Fail(At(path, "sp_rewards"), "fewer free levels (" + std::to_string(free.size()) + ") than premium levels (" +
@@ -353,6 +383,9 @@ void LobbySectionWriters::WriteSeasonPassData(const Json& data) {
   for (const auto& [name, value] : premium.items()) {
     PassReward freeReward = ParseSeasonPassReward(f.key(), f.value(), At(At(path, "sp_rewards"), f.key()));
     PassReward premiumReward = ParseSeasonPassReward(name, value, At(At(path, "spp_rewards"), name));
+    CheckGrantable(freeReward.rewardType, freeReward.id, freeReward.emoji_id, At(At(path, "sp_rewards"), f.key()));
+    CheckGrantable(premiumReward.rewardType, premiumReward.id, premiumReward.emoji_id,
+                   At(At(path, "spp_rewards"), name));
     premiumReward.isPremiumReward = true;
     next.PremiumSeasonPassRewards.push_back(premiumReward);
     next.FreeSeasonPassRewards.push_back(freeReward);

@@ -95,6 +95,12 @@ class LobbySectionWriters {
   void WriteSeasonPassData(const nlohmann::ordered_json& data);
   static PassReward ParseSeasonPassReward(const std::string& name, const nlohmann::ordered_json& value,
                                           const std::string& path);
+  // Refuses (the section's error at `path`) a reward of `type` that names
+  // what the game lacks: an emoji past its list, a chest outside the lobby's
+  // chest table, a unit or hero card (by a non-empty id) outside the lobby's
+  // cards (each table once it is written). A reward granting nothing would
+  // be shown, claimed and lost.
+  void CheckGrantable(int32_t type, const std::string& id, int32_t emoji, const std::string& path) const;
   void WriteNewsData(const nlohmann::ordered_json& newsData);
   void WriteMailData(const nlohmann::ordered_json& mailData);
   void WriteShopData(const nlohmann::ordered_json& shopData);

@@ -215,9 +215,9 @@ void RefreshAdvertDay(json& player, int64_t nowMs) { DayAdverts(player, nowMs); 
 
 ActionAnswer ClaimAdChest(json& player, const LobbyRules& rules, int64_t nowMs) {
   if (DayAdverts(player, nowMs) < core::lobby::kAdsPerQuestChest) return Refusal("not enough adverts watched");
-  // The quest screen's advert chest; a lobby without one gives its silver chest.
+  // The quest screen's advert chest, the record its preview shows; a lobby
+  // without one has no chest to give (the adverts stay counted).
   const core::ChestSO* chest = rules.ChestOfKind(core::ChestName::QuestAd);
-  if (!chest) chest = rules.ChestOfKind(core::ChestName::Silver);
   if (!chest) return Refusal("no advert chest");
   PlayerDraws draws(player);
   const json opened = OpenChest(player, rules, chest->Id, ChestArena(player, rules), draws);

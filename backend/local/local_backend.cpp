@@ -575,7 +575,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       ApplyMatchResult(player, win, credited);
       RecordMatchEndGold(player, routes::Number(credited.value("gold", json(0))));
       RecordMiniTournamentMatch(player, lobby, Now(), credited);
-      ApplyQuestData(player, body.value("quest_data", json()), win, false);
+      ApplyQuestData(player, body.value("quest_data", json()), win);
       RecordZeroToHeroMatch(player, body.value("quest_data", json()), Now());
       credited.update(MatchEndChest(player, lobby, Now()));
       // Only the match played (and won) counts for the career's quest: the
@@ -601,8 +601,32 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     if (!check.message.empty()) return Message(res, check.message);
     // A resent report is applied once.
     return Once("server " + user, path, req.body, res, user, [&] {
+      // An event match counts for the quests as any match the player plays.
+      ApplyQuestData(player, body.value("quest_data", json()), routes::FlagField(body, "is_win"));
       StorePlayer(user, player, acc[0][0]);
       return check.data;
+    });
+  }
+  if (path == "/api/user/server/endgame/coop") {
+    reports.push_back(json{{"route", path}, {"body", body}});
+    const bool afk = routes::FlagField(body, "is_afk");
+    auto credit = [&](json& player) {
+      const json credited = ApplyCoopResult(player, routes::IntField(body, "wave_number"), afk, *LobbyDocument());
+      if (!afk) ApplyQuestData(player, body.value("quest_data", json()), false, credited["wave"].get<int64_t>());
+      return json{{"key", credited["key"]}, {"is_afk", afk}, {"gold", credited["gold"]}};
+    };
+    // A player the store lacks is answered what the match was worth, as a PvP report is.
+    const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
+    if (user.empty() || acc.empty()) {
+      json none = json::object();
+      return Data(res, credit(none));
+    }
+    // A resent report is applied once.
+    return Once("server " + user, path, req.body, res, user, [&] {
+      json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+      json answer = credit(player);
+      StorePlayer(user, player, acc[0][0]);
+      return answer;
     });
   }
   if (path == "/api/user/server/endgame-mock/pvp") {

@@ -35,6 +35,12 @@ int64_t Whole(const json& record, const char* key, int64_t fallback = 0) {
   return v.is_number_integer() ? v.get<int64_t>() : fallback;
 }
 
+json& ProfileOf(json& player) {
+  json& profile = player["profile"];
+  if (!profile.is_object()) profile = json::object();
+  return profile;
+}
+
 int64_t LevelOf(const json& collection, const std::string& id) {
   if (!collection.is_object() || !collection.contains(id)) return 1;
   return std::max<int64_t>(1, Whole(collection[id], "level", 1));
@@ -85,6 +91,43 @@ void ApplyMatchResult(json& player, bool win, const json& result) {
   player["lose_streak"] = win ? 0 : Whole(player, "lose_streak") + 1;
   routes::CountRecord(player, routes::kMatchesPlayed);
   if (win) routes::CountRecord(player, routes::kPvpWins);
+  // The profile's statistics, which the profile screen and the onboarding
+  // event's missions read.
+  json& profile = ProfileOf(player);
+  const int64_t victories = Whole(profile, "victories") + (win ? 1 : 0);
+  const int64_t defeats = Whole(profile, "defeats") + (win ? 0 : 1);
+  profile["victories"] = victories;
+  profile["defeats"] = defeats;
+  profile["winrate"] = victories * 100 / (victories + defeats);
+  profile["maximum_trophies"] = std::max(Whole(profile, "maximum_trophies"), Whole(player, "highest_trophy"));
+}
+
+json ApplyCoopResult(json& player, int64_t wave, bool afk, const json& lobby) {
+  const json spawner = lobby.is_object() ? lobby.value("spawner", json::object()) : json::object();
+  const json waves = spawner.is_object() ? spawner.value("coop_data", json::array()) : json::array();
+  const json resources = lobby.is_object() ? lobby.value("resources", json::object()) : json::object();
+  const json golds = resources.is_object() ? resources.value("coop_endgame_rewards", json::array()) : json::array();
+  const int64_t last = waves.is_array() ? static_cast<int64_t>(waves.size()) : 0;
+  wave = std::clamp<int64_t>(wave, 0, last);
+  // A player away from the keyboard is paid nothing, as the battle shows.
+  if (afk) return json{{"key", 0}, {"gold", 0}, {"wave", wave}};
+  // The keys of the waves finished, as the battle counts them.
+  int64_t keys = 0;
+  for (int64_t w = 0; w < wave; ++w) keys += std::max<int64_t>(0, Whole(waves[static_cast<size_t>(w)], "key_count"));
+  // The gold of the reward row of the last wave finished.
+  int64_t gold = 0;
+  if (wave > 0 && golds.is_array() && !golds.empty())
+    gold = std::max<int64_t>(0, Whole(golds[static_cast<size_t>(std::min<int64_t>(wave, golds.size()) - 1)], "gold"));
+  player["coop_key"] = Whole(player, "coop_key") + keys;
+  player["gold"] = Whole(player, "gold") + gold;
+  json results = player.value("coop_results", json::array());
+  if (!results.is_array()) results = json::array();
+  results.push_back(wave);
+  while (results.size() > kResultsKept) results.erase(results.begin());
+  player["coop_results"] = std::move(results);
+  json& profile = ProfileOf(player);
+  profile["best_wave"] = std::max(Whole(profile, "best_wave"), wave);
+  return json{{"key", keys}, {"gold", gold}, {"wave", wave}};
 }
 
 namespace {
@@ -123,28 +166,34 @@ std::optional<int64_t> MatchProgress(const json& quest, const json& data, bool w
   }
 }
 
-void Advance(json& list, const json& data, bool win, bool coop) {
+void Advance(json& list, const json& data, bool win, std::optional<int64_t> coopWave) {
   if (!list.is_array()) return;
   for (json& quest : list) {
     if (!quest.is_object() || quest.value("is_completed", false) == true) continue;
-    const std::optional<int64_t> by = MatchProgress(quest, data, win, coop);
+    const int64_t required = std::max<int64_t>(Whole(quest, "required_amount"), 0);
+    // A wave quest of co-op is reached, not summed: its amount is the best wave of a match.
+    if (Whole(quest, "type", -1) == 5) {
+      if (coopWave)
+        quest["amount"] = std::clamp<int64_t>(std::max(Whole(quest, "amount"), *coopWave), 0, required);
+      continue;
+    }
+    const std::optional<int64_t> by = MatchProgress(quest, data, win, coopWave.has_value());
     if (!by || *by <= 0) continue;
-    const int64_t required = Whole(quest, "required_amount");
-    quest["amount"] = std::clamp<int64_t>(Whole(quest, "amount") + *by, 0, std::max<int64_t>(required, 0));
+    quest["amount"] = std::clamp<int64_t>(Whole(quest, "amount") + *by, 0, required);
   }
 }
 
 }  // namespace
 
-void ApplyQuestData(json& player, const json& questData, bool win, bool coop) {
+void ApplyQuestData(json& player, const json& questData, bool win, std::optional<int64_t> coopWave) {
   if (!questData.is_object() || !player.is_object()) return;
-  if (player.contains("daily_quests")) Advance(player["daily_quests"], questData, win, coop);
+  if (player.contains("daily_quests")) Advance(player["daily_quests"], questData, win, coopWave);
   // Beginner quests are measured here only: the phone shows what it is told.
-  if (player.contains("beginner_quests")) Advance(player["beginner_quests"], questData, win, coop);
+  if (player.contains("beginner_quests")) Advance(player["beginner_quests"], questData, win, coopWave);
   if (player.contains("seasonal_quests") && player["seasonal_quests"].is_object()) {
     json& seasonal = player["seasonal_quests"];
     for (const char* road : {"free", "premium"})
-      if (seasonal.contains(road)) Advance(seasonal[road], questData, win, coop);
+      if (seasonal.contains(road)) Advance(seasonal[road], questData, win, coopWave);
   }
 }
 

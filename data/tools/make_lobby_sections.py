@@ -41,6 +41,8 @@ CHESTS = [
     ("chest_coop", "Co-op Chest", 15, 2, 50, 10, 2, 0, 0),
     ("chest_hero", "Hero Chest", 18, 8, 100, 0, 0, 0, 0),
     ("chest_mega", "Mega Chest", 20, 24, 1200, 150, 45, 10, 1),
+    # The quest screen's advert chest, which the tenth advert of a day opens.
+    ("chest_quest_ad", "Advert Chest", 22, 3, 60, 12, 3, 0, 0),
 ]
 chests = []
 for cid, name, kind, hours, gold, common, rare, epic, legendary in CHESTS:
@@ -75,14 +77,23 @@ for level in range(1, 25):
     elif k == 4:
         reward = [{"type": 8, "amount": 5, "card_type": 3,
                    "options": [unit_ids[level % len(unit_ids)], unit_ids[(level * 7) % len(unit_ids)]]}]
+    elif k == 5 and level == 5:
+        # The first hero level: the summon of the common hero a new player lacks.
+        reward = [{"type": 4, "amount": 10, "rarity": 0, "selection_type": 1, "card_id": hero_ids[1]}]
     elif k == 5:
         reward = [{"type": 4, "amount": 2, "rarity": 2, "selection_type": 1, "card_id": hero_ids[level % len(hero_ids)]}]
     else:
-        reward = [{"type": 1, "amount": 10 + level}, {"type": -1, "arena_name": "Arena %d" % (level // 6 + 1),
-                                                      "arena_type": level // 6}]
+        # An arena reached: gems towards the shop's first chest.
+        reward = [{"type": 1, "amount": 80 + 10 * (level // 6)},
+                  {"type": -1, "arena_name": "Arena %d" % (level // 6 + 1), "arena_type": level // 6}]
     trophy[t] = reward
 
-# ---- season pass: 30 levels on both tracks.
+# ---- season pass: 30 levels on both tracks. The emoji tiers grant emojis a
+# new player lacks (it owns 0 to 4) and no other reward gives (the random
+# deck's 5, the seven-day login's 12), one each.
+PASS_EMOJIS = [6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18]
+
+
 def pass_reward(level, premium):
     k = (level + (1 if premium else 0)) % 5
     if k == 0:
@@ -92,7 +103,7 @@ def pass_reward(level, premium):
     if k == 2:
         return {"type": 3, "rarity": 1, "amount": 5 + level, "id": unit_ids[level % len(unit_ids)]}
     if k == 3:
-        return {"type": 6, "emoji_index": 900 + level}
+        return {"type": 6, "emoji_index": PASS_EMOJIS[2 * (level // 5) + (1 if premium else 0)]}
     return {"type": 14, "avatar_index": level % 10} if premium else {"type": 1, "amount": 5 + level // 3}
 
 

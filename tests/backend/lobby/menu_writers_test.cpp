@@ -229,6 +229,42 @@ TEST_F(MenuWritersTest, TrophyRoadRewardsByType) {
   EXPECT_TRUE(Write(json{{"trophy", {{"5", {{{"amount", 1}}}}}}}).starts_with("trophy.5[0].type"));
 }
 
+// A season-pass tier must grant what the game has: one of its 23 emojis, a
+// chest of the lobby, a card of the lobby; the refused document stores nothing.
+TEST_F(MenuWritersTest, ASeasonPassTierMustGrantWhatTheGameHas) {
+  const json doc = Document();
+  ASSERT_EQ(Write(doc), "");
+  const struct {
+    const char* track;
+    json reward;
+    const char* error;  // the refusal's key path; empty: accepted
+  } kTiers[] = {
+      {"sp_rewards", {{"type", 6}, {"emoji_index", 22}}, ""},
+      {"sp_rewards", {{"type", 6}, {"emoji_index", 23}}, "season_pass.sp_rewards.40.emoji_index"},
+      {"spp_rewards", {{"type", 6}, {"emoji_index", 902}}, "season_pass.spp_rewards.40.emoji_index"},
+      {"sp_rewards", {{"type", 6}, {"emoji_index", -1}}, "season_pass.sp_rewards.40.emoji_index"},
+      {"sp_rewards", {{"type", 2}, {"id", "chest_nowhere"}}, "season_pass.sp_rewards.40.id"},
+      {"spp_rewards", {{"type", 3}, {"rarity", 1}, {"amount", 5}, {"id", "unit_nowhere"}}, "season_pass.spp_rewards.40.id"},
+      {"sp_rewards", {{"type", 4}, {"rarity", 0}, {"amount", 5}, {"id", "unit_archer"}}, "season_pass.sp_rewards.40.id"},
+      {"sp_rewards", {{"type", 4}, {"rarity", 0}, {"amount", 5}, {"id", "hero_summoner"}}, ""},
+  };
+  for (const auto& tier : kTiers) {
+    SCOPED_TRACE(tier.reward.dump());
+    json bad = doc;
+    bad["season_pass"][tier.track]["40"] = tier.reward;
+    bad["season_pass"]["name"] = "changed";
+    const std::string error = Write(bad);
+    if (*tier.error == '\0') {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(tables.SeasonPass.SeasonName, "changed");
+    } else {
+      EXPECT_TRUE(error.starts_with(tier.error)) << error;
+      EXPECT_EQ(tables.SeasonPass.SeasonName, doc["season_pass"]["name"].get<std::string>());
+    }
+    ASSERT_EQ(Write(doc), "");
+  }
+}
+
 TEST_F(MenuWritersTest, SeasonPassDefaultsAndTrackPairing) {
   auto tracks = [](int n, int type) {
     json t = json::object();

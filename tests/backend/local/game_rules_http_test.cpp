@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 #include "backend/http/key_generator.h"
 #include "backend/local/local_backend.h"
 #include "backend/local/player_routes.h"
+#include "core/enums.h"
 #include "tests/support/backend/backend_world.h"
 #include "tests/support/backend/match_reports.h"
 #include "tests/support/backend/stored_players.h"
@@ -586,7 +588,13 @@ TEST_F(GameRulesHttpTest, TheAdvertChestTakesTenAdvertsOfTheDayAndStartsItsCount
   const json claim = Act("/reward/watchadchest");
   ASSERT_FALSE(claim.is_null());
   ASSERT_TRUE(claim["reward"]["chests"].is_array());
-  ExpectChest(claim["reward"]["chests"][0], claim["reward"]["chests"][0]["id"], 1, before);
+  // The lobby's chest of the advert kind, the one the quest screen previews.
+  const auto& chests = lobby_["chests"];
+  const auto questAd = std::find_if(chests.begin(), chests.end(), [](const json& c) {
+    return c.value("chest", -1) == static_cast<int>(core::ChestName::QuestAd);
+  });
+  ASSERT_NE(questAd, chests.end()) << "the lobby ships no advert chest";
+  ExpectChest(claim["reward"]["chests"][0], (*questAd)["id"], 1, before);
   EXPECT_EQ(Stored()["ad_chest_watch_count"], 0);
   EXPECT_TRUE(Act("/reward/watchadchest").is_null()) << "the count starts again";
   EXPECT_GT(Stored()["gold"].get<int64_t>(), gold);

@@ -12,7 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -316,6 +318,129 @@ TEST_F(LocalBackendTest, AMatchReportAdvancesTheQuestsItMeasuresUpToTheirTargets
   r = client_->Post(path.c_str(), Signature(server_, path, bare, now_), bare, "application/json");
   ASSERT_TRUE(r && r->status == 200);
   EXPECT_EQ(Stored(account)["daily_quests"], after["daily_quests"]);
+}
+
+// A PvP report writes the profile's statistics the profile screen and the
+// onboarding missions read.
+TEST_F(LocalBackendTest, PvpReportsKeepTheProfilesVictoriesDefeatsAndWinRate) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const std::string path = "/api/user/server/endgame/pvp";
+  const struct {
+    bool win;
+    int victories, defeats, winrate;
+  } kMatches[] = {{true, 1, 0, 100}, {false, 1, 1, 50}, {true, 2, 1, 66}};
+  for (const auto& m : kMatches) {
+    now_ += 1000;
+    const std::string body = json{{"user_id", account}, {"win", m.win}, {"quest_data", json::object()}}.dump();
+    auto r = client_->Post(path.c_str(), Signature(server_, path, body, now_), body, "application/json");
+    ASSERT_TRUE(r && r->status == 200) << (r ? r->body : "");
+    const json stored = Stored(account);
+    const json& profile = stored["profile"];
+    EXPECT_EQ(profile.value("victories", -1), m.victories);
+    EXPECT_EQ(profile.value("defeats", -1), m.defeats);
+    EXPECT_EQ(profile.value("winrate", -1), m.winrate);
+    EXPECT_EQ(profile.value("maximum_trophies", -1), stored.value("highest_trophy", -2));
+  }
+}
+
+// A co-op report pays the keys of the waves finished (the lobby's wave
+// table, as the battle sums them) and the gold of the wave's reward row,
+// records the wave, and counts for the quests; a resend pays nothing more.
+TEST_F(LocalBackendTest, ACoopReportPaysTheWavesKeysAndGoldOnceAndCountsForTheQuests) {
+  std::ifstream in(test_support::SourcePath("data") + "/lobby/lobby_config.json");
+  const json lobby = json::parse(in, nullptr, false);
+  const json& waves = lobby["spawner"]["coop_data"];
+  const json& golds = lobby["resources"]["coop_endgame_rewards"];
+  ASSERT_EQ(waves.size(), 10u);
+  auto keysOf = [&](int wave) {
+    int keys = 0;
+    for (int w = 0; w < wave; ++w) keys += waves[static_cast<size_t>(w)]["key_count"].get<int>();
+    return keys;
+  };
+  const auto [account, token] = SignUp();
+  Login(token);
+  // Quests of the kinds a co-op match measures: a wave reached, a match played, kills.
+  const json quests = json::array({
+      {{"type", 5}, {"description", "Reach wave 10 in co-op"}, {"required_amount", 10}, {"game_type", 1},
+       {"reward", 60}, {"is_completed", false}, {"amount", 0}},
+      {{"type", 59}, {"description", "Play 3 matches"}, {"required_amount", 3}, {"reward", 20},
+       {"is_completed", false}, {"amount", 0}},
+      {{"type", 0}, {"enemy_type", 0}, {"description", "Kill 100 monsters"}, {"required_amount", 100},
+       {"reward", 20}, {"is_completed", false}, {"amount", 0}}});
+  ASSERT_TRUE(Peer(folder_ + "/backend.sqlite")
+                  .Exec("UPDATE accounts SET player=json_set(player, '$.daily_quests', json('" + quests.dump() +
+                        "')) WHERE id='" + account + "'"));
+  const std::string path = "/api/user/server/endgame/coop";
+  auto report = [&](int wave, bool afk) {
+    now_ += 1000;
+    const std::string body = json{{"user_id", account}, {"wave_number", wave}, {"is_afk", afk}, {"final_boss_hp", 0},
+                                  {"quest_data", {{"mobKillCount", 30}}}}.dump();
+    auto r = client_->Post(path.c_str(), Signature(server_, path, body, now_), body, "application/json");
+    EXPECT_TRUE(r && r->status == 200);
+    return std::pair{body, r ? json::parse(r->body, nullptr, false) : json()};
+  };
+  const struct {
+    int wave;
+    bool afk;
+    int key, gold, recorded;
+  } kCases[] = {
+      {3, false, keysOf(3), golds[2]["gold"].get<int>(), 3},
+      {0, false, 0, 0, 0},
+      // The last wave's final boss beaten: every wave's keys.
+      {10, false, keysOf(10), golds[9]["gold"].get<int>(), 10},
+      {6, true, 0, 0, -1},
+      // A wave beyond the table is the table's last.
+      {99, false, keysOf(10), golds[9]["gold"].get<int>(), 10},
+  };
+  json results = json::array();
+  int bestWave = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("wave " + std::to_string(c.wave) + (c.afk ? " away" : ""));
+    const json before = Stored(account);
+    const auto [body, answer] = report(c.wave, c.afk);
+    ASSERT_TRUE(answer.value("success", false)) << answer;
+    EXPECT_EQ(answer["data"].value("key", -1), c.key);
+    const json after = Stored(account);
+    EXPECT_EQ(after["coop_key"].get<int>(), before["coop_key"].get<int>() + c.key);
+    EXPECT_EQ(after["gold"].get<int>(), before["gold"].get<int>() + c.gold);
+    if (c.recorded >= 0) {
+      results.push_back(c.recorded);
+      bestWave = std::max(bestWave, c.recorded);
+    }
+    EXPECT_EQ(after["coop_results"], results);
+    EXPECT_EQ(after["profile"]["best_wave"], bestWave);
+    // The same report again is the same match.
+    auto again = client_->Post(path.c_str(), Signature(server_, path, body, now_ + 500), body, "application/json");
+    ASSERT_TRUE(again && again->status == 200);
+    EXPECT_EQ(Stored(account)["coop_key"], after["coop_key"]);
+    EXPECT_EQ(Stored(account)["coop_results"], results);
+  }
+  // Three matches played (the away one not) reach the wave quest's and the play quest's targets.
+  const json daily = Stored(account)["daily_quests"];
+  EXPECT_EQ(daily[0]["amount"], 10);
+  EXPECT_EQ(daily[1]["amount"], 3);
+  EXPECT_EQ(daily[2]["amount"], 100);
+}
+
+// An event match (a challenge, the random deck) counts for the quests as
+// any match does.
+TEST_F(LocalBackendTest, AnEventMatchReportAdvancesTheQuests) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  // The fixture's first daily quest kills 100 monsters; it plays "challenge".
+  ASSERT_EQ(Stored(account)["daily_quests"][0]["type"], 0);
+  const std::string path = "/api/user/server/event/update-record";
+  const std::string body = json{{"user_id", account}, {"event_id", "challenge"}, {"is_win", true}, {"game_score", 3},
+                                {"quest_data", {{"mobKillCount", 25}}}}.dump();
+  auto r = client_->Post(path.c_str(), Signature(server_, path, body, now_), body, "application/json");
+  ASSERT_TRUE(r && r->status == 200);
+  ASSERT_TRUE(json::parse(r->body, nullptr, false).value("success", false)) << r->body;
+  EXPECT_EQ(Stored(account)["daily_quests"][0]["amount"], 25);
+  // Resent, it is the same match.
+  r = client_->Post(path.c_str(), Signature(server_, path, body, now_ + 500), body, "application/json");
+  ASSERT_TRUE(r && r->status == 200);
+  EXPECT_EQ(Stored(account)["daily_quests"][0]["amount"], 25);
 }
 
 // The match server's user data for an event match: only a run in play

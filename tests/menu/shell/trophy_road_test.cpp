@@ -462,7 +462,7 @@ TEST(TrophyRoadFlowTest, LevelsShowTheirRewardsByNameNotByRecordId) {
   } cases[] = {{200, 0, hub->GetChestById("chest_silver").Name},  // a chest
                {400, 0, unit("unit_ice")},                        // a pick of two units
                {400, 1, unit("unit_plaguedentist")},
-               {500, 0, hero("hero_siren")},                      // a named hero
+               {500, 0, hero("hero_summoner")},                   // a named hero
                {300, 0, "Rare Unit"}};                            // a card of a rarity
   for (const auto& c : cases) {
     ASSERT_NE(r.road->RewardItem(c.trophies), nullptr) << c.trophies;

@@ -20,6 +20,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "client/ads_manager.h"
 #include "core/client_manager.h"
+#include "core/enums.h"
 #include "core/player_records.h"
 #include "core/user.h"
 #include "meta/economy/card_manager.h"
@@ -43,6 +44,7 @@
 #include "tests/meta/economy/recording_shop_views.h"
 #include "tests/support/backend/match_reports.h"
 #include "tests/support/backend/stored_players.h"
+#include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
 
 namespace meta::economy {
@@ -56,6 +58,29 @@ constexpr int64_t kDayStart = 1'799'971'200'000;
 constexpr int64_t kDay = 24 * kHour;
 // The operator's mail with a chest.
 constexpr const char* kChestMail = "mail_chest";
+
+// The shipped lobby document, read as the test's own copy: the records each
+// grant and price is checked against, so that a table both sides price from
+// cannot agree with itself.
+const json& Lobby() {
+  static const json lobby = json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
+  return lobby;
+}
+const json& LobbyRecord(const char* list, const std::string& id) {
+  static const json none;
+  for (const auto& r : Lobby()[list])
+    if (r.value("id", "") == id) return r;
+  ADD_FAILURE() << "the lobby has no " << list << " record " << id;
+  return none;
+}
+// The first grant of the trophy-road level at `trophies`.
+const json& RoadGrant(int trophies) { return Lobby()["trophy"][std::to_string(trophies)][0]; }
+// The arena (1-based) the lobby's thresholds put `trophies` in.
+int ArenaOf(int trophies) {
+  int arena = 0;
+  for (const auto& threshold : Lobby()["resources"]["arena_trophy_thresholds"]) arena += trophies >= threshold.get<int>();
+  return arena;
+}
 
 // The game day's next turn (20:00 UTC) after `nowMs`.
 int64_t NextTurn(int64_t nowMs) {
@@ -98,6 +123,9 @@ class Phone {
       f.flow->Start();
       f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->restartRequested(); });
     }
+    // The pass's tokens as the season pass's menu set-up hands them to the
+    // model (the journey builds no pass screen); claims add to them there.
+    user().SetSeasonPassToken(user().RawSeasonPassToken);
     // The managers run on while the world winds down, after the controller has gone.
     const EconomyContext context{.player = &core::User::Instance,
                                  .actions = [this] { return f.flow ? &f.flow->actions() : nullptr; },
@@ -181,6 +209,10 @@ class Phone {
     shown["adverts"] = u.DailyQuestWatchedADCount;
     shown["beginner_complete"] = beginner && beginner->BeginnerQuestsComplete;
     shown["career"] = {u.currentCareerStageIndex, u.currentCareerQuestIndex, u.currentCareerQuestProgress};
+    shown["pass_tokens"] = u.SeasonPassToken();
+    shown["experience"] = {u.Level, u.Experience};
+    shown["profile"] = {u.victoryCount, u.defeatCount, u.winrate, u.bestWave, u.maximumTrophies};
+    shown["coop_waves"] = u.CoopWaves;
     return shown;
   }
 
@@ -257,11 +289,69 @@ class PlayerJourneyTest : public ::testing::Test {
       for (const char* key : {"trophy", "highest_trophy"})
         shown[key] = shown[key].get<int>() + result["trophy"].get<int>();
       shown["gold"] = shown["gold"].get<int>() + result["gold"].get<int>();
+      // The profile's victories (the reports are wins), whole-percent win rate and maximum trophies.
+      json& profile = shown["profile"];
+      profile[0] = profile[0].get<int>() + 1;
+      const int victories = profile[0], defeats = profile[1];
+      profile[2] = 100 * victories / (victories + defeats);
+      profile[4] = shown["highest_trophy"];
     }
     shown.erase("slots");
     shown.erase("quests");
     Reload(shown, "matches");
   }
+  // A report of the match server other than a PvP match's; its answer's data.
+  json ReportMatch(const std::string& path, json body) {
+    body["user_id"] = phone->user().UserID();
+    body["at"] = ++matches;
+    return test_support::ReportMatchEnd(phone->f.world.backend->port(), ServerKeys(), path, body,
+                                        phone->f.world.nowMs);
+  }
+  json Stored() { return test_support::StoredPlayer(folder + "/backend.sqlite", phone->user().UserID()); }
+  // The copies of each rarity `after` holds beyond `before`, of units or heroes.
+  static std::map<int, int64_t> Gained(const json& before, const json& after, const char* list) {
+    std::map<int, int64_t> gained;
+    for (const auto& [id, card] : after[list].items()) {
+      const int64_t had = before[list].contains(id) ? before[list][id].value("count", int64_t{0}) : 0;
+      if (card.value("count", int64_t{0}) != had)
+        gained[LobbyRecord(list, id).value("rarity", -1)] += card.value("count", int64_t{0}) - had;
+    }
+    return gained;
+  }
+  // The chest `id` opened at `arena` between `before` and `after`: its gold
+  // and card copies of each rarity are the lobby's fixed counts (a legendary
+  // chance adds at most one card).
+  static void ExpectChestOpened(const std::string& id, int arena, const json& before, const json& after,
+                                int64_t otherGold = 0) {
+    SCOPED_TRACE(id + " at arena " + std::to_string(arena));
+    const json& chest = LobbyRecord("chests", id);
+    const size_t a = static_cast<size_t>(arena - 1);
+    EXPECT_EQ(after["gold"].get<int64_t>() - before["gold"].get<int64_t>(), chest["golds"][a].get<int64_t>() + otherGold);
+    const auto units = Gained(before, after, "units"), heroes = Gained(before, after, "heroes");
+    auto count = [](const std::map<int, int64_t>& m, int r) { return m.count(r) ? m.at(r) : 0; };
+    const char* kUnits[] = {"common_units", "rare_units", "epic_units", "legendary_units"};
+    const char* kHeroes[] = {"common_heroes", "rare_heroes", "epic_heroes", "legendary_heroes"};
+    for (int r = 0; r < 4; ++r) {
+      const int64_t unitsWanted = chest[kUnits[r]][a], heroesWanted = chest[kHeroes[r]][a];
+      EXPECT_GE(count(units, r), unitsWanted) << kUnits[r];
+      EXPECT_LE(count(units, r), unitsWanted + (r == 3 ? 1 : 0)) << kUnits[r];
+      EXPECT_GE(count(heroes, r), heroesWanted) << kHeroes[r];
+      EXPECT_LE(count(heroes, r), heroesWanted + (r == 3 ? 1 : 0)) << kHeroes[r];
+    }
+  }
+  // The daily quests' amounts as the store holds them.
+  std::vector<int> StoredQuestAmounts() {
+    const json stored = Stored();
+    std::vector<int> amounts;
+    for (const auto& q : stored["daily_quests"]) amounts.push_back(q.value("amount", 0));
+    return amounts;
+  }
+  std::vector<int> ShownQuestAmounts() {
+    std::vector<int> amounts;
+    for (const auto& q : core::PlayerLists().DailyQuests) amounts.push_back(q.amount);
+    return amounts;
+  }
+
   static const backend::http::SigningKeys& ServerKeys() {
     static const auto keys = test_support::TestBackendSettings().environments[3].serverKeys;
     return keys;
@@ -344,18 +434,18 @@ class PlayerJourneyTest : public ::testing::Test {
 };
 
 TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
-  // Hero fragments: no reward of a new player's first days gives the ten a
-  // common hero's summon takes, so the player holds what weeks of the
-  // random-deck event's and the festival's hero rewards leave. The gems of
-  // the shop's 500-gem pack, which a player buys with money the local
-  // backend cannot take; the first days' rewards give some 70. And a mail
-  // with a chest, which only an operator sends. And the tutorial done, which
-  // the journey leaves off: adverts are shown from then on.
+  // The fragments of the summoned hero's upgrade, which weeks of the
+  // random-deck event's and the festival's hero rewards leave (the first
+  // days' road gives the summon of a second hero). The gems of the shop's
+  // 500-gem pack, which a player buys with money the local backend cannot
+  // take: this journey buys the day's gem deal before the shop's chest (the
+  // next journey reaches that chest by play alone). And a mail with a chest,
+  // which only an operator sends. And the tutorial done, which the journey
+  // leaves off: adverts are shown from then on.
   EditStored([](json& p) {
     p["tutorial_progress"] = client::AdsManager::kMinTutorialProgress;
     p["gem"] = p["gem"].get<int>() + 500;
     p["heroes"]["hero_freezer"]["count"] = 20;
-    p["heroes"]["hero_summoner"] = {{"level", 1}, {"count", 10}, {"summoned", false}};
     p["mails"].push_back({{"id", kChestMail}, {"title", "A chest for you"}, {"type", 1}, {"claimed", false},
                           {"read", false}, {"expiration_date", kDayStart + 30 * kDay}, {"creation_date", kDayStart},
                           {"rewards", json::array({{{"type", 2}, {"chest_id", "chest_hero"}, {"amount", 1}}})}});
@@ -466,11 +556,17 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
     ASSERT_LT(user.DailyQuestWatchedADCount, 10);
     while (user.DailyQuestWatchedADCount < 10) phone->WatchAdvert(&client::AdsManager::ShowWatchAdQuestAdMax);
     const int32_t gold = user.Gold;
+    // The chest the quest screen previews is the lobby's advert chest; the
+    // claim pays that record's gold at the player's highest arena.
+    const core::ChestSO preview = phone->hub().GetChestByName(core::ChestName::QuestAd);
+    ASSERT_FALSE(preview.Id.empty()) << "the lobby has no advert chest to preview";
+    const int arena = ArenaOf(user.HighestTrophy);
     phone->questScreen->OpenQuestPanel();
     ASSERT_TRUE(phone->driver->Tap("Canvas/QuestPanel/DailyContent/AdChest/ChestButton"));
     phone->Settle();
     EXPECT_EQ(user.DailyQuestWatchedADCount, 0);
-    EXPECT_GT(user.Gold, gold) << "the chest's gold";
+    EXPECT_EQ(user.Gold - gold, LobbyRecord("chests", preview.Id)["golds"][static_cast<size_t>(arena - 1)].get<int>())
+        << "the claim opened another chest than the preview's " << preview.Id;
   });
 
   // The career's first stage: gold earned, a chest opened and an advert
@@ -495,6 +591,187 @@ TEST_F(PlayerJourneyTest, EachStepOfTheFirstDaysIsOwnedAfterTheReload) {
   // At least one turn of the day with the menu open.
   if (turns == 0) AdvanceTo(NextTurn(phone->f.world.nowMs) + 60'000);
   EXPECT_GE(turns, 1);
+}
+
+// A new player's first day by play alone, nothing planted: a co-op match and
+// an event match pay and count what the battle showed, the PvP matches keep
+// the profile, each trophy-road level grants its lobby record, and the road
+// and the day's rewards bring a common hero's summon and the shop's first
+// chest. Every grant and price is checked against the shipped lobby's own
+// record and then owned after the reload.
+TEST_F(PlayerJourneyTest, ANewPlayersFirstDayPaysWhatTheLobbySaysUpToASummonAndAGemChest) {
+  const json& lobby = Lobby();
+  const json& waves = lobby["spawner"]["coop_data"];
+
+  // A co-op match ended in wave 5: the keys of the five waves finished, the
+  // gold of the fifth reward row, the wave recorded and the kills counted.
+  {
+    const std::vector<int> quests = StoredQuestAmounts();
+    json shown = phone->Shown();
+    int keys = 0;
+    for (size_t w = 0; w < 5; ++w) keys += waves[w]["key_count"].get<int>();
+    const json answer = ReportMatch("/api/user/server/endgame/coop", {{"wave_number", 5}, {"final_boss_hp", 900},
+                                                                     {"is_afk", false},
+                                                                     {"quest_data", {{"mobKillCount", 40}}}});
+    ASSERT_TRUE(answer.is_object()) << "the co-op report was refused";
+    EXPECT_EQ(answer.value("key", -1), keys);
+    shown["coop_key"] = shown["coop_key"].get<int>() + keys;
+    shown["gold"] = shown["gold"].get<int>() + lobby["resources"]["coop_endgame_rewards"][4]["gold"].get<int>();
+    shown["coop_waves"] = {5};
+    shown["profile"][3] = 5;  // the best wave
+    shown.erase("quests");
+    Reload(shown, "co-op match");
+    ASSERT_EQ(phone->user().CoopKey, 100 + keys) << "the keys a new player starts with, and the match's";
+    const std::vector<int> after = StoredQuestAmounts();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0], std::min(quests[0] + 40, 100)) << "the kill quest";
+    EXPECT_EQ(ShownQuestAmounts(), after);
+  }
+
+  // A match of the running challenge: its record and the quests it counts.
+  {
+    const std::vector<int> quests = StoredQuestAmounts();
+    const json before = Stored()["event_data"]["challenge"];
+    const json answer = ReportMatch("/api/user/server/event/update-record",
+                                    {{"event_id", "challenge"}, {"is_win", true}, {"game_score", 120},
+                                     {"quest_data", {{"mobKillCount", 30}}}});
+    ASSERT_TRUE(answer.is_object()) << "the event report was refused";
+    const json after = Stored()["event_data"]["challenge"];
+    EXPECT_EQ(after["current_record"]["win"], before["current_record"]["win"].get<int>() + 1);
+    json shown = phone->Shown();
+    shown.erase("quests");
+    Reload(shown, "event match");
+    EXPECT_EQ(StoredQuestAmounts()[0], std::min(quests[0] + 30, 100)) << "the kill quest";
+    EXPECT_EQ(ShownQuestAmounts(), StoredQuestAmounts());
+    EXPECT_EQ(phone->user().ChallengeGameModeEvents.at("challenge").winCount, after["current_record"]["win"]);
+  }
+
+  // Twenty won PvP matches: the profile shows each.
+  PlayMatches(20);
+  ASSERT_GE(phone->user().HighestTrophy, 600);
+  const auto& u = phone->user();
+  EXPECT_EQ(u.victoryCount, 20);
+  EXPECT_EQ(u.defeatCount, 0);
+  EXPECT_EQ(u.winrate, 100);
+  EXPECT_EQ(u.bestWave, 5);
+  EXPECT_EQ(u.maximumTrophies, u.HighestTrophy);
+
+  // Each road level reached, claimed: its lobby record's grant.
+  for (const int level : {100, 200, 300, 400, 500, 600}) {
+    SCOPED_TRACE("road level " + std::to_string(level));
+    const json& grant = RoadGrant(level);
+    const json before = Stored();
+    const int32_t gems = phone->user().Gem;
+    Play("road level", [&] {
+      phone->road->AttemptToGiveTrophyReward(level);
+      if (grant["type"] == 8) phone->road->SelectReward(1);
+      phone->Settle();
+    });
+    const json after = Stored();
+    ASSERT_EQ(after["trophy_road"].value(std::to_string(level), false), true) << "not claimed";
+    switch (grant["type"].get<int>()) {
+      case 0:
+        EXPECT_EQ(after["gold"].get<int>() - before["gold"].get<int>(), grant["amount"].get<int>());
+        break;
+      case 1:
+        EXPECT_EQ(after["gem"].get<int>() - before["gem"].get<int>(), grant["amount"].get<int>());
+        EXPECT_EQ(phone->user().Gem - gems, grant["amount"].get<int>());
+        break;
+      case 2:
+        ExpectChestOpened(grant["id"], grant["arena"], before, after);
+        break;
+      case 3:
+        EXPECT_EQ(Gained(before, after, "units"), (std::map<int, int64_t>{{grant["rarity"], grant["amount"]}}));
+        break;
+      case 4: {
+        const std::string hero = grant["card_id"];
+        const int64_t had = before["heroes"].contains(hero) ? before["heroes"][hero].value("count", int64_t{0}) : 0;
+        EXPECT_EQ(after["heroes"][hero]["count"].get<int64_t>() - had, grant["amount"].get<int64_t>()) << hero;
+        break;
+      }
+      case 8: {
+        const std::string picked = grant["options"][1];
+        const int64_t had = before["units"].contains(picked) ? before["units"][picked].value("count", int64_t{0}) : 0;
+        EXPECT_EQ(after["units"][picked]["count"].get<int64_t>() - had, grant["amount"].get<int64_t>()) << picked;
+        break;
+      }
+      default:
+        ADD_FAILURE() << "a road grant the journey does not know: " << grant;
+    }
+  }
+
+  // A unit upgrade spends its cost row's gold and copies.
+  Play("upgrade", [&] {
+    const auto card = Upgradable();
+    ASSERT_NE(card, phone->deck.unitCardData.end()) << "no card the player can afford";
+    const std::string id = phone->hub().UnitCard(card->first)->Name;
+    const json before = Stored();
+    std::string unitId;
+    for (const auto& [key, value] : before["units"].items())
+      if (LobbyRecord("units", key).value("name", "") == id) unitId = key;
+    ASSERT_FALSE(unitId.empty()) << id;
+    const int level = before["units"][unitId]["level"];
+    static const char* kRarities[] = {"common", "rare", "epic", "legendary"};
+    // The row of the rank the card reaches.
+    const json& row = lobby["resources"]["card_upgrade_map"]["rank_" + std::to_string(level + 1)]
+                          [kRarities[LobbyRecord("units", unitId)["rarity"].get<int>()]];
+    ASSERT_TRUE(phone->deck.OnCardUpgrade(card->first, true));
+    phone->Settle();
+    const json after = Stored();
+    EXPECT_EQ(after["units"][unitId]["level"], level + 1);
+    EXPECT_EQ(before["gold"].get<int>() - after["gold"].get<int>(), row["gold"].get<int>());
+    EXPECT_EQ(before["units"][unitId]["count"].get<int>() - after["units"][unitId]["count"].get<int>(),
+              row["count"].get<int>());
+  });
+
+  // The road's common hero, summoned with the fragments it granted: the
+  // summon spends the first rank's fragments.
+  Play("hero summon", [&] {
+    const std::string hero = RoadGrant(500)["card_id"];
+    ASSERT_EQ(LobbyRecord("heroes", hero)["rarity"], 0) << "the road's hero is not a common one";
+    const int32_t index = phone->hub().GetHeroIndex(hero);
+    const json before = Stored();
+    ASSERT_FALSE(before["heroes"][hero].value("summoned", false));
+    ASSERT_TRUE(phone->deck.OnHeroSummoned(index));
+    phone->Settle();
+    EXPECT_TRUE(phone->hub().HeroCard(index)->Summoned);
+    const json after = Stored();
+    EXPECT_TRUE(after["heroes"][hero].value("summoned", false));
+    EXPECT_EQ(before["heroes"][hero]["count"].get<int>() - after["heroes"][hero]["count"].get<int>(),
+              lobby["resources"]["card_upgrade_map"]["rank_1"]["common"]["fragment_count"].get<int>());
+  });
+
+  // The day's other rewards: the welcome mail, the quests the matches
+  // completed, the beginner quests and the career's.
+  Play("welcome mail", [&] {
+    const auto* mail = phone->mail->Find("m1");
+    ASSERT_NE(mail, nullptr);
+    phone->f.world.Await(phone->mail->ClaimMailRewards("m1", mail->subSource));
+  });
+  Play("beginner quests", [&] {
+    auto* beginner = phone->beginner;
+    ASSERT_NE(beginner, nullptr);
+    for (size_t i = 0; i < beginner->beginnerQuests.size(); ++i) phone->f.world.Await(beginner->CompleteQuest());
+    if (beginner->BeginnerQuestsComplete) phone->f.world.Await(beginner->CompleteBeginnerStage());
+  });
+  ClaimCareer();
+
+  // The shop's first chest, bought with the gems of the day: its lobby price
+  // and the chest's fixed counts at the player's arena.
+  Play("shop chest", [&] {
+    const json& offer = lobby["shop"]["chests"][0];
+    const int32_t gems = phone->user().Gem, price = offer["price"];
+    ASSERT_GE(gems, price) << "the first day's play gives too few gems for the shop's first chest";
+    ASSERT_EQ(phone->shop->ChestPacks().at(0).price, price);
+    const json before = Stored();
+    phone->shop->AttemptToBuyChestItem(0);
+    phone->f.world.Await(phone->shop->PurchaseChest());
+    phone->Settle();
+    EXPECT_EQ(phone->user().Gem, gems - price);
+    const json after = Stored();
+    EXPECT_EQ(before["gem"].get<int>() - after["gem"].get<int>(), price);
+    ExpectChestOpened(offer["chest_id"], ArenaOf(after["highest_trophy"]), before, after);
+  });
 }
 
 }  // namespace

@@ -6,10 +6,15 @@ namespace test_support {
 
 nlohmann::json ReportPvpMatch(int port, const backend::http::SigningKeys& serverKeys, const PvpReport& report,
                               int64_t nowMs) {
-  const std::string path = "/api/user/server/endgame/pvp";
-  const std::string body = nlohmann::json{{"user_id", report.userId}, {"win", report.win}, {"at", report.at},
-                                          {"quest_data", report.questData}}
-                               .dump();
+  return ReportMatchEnd(port, serverKeys, "/api/user/server/endgame/pvp",
+                        {{"user_id", report.userId}, {"win", report.win}, {"at", report.at},
+                         {"quest_data", report.questData}},
+                        nowMs);
+}
+
+nlohmann::json ReportMatchEnd(int port, const backend::http::SigningKeys& serverKeys, const std::string& path,
+                              const nlohmann::json& report, int64_t nowMs) {
+  const std::string body = report.dump();
   backend::http::KeyGenerator signer;
   signer.SetKeys(serverKeys);
   const auto& h = signer.GenerateHTTPKeys(path, body, nowMs);

@@ -25,4 +25,10 @@ struct PvpReport {
 nlohmann::json ReportPvpMatch(int port, const backend::http::SigningKeys& serverKeys, const PvpReport& report,
                               int64_t nowMs);
 
+// Any end-of-match report of the match server (`path` the co-op or event
+// route, `report` its body), signed the same way; its answer's data, null
+// when refused or unanswered.
+nlohmann::json ReportMatchEnd(int port, const backend::http::SigningKeys& serverKeys, const std::string& path,
+                              const nlohmann::json& report, int64_t nowMs);
+
 }  // namespace test_support
