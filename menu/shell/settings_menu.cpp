@@ -9,6 +9,7 @@
 #include "menu/shell/knowledge_panel.h"
 #include "menu/shell/mail_panel.h"
 #include "menu/shell/news_panel.h"
+#include "meta/liveops/season_pass_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
@@ -139,7 +140,20 @@ void SettingsMenu::Build(platform::engine::Runtime& runtime, meta::economy::Flow
   mailReader = panel_->AddComponent<MailContentPanel>();
   mailReader->Build(p, CatalogueOf(flow), options.openCommunity, readerClosed);
   newsReader = panel_->AddComponent<NewsContentPanel>();
-  newsReader->Build(p, options.openLink, {}, {}, readerClosed);
+  // An article's general button offers the premium pass (it shows only to
+  // players without it); its season-pass button opens the pass screen. Both
+  // leave the settings menu first.
+  newsReader->Build(
+      p, options.openLink,
+      [this] {
+        Close();
+        if (auto* pass = meta::liveops::SeasonPassManager::Instance()) pass->OpenSeasonPassBuyPanelFromShop();
+      },
+      [this] {
+        Close();
+        if (auto* pass = meta::liveops::SeasonPassManager::Instance()) pass->OpenPanel(false);
+      },
+      readerClosed);
   knowledgeReader = panel_->AddComponent<KnowledgeContentPanel>();
   knowledgeReader->Build(p, PicturesOf(flow), [this, readerClosed] {
     readerClosed();

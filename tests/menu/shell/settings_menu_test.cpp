@@ -13,6 +13,8 @@
 #include "menu/shell/knowledge_panel.h"
 #include "menu/shell/mail_panel.h"
 #include "menu/shell/news_panel.h"
+#include "menu/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "tests/client/flow_world.h"
@@ -185,6 +187,37 @@ TEST(SettingsMenuTest, NewsIsReadOnTheBackendAndOnlyNewerNewsIsUnseen) {
   refresh();
   EXPECT_TRUE(news->HasUnseenNews());
   EXPECT_TRUE(s.menu->pinShown());
+}
+
+// An article's general button offers the premium pass and its season-pass
+// button opens the pass; each leaves the settings menu.
+TEST(SettingsMenuTest, TheNewsReadersGeneralAndSeasonPassButtonsOpenThePass) {
+  SettingsWorld s;
+  auto* overlay = ui::CreateUiObject("PassOverlay", &ui::Rt(*gui::parts::Canvas("PassCanvas", 30)));
+  ui::Rt(*overlay).Stretch();
+  auto* hud = ui::CreateUiObject("PassHud", &ui::Rt(*overlay));
+  auto& pass = meta::liveops::BuildSeasonPass(s.f.world.runtime, [&s] { return s.f.flow.get(); }, ui::Rt(*overlay),
+                                              ui::Rt(*hud));
+  auto& screen = meta::liveops::SeasonPassScreen(pass);
+  s.f.world.user->isPremium = false;
+  NewsObject article;
+  article.id = "offer";
+  article.action_buttons = {{"", "", 0}, {"", "", 4}};
+  struct Case {
+    const char* button;
+    bool buyPanel;
+  };
+  for (const Case c : {Case{"NewsReader/GeneralButton", true}, Case{"NewsReader/SeasonPassButton", false}}) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(PressButton("BattlePage/SettingsButton"));
+    s.menu->newsReader->OpenNews(article);
+    ASSERT_TRUE(PressButton(c.button));
+    EXPECT_FALSE(s.menu->isOpen());
+    s.f.Run(0.5);
+    EXPECT_EQ(screen.buyPanel().gameObject().activeInHierarchy(), c.buyPanel);
+    EXPECT_EQ(screen.panelOpen, !c.buyPanel);
+    screen.buyPanel().gameObject().SetActive(false);
+  }
 }
 
 TEST(SettingsMenuTest, TheLateKnowledgeSectionShowsFrom200Trophies) {
