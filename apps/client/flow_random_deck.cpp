@@ -17,6 +17,7 @@
 #include "apps/client/flow_autoplay.h"
 #include "client/client_app.h"
 #include "client/client_screens.h"
+#include "menu/liveops/challenge_panel.h"
 #include "menu/liveops/events_page.h"
 
 namespace mtd::client {
@@ -48,6 +49,13 @@ meta::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtim
   };
   hooks.openCardInfo = [&deckBuilding](int32_t index, bool isUnit, const std::string& eventId) {
     deckBuilding.OpenInfoPanelOutside(index, isUnit, eventId);
+  };
+  // The event's rules: the events page's rules popup, brought over the panel.
+  hooks.openRules = [](const std::string& eventId) {
+    auto* rules = platform::engine::Object::FindFirstObjectOfType<meta::liveops::GameModeEventInfoPopUp>();
+    if (!rules) return;
+    rules->gameObject().transform().SetAsLastSibling();
+    rules->InitializeInfoPopUp(eventId, true);
   };
   // The chest information over the panel, closed by its own button.
   auto* chest = menu::shell::ChestInfoPanel::Create(shell.OverlayRoot(), "RandomKravoChestInfo", nullptr);
