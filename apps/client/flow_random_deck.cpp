@@ -235,4 +235,29 @@ bool Autoplay::RandomDeckVisit() {
   return false;
 }
 
+bool Autoplay::RandomDeckReopenedFrame() {
+  constexpr const char* kClose = "RandomKravoPanel/Panel/CloseButton";
+  // Only the arrival's panel: the journey's own visit closes the one it opened.
+  if (randomDeck_ != RandomDeck::Seen && randomDeck_ != RandomDeck::NotSeen) return false;
+  if (!::client::IsShown("RandomKravoPanel")) {
+    reopenedPanel_ = ReopenedPanel::None;
+    randomDeckReopenedClock_.Reset();
+    return false;
+  }
+  if (reopenedPanel_ == ReopenedPanel::GaveUp) return false;
+  if (!randomDeckReopenedClock_.started()) randomDeckReopenedClock_.Start();
+  // Closed: the panel slides away; the bar takes taps once it has gone.
+  if (reopenedPanel_ == ReopenedPanel::None && ::client::Tap(kClose)) {
+    reopenedPanel_ = ReopenedPanel::Closed;
+    Step("random deck: its panel reopened after its match, closed by its X");
+    return true;
+  }
+  if (randomDeckReopenedClock_.Within(kLimit)) return true;
+  Fail("random deck", reopenedPanel_ == ReopenedPanel::Closed
+                          ? "its reopened panel stayed after its X"
+                          : "its reopened panel's X takes no tap: " + ::client::TapRefusal());
+  reopenedPanel_ = ReopenedPanel::GaveUp;
+  return false;
+}
+
 }  // namespace mtd::client::journey

@@ -347,5 +347,33 @@ TEST(FlowWiringTest, ThePlayerIdIsCopiedToTheSystemClipboard) {
   EXPECT_TRUE(::client::IsShown("SettingsHub/Card/UserIdCopiedPopup"));
 }
 
+// Back from the random deck's match the menu reopens the event's panel,
+// whose dimmer covers the bar: a tap there only closes the panel, which is
+// why the bar seemed not to answer its first tap. Closed by its X, one tap
+// of the deck button brings the deck page onto the screen.
+TEST(FlowWiringTest, BackFromTheRandomDecksMatchItsPanelCoversTheBarUntilClosed) {
+  MenuWorld w;
+  platform::ui::EventSystem::Install(w.f.world.runtime);
+  apps::client::BuildEventsPage(w.f.world.runtime, *w.shell, w.Flow());
+  meta::economy::CardManager cards{w.f.world.runtime, &core::User::Instance};
+  meta::economy::DeckBuildingManager deck{w.f.world.runtime, cards, w.Flow()};
+  BuildRandomDeckEvent(w.f.world.runtime, w.Flow(), *w.shell, deck);
+  w.f.Run(0.1);
+  w.shell->ActivateMainMenuCanvas("random_kravo");
+  w.f.Run(1.5);
+  ASSERT_EQ(w.shell->currentPanel(), menu::shell::MainMenuCanvasPanel::GameModeEvents);
+  ASSERT_TRUE(::client::IsShown("RandomKravoPanel/Panel")) << "the event's panel reopened";
+  EXPECT_FALSE(::client::IsTappable("MainMenuCanvas/SwitchPanel/DeckButton"));
+  EXPECT_NE(::client::TapRefusal().find("RandomKravoPanel/Dimmer"), std::string::npos) << ::client::TapRefusal();
+  ASSERT_TRUE(::client::Tap("RandomKravoPanel/Panel/CloseButton")) << ::client::TapRefusal();
+  w.f.Run(1.0);
+  EXPECT_FALSE(::client::IsShown("RandomKravoPanel"));
+  ASSERT_TRUE(::client::Tap("MainMenuCanvas/SwitchPanel/DeckButton")) << ::client::TapRefusal();
+  w.f.Run(1.0);
+  EXPECT_EQ(w.shell->currentPanel(), menu::shell::MainMenuCanvasPanel::DeckBuilding);
+  EXPECT_TRUE(StripSettled());
+  EXPECT_TRUE(::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage"));
+}
+
 }  // namespace
 }  // namespace mtd::client
