@@ -134,6 +134,7 @@ void FlowRun::BuildMainMenu() {
   auto* cardPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
   deckBuilding->infoPanel = cardPanel;
   deckPage->cardInfo = cardPanel;
+  shell->SetShineTargets(cardPanel, deckPage);
   menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                    menu::shell::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
   menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
