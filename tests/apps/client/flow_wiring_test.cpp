@@ -272,16 +272,26 @@ TEST(FlowWiringTest, TheSeasonPassGemsPopupSortsOverThePassAndItsAcceptClosesThe
   EXPECT_EQ(w.shops, std::vector<bool>{false});
 }
 
+// The menu with the events page and the random-deck event, as the client
+// builds them, under the taps' hit test.
+struct RandomDeckMenu {
+  RandomDeckMenu() {
+    platform::ui::EventSystem::Install(w.f.world.runtime);
+    apps::client::BuildEventsPage(w.f.world.runtime, *w.shell, w.Flow());
+    manager = &BuildRandomDeckEvent(w.f.world.runtime, w.Flow(), *w.shell, deck);
+  }
+  MenuWorld w;
+  meta::economy::CardManager cards{w.f.world.runtime, &core::User::Instance};
+  meta::economy::DeckBuildingManager deck{w.f.world.runtime, cards, w.Flow()};
+  meta::liveops::RandomKravoManager* manager = nullptr;
+};
+
 // The random-deck panel's rules button opens the event's rules over the
 // panel: a tap reaches the rules' own close button.
 TEST(FlowWiringTest, TheRandomDeckRulesButtonOpensTheRulesOverThePanel) {
-  MenuWorld w;
-  platform::ui::EventSystem::Install(w.f.world.runtime);
-  apps::client::BuildEventsPage(w.f.world.runtime, *w.shell, w.Flow());
-  meta::economy::CardManager cards{w.f.world.runtime, &core::User::Instance};
-  meta::economy::DeckBuildingManager deck{w.f.world.runtime, cards, w.Flow()};
-  auto& manager = BuildRandomDeckEvent(w.f.world.runtime, w.Flow(), *w.shell, deck);
-  manager.OpenPanel(w.f.flow->lobbyApi().tables.GameModeRandomKravoEvents.at("random_kravo"));
+  RandomDeckMenu m;
+  auto& w = m.w;
+  m.manager->OpenPanel(w.f.flow->lobbyApi().tables.GameModeRandomKravoEvents.at("random_kravo"));
   w.f.Run(0.5);
   auto* rules = platform::engine::Object::FindFirstObjectOfType<meta::liveops::GameModeEventInfoPopUp>();
   ASSERT_TRUE(rules);
@@ -352,12 +362,8 @@ TEST(FlowWiringTest, ThePlayerIdIsCopiedToTheSystemClipboard) {
 // why the bar seemed not to answer its first tap. Closed by its X, one tap
 // of the deck button brings the deck page onto the screen.
 TEST(FlowWiringTest, BackFromTheRandomDecksMatchItsPanelCoversTheBarUntilClosed) {
-  MenuWorld w;
-  platform::ui::EventSystem::Install(w.f.world.runtime);
-  apps::client::BuildEventsPage(w.f.world.runtime, *w.shell, w.Flow());
-  meta::economy::CardManager cards{w.f.world.runtime, &core::User::Instance};
-  meta::economy::DeckBuildingManager deck{w.f.world.runtime, cards, w.Flow()};
-  BuildRandomDeckEvent(w.f.world.runtime, w.Flow(), *w.shell, deck);
+  RandomDeckMenu m;
+  auto& w = m.w;
   w.f.Run(0.1);
   w.shell->ActivateMainMenuCanvas("random_kravo");
   w.f.Run(1.5);

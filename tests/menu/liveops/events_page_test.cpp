@@ -113,6 +113,17 @@ struct EventsWorld {
     panel = page->gameModeEventInfoPanel;
     deck = page->gameModeEventDeckBuildingPanel;
   }
+  // An arena-5 player of 1500 trophies who never entered the Valentines
+  // challenge (its free ticket waits).
+  void NeverEnteredTheChallenge() {
+    SetArena(5);
+    EditPlayer([](json& p) {
+      p["highest_trophy"] = 1500;
+      p["event_data"].erase("valentines_challenge");
+    });
+    Reload();
+    SetArena(5);
+  }
   int Shows(FloatingTextName name) { return FloatingTextManager::Of(f.world.runtime).Message(name).shows; }
   void Step(double seconds) { f.Run(seconds, 0.1f); }
   // Moves the epoch clock, then runs frames for the repeating timers.
@@ -483,13 +494,7 @@ TEST(ChallengePanelTest, TheLastRewardsClaimEndsTheRunAndTheRulesPopupFitsItsRul
 // at its top.
 TEST(ChallengeDeckTest, ATappedCardIsScrolledIntoViewAndItsPanelOpensOverIt) {
   EventsWorld w;
-  w.SetArena(5);
-  w.EditPlayer([](json& p) {
-    p["highest_trophy"] = 1500;
-    p["event_data"].erase("valentines_challenge");  // never entered: the free ticket
-  });
-  w.Reload();
-  w.SetArena(5);
+  w.NeverEnteredTheChallenge();
   w.Build();
   w.panel->OpenGameModeEventInfoPanel("valentines_challenge", false, true);
   ASSERT_TRUE(w.panel->joinButtons().freeTicket);
@@ -523,13 +528,7 @@ TEST(ChallengeDeckTest, ATappedCardIsScrolledIntoViewAndItsPanelOpensOverIt) {
 
 TEST(ChallengeDeckTest, EligibleCardsUseReplaceAndTheSave) {
   EventsWorld w;
-  w.SetArena(5);
-  w.EditPlayer([](json& p) {
-    p["highest_trophy"] = 1500;
-    p["event_data"].erase("valentines_challenge");  // never entered: the free ticket
-  });
-  w.Reload();
-  w.SetArena(5);
+  w.NeverEnteredTheChallenge();
   // An excluded unit and an inactive hero stay out of the collection.
   auto& t = w.tables();
   t.Units[3]->model.excluded_from_chests = true;
