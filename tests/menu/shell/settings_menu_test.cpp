@@ -97,6 +97,22 @@ TEST(SettingsMenuTest, ThePinAlsoShowsForAnUncollectedDailyReward) {
   }
 }
 
+// The settings button has its mail-received look while a mail waits
+// unread, its default look once none does (the pin may stay for news).
+TEST(SettingsMenuTest, TheSettingsButtonLooksMailReceivedWhileAMailIsUnread) {
+  SettingsWorld s;
+  auto* mail = s.menu->managers.mail;
+  ASSERT_EQ(mail->unreadMails, 2);
+  EXPECT_TRUE(s.menu->mailReceivedLook());
+  ASSERT_TRUE(PressButton("BattlePage/SettingsButton"));
+  for (int unread : {1, 0}) {
+    ASSERT_TRUE(PressButton("MailPage/List/Row" + std::to_string(1 - unread)));
+    s.Wait([&] { return mail->unreadMails == unread; });
+    EXPECT_EQ(s.menu->mailReceivedLook(), unread > 0);
+    ASSERT_TRUE(PressButton("MailReader/BackButton"));
+  }
+}
+
 TEST(SettingsMenuTest, MailIsReadClaimedAndDeletedOnTheBackend) {
   SettingsWorld s;
   auto* mail = s.menu->managers.mail;
