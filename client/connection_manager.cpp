@@ -352,6 +352,7 @@ Task<void> ConnectionManager::SignIn() {
   if (alive.expired()) co_return;
   if (menuLoaded) {
     Funnel(48);
+    ReportEmojiMapStep();
     if (auto* analytics = core::Service<core::AnalyticsClient>::Get(ctx_.runtime)) analytics->TrySendOrvaneUserData();
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                   "Everything finished after " + std::to_string(EpochMs(ctx_.runtime) - start));
@@ -367,6 +368,7 @@ Task<void> ConnectionManager::SignIn() {
 
 Task<bool> ConnectionManager::GetAllLobbyData() {
   std::weak_ptr<bool> alive = ctx_.alive;
+  ReportIdHandover();
   Funnel(21);
   const int64_t start = EpochMs(ctx_.runtime);
   auto download = ctx_.lobby.GetAllLobbyData(lobbyDataVersion);

@@ -127,7 +127,10 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   // attribution SDKs and the ad SDK; an SDK that throws is logged (step 20)
   // and the rest of the start goes on. Needs no controller: the analytics
   // client starts before the flow.
-  // `funnel` false: no funnel steps (the analytics client's start-up, ahead of the funnel's first step).
+  // `funnel` false: no funnel steps now (the analytics client's start-up,
+  // ahead of the funnel's first step); the hand-over's step 19 (and 20) is
+  // reported with the sign-in's lobby request instead, where the one-way
+  // funnel still takes it.
   static void SetIDForEvents(platform::engine::Runtime& runtime, const std::string& orvaneID, bool funnel = true);
   static bool CheckIfMaintenanceOrForceUpdate(const nlohmann::json& token);
   // Target frame rate: 60 above 4000 MB of memory, else 40; 30 when the screen refreshes slower.
@@ -384,6 +387,10 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   void LoginWith(core::LoginProvider provider);
   void ExpressLoginWith(core::LoginProvider provider);
   void Funnel(int step);
+  // The analytics id's hand-over steps held back from the analytics start (19, 20 when an SDK threw).
+  void ReportIdHandover();
+  // Step 49 the first time the menu shows after a sign-in on this Runtime.
+  void ReportEmojiMapStep();
   platform::task::Task<void> ConfirmUserName(std::string userName);
   void ReportAdEvent(const std::string& name, const std::string& adUnitId, const AdInfo* info, const AdErrorInfo* error);
   void StateEvent(const std::string& name, const std::string& attributionKey, const std::string& analyticsKey,

@@ -36,16 +36,37 @@ std::string Join(const std::vector<int>& values) {
   return out;
 }
 
+// The analytics id's hand-over at the analytics start whose funnel steps
+// wait for the sign-in; the emoji map's step, once per Runtime.
+struct HeldFunnelSteps {
+  bool idHandedOver = false, idHandoverFailed = false, emojiMapReported = false;
+};
+
 }  // namespace
 
 void ConnectionManager::Funnel(int step) {
   if (auto* funnel = core::Service<core::OnboardingFunnel>::Get(ctx_.runtime)) funnel->UAEvent(step);
 }
 
+void ConnectionManager::ReportIdHandover() {
+  const auto* held = ctx_.runtime.GetSlot<HeldFunnelSteps>();
+  if (!held || !held->idHandedOver) return;
+  Funnel(19);
+  if (held->idHandoverFailed) Funnel(20);
+}
+
+void ConnectionManager::ReportEmojiMapStep() {
+  auto& held = ctx_.runtime.OwnedSlot<HeldFunnelSteps>();
+  if (held.emojiMapReported) return;
+  held.emojiMapReported = true;
+  Funnel(49);
+}
+
 void ConnectionManager::SetIDForEvents(platform::engine::Runtime& runtime, const std::string& orvaneID, bool report) {
   auto funnel = [&runtime, report](int step) {
     if (auto* f = report ? core::Service<core::OnboardingFunnel>::Get(runtime) : nullptr) f->UAEvent(step);
   };
+  if (!report) runtime.OwnedSlot<HeldFunnelSteps>().idHandedOver = true;
   funnel(19);
   try {
     if (auto* crash = core::Service<core::CrashReporter>::Get(runtime)) crash->SetUserIdentifier(orvaneID);
@@ -54,6 +75,7 @@ void ConnectionManager::SetIDForEvents(platform::engine::Runtime& runtime, const
     if (auto* milestones = core::Service<core::MilestoneSdk>::Get(runtime)) milestones->SetDeviceToken(orvaneID);
     if (auto* ads = core::Service<core::AdSdk>::Get(runtime)) ads->SetUserId(orvaneID);
   } catch (const std::exception& e) {
+    if (!report) runtime.OwnedSlot<HeldFunnelSteps>().idHandoverFailed = true;
     funnel(20);
     core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "SetIDForEvents",
                                   std::string("Set ID Error! ") + e.what(), typeid(e).name(), "");

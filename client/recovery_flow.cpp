@@ -1,6 +1,8 @@
 #include "client/recovery_flow.h"
 
 #include "client/connection_manager.h"
+#include "core/service.h"
+#include "core/services/notifications.h"
 
 namespace client {
 
@@ -19,6 +21,10 @@ void RecoveryFlow::ForceSignOut() { flow_.ForceSignOut(); }
 void RecoveryFlow::ShowLoginOptionsPanel() { flow_.ShowLoginOptionsPanel(); }
 void RecoveryFlow::DisableLoginOptionsPanel() { flow_.loginOptionsPanel = false; }
 void RecoveryFlow::UserSignAndLoadMainMenuFromStart() { flow_.UserSignAndLoadMainMenuFromStart(); }
+void RecoveryFlow::ClearLocalDataAfterChoosingCloudAccount() {
+  if (auto* notifications = core::Service<core::NotificationClearing>::Get(context_.runtime))
+    notifications->RemoveAllNotifications();
+}
 platform::task::Task<bool> RecoveryFlow::AuthVersionCheck() { return flow_.AuthVersionCheck(); }
 
 void RecoveryFlow::FirstPartBeforeRelog() { flow_.FirstPartBeforeRelog(); }

@@ -34,8 +34,9 @@ class RecoveryFlow final : public core::BackendFlowHooks, public RelogTarget {
   void ShowLoginOptionsPanel() override;
   void DisableLoginOptionsPanel() override;
   void UserSignAndLoadMainMenuFromStart() override;
-  // Nothing is kept on this device beside the backend's account.
-  void ClearLocalDataAfterChoosingCloudAccount() override {}
+  // The chosen cloud account's reminders replace this device's: every
+  // scheduled local notification is cancelled.
+  void ClearLocalDataAfterChoosingCloudAccount() override;
   platform::task::Task<bool> AuthVersionCheck() override;
 
   void FirstPartBeforeRelog() override;

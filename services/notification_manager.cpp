@@ -510,6 +510,7 @@ int64_t NotificationManager::QuestReminderDelayMs(int64_t nowMs) {
 // ---- Reminder sets ----
 
 void NotificationManager::InitLocalNotifications() {
+  localRemindersAllowed_ = true;
   auto& settings = runtime_.settings();
   if (settings.GetInt(core::Constants::RETENTION_NOTIFS_SENT) == 0) {
     const std::string ready = "Let's get ready to Kravo! 💥";
@@ -525,6 +526,12 @@ void NotificationManager::InitLocalNotifications() {
   }
   // The first-chest reminder has no source of its time in this client: never due.
   SetZeroToHeroNotifications();
+}
+
+// The manager starts before the sign-in: the start's reminder set finds no
+// event start yet, so the menu arms the reminder once the player data is in.
+void NotificationManager::ArmZeroToHeroReminder() {
+  if (localRemindersAllowed_) SetZeroToHeroNotifications();
 }
 
 void NotificationManager::SetZeroToHeroNotifications() {

@@ -163,6 +163,7 @@ class NotificationManager final : public core::NotificationServices, public core
   void SetSeasonNotifications(int64_t seasonEnd, const std::string& seasonName) override;
   void SetQuestNotifications();
   void SetZeroToHeroNotifications();
+  void ArmZeroToHeroReminder() override;
   void SetShopNotifications();
 
   bool popupShown = false;   // the pre-permission popup is showing
@@ -184,6 +185,8 @@ class NotificationManager final : public core::NotificationServices, public core
   std::shared_ptr<LocalNotificationSdk> sdk_;
   Options options_;
   bool pushEventsSubbed_ = false, started_ = false;
+  // The local reminders were armed (the permission holds): later sets may follow.
+  bool localRemindersAllowed_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

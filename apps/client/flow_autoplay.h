@@ -131,6 +131,9 @@ class Autoplay {
 
   // The random-deck event's panel (flow_random_deck.cpp).
   bool RandomDeckVisit();
+  // The random deck's panel that the arrival after its match reopens over
+  // the bar, closed by its X as a player does before tapping the bar.
+  bool RandomDeckReopenedFrame();
 
   // The settings hub, profile, language choice and mail (flow_settings.cpp).
   void LanguageChoiceVisit();
@@ -220,8 +223,11 @@ class Autoplay {
   enum class EventMatch { None, Started, Played, Reported } eventMatch_ = EventMatch::None;
   std::string eventMatchId_;
   bool surrendered_ = false, matchDeckShown_ = false;
-  ::client::StepClock randomDeckClock_;
+  ::client::StepClock randomDeckClock_, randomDeckReopenedClock_;
   int randomDeckPicks_ = 0;
+  // The panel the arrival after the random deck's match reopened: its X not
+  // yet tapped, tapped, or given up on (its failure reported once).
+  enum class ReopenedPanel { None, Closed, GaveUp } reopenedPanel_ = ReopenedPanel::None;
   Clock::time_point randomDeckStart_;
   ::client::StepClock cardPanelClock_;
   std::string cardLevel_, cardCopies_;

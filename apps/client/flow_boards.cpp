@@ -5,9 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "backend/lobby/resource_manager.h"
 #include "core/services/menu_actions.h"
 #include "gui/screen_parts.h"
 #include "core/service.h"
+#include "menu/shell/chest_info_popup.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
@@ -48,10 +50,20 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   auto fit = [](ui::RectTransform& panel) {
     if (auto* safeArea = menu::shell::SafeAreaManager::Instance()) safeArea->SetSliderPanelSafeArea(panel, true);
   };
+  // The boards' prize chests open the menu's chest information popup,
+  // drawn over the board that opened it.
+  Ref<menu::shell::ChestInfoPopup> chestInfo(menu::shell::ChestInfoPopup::Create(shell.OverlayRoot(), "BoardChestInfoPopup"));
+  auto openChestInfo = [chestInfo](const std::string& chestId, int32_t arena, int32_t count) {
+    auto* resources = backend::lobby::ResourceManager::Instance();
+    if (!chestInfo || !resources || !resources->HasChest(chestId)) return;
+    chestInfo->gameObject().transform().SetAsLastSibling();
+    chestInfo->Initialize(resources->GetChestById(chestId), arena, resources->LeagueArenaIndex, count);
+  };
   meta::liveops::LeaderBoardManager::Hooks boardHooks;
   boardHooks.enableMainMenuSwipe = swipe;
   boardHooks.fitSliderPanel = fit;
   boardHooks.openCardInfo = openCardInfo;
+  boardHooks.openChestInfo = openChestInfo;
   Ref<meta::liveops::LeaderBoardManager> board(
       &meta::liveops::BuildLeaderBoard(runtime, flow, shell.OverlayRoot(), TrophyRoadPanel(shell), boardHooks));
 
@@ -79,6 +91,7 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   tournamentHooks.enableMainMenuSwipe = swipe;
   tournamentHooks.fitSliderPanel = fit;
   tournamentHooks.openCardInfo = std::move(openCardInfo);
+  tournamentHooks.openChestInfo = std::move(openChestInfo);
   // The own row opens the player's own profile over the tournament.
   tournamentHooks.openOwnProfile = [] {
     auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::core::UserContentServices>::Get());

@@ -52,6 +52,8 @@ const std::vector<Autoplay::JourneyStep>& Autoplay::Journey() {
       {"huntVisit", W::Always, [](Autoplay& a) { return a.HuntStartedFrame(); }},
       // The trophy road a new level opens at arrival covers the menu: closed first.
       {"ArrivalPanelsFrame", W::Always, [](Autoplay& a) { return a.ArrivalPanelsFrame(); }},
+      // Back from the random deck's match its panel covers the bar: closed first.
+      {"RandomDeckReopenedFrame", W::Always, [](Autoplay& a) { return a.RandomDeckReopenedFrame(); }},
       // A new player's menu tutorial holds the menu until it is followed through.
       {"menuTutorial", W::Always, [](Autoplay& a) { return a.menuTutorial_.Frame(Step, a.result_.shot); }},
       // From 50 trophies, on whichever menu load: the trophy road's tutorial.

@@ -68,11 +68,14 @@ bool Autoplay::DeckPageFrame() {
       deckPage_ = Tap("MainMenuCanvas/SwitchPanel/DeckButton") ? DeckPage::Open : DeckPage::Seen;
       deckPageClock_.Start();
       return deckPage_ == DeckPage::Open;
-    case DeckPage::Open:
-      // The strip slides the page in first.
+    case DeckPage::Open: {
+      // The strip slides the page in first; the page is on screen once its
+      // sort button takes a tap there (the unit count's label exists on
+      // every page, shown or not).
       if (deckPageClock_.Within(0.75)) return true;
-      if (TextAt("UnitCount").empty() && deckPageClock_.Within(kLimit)) return true;
-      if (TextAt("UnitCount").empty()) {
+      const bool shown = !TextAt("UnitCount").empty() && ::client::IsTappable("SortUnitButton");
+      if (!shown && deckPageClock_.Within(kLimit)) return true;
+      if (!shown) {
         Fail("deck page", "not shown after the bar's deck button; " + ShownScreens() + "; strip: " +
                               ::client::ShownChildren("MainMenuCanvas/Strip"));
         deckPage_ = DeckPage::Seen;
@@ -92,6 +95,7 @@ bool Autoplay::DeckPageFrame() {
         deckPage_ = DeckPage::Leave;
       }
       return true;
+    }
     case DeckPage::Sorted: {
       const int next = user ? (user->SelectedDeckIndex + 1) % 5 : 1;
       const int was = user ? user->SelectedDeckIndex + 1 : 0;

@@ -17,6 +17,7 @@
 #include "apps/client/flow_autoplay.h"
 #include "client/client_app.h"
 #include "client/client_screens.h"
+#include "menu/liveops/challenge_panel.h"
 #include "menu/liveops/events_page.h"
 
 namespace mtd::client {
@@ -48,6 +49,13 @@ meta::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtim
   };
   hooks.openCardInfo = [&deckBuilding](int32_t index, bool isUnit, const std::string& eventId) {
     deckBuilding.OpenInfoPanelOutside(index, isUnit, eventId);
+  };
+  // The event's rules: the events page's rules popup, brought over the panel.
+  hooks.openRules = [](const std::string& eventId) {
+    auto* rules = platform::engine::Object::FindFirstObjectOfType<meta::liveops::GameModeEventInfoPopUp>();
+    if (!rules) return;
+    rules->gameObject().transform().SetAsLastSibling();
+    rules->InitializeInfoPopUp(eventId, true);
   };
   // The chest information over the panel, closed by its own button.
   auto* chest = menu::shell::ChestInfoPanel::Create(shell.OverlayRoot(), "RandomKravoChestInfo", nullptr);
@@ -224,6 +232,31 @@ bool Autoplay::RandomDeckVisit() {
       return true;
     case RandomDeck::Seen: return false;
   }
+  return false;
+}
+
+bool Autoplay::RandomDeckReopenedFrame() {
+  constexpr const char* kClose = "RandomKravoPanel/Panel/CloseButton";
+  // Only the arrival's panel: the journey's own visit closes the one it opened.
+  if (randomDeck_ != RandomDeck::Seen && randomDeck_ != RandomDeck::NotSeen) return false;
+  if (!::client::IsShown("RandomKravoPanel")) {
+    reopenedPanel_ = ReopenedPanel::None;
+    randomDeckReopenedClock_.Reset();
+    return false;
+  }
+  if (reopenedPanel_ == ReopenedPanel::GaveUp) return false;
+  if (!randomDeckReopenedClock_.started()) randomDeckReopenedClock_.Start();
+  // Closed: the panel slides away; the bar takes taps once it has gone.
+  if (reopenedPanel_ == ReopenedPanel::None && ::client::Tap(kClose)) {
+    reopenedPanel_ = ReopenedPanel::Closed;
+    Step("random deck: its panel reopened after its match, closed by its X");
+    return true;
+  }
+  if (randomDeckReopenedClock_.Within(kLimit)) return true;
+  Fail("random deck", reopenedPanel_ == ReopenedPanel::Closed
+                          ? "its reopened panel stayed after its X"
+                          : "its reopened panel's X takes no tap: " + ::client::TapRefusal());
+  reopenedPanel_ = ReopenedPanel::GaveUp;
   return false;
 }
 

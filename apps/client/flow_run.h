@@ -29,6 +29,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "core/client_manager.h"
+#include "core/services/device_services.h"
 #include "menu/shell/chest_info_popup.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/deck_building_manager.h"
@@ -120,6 +121,8 @@ struct FlowRun {
   platform::engine::Runtime::Scope scope;
 
   std::unique_ptr<platform::render::Renderer> renderer;
+  // The window's clipboard (none headless: copies are printed).
+  std::shared_ptr<core::Clipboard> clipboard;
   platform::render::WindowRenderer* window = nullptr;
   int32_t refreshRate = 60;
   std::shared_ptr<platform::audio::AudioOutput> sound;

@@ -17,6 +17,7 @@
 #include "core/lobby/reward_sections.h"
 #include "core/service.h"
 #include "core/services/chest_info_popup.h"
+#include "core/services/device_services.h"
 #include "core/user.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
@@ -67,6 +68,14 @@ bool FlowRun::OpenRenderer() {
     }
     refreshRate = w->displayRate();
     window = w.get();
+    // The window's clipboard takes the settings hub's copies.
+    struct WindowClipboard final : core::Clipboard {
+      explicit WindowClipboard(platform::render::WindowRenderer& w) : window(w) {}
+      void SetText(const std::string& text) override { window.SetClipboardText(text); }
+      platform::render::WindowRenderer& window;
+    };
+    clipboard = std::make_shared<WindowClipboard>(*w);
+    core::Service<core::Clipboard>::Provide(runtime, clipboard);
     renderer = std::move(w);
   }
   return true;

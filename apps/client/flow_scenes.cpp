@@ -134,6 +134,7 @@ void FlowRun::BuildMainMenu() {
   auto* cardPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
   deckBuilding->infoPanel = cardPanel;
   deckPage->cardInfo = cardPanel;
+  shell->SetShineTargets(cardPanel, deckPage);
   menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                    menu::shell::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
   menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
@@ -143,8 +144,12 @@ void FlowRun::BuildMainMenu() {
                                        &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                        {[shell](bool on) { shell->EnableMainMenuSwipe(on); }, {}, {}});
   {
+    // A gem boost the gems cannot pay opens the gems popup over the pass.
+    meta::liveops::SeasonPassManager::Hooks passHooks;
+    passHooks.openNotEnoughGems = flow_app::GemsPopupOpener(true);
     platform::engine::Ref<meta::liveops::SeasonPassManager> pass(&meta::liveops::BuildSeasonPass(
-        runtime, flow, shell->OverlayRoot(), shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
+        runtime, flow, shell->OverlayRoot(), shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+        std::move(passHooks)));
     meta::liveops::SeasonPassScreen(*pass).SetMainMenuSwipe([](bool on) {
       if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
     });

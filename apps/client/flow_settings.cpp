@@ -1,5 +1,7 @@
 #include "apps/client/flow_settings.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "client/connection_manager.h"
@@ -14,8 +16,22 @@
 #include "client/client_screens.h"
 #include "core/user.h"
 #include "menu/shell/language_choice.h"
+#include "menu/shell/not_enough_popup.h"
 
 namespace flow_app {
+
+std::function<void(std::function<void()> closing)> GemsPopupOpener(bool overSeasonPass) {
+  return [overSeasonPass](std::function<void()> closing) {
+    auto* popup = menu::shell::NotEnoughPopup::Instance();
+    if (!popup) return;
+    if (!overSeasonPass) {
+      popup->OpenNotEnoughPopup(false, true, std::move(closing));
+      return;
+    }
+    popup->isSeasonPassCanvasOpen = true;
+    popup->OpenNotEnoughPopup(false, true, std::move(closing), {});
+  };
+}
 
 void BuildSettingsAndProfile(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                              menu::shell::UIManager& shell, menu::shell::SettingsMenu& settingsMenu) {
@@ -33,11 +49,18 @@ void BuildSettingsAndProfile(platform::engine::Runtime& runtime, std::function<:
   options.showFAQ = [] {
     if (auto* desk = ::services::HelpShiftManager::Instance()) desk->ShowFAQ();
   };
-  // No system clipboard without a window: the copy is printed.
-  options.copyToClipboard = [](const std::string& text) { fmt::print("client: copied {}\n", text); };
+  // The system clipboard when there is one (the window's); headless the copy is printed.
+  options.copyToClipboard = [&runtime](const std::string& text) {
+    if (auto* clipboard = core::Service<core::Clipboard>::Get(runtime)) clipboard->SetText(text);
+    else fmt::print("client: copied {}\n", text);
+  };
   menu::shell::SettingsPanel::Build(runtime, flow, settingsMenu, shell.OverlayRoot(), std::move(options));
+  // A paid name change the gems cannot pay: the gems popup, whose accept
+  // closes the changer and the profile on its way to the shop.
+  menu::shell::UserContentOptions profile;
+  profile.openNotEnoughGems = GemsPopupOpener(false);
   menu::shell::UserContent::Build(runtime, std::move(flow), shell.PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
-                                  shell.OverlayRoot());
+                                  shell.OverlayRoot(), std::move(profile));
 }
 
 }  // namespace flow_app

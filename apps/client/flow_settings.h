@@ -3,6 +3,8 @@
 // the help desk's screens, the clipboard, and the profile's shop link.
 #pragma once
 
+#include <functional>
+
 #include "meta/economy/menu_economy.h"
 
 namespace client {
@@ -17,6 +19,11 @@ class UIManager;
 }  // namespace menu::shell
 
 namespace flow_app {
+
+// Opens the gems not-enough popup with its dimmer; its accept runs `closing`
+// and then goes to the shop's gems. Over the season pass screen the popup
+// sorts above the pass's canvas.
+std::function<void(std::function<void()> closing)> GemsPopupOpener(bool overSeasonPass);
 
 void BuildSettingsAndProfile(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                              menu::shell::UIManager& shell, menu::shell::SettingsMenu& settingsMenu);

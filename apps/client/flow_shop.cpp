@@ -48,6 +48,7 @@ void BuildShop(platform::engine::Runtime& runtime, std::function<::client::Conne
   shell.hooks.shopPageShown = [tiles = platform::engine::Ref<menu::shop::PromotionPage>(promotions)] {
     if (tiles) tiles->SendShopItemImpressions();
   };
+  menu::shop::ShopPage::BindPopupQueue(shell.popups());
   RememberShop(page, promotions);
 }
 

@@ -139,6 +139,11 @@ std::optional<core::ChestName> ResourceManager::ChestNameOf(const std::string& c
 
 // ---- pictures ----
 
+std::string ResourceManager::GetArenaIsland(int32_t arenaIndex) {
+  constexpr int32_t kLastArenaIndex = 11;
+  return "arena_" + std::to_string(std::clamp(arenaIndex, 0, kLastArenaIndex));
+}
+
 std::string ResourceManager::ReturnCurrencyIcon(bool isGold, int64_t amount) {
   if (isGold) {
     if (amount <= 100) return "GoldSmall";

@@ -99,6 +99,9 @@ class ResourceManager final : public core::ContentServices, public core::ChestCa
   // ---- pictures by name ----
   // The gold or gem pile picture for an amount (GoldSmall .. GoldMountain, GemSmall .. GemMountain).
   static std::string ReturnCurrencyIcon(bool isGold, int64_t amount);
+  // The island picture of an arena by its 0-based index (the trophy road's
+  // blocks, the arena popup); an index past the last arena takes the last's.
+  static std::string GetArenaIsland(int32_t arenaIndex);
   // Index 0..5; the first icon for any other index.
   std::string GetShopGemIcon(int32_t index) const;
   static platform::Result<int32_t> ReturnPointer(int32_t direction);

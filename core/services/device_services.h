@@ -62,4 +62,11 @@ class UrlOpener {
   virtual void OpenURL(const std::string& url) = 0;
 };
 
+// The system clipboard (the window's); without one a copy is only printed.
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  virtual void SetText(const std::string& text) = 0;
+};
+
 }  // namespace core

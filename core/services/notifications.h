@@ -42,6 +42,9 @@ class NotificationServices {
   virtual void SetSeasonNotifications(int64_t seasonEnd, const std::string& seasonName) {
     (void)seasonEnd, (void)seasonName;
   }
+  // The zero-to-hero reminder, once the player data holds the event's start
+  // (the menu calls it); nothing before the local reminders were allowed.
+  virtual void ArmZeroToHeroReminder() {}
   // Removes the scheduled notification with that numeric id, if any.
   virtual void CancelNotification(int32_t androidID) = 0;
   // The lead time (ms) of the player's A/B category for that section: for

@@ -1,6 +1,7 @@
 #include "menu/liveops/challenge_deck_panel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -17,6 +18,7 @@
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/task/awaitables.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
@@ -36,6 +38,7 @@ constexpr Color kPanel{0.12f, 0.15f, 0.25f, 1}, kCard{0.3f, 0.35f, 0.55f, 1}, kY
     kGrey{0.45f, 0.45f, 0.5f, 1};
 constexpr float kPanelHeight = 1800;
 constexpr int kColumns = 4;
+constexpr float kRowHeight = 280, kCollectionWidth = 1000, kCollectionHeight = 1000;
 
 backend::lobby::ResourceManager* Hub() {
   return backend::lobby::ResourceManager::Of(*platform::engine::Runtime::Current());
@@ -159,8 +162,16 @@ void GameModeEventDeckBuildingPanel::Build(ui::RectTransform& parent, meta::econ
   tabTitle_ = Txt("CollectionTabText", *panel_, "", 40, {240, 90}, {120, 110});
   sort_ = Btn("SortButton", *panel_, {260, 90}, {380, 110}, kYellow);
   sortLabel_ = Txt("Label", ui::Rt(sort_->gameObject()), "", 30, {260, 90});
+  // The two layouts scroll in one masked view; the shown one is the content.
+  auto* view = Obj("Collection", *panel_, {kCollectionWidth, kCollectionHeight}, {0, -460});
+  view->AddComponent<ui::Image>()->SetColor({1, 1, 1, 0.01f});
+  view->AddComponent<ui::Mask>()->showMaskGraphic = false;
   auto layout = [&](const char* name) {
-    auto* o = Obj(name, *panel_, {1000, 1000}, {0, -460});
+    auto* o = Obj(name, ui::Rt(*view), {kCollectionWidth, kCollectionHeight}, {0, 0});
+    auto& rt = ui::Rt(*o);
+    rt.SetAnchors({0.5f, 1}, {0.5f, 1});
+    rt.SetPivot({0.5f, 1});
+    rt.SetAnchoredPosition({0, 0});
     return o;
   };
   unitsLayout_ = layout("UnitsLayout");
@@ -168,6 +179,9 @@ void GameModeEventDeckBuildingPanel::Build(ui::RectTransform& parent, meta::econ
   unitsContent_ = &ui::Rt(*unitsLayout_);
   heroesContent_ = &ui::Rt(*heroesLayout_);
   heroesLayout_->SetActive(false);
+  collectionScroll_ = &ui::AddPageScroll(ui::Rt(*view), *unitsContent_);
+  collectionScroll_->horizontal = false;
+  collectionScroll_->movementType = ui::ScrollRect::MovementType::Clamped;
   // The collection: every eligible card, in the content hub's order.
   const auto& t = Hub()->tables();
   for (size_t j = 0; j < t.UnitData.size(); ++j) {
@@ -177,7 +191,7 @@ void GameModeEventDeckBuildingPanel::Build(ui::RectTransform& parent, meta::econ
     auto* card = Obj(fmt::format("Unit{}", j), *unitsContent_, {200, 260})->AddComponent<GameModeEventCard>();
     card->Build(ui::Rt(card->gameObject()), "", false);
     GameModeEventCard* raw = card;
-    card->Initialize([self, raw] { if (self) self->InfoUsePanelMovement(*raw, true); }, t.UnitData[j]->index, true, 0, false);
+    card->Initialize([self, raw] { if (self) self->SnapTo(*raw, true); }, t.UnitData[j]->index, true, 0, false);
     unitCollection.push_back(card);
   }
   for (size_t j = 0; j < t.HeroCardData.size(); ++j) {
@@ -185,7 +199,7 @@ void GameModeEventDeckBuildingPanel::Build(ui::RectTransform& parent, meta::econ
     auto* card = Obj(fmt::format("Hero{}", j), *heroesContent_, {200, 260})->AddComponent<GameModeEventCard>();
     card->Build(ui::Rt(card->gameObject()), "", false);
     GameModeEventCard* raw = card;
-    card->Initialize([self, raw] { if (self) self->InfoUsePanelMovement(*raw, false); }, t.HeroCardData[j]->Index, false, 0, false);
+    card->Initialize([self, raw] { if (self) self->SnapTo(*raw, false); }, t.HeroCardData[j]->Index, false, 0, false);
     heroCollection.push_back(card);
   }
   // The info/use panel beside a tapped card.
@@ -324,9 +338,33 @@ void GameModeEventDeckBuildingPanel::SortCollectionCards(bool isUnit, bool incre
   for (size_t i = 0; i < order.size(); ++i) {
     auto& rt = ui::Rt(order[i]->gameObject());
     order[i]->gameObject().transform().SetSiblingIndex(static_cast<int>(i));
+    rt.SetAnchors({0.5f, 1}, {0.5f, 1});
     rt.SetAnchoredPosition({-375.0f + 250.0f * static_cast<float>(i % kColumns),
-                            400.0f - 280.0f * static_cast<float>(i / kColumns)});
+                            -kRowHeight / 2 - kRowHeight * static_cast<float>(i / kColumns)});
   }
+  // The content holds every row, and never less than the view.
+  const auto rows = static_cast<float>((order.size() + kColumns - 1) / kColumns);
+  auto& content = isUnit ? *unitsContent_ : *heroesContent_;
+  content.SetSizeDelta({kCollectionWidth, std::max(kCollectionHeight, rows * kRowHeight + kRowHeight / 2)});
+}
+
+void GameModeEventDeckBuildingPanel::SnapTo(GameModeEventCard& card, bool isUnit) {
+  collectionScroll_->SetEnabled(false);
+  collectionScroll_->StopMovement();
+  auto& content = isUnit ? *unitsContent_ : *heroesContent_;
+  const auto order = LayoutOrder(isUnit);
+  const auto at = std::find(order.begin(), order.end(), &card);
+  const auto visible = static_cast<size_t>(at - order.begin()) + 1;
+  // The tapped card's row comes to the top of the view; the first five
+  // cards leave the view at its top; the content never runs past its end.
+  float y = 0;
+  if (at != order.end() && visible > 5) {
+    const float row = std::floor(static_cast<float>(visible - 1) / kColumns);
+    y = std::min(row * kRowHeight, std::max(0.0f, content.sizeDelta().y - kCollectionHeight));
+  }
+  content.SetAnchoredPosition({0, std::round(y)});
+  InfoUsePanelMovement(card, isUnit);
+  collectionScroll_->SetEnabled(true);
 }
 
 std::vector<GameModeEventCard*> GameModeEventDeckBuildingPanel::LayoutOrder(bool isUnit) const {
@@ -344,6 +382,7 @@ void GameModeEventDeckBuildingPanel::ToggleLayout(bool playSfx) {
   const bool units = !unitsLayout_->activeSelf();
   unitsLayout_->SetActive(units);
   heroesLayout_->SetActive(!units);
+  collectionScroll_->content = Ref<ui::RectTransform>(units ? unitsContent_ : heroesContent_);
   unitsTab_->SetInteractable(!units);
   heroesTab_->SetInteractable(units);
   unitsTab_->gameObject().GetComponent<ui::Image>()->SetColor(units ? kYellow : kGrey);
@@ -374,8 +413,11 @@ void GameModeEventDeckBuildingPanel::InfoUsePanelMovement(GameModeEventCard& car
   useButton_->onClick.AddListener([self, raw, isUnit] {
     if (self) self->InfoUseButtonClicked(*raw, isUnit);
   });
+  // Over the card where the scroll has put it (the view's top is 40 above the panel's centre).
   const auto& rt = ui::Rt(card.gameObject());
-  ui::Rt(*infoUsePanel_).SetAnchoredPosition({rt.anchoredPosition().x, rt.anchoredPosition().y - 460});
+  const float contentY = (isUnit ? unitsContent_ : heroesContent_)->anchoredPosition().y;
+  ui::Rt(*infoUsePanel_).SetAnchoredPosition(
+      {rt.anchoredPosition().x, -460 + kCollectionHeight / 2 + contentY + rt.anchoredPosition().y});
   infoUsePanel_->SetActive(true);
   const bool grey = InDeck(card, isUnit);
   useButton_->gameObject().GetComponent<ui::Image>()->SetColor(grey ? kGrey : kYellow);

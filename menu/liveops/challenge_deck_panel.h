@@ -23,6 +23,7 @@ namespace platform::ui {
 class Button;
 class Image;
 class RectTransform;
+class ScrollRect;
 class Text;
 }  // namespace platform::ui
 
@@ -66,6 +67,8 @@ class GameModeEventDeckBuildingPanel final : public platform::engine::Behaviour 
   platform::task::Task<bool> CloseEventDeckBuilding(bool openGameModeInfoPanel);
   void SortCollectionCards(bool isUnit, bool incrementSortCounter, bool playSfx);
   void ToggleLayout(bool playSfx);
+  // Scrolls the collection to the tapped card, then opens its info/use panel.
+  void SnapTo(GameModeEventCard& eventCard, bool isUnit);
   void InfoUsePanelMovement(GameModeEventCard& eventCard, bool isUnit);
   void InfoUseButtonClicked(GameModeEventCard& eventCard, bool isUnit);
   void CloseInfoUsePanel();
@@ -102,6 +105,7 @@ class GameModeEventDeckBuildingPanel final : public platform::engine::Behaviour 
   GameModeEventInfoPopUp* rules_ = nullptr;
   platform::engine::GameObject *canvas_ = nullptr, *unitsLayout_ = nullptr, *heroesLayout_ = nullptr,
                                *infoUsePanel_ = nullptr, *selectACardScreen_ = nullptr;
+  platform::ui::ScrollRect* collectionScroll_ = nullptr;
   platform::ui::RectTransform *panel_ = nullptr, *unitsContent_ = nullptr, *heroesContent_ = nullptr,
                               *selectACardPos_ = nullptr;
   platform::ui::Button *close_ = nullptr, *dimmer_ = nullptr, *sort_ = nullptr, *unitsTab_ = nullptr,

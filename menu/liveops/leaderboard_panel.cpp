@@ -612,6 +612,10 @@ void LeaderBoardManager::ShowChestInfo(const std::string& chestId, bool isEventL
   // The league arena on the trophy board, the player's arena on an event board.
   const int32_t arena =
       isEventLeaderboard ? backend::lobby::ArenaManager::Current().currentArena : resources->LeagueArenaIndex;
+  if (hooks_.openChestInfo) {
+    hooks_.openChestInfo(chestId, arena, 1);
+    return;
+  }
   chestInfoText_->SetText(ui::NoParse(chest.Name.empty() ? chest.Id : chest.Name) + "\nARENA " + std::to_string(arena));
   chestInfo_->SetActive(true);
   chestInfo_->transform().SetAsLastSibling();

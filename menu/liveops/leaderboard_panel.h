@@ -130,6 +130,9 @@ class LeaderBoardManager final : public platform::engine::Behaviour {
     std::function<void(int32_t index, bool isUnit)> openCardInfo;
     // Fits a sliding panel to the safe area once, when the screen is built.
     std::function<void(platform::ui::RectTransform&)> fitSliderPanel;
+    // The menu's chest information popup for a prize chest rolled in
+    // `arena`, `count` of them. Empty: the board's own short note.
+    std::function<void(const std::string& chestId, int32_t arena, int32_t count)> openChestInfo;
   };
 
   // One row of the list.

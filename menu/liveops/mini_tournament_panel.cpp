@@ -245,9 +245,14 @@ void MiniTournamentManager::SetRewardData(TournamentParticipantObject& row, cons
   row.chestButton->onClick.AddListener([this, chestId, count] {
     auto* r = backend::lobby::ResourceManager::Instance();
     if (!r || !r->HasChest(chestId)) return;
+    const int32_t arena = backend::lobby::ArenaManager::Current().currentArena;
+    if (hooks_.openChestInfo) {
+      hooks_.openChestInfo(chestId, arena, count);
+      return;
+    }
     const auto& chest = r->GetChestById(chestId);
     chestInfoText_->SetText(ui::NoParse(chest.Name.empty() ? chest.Id : chest.Name) + " x" + std::to_string(count) +
-                            "\nARENA " + std::to_string(backend::lobby::ArenaManager::Current().currentArena));
+                            "\nARENA " + std::to_string(arena));
     chestInfo_->SetActive(true);
     chestInfo_->transform().SetAsLastSibling();
   });

@@ -94,7 +94,7 @@ void ArenaProgressPopUp::InitializePopUpData(int32_t arenaIndex, const backend::
   std::stable_sort(heroes.begin(), heroes.end(), byRarity);
   isSingleRowForUnlocks = units.size() + heroes.size() < 5;
   SetUnitHeroUnlockedData(isSingleRowForUnlocks, units, heroes);
-  ArenaImage->SetSprite("arena_" + std::to_string(arenaIndex - 1));
+  ArenaImage->SetSprite(backend::lobby::ResourceManager::GetArenaIsland(arenaIndex - 1));
   ArenaName->SetText(resources.GetArenaName(arenaIndex - 1));
   for (auto* image : ArenaPassiveImages) Show(&image->gameObject(), false);
   const bool modifiers = arenaIndex != kLastArena && resources.DoesPoolStartsWithArena(arenaIndex - 1);

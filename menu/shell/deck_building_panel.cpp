@@ -863,6 +863,12 @@ void DeckBuildingPanel::HideDropdown() {
   infoUsePanel_->SetActive(false);
 }
 
+void DeckBuildingPanel::ForEachCardDisplay(const std::function<void(CardInfoDisplay&)>& visit) const {
+  for (const auto* dict : {&unitDataToUIElementDict_, &heroDataToUIElementDict_})
+    for (const auto& [id, tile] : *dict)
+      if (tile) visit(*tile);
+}
+
 void DeckBuildingPanel::SnapTo(CardInfoDisplay& tile) {
   SetScrollRectEnabled(false);
   auto& view = ui::Rt(*collection_);

@@ -146,6 +146,8 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
   void InfoPanelPress(bool isIn);
   void HideDropdown();
   void SnapTo(CardInfoDisplay& tile);
+  // Each card display of the collection, units first, then heroes.
+  void ForEachCardDisplay(const std::function<void(CardInfoDisplay&)>& visit) const;
   bool IsSelectionProcessActive() const;
   void CloseUseACardPanel(std::function<void()> onClose);
   void ToggleDeckButtonsInteractable(bool interactable);

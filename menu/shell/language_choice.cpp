@@ -1,5 +1,7 @@
 #include "menu/shell/language_choice.h"
 
+#include <algorithm>
+
 #include <string_view>
 #include <utility>
 
@@ -127,15 +129,21 @@ ChooseLanguagePopUp* ChooseLanguagePopUp::Build(ui::RectTransform& parent) {
 }
 
 void ChooseLanguagePopUp::EnableAvailableLanguages() {
-  for (std::string_view code : core::LocalizationManager::AvailableLanguages) {
-    for (const auto& e : kLanguages) {
-      if (code != e.code) continue;
-      if (auto* button = this->*e.button) button->SetInteractable(true);
-    }
+  const auto& available = core::LocalizationManager::AvailableLanguages;
+  for (const auto& e : kLanguages) {
+    auto* button = this->*e.button;
+    if (!button) continue;
+    // Offered only where texts ship: a language without them would read English.
+    const bool offered = std::find(available.begin(), available.end(), std::string_view(e.code)) != available.end() &&
+                         core::LocalizationManager::LanguageShips(e.language);
+    button->SetInteractable(offered);
+    Show(&button->gameObject(), offered);
   }
 }
 
 void ChooseLanguagePopUp::Open() {
+  // The texts may have been read since the popup was built.
+  EnableAvailableLanguages();
   Sound("click");
   Show(&gameObject(), true);
 }

@@ -1,6 +1,6 @@
 // The language choice: `LanguageButton` opens it and is not usable while
 // the texts are not localised; `ChooseLanguagePopUp` holds one button per
-// language and makes usable those whose language ships. A choice reaches
+// language and offers (shows, usable) only those whose texts ship. A choice reaches
 // `onLanguageChosen` with its `core::SelectedLanguage` (English 1 ...
 // Spanish 6); the settings screen's language change handles it.
 #pragma once
@@ -41,7 +41,8 @@ class ChooseLanguagePopUp final : public platform::engine::Behaviour {
   // The popup "ChooseLanguagePopUp" under `parent`, hidden, its six buttons
   // in a grid of three columns, those of the available languages usable.
   static ChooseLanguagePopUp* Build(platform::ui::RectTransform& parent);
-  // Makes usable the button of every available language code.
+  // Shows and makes usable the button of every available language whose
+  // texts ship; the others are hidden.
   void EnableAvailableLanguages();
   void Open();
   void Close();

@@ -9,6 +9,7 @@
 #include "menu/shell/knowledge_panel.h"
 #include "menu/shell/mail_panel.h"
 #include "menu/shell/news_panel.h"
+#include "meta/liveops/season_pass_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
@@ -25,6 +26,8 @@ using namespace gui::parts;
 namespace {
 
 constexpr platform::Color kPin{0.85f, 0.15f, 0.15f, 1}, kTab{0.3f, 0.4f, 0.7f, 1};
+// The settings button while a mail waits unread: a warm gold.
+constexpr platform::Color kMailReceived{0.95f, 0.72f, 0.2f, 1};
 
 RewardCatalogue CatalogueOf(meta::economy::FlowSource flow) {
   RewardCatalogue c;
@@ -86,6 +89,8 @@ void SettingsMenu::Build(platform::engine::Runtime& runtime, meta::economy::Flow
     label->SetFontSize(44);
     ui::Rt(label->gameObject()).SetSizeDelta({250, 100});
   }
+  openerImage_ = opener->gameObject().GetComponent<ui::Image>();
+  if (openerImage_) openerDefault_ = openerImage_->color();
   pin_ = Box("Pin", ui::Rt(opener->gameObject()), {40, 40}, 45, kPin);
   battle::screen::DrawAsBadge(*pin_->GetComponent<ui::Image>());
   ui::Rt(*pin_).SetAnchoredPosition({120, 45});
@@ -139,7 +144,20 @@ void SettingsMenu::Build(platform::engine::Runtime& runtime, meta::economy::Flow
   mailReader = panel_->AddComponent<MailContentPanel>();
   mailReader->Build(p, CatalogueOf(flow), options.openCommunity, readerClosed);
   newsReader = panel_->AddComponent<NewsContentPanel>();
-  newsReader->Build(p, options.openLink, {}, {}, readerClosed);
+  // An article's general button offers the premium pass (it shows only to
+  // players without it); its season-pass button opens the pass screen. Both
+  // leave the settings menu first.
+  newsReader->Build(
+      p, options.openLink,
+      [this] {
+        Close();
+        if (auto* pass = meta::liveops::SeasonPassManager::Instance()) pass->OpenSeasonPassBuyPanelFromShop();
+      },
+      [this] {
+        Close();
+        if (auto* pass = meta::liveops::SeasonPassManager::Instance()) pass->OpenPanel(false);
+      },
+      readerClosed);
   knowledgeReader = panel_->AddComponent<KnowledgeContentPanel>();
   knowledgeReader->Build(p, PicturesOf(flow), [this, readerClosed] {
     readerClosed();
@@ -197,6 +215,9 @@ void SettingsMenu::RecomputeNotificationPin() {
   const bool news = managers.news && managers.news->HasUnseenNews();
   const bool daily = hasUncollectedDailyReward && hasUncollectedDailyReward();
   Show(pin_, mail || news || daily);
+  // The button has its mail-received look while a mail waits unread.
+  mailReceivedLook_ = mail;
+  if (openerImage_) openerImage_->SetColor(mail ? kMailReceived : openerDefault_);
 }
 
 bool SettingsMenu::pinShown() const { return pin_ && pin_->activeSelf(); }

@@ -64,6 +64,8 @@ class SettingsMenu final : public platform::engine::Behaviour, public meta::prog
   // menu's); the daily login recomputes the pin after each status pass.
   std::function<bool()> hasUncollectedDailyReward;
   bool pinShown() const;
+  // The settings button shows its mail-received look (unread mail waits).
+  bool mailReceivedLook() const { return mailReceivedLook_; }
 
   MailPanel* mailPanel = nullptr;
   MailContentPanel* mailReader = nullptr;
@@ -76,6 +78,9 @@ class SettingsMenu final : public platform::engine::Behaviour, public meta::prog
  private:
   meta::economy::FlowSource flow_;
   platform::engine::GameObject *panel_ = nullptr, *pin_ = nullptr, *dimmer_ = nullptr;
+  platform::ui::Image* openerImage_ = nullptr;
+  platform::Color openerDefault_{1, 1, 1, 1};
+  bool mailReceivedLook_ = false;
   platform::engine::GameObject *mailPage_ = nullptr, *newsPage_ = nullptr, *knowledgePage_ = nullptr;
   Tab tab_ = Tab::Mail;
 };

@@ -262,9 +262,20 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
   }
   panel->SetSwitchImages();
   panel->LoginSectionCheck();
+  // Every link, transfer or unlink of a provider refreshes the ticks.
+  if (auto* f = panel->flow_ ? panel->flow_() : nullptr) {
+    panel->providerAuth_ = &f->authApi();
+    panel->providerEvent_ = panel->providerAuth_->LoginProviderEvent.Subscribe(act(&SettingsPanel::LoginSectionCheck));
+  }
   menu.openHub = act(&SettingsPanel::OpenPopupSettingsPanel);
   hub->SetActive(false);
   return panel;
+}
+
+void SettingsPanel::OnDestroy() {
+  // The subscription goes with the panel while its sign-in client is still the flow's.
+  auto* f = flow_ ? flow_() : nullptr;
+  if (providerAuth_ && f && &f->authApi() == providerAuth_) providerAuth_->LoginProviderEvent.Unsubscribe(providerEvent_);
 }
 
 bool SettingsPanel::isHubOpen() const { return hub_ && hub_->activeSelf() && card_->activeSelf(); }

@@ -46,6 +46,10 @@ class RectTransform;
 class Text;
 }  // namespace platform::ui
 
+namespace backend::http {
+class AuthAPIManager;
+}
+
 namespace menu::shell {
 
 class SettingsMenu;
@@ -135,6 +139,9 @@ class SettingsPanel final : public platform::engine::Behaviour {
   // What the client does after a language change (sign in again from the start).
   std::function<void()> signInAgain;
 
+ protected:
+  void OnDestroy() override;
+
  private:
   void SetSwitchImages();
   void SetGiftClaimed(Gift gift, bool claimed);
@@ -145,6 +152,9 @@ class SettingsPanel final : public platform::engine::Behaviour {
   SettingsPanelOptions options_;
   int32_t currentPage_ = -1;
   std::string textEditor_;  // the clipboard copy's buffer
+  // The sign-in client whose provider changes refresh the ticks, and the subscription's id.
+  backend::http::AuthAPIManager* providerAuth_ = nullptr;
+  int providerEvent_ = -1;
   platform::engine::GameObject *hub_ = nullptr, *card_ = nullptr, *communityPage_ = nullptr, *dailyLoginPage_ = nullptr,
                                *redemption_ = nullptr, *copied_ = nullptr, *communityBadge_ = nullptr,
                                *knowledgeBadge_ = nullptr, *facebookTick_ = nullptr, *googleTick_ = nullptr;

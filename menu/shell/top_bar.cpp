@@ -13,6 +13,7 @@
 #include "menu/shell/notif_badge_handler.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/shop_manager.h"
+#include "meta/liveops/thematic_event_parts.h"
 #include "meta/progression/beginner_quest_manager.h"
 #include "meta/progression/career_manager.h"
 #include "meta/progression/quest_manager.h"
@@ -87,8 +88,9 @@ QuestButtonCounts SceneQuestCounts() {
     c.beginnerUnclaimed = beginner->UnclaimedQuestCount;
     c.beginnerComplete = beginner->BeginnerQuestsComplete;
   }
-  // Zero-to-hero and the themed event's quests are counted once their managers run.
-  c.zeroToHeroComplete = true;
+  c.themed = meta::liveops::ThematicLiveOpsQuestManager::unclaimedQuestCount;
+  c.zeroToHeroUnclaimed = ZeroToHeroQuestState::unclaimed;
+  c.zeroToHeroComplete = ZeroToHeroQuestState::complete;
   return c;
 }
 

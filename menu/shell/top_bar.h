@@ -42,11 +42,18 @@ struct QuestButtonCounts {
   int daily = 0, seasonal = 0, career = 0, beginnerUnclaimed = 0, zeroToHeroUnclaimed = 0, themed = 0;
   bool beginnerComplete = false, zeroToHeroComplete = false;
 };
+// The zero-to-hero event's counters shared with the quest button (kept by
+// the event's manager while it runs; nothing counts while it never ran).
+struct ZeroToHeroQuestState {
+  static inline int32_t unclaimed = 0;
+  static inline bool complete = false;
+};
 // The quest button's green count: after the beginner quests the daily and
 // seasonal quests ready, the career, the themed event and zero-to-hero while
 // it runs; before them no daily quests count but the beginner ones do.
 int QuestButtonTotal(const QuestButtonCounts& counts);
-// The scene's quest, career and beginner-quest managers' counters.
+// The scene's quest, career and beginner-quest managers' counters, the
+// themed event's unclaimed quests and zero-to-hero's unclaimed items.
 QuestButtonCounts SceneQuestCounts();
 
 class MainMenuTopButtons final : public platform::engine::Behaviour {

@@ -404,6 +404,15 @@ TrophyArenaUnlock::TrophyArenaUnlock(ui::RectTransform& content, int32_t trophyC
     rt.SetAnchors({0.5f, 1}, {0.5f, 1});
     rt.SetAnchoredPosition({0, -y});
   }
+  // The arena's island beside its name.
+  auto* island = ui::CreateUiObject("Island", root_);
+  auto& islandRt = ui::Rt(*island);
+  islandRt.SetSizeDelta({200, 160});
+  islandRt.SetAnchors({0.5f, 1}, {0.5f, 1});
+  islandRt.SetAnchoredPosition({-360, -150});
+  island_ = island->AddComponent<ui::Image>();
+  island_->preserveAspect = true;
+  island_->raycastTarget = false;
   unitUnlock_ = std::make_unique<TrophyUnitUnlock>(*root_, kHeight - 20);
   bar_ = std::make_unique<TrophyRoadBar>(*root_);
 }
@@ -413,6 +422,7 @@ std::string TrophyArenaUnlock::numberText() const { return number_->text(); }
 void TrophyArenaUnlock::InstantiateTrophyArenaUnlock(const core::TrophyReward& reward, int32_t trophyCount,
                                                      int32_t arenaNumber, int32_t range) {
   name_->SetText(reward.ArenaName);
+  island_->SetSprite(backend::lobby::ResourceManager::GetArenaIsland(reward.ArenaType));
   number_->SetText(core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::ARENA, "Arena",
                                                                        core::CaseType::TitleCase) +
                    " " + std::to_string(arenaNumber));

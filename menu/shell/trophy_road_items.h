@@ -156,6 +156,7 @@ class TrophyArenaUnlock final : public meta::progression::TrophyArenaBlock {
   platform::ui::RectTransform& rect() const { return *root_; }
   std::string numberText() const;
   const TrophyUnitUnlock& contents() const { return *unitUnlock_; }
+  const platform::ui::Image& island() const { return *island_; }
   float height() const { return height_; }
 
   std::function<void(float height)> onHeight;
@@ -163,6 +164,7 @@ class TrophyArenaUnlock final : public meta::progression::TrophyArenaBlock {
  private:
   platform::ui::RectTransform* root_ = nullptr;
   platform::ui::Text *name_ = nullptr, *number_ = nullptr;
+  platform::ui::Image* island_ = nullptr;
   std::unique_ptr<TrophyRoadBar> bar_;
   std::unique_ptr<TrophyUnitUnlock> unitUnlock_;
   float height_ = kFullHeight;

@@ -87,13 +87,7 @@ TrophyUnitUnlock::TrophyUnitUnlock(ui::RectTransform& block, float top) {
                    36, {860, 50}, 110)
                  ->gameObject();
   poolText_ = Label("PoolText", info, "", 30, {860, 44}, 60);
-  for (int i = 0; i < kModifierImages; ++i) {
-    auto* icon = Box("Modifier" + std::to_string(i), info, {140, 140}, -50, kCard);
-    ui::Rt(*icon).SetAnchoredPosition({-255.0f + 170.0f * static_cast<float>(i), -50});
-    modifiers_[static_cast<size_t>(i)] = icon->GetComponent<ui::Image>();
-    icon->AddComponent<ui::Button>();
-    icon->SetActive(false);
-  }
+  info_ = &info;
   spacer_ = ui::CreateUiObject("Spacer", &info);
   contents_ = ui::CreateUiObject("Contents", &block);
   auto& c = ui::Rt(*contents_);
@@ -108,6 +102,29 @@ TrophyUnitUnlock::TrophyUnitUnlock(ui::RectTransform& block, float top) {
   tooltip_ = tip->AddComponent<battle::screen::Tooltip>();
   tooltip_->Build();
   tip->SetActive(false);
+}
+
+ui::Image& TrophyUnitUnlock::ModifierImage(size_t i) {
+  while (modifiers_.size() <= i) {
+    auto* icon = Box("Modifier" + std::to_string(modifiers_.size()), *info_, {kModifierIconSize, kModifierIconSize}, -50,
+                     kCard);
+    icon->AddComponent<ui::Button>();
+    icon->SetActive(false);
+    modifiers_.push_back(icon->GetComponent<ui::Image>());
+  }
+  return *modifiers_[i];
+}
+
+void TrophyUnitUnlock::PlaceModifiers(size_t count) {
+  if (count == 0) return;
+  const float n = static_cast<float>(count);
+  const float step = std::min(kModifierIconSize + kModifierGap, kModifierRowWidth / n);
+  const float size = std::min(kModifierIconSize, step - kModifierGap / 2);
+  for (size_t i = 0; i < count; ++i) {
+    auto& rt = ModifierImage(i).rectTransform();
+    rt.SetSizeDelta({size, size});
+    rt.SetAnchoredPosition({(static_cast<float>(i) - (n - 1) / 2) * step, -50});
+  }
 }
 
 float TrophyUnitUnlock::InstantiateTrophyUnitUnlock(const core::TrophyReward& reward, int32_t trophyCount,
@@ -126,8 +143,9 @@ float TrophyUnitUnlock::InstantiateTrophyUnitUnlock(const core::TrophyReward& re
     arenaInfo_->SetActive(true);
     header_->SetActive(true);
     const auto pool = hub->GetPoolModifiers(reward.ArenaType, false);
-    for (size_t j = 0; j < pool.size() && j < modifiers_.size(); ++j) {
-      auto* image = modifiers_[j];
+    PlaceModifiers(pool.size());
+    for (size_t j = 0; j < pool.size(); ++j) {
+      auto* image = &ModifierImage(j);
       image->SetSprite(pool[j].addressableReference);
       image->gameObject().SetActive(true);
       auto* button = image->gameObject().GetComponent<ui::Button>();
@@ -138,7 +156,8 @@ float TrophyUnitUnlock::InstantiateTrophyUnitUnlock(const core::TrophyReward& re
     }
   } else if (arenaNumber == kLeagueArenaNumber) {
     poolText_->SetText("");
-    auto* image = modifiers_[0];
+    PlaceModifiers(1);
+    auto* image = &ModifierImage(0);
     image->SetSprite(hub ? hub->leagueArenaModifierIcon : std::string());
     image->gameObject().SetActive(true);
     auto* button = image->gameObject().GetComponent<ui::Button>();

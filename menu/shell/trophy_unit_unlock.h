@@ -51,7 +51,10 @@ class TrophyUnitUnlock {
   static constexpr float rowHeight = 233.6881f, modifierIconHeight = 300, kEmptyHeight = 824;
   // The contents' full height: the modifier area and the card area.
   static constexpr float kFullHeight = modifierIconHeight + kEmptyHeight;
-  static constexpr int kCardsPerRow = 4, kModifierImages = 4;
+  static constexpr int kCardsPerRow = 4;
+  // The modifier icons' row: icons up to 140 wide, narrower for a pool too
+  // large to fit them at that size.
+  static constexpr float kModifierRowWidth = 860, kModifierIconSize = 140, kModifierGap = 30;
 
   // Built at the block's top, below its `top` offset.
   TrophyUnitUnlock(platform::ui::RectTransform& block, float top);
@@ -71,7 +74,12 @@ class TrophyUnitUnlock {
  private:
   platform::engine::GameObject *contents_ = nullptr, *arenaInfo_ = nullptr, *header_ = nullptr, *spacer_ = nullptr;
   platform::ui::Text* poolText_ = nullptr;
-  std::array<platform::ui::Image*, kModifierImages> modifiers_{};
+  // The modifier icon `i`, made on first need.
+  platform::ui::Image& ModifierImage(size_t i);
+  // Lays the first `count` icons out in one centred row.
+  void PlaceModifiers(size_t count);
+  std::vector<platform::ui::Image*> modifiers_;
+  platform::ui::RectTransform* info_ = nullptr;
   std::array<platform::ui::RectTransform*, 3> rows_{};
   std::vector<std::unique_ptr<TrophyArenaUnitUnlock>> cards_;
   std::array<std::vector<int32_t>, 3> rowCards_;

@@ -10,8 +10,11 @@
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/user.h"
+#include "menu/shell/card_info_display.h"
+#include "menu/shell/deck_building_panel.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/popup_manager.h"
+#include "menu/shell/unit_info_panel.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
@@ -173,10 +176,38 @@ void UIManager::Start() {
   ComputePagePositions();
   FitPlayButtonsToSafeArea();
   RefreshCoopButton();
+  // The card panel's first value rows start hidden and join the shared shine.
+  if (auto* info = shineInfoPanel_.get()) {
+    for (auto* row : info->ValueRows(kShineValueRows)) {
+      row->gameObject().SetActive(false);
+      infoSpecInterfaceList.emplace_back(row);
+    }
+  }
+  sharedShineTween_ = runtime()
+                          .tweens()
+                          .Value<float>(-1.0f, 1.7f, 2.0f, [this](float t) { SetRewardShineForChildrenAndOthers(t); })
+                          .SetLoops(-1, platform::tween::LoopType::Restart);
+}
+
+void UIManager::SetShineTargets(meta::economy::UnitInfoPanel* infoPanel, meta::economy::DeckBuildingPanel* deckPage) {
+  shineInfoPanel_ = platform::engine::Ref<meta::economy::UnitInfoPanel>(infoPanel);
+  shineDeckPage_ = platform::engine::Ref<meta::economy::DeckBuildingPanel>(deckPage);
+}
+
+void UIManager::SetRewardShineForChildrenAndOthers(float t) {
+  if (auto* info = shineInfoPanel_.get()) info->SetPieceShine(t);
+  for (auto& row : infoSpecInterfaceList)
+    if (row && row->gameObject().activeInHierarchy()) row->ChangeTime(t);
+  if (auto* deck = shineDeckPage_.get()) {
+    deck->ForEachCardDisplay([t](meta::economy::CardInfoDisplay& card) {
+      if (card.gameObject().activeInHierarchy()) card.SetBarShine(t);
+    });
+  }
 }
 
 void UIManager::OnDestroy() {
   mainScrollTween_.Kill();
+  sharedShineTween_.Kill();
   pressEffect_.Kill();
   core::Service<core::MainMenuServices>::Withdraw(runtime(), this);
   core::Service<core::MainMenuShellServices>::Withdraw(runtime(), this);

@@ -27,6 +27,7 @@
 #include "core/services/menu_tutorial.h"
 #include "menu/shell/switch_panel.h"
 #include "platform/engine/behaviour.h"
+#include "platform/engine/ref.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/widgets.h"
 
@@ -39,6 +40,12 @@ class InputField;
 class RectTransform;
 class Text;
 }  // namespace platform::ui
+
+namespace meta::economy {
+class DeckBuildingPanel;
+class InfoSpecInterface;
+class UnitInfoPanel;
+}  // namespace meta::economy
 
 namespace menu::shell {
 
@@ -301,6 +308,11 @@ class UIManager : public platform::engine::Behaviour,
   MainMenuPanel& mainMenuPanel() const { return *panel_; }
   MainMenuScroll* scrollView() const { return scroll_; }
   void ShowMenu(bool shown);
+  // What the shared shine moves over: the card panel (its piece bar and its
+  // first eight value rows, taken at the first frame) and the deck page's cards.
+  void SetShineTargets(meta::economy::UnitInfoPanel* infoPanel, meta::economy::DeckBuildingPanel* deckPage);
+  void SetRewardShineForChildrenAndOthers(float t);
+  static constexpr size_t kShineValueRows = 8;
 
   // Page positions from the canvas width (also on the first frame).
   void ComputePagePositions();
@@ -389,6 +401,11 @@ class UIManager : public platform::engine::Behaviour,
   double swipeStartSpeed_ = 0;
   bool isMenuScrollLeftSwipe_ = false, isMenuScrollRightSwipe_ = false, isMenuVerticalScroll_ = false;
   platform::tween::Tween mainScrollTween_;
+  // The shared shine: the card panel's bar and value rows and the deck page's card bars.
+  platform::tween::Tween sharedShineTween_;
+  platform::engine::Ref<meta::economy::UnitInfoPanel> shineInfoPanel_;
+  platform::engine::Ref<meta::economy::DeckBuildingPanel> shineDeckPage_;
+  std::vector<platform::engine::Ref<meta::economy::InfoSpecInterface>> infoSpecInterfaceList;
   platform::tween::Sequence pressEffect_;
 
   // The arrival's trophy-road opening at a new milestone.

@@ -17,6 +17,7 @@
 #include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "core/assets/art_records.h"
+#include "menu/shell/arena_popups.h"
 #include "menu/shell/card_info_display.h"
 #include "core/assets/localization.h"
 #include "core/client_manager.h"
@@ -210,6 +211,11 @@ void InfoSpecInterface::Reset() {
 void InfoSpecInterface::SetShine(bool active) {
   shine_ = active;
   Show(&shineMark_->gameObject(), active);
+  if (!active) frame_->SetSharedMaterial(nullptr);
+}
+
+void InfoSpecInterface::ChangeTime(float t) {
+  if (shine_) frame_->material().SetFloat(ui::Image::kShineProperty, t);
 }
 
 void InfoSpecInterface::SetLook(Look look) {
@@ -312,6 +318,8 @@ void UnitInfoPanel::Build(ui::RectTransform& parent, FlowSource flow) {
   root_ = ui::CreateUiObject("UnitInfoPanel", &parent);
   auto& root = ui::Rt(*root_);
   root.SetSizeDelta({1080, 1920});
+  abilityPopup_ = ui::CreateUiObject("UnitAbilityUnlockedPopup", &parent)->AddComponent<menu::shell::UnitAbilityUnlockedPopup>();
+  abilityPopup_->Build(parent);
   // First child the dimming background (it closes too), second the sliding panel.
   auto* bg = Box("Background", root, {1080, 1920}, 0, {0, 0, 0, 0});
   mainImage_ = bg->GetComponent<ui::Image>();
@@ -589,7 +597,6 @@ void UnitInfoPanel::ShowPrice(const CardData& card) {
 }
 
 void UnitInfoPanel::UpdateCardInfo(const CardData& card, const std::string& eventId, bool isCardUpgrade) {
-  (void)isCardUpgrade;
   const int32_t level = ShownLevel(card, eventId);
   IsCardUpgradable(card);
   if (!eventId.empty()) {
@@ -626,6 +633,12 @@ void UnitInfoPanel::UpdateCardInfo(const CardData& card, const std::string& even
     ShowButton(awakenSecond_, awake);
     Show(awakenLocks_[0], level < 9);
     Show(awakenLocks_[1], level < 11);
+    // An upgrade that reaches an ability's level announces it.
+    auto* record = hub ? const_cast<backend::lobby::ResourceManager*>(hub)->UnitCard(card.ModelIndex) : nullptr;
+    if (isCardUpgrade && awake && record && abilityPopup_) {
+      abilityPopup_->gameObject().transform().SetAsLastSibling();
+      abilityPopup_->OpenUnitAbilityUnlockedPopup(*model, *record, level);
+    }
   } else {
     const auto* specs = hub ? &hub->tables().HeroSpecList : nullptr;
     const auto it = specs ? specs->find(card.ModelIndex) : decltype(specs->find(0)){};
@@ -675,6 +688,20 @@ void UnitInfoPanel::IsCardUpgradable(const CardData& card) {
     price_->SetColor(kGrey);
     pieceFill_->SetColor(kBlue);
   }
+  // A full bar (the copies are there) carries the menu's shared shine.
+  const bool full = !card.isMaxRank && (card.isUpgradable || card.canShowGoldNotEnough);
+  pieceFill_->SetSharedMaterial(full ? std::make_shared<ui::Material>("BarShine") : nullptr);
+}
+
+void UnitInfoPanel::SetPieceShine(float t) {
+  if (pieceFill_->enabled() && pieceFill_->sharedMaterial())
+    pieceFill_->material().SetFloat(ui::Image::kShineProperty, t);
+}
+
+std::vector<InfoSpecInterface*> UnitInfoPanel::ValueRows(size_t count) const {
+  std::vector<InfoSpecInterface*> rows;
+  for (size_t i = 0; i < count && i < rows_.size(); ++i) rows.push_back(rows_[i]);
+  return rows;
 }
 
 // ---------------------------------------------------------------------------

@@ -35,7 +35,8 @@ class Text;
 
 namespace menu::shell {
 class UIManager;
-}
+class UnitAbilityUnlockedPopup;
+}  // namespace menu::shell
 
 // The card information panel implements the deck page's screen interface;
 // it keeps the deck manager's namespace.
@@ -56,6 +57,8 @@ class InfoSpecInterface final : public platform::engine::Behaviour {
   void SetSpecInitial(const UnitSpec& spec, int32_t levelDiff, const NumberCulture& culture, const StatTexts& texts);
   void Reset();
   void SetShine(bool active);
+  // Moves the shine over the row while its shine is on (the menu's shared shine).
+  void ChangeTime(float t);
   void SetSpecFrameDefault() { SetLook(Look::Default); }
   void SetSpecFrameIncrease() { SetLook(Look::Increase); }
   void SetSpecFrameUpgradable(bool isOpenedThroughEvents) {
@@ -103,6 +106,12 @@ class InfoSpecInterface final : public platform::engine::Behaviour {
 
 class UnitInfoPanel final : public platform::engine::Behaviour, public CardInfoScreen {
  public:
+  // The popup an upgrade to level 9 or 11 of an awakeable unit opens.
+  menu::shell::UnitAbilityUnlockedPopup* abilityPopup() const { return abilityPopup_; }
+  // The shared shine's step on the card-piece bar (while it has its shine).
+  void SetPieceShine(float t);
+  // The first `count` value rows.
+  std::vector<InfoSpecInterface*> ValueRows(size_t count) const;
   static constexpr float kSlideSeconds = 0.18f;
   static constexpr float kFadeSeconds = 0.15f;
   static constexpr float kCountUpSeconds = 0.6f;
@@ -220,6 +229,8 @@ class UnitInfoPanel final : public platform::engine::Behaviour, public CardInfoS
                        *use_ = nullptr, *next_ = nullptr, *previous_ = nullptr, *knowledge_ = nullptr,
                        *levelButton_ = nullptr, *powerUpButton_ = nullptr, *mergeButton_ = nullptr,
                        *awakenFirst_ = nullptr, *awakenSecond_ = nullptr;
+  // Opened over the panel when an upgrade reaches a unit's ability level.
+  menu::shell::UnitAbilityUnlockedPopup* abilityPopup_ = nullptr;
   std::array<platform::engine::GameObject*, 2> awakenLocks_{};
   std::vector<platform::engine::GameObject*> powerUpMarks_, mergeMarks_;
   std::array<InfoSpecInterface*, kRows> rows_{};

@@ -9,7 +9,9 @@
 #include "core/event_logger.h"
 #include "core/user.h"
 #include "menu/liveops/robust_event_panels.h"
+#include "menu/shell/arena_popups.h"
 #include "menu/shell/chest_info_popup.h"
+#include "menu/shell/popup_manager.h"
 #include "menu/shop/roulette_animation_panel.h"
 #include "menu/shop/shop_confirm_purchase.h"
 #include "meta/economy/card_manager.h"
@@ -202,6 +204,13 @@ ShopPage* ShopPage::Build(ui::RectTransform& page, ui::RectTransform& overlay, S
     if (auto* s = Shop()) s->AttemptToBuyAdChest();
   });
   p->adChest->SetChestFields(true, core::ChestName::Gold, "chest_gold", "", 0, 0, true);
+  // The ad chest's mark: shown while its free chest waits to be watched.
+  auto& adChestRt = ui::Rt(p->adChest->gameObject());
+  p->adChestBadge = Box("AdChestNotifBadge", adChestRt, {64, 64}, 0, {0.55f, 0.25f, 0.8f, 1});
+  battle::screen::DrawAsBadge(*p->adChestBadge->GetComponent<ui::Image>());
+  ui::Rt(*p->adChestBadge).SetAnchoredPosition({120, 200});
+  Label("Mark", ui::Rt(*p->adChestBadge), "!", 40, {64, 64});
+  Show(p->adChestBadge, false);
   p->goldRow_ = &Row("Gold", content, -250);
   p->goldRow_->gameObject().SetActive(true);
   auto& gemRow = Row("Gems", content, -700);
@@ -226,6 +235,8 @@ ShopPage* ShopPage::Build(ui::RectTransform& page, ui::RectTransform& overlay, S
   p->chestPopup = menu::shell::ChestInfoPopup::Create(overlay, "ShopChestInfoPopup");
   p->chestPopup->enableMenuSwipe = p->hooks_.enableMainMenuSwipe;
   p->chestPopup->gems = c->gems;
+  p->epicSundayPopup = ui::CreateUiObject("EpicSundayPopup", &overlay)->AddComponent<menu::shell::EpicSundayPopup>();
+  p->epicSundayPopup->Build(overlay);
   p->spinPanel = RouletteAnimationPanel::Create(overlay);
   p->rouletteInfo = ui::CreateUiObject("ShopRouletteInfoPopup", &overlay)->AddComponent<meta::liveops::RobustEventInfoPopup>();
   p->rouletteInfo->Build(overlay, kRouletteSlots);
@@ -290,8 +301,14 @@ void ShopPage::SetRefreshTimerText(const std::string& text) { refreshTimer->SetT
 void ShopPage::SetGreenBadge(int32_t count) { ShowBadge(greenBadge, count); }
 void ShopPage::SetPurpleBadge(int32_t count) { ShowBadge(purpleBadge, count); }
 void ShopPage::SetDealHeader(const std::string& text, bool) { dealHeader->SetText(text); }
-void ShopPage::SetEpicSundayPopupActive(bool) {}
-void ShopPage::HideSpecialDealsBanner() {}
+void ShopPage::SetEpicSundayPopupActive(bool active) { Show(&epicSundayPopup->gameObject(), active); }
+void ShopPage::HideSpecialDealsBanner() { Show(specialDealsBanner, false); }
+
+void ShopPage::BindPopupQueue(menu::shell::PopUpManager& queue) {
+  queue.features.epicSundayPopup = [](bool shown) {
+    if (auto* s = Shop()) s->SetEpicSundayPopupActive(shown);
+  };
+}
 void ShopPage::SetShopBlocker(bool shown) { Show(blocker, shown); }
 
 // ---- The confirmation ----
@@ -361,7 +378,7 @@ void ShopPage::SwapChestItemPositions(int32_t first, int32_t second) {
   b.SetAnchoredPosition(pa);
 }
 
-void ShopPage::SetAdChestBadge(bool) {}
+void ShopPage::SetAdChestBadge(bool shown) { Show(adChestBadge, shown); }
 void ShopPage::SetAdChestOnCountdown(int64_t nextAvailableMs) { adChest->SetAdChestOnCountdown(nextAvailableMs); }
 
 void ShopPage::OpenChestPopup(const core::ChestSO& chest, int32_t highestArena, int32_t leagueArenaIndex,

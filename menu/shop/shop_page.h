@@ -7,9 +7,10 @@
 //
 // Objects: "<page>/Shop/Content" with "DealHeader", "Deals/Deal<i>Resource",
 // "Deals/Deal<i>Unit", "RefreshButton", "RefreshTimer", "Chests/Chest<k>",
-// "Chests/AdChest", "Gold/GoldPack<k>", "Gems/GemPack<k>", "Roulette",
+// "Chests/AdChest" (with its "AdChestNotifBadge"), "Gold/GoldPack<k>", "Gems/GemPack<k>", "Roulette",
 // "SpecialDeals" (the promotions' shop items); on the overlay
-// "ShopConfirmPurchase", "ShopChestInfoPopup", "RouletteAnimationPanel" and
+// "ShopConfirmPurchase", "ShopChestInfoPopup", "EpicSundayPopup",
+// "RouletteAnimationPanel" and
 // the roulette's reward chances "ShopRouletteInfoPopup" (the roulettes'
 // shared `RobustEventInfoPopup`), opened by the roulette's info button.
 #pragma once
@@ -29,7 +30,9 @@ class ScrollRect;
 }
 namespace menu::shell {
 class ChestInfoPopup;
-}
+class EpicSundayPopup;
+class PopUpManager;
+}  // namespace menu::shell
 namespace meta::liveops {
 class RobustEventInfoPopup;
 }
@@ -107,6 +110,9 @@ class ShopPage final : public platform::engine::Behaviour, public meta::economy:
 
   // The gem packs from the lobby's list and the player's double-gem offers.
   void SetGemPacks(const std::vector<core::lobby::GemPack>& packs, const std::vector<bool>& doubleAvailable);
+  // The popup queue shows and hides the Epic Sunday popup through the shop
+  // manager (which also switches page swiping).
+  static void BindPopupQueue(menu::shell::PopUpManager& queue);
   // Tiles shown now (deals, chests, packs, the roulette), for the menu's readers.
   int32_t ShownTiles() const;
   const ShopContent* shopContent() const { return content_.get(); }
@@ -125,10 +131,11 @@ class ShopPage final : public platform::engine::Behaviour, public meta::economy:
   menu::shell::ChestInfoPopup* chestPopup = nullptr;
   RouletteAnimationPanel* spinPanel = nullptr;
   meta::liveops::RobustEventInfoPopup* rouletteInfo = nullptr;
+  menu::shell::EpicSundayPopup* epicSundayPopup = nullptr;
   platform::ui::Text *dealHeader = nullptr, *refreshTimer = nullptr, *chestHeader = nullptr, *chestDiscountTimer = nullptr,
                      *greenBadge = nullptr, *purpleBadge = nullptr;
   platform::ui::Button* refreshButton = nullptr;
-  platform::engine::GameObject *blocker = nullptr, *specialDealsBanner = nullptr;
+  platform::engine::GameObject *blocker = nullptr, *specialDealsBanner = nullptr, *adChestBadge = nullptr;
 
  private:
   std::unique_ptr<ShopContent> content_;

@@ -14,6 +14,7 @@
 #include "core/player_records.h"
 #include "core/service.h"
 #include "core/services/economy_listeners.h"
+#include "core/services/notifications.h"
 #include "core/services/rewards.h"
 #include "core/user.h"
 #include "menu/shell/chest_info_popup.h"
@@ -42,9 +43,6 @@ namespace ui = platform::ui;
 using namespace login_parts;
 using platform::engine::Ref;
 using platform::task::Task;
-
-int32_t ZeroToHeroManager::unclaimedZeroToHeroItemsCount = 0;
-bool ZeroToHeroManager::zeroToHeroComplete = false;
 
 namespace {
 
@@ -237,6 +235,11 @@ void ZeroToHeroManager::Build(ui::RectTransform& content, ui::RectTransform& ove
   unclaimedZeroToHeroItemsCount = 0;
   zeroToHeroComplete = false;
   if (const auto* user = core::User::Instance()) zeroToHeroStartTime = user->ZeroToHeroUserData.zeroToHeroBeginDate;
+  // The player data is in by now: the event's reminder can be armed.
+  if (zeroToHeroStartTime > 0) {
+    if (auto* notifications = core::Service<core::NotificationServices>::Get(runtime()))
+      notifications->ArmZeroToHeroReminder();
+  }
   howManyDaysPassed =
       core::CurrentEpochTime::GetHowManyDaysPassed(zeroToHeroStartTime, runtime().EpochMilliseconds()) - 1;
   SetDayTabs();
@@ -305,6 +308,11 @@ void ZeroToHeroManager::SetTimeText() {
 
 void ZeroToHeroManager::HandleZeroToHeroRefresh() {
   if (const auto* user = core::User::Instance()) zeroToHeroStartTime = user->ZeroToHeroUserData.zeroToHeroBeginDate;
+  // The player data is in by now: the event's reminder can be armed.
+  if (zeroToHeroStartTime > 0) {
+    if (auto* notifications = core::Service<core::NotificationServices>::Get(runtime()))
+      notifications->ArmZeroToHeroReminder();
+  }
   howManyDaysPassed =
       core::CurrentEpochTime::GetHowManyDaysPassed(zeroToHeroStartTime, runtime().EpochMilliseconds()) - 1;
   SetDayTabs();

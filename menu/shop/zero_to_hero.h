@@ -20,6 +20,7 @@
 
 #include "core/services/login_rewards.h"
 #include "meta/economy/menu_economy.h"
+#include "menu/shell/top_bar.h"
 #include "menu/shop/zero_to_hero_panels.h"
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
@@ -150,8 +151,8 @@ class ZeroToHeroManager final : public platform::engine::Behaviour, public core:
   int32_t pinRewardIndex = -1;
 
   // Shared with the quest button's badge.
-  static int32_t unclaimedZeroToHeroItemsCount;
-  static bool zeroToHeroComplete;
+  static inline int32_t& unclaimedZeroToHeroItemsCount = menu::shell::ZeroToHeroQuestState::unclaimed;
+  static inline bool& zeroToHeroComplete = menu::shell::ZeroToHeroQuestState::complete;
 
  protected:
   void Awake() override;

@@ -178,6 +178,12 @@ Vector2 WindowRenderer::ToScreen(float wx, float wy) const {
   return {x, static_cast<float>(state_->options.height) - y};
 }
 
+bool WindowRenderer::SetClipboardText(const std::string& text) {
+  if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+  log::Warn("window: the clipboard refused the copy: {}", SDL_GetError());
+  return false;
+}
+
 bool WindowRenderer::PumpEvents() {
   if (!ok_) return false;
   ui::EventSystem& es = ui::EventSystem::Install(runtime());

@@ -92,6 +92,8 @@ class WindowRenderer final : public Renderer {
   // fingers 1 and up), wheel, typed text and keys go to the Runtime's event
   // system in screen pixels; returns false once the window was closed.
   bool PumpEvents();
+  // Puts `text` on the system clipboard; false (with the reason logged) when SDL refuses.
+  bool SetClipboardText(const std::string& text);
 
  protected:
   void Draw(const ui::DrawList& list) override;

@@ -132,9 +132,32 @@ void Image::Populate(MeshWriter& out, const Rect& localIn) {
       local.height = h;
     }
   }
-  if (type == Type::Filled) return PopulateFilled(out, local, s, uv);
-  if (type == Type::Sliced && s.hasBorder()) return PopulateSliced(out, local, s, uv);
-  out.Quad(s.texture, local, uv, drawColor());
+  Rect drawn = local;
+  if (type == Type::Filled) {
+    PopulateFilled(out, local, s, uv);
+    if (fillAmount_ <= 0) return;
+    // A bar's shine runs over its filled part.
+    if (fillMethod == FillMethod::Horizontal) {
+      drawn.width = local.width * fillAmount_;
+      if (fillOrigin == 1) drawn.x = local.xMax() - drawn.width;
+    }
+  } else if (type == Type::Sliced && s.hasBorder()) {
+    PopulateSliced(out, local, s, uv);
+  } else {
+    out.Quad(s.texture, local, uv, drawColor());
+  }
+  if (const auto& m = sharedMaterial(); m && m->HasProperty(kShineProperty))
+    PopulateShine(out, drawn, m->GetFloat(kShineProperty));
+}
+
+void Image::PopulateShine(MeshWriter& out, const Rect& area, float t) {
+  if (area.width <= 0 || area.height <= 0 || !std::isfinite(t)) return;
+  const float centre = area.center().x + t * area.width * 0.5f;
+  const float half = std::max(area.width * kShineBandWidth, 6.0f) * 0.5f;
+  const float xMin = std::max(area.xMin(), centre - half), xMax = std::min(area.xMax(), centre + half);
+  if (xMax <= xMin) return;
+  out.Quad(SpriteCatalog::kWhiteTexture, Rect::MinMax(xMin, area.yMin(), xMax, area.yMax()), {0, 0, 1, 1},
+           {1, 1, 1, kShineAlpha * drawColor().a});
 }
 
 void Image::PopulateSliced(MeshWriter& out, const Rect& local, const Sprite& s, Rect uv) {

@@ -106,7 +106,14 @@ class Image : public Graphic {
 
   void Populate(MeshWriter& out, const Rect& local) override;
 
+  // The material float that draws the moving shine: a bright band across the
+  // drawn area whose centre sits `t` half-widths from the area's middle
+  // (-1 the left edge, 1 the right; beyond them the band is off the area).
+  static constexpr const char* kShineProperty = "_ShineLocation";
+  static constexpr float kShineBandWidth = 0.2f, kShineAlpha = 0.45f;
+
  private:
+  void PopulateShine(MeshWriter& out, const Rect& area, float t);
   void PopulateSliced(MeshWriter& out, const Rect& local, const Sprite& s, Rect uv);
   void PopulateFilled(MeshWriter& out, const Rect& local, const Sprite& s, Rect uv);
   std::string sprite_;

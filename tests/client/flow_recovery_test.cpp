@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "client/connection_manager.h"
+#include "core/service.h"
+#include "core/services/backend_hooks.h"
+#include "core/services/notifications.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
 #include "tests/client/flow_world.h"
@@ -194,6 +197,22 @@ TEST(AfterMatchTest, AFailedReloadRelogsSilentlyAndItsGuardNeverFires) {
     EXPECT_FALSE(w.flow->errorHandler().CheckIfErrorPopupIsActive());
     EXPECT_EQ(w.restarts, 1);
   }
+}
+
+// Choosing the cloud account in a link conflict cancels this device's
+// scheduled reminders (the flow the sign-in client reaches does it).
+TEST(CloudAccountTest, ChoosingTheCloudAccountCancelsEveryScheduledNotification) {
+  struct Clearing : core::NotificationClearing {
+    int clears = 0;
+    void RemoveAllNotifications() override { ++clears; }
+  };
+  FlowWorld w;
+  auto clearing = std::make_shared<Clearing>();
+  core::Service<core::NotificationClearing>::Provide(w.world.runtime, clearing);
+  auto* hooks = core::Service<core::BackendFlowHooks>::Get(w.world.runtime);
+  ASSERT_TRUE(hooks);
+  hooks->ClearLocalDataAfterChoosingCloudAccount();
+  EXPECT_EQ(clearing->clears, 1);
 }
 
 }  // namespace

@@ -179,6 +179,9 @@ TEST(ReportingTest, TheFirstMenuLoadReportsTheAppOpenTimeAndTheFunnelRunsForward
   FlowWorld w;
   auto reporting = LocalReporting::Install(w.world.runtime);
   auto sdk = LocalAdSdk::Install(w.world.runtime, {});
+  // The analytics client's start hands the id over before any funnel step.
+  ConnectionManager::SetIDForEvents(w.world.runtime, "device-id", false);
+  EXPECT_TRUE(reporting->Of("funnel").empty());
   w.SignUp();
   ASSERT_EQ(w.flow->menuLoads, 1);
   const auto opened = reporting->Of("analytics");
@@ -190,8 +193,10 @@ TEST(ReportingTest, TheFirstMenuLoadReportsTheAppOpenTimeAndTheFunnelRunsForward
   for (const auto& r : reporting->Of("funnel")) steps.push_back(std::stoi(r.name));
   EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
   // The ad SDK starts before the login options, but its step 27 is the
-  // sign-in's, so the one-way funnel keeps the sign-in's steps before it.
-  for (int step : {1, 2, 5, 9, 13, 14, 21, 23, 26, 27, 32, 43, 48})
+  // sign-in's, so the one-way funnel keeps the sign-in's steps before it;
+  // the id's hand-over (19) likewise comes with the lobby request, and the
+  // emoji map's step (49) after the menu shows.
+  for (int step : {1, 2, 5, 9, 13, 14, 19, 21, 23, 26, 27, 32, 43, 48, 49})
     EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << step << ::testing::PrintToString(steps);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,29 @@ TEST(NotificationManagerTest, ThePermissionPathDependsOnTheApiLevel) {
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 1501), 1);
   m->RemoveAllNotifications();
   EXPECT_TRUE(sdk->scheduled().empty());
+}
+
+// The manager starts before the sign-in: the zero-to-hero reminder waits for
+// the menu to arm it from the player data, and only with the permission.
+TEST(NotificationManagerTest, TheZeroToHeroReminderIsArmedFromThePlayerDataOnceAllowed) {
+  for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    World w;
+    if (allowed) w.runtime->settings().SetInt(core::Constants::NOTIFICATION_AUTHORIZATION_GRANTED, 1);
+    auto sdk = std::make_shared<LocalNotifications>(*w.runtime, LocalNotifications::Options{33, allowed, {}});
+    auto m = NotificationManager::Install(*w.runtime, sdk, {});
+    auto armed = [&]() -> std::optional<int64_t> {
+      for (const auto& n : sdk->scheduled())
+        if (n.id == 4001) return n.fireTime;
+      return std::nullopt;
+    };
+    EXPECT_FALSE(armed()) << "no player data at the start";
+    auto* user = w.runtime->CreateGameObject("User")->AddComponent<core::User>();
+    user->ZeroToHeroUserData.zeroToHeroBeginDate = w.now - kDay;
+    m->ArmZeroToHeroReminder();
+    if (allowed) EXPECT_EQ(armed(), w.now - kDay + 9 * kDay);
+    else EXPECT_FALSE(armed());
+  }
 }
 
 TEST(NotificationManagerTest, TheLocalScheduleSurvivesARestartAndFiresOnTheEpochClock) {

@@ -173,7 +173,7 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(out.find("step: download popup", out.find("step: download popup") + 1), std::string::npos) << out;
   // The menu fits the stand-in phone's whole-screen safe area.
   EXPECT_NE(Output().find("step: menu layout: top cut 0, bottom cut 0, phone"), std::string::npos) << Output();
-  EXPECT_NE(Output().find("step: language choice: 6 languages"), std::string::npos);
+  EXPECT_NE(Output().find("step: language choice: 2 languages"), std::string::npos);
   EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
   // The avatars are in the content hub before the first menu pictures the
   // player's own (and the season pass its avatar rewards).
@@ -565,8 +565,8 @@ TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesT
   EXPECT_TRUE(std::is_sorted(funnel.begin(), funnel.end()) &&
               std::adjacent_find(funnel.begin(), funnel.end()) == funnel.end())
       << ::testing::PrintToString(funnel);
-  for (int step : {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 13, 14, 21, 23, 26, 27, 32, 36, 46, 47, 48, 50, 53, 54, 56, 57, 58,
-                   60, 61, 62, 64, 66})
+  for (int step : {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 13, 14, 19, 21, 23, 26, 27, 32, 36, 46, 47, 48, 49, 50, 53, 54, 56,
+                   57, 58, 60, 61, 62, 64, 66})
     EXPECT_NE(std::find(funnel.begin(), funnel.end(), step), funnel.end()) << step << " in " << ::testing::PrintToString(funnel);
   {
     std::lock_guard lock(mutex_);

@@ -15,19 +15,28 @@
 #include "apps/client/flow_boards.h"
 #include "apps/client/flow_events.h"
 #include "apps/client/flow_pages.h"
+#include "apps/client/flow_random_deck.h"
+#include "apps/client/flow_settings.h"
 #include "apps/client/flow_themed.h"
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "client/client_screens.h"
 #include "core/player_records.h"
+#include "core/service.h"
+#include "core/services/device_services.h"
 #include "core/user.h"
+#include "menu/shell/chest_info_popup.h"
 #include "menu/shell/not_enough_popup.h"
 #include "menu/shell/popup_manager.h"
+#include "menu/shell/settings_menu.h"
 #include "menu/shell/trophy_road_items.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shell/user_content.h"
 #include "menu/liveops/challenge_panel.h"
 #include "menu/liveops/events_page.h"
+#include "menu/liveops/random_kravo_panel.h"
+#include "meta/economy/card_manager.h"
+#include "meta/economy/deck_building_manager.h"
 #include "meta/liveops/game_mode_events.h"
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "menu/liveops/mini_tournament_panel.h"
@@ -218,6 +227,158 @@ TEST(FlowWiringTest, TheThemedVisitFailsWhenTheBarsEventsButtonBringsNoPage) {
                          "to the events page (it is on "),
             std::string::npos)
       << printed;
+}
+
+// A paid name change the gems cannot pay opens the gems popup; its accept
+// closes the changer and the profile and takes the player to the shop's gems.
+TEST(FlowWiringTest, ANameChangeTooDearOpensTheGemsPopupWhoseAcceptClosesTheProfile) {
+  MenuWorld w;
+  auto* settings = menu::shell::BuildSettingsMenu(w.f.world.runtime, w.Flow(),
+                                                  w.shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                                  w.shell->OverlayRoot());
+  flow_app::BuildSettingsAndProfile(w.f.world.runtime, w.Flow(), *w.shell, *settings);
+  auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::core::UserContentServices>::Get());
+  ASSERT_TRUE(profile);
+  w.user().IsFreeUsernameChangeUsed = true;
+  w.user().Gem = 99;
+  ASSERT_TRUE(::client::PressButton("BattlePage/ProfileButton"));
+  ASSERT_TRUE(::client::PressButton("UserContent/Profile/NameChangeButton"));
+  profile->usernameChanger->usernameInput()->SetText("Bob");
+  const size_t sets = w.f.world.backend->CountRequests("/api/user/set-username");
+  ASSERT_TRUE(::client::PressButton("UsernameChanger/ConfirmButton"));
+  w.f.Run(0.3);
+  ASSERT_TRUE(w.popup->mainPanel->gameObject().activeInHierarchy()) << "the gems popup is shown";
+  EXPECT_EQ(w.popup->header->text(), "Not Enough Gems");
+  EXPECT_EQ(w.f.world.backend->CountRequests("/api/user/set-username"), sets) << "nothing is sent";
+  w.popup->acceptButton->Press();
+  w.f.Run(0.5);
+  EXPECT_FALSE(profile->usernameChanger->isOpen());
+  EXPECT_FALSE(profile->isOpen());
+  EXPECT_EQ(w.shops, std::vector<bool>{false}) << "the shop's gems";
+}
+
+// Over the season pass the gems popup sorts above the pass's canvas and its
+// accept runs the pass's closing (the boost popup and the pass screen).
+TEST(FlowWiringTest, TheSeasonPassGemsPopupSortsOverThePassAndItsAcceptClosesThePass) {
+  MenuWorld w;
+  int closed = 0;
+  flow_app::GemsPopupOpener(true)([&closed] { ++closed; });
+  w.f.Run(0.3);
+  ASSERT_TRUE(w.popup->mainPanel->gameObject().activeInHierarchy());
+  EXPECT_TRUE(w.popup->isSeasonPassCanvasOpen);
+  w.popup->acceptButton->Press();
+  w.f.Run(0.3);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(w.shops, std::vector<bool>{false});
+}
+
+// The menu with the events page and the random-deck event, as the client
+// builds them, under the taps' hit test.
+struct RandomDeckMenu {
+  RandomDeckMenu() {
+    platform::ui::EventSystem::Install(w.f.world.runtime);
+    apps::client::BuildEventsPage(w.f.world.runtime, *w.shell, w.Flow());
+    manager = &BuildRandomDeckEvent(w.f.world.runtime, w.Flow(), *w.shell, deck);
+  }
+  MenuWorld w;
+  meta::economy::CardManager cards{w.f.world.runtime, &core::User::Instance};
+  meta::economy::DeckBuildingManager deck{w.f.world.runtime, cards, w.Flow()};
+  meta::liveops::RandomKravoManager* manager = nullptr;
+};
+
+// The random-deck panel's rules button opens the event's rules over the
+// panel: a tap reaches the rules' own close button.
+TEST(FlowWiringTest, TheRandomDeckRulesButtonOpensTheRulesOverThePanel) {
+  RandomDeckMenu m;
+  auto& w = m.w;
+  m.manager->OpenPanel(w.f.flow->lobbyApi().tables.GameModeRandomKravoEvents.at("random_kravo"));
+  w.f.Run(0.5);
+  auto* rules = platform::engine::Object::FindFirstObjectOfType<meta::liveops::GameModeEventInfoPopUp>();
+  ASSERT_TRUE(rules);
+  ASSERT_FALSE(rules->isOpen());
+  ASSERT_TRUE(::client::Tap("RandomKravoPanel/Panel/InfoButton")) << ::client::TapRefusal();
+  w.f.Run(0.3);
+  EXPECT_TRUE(rules->isOpen());
+  EXPECT_GT(rules->shownRules(), 0);
+  EXPECT_TRUE(::client::Tap("GameModeEventInfoPopUp/Window/CloseButton")) << ::client::TapRefusal();
+  w.f.Run(0.3);
+  EXPECT_FALSE(rules->isOpen());
+}
+
+// A tournament row's prize chest opens the menu's chest information popup
+// for that chest, over the board.
+TEST(FlowWiringTest, TheTournamentsPrizeChestOpensTheChestInformationPopup) {
+  MenuWorld w;
+  BuildBoards(w.f.world.runtime, w.Flow(), *w.shell, [](int32_t, bool) {});
+  auto* tournament = platform::engine::Object::FindFirstObjectOfType<meta::liveops::MiniTournamentManager>();
+  ASSERT_TRUE(tournament);
+  tournament->OpenTournamentPanel();
+  w.f.Wait([&] { return !tournament->participantData.empty(); });
+  w.f.Run(0.8);
+  auto shownPopup = []() -> menu::shell::ChestInfoPopup* {
+    for (auto* p : platform::engine::Object::FindObjectsOfType<menu::shell::ChestInfoPopup>())
+      if (p->gameObject().name == "BoardChestInfoPopup" && p->open()) return p;
+    return nullptr;
+  };
+  // The first row holding a prize chest.
+  auto pressChest = [](meta::liveops::MiniTournamentManager& board, int rows) {
+    for (int i = 0; i < rows; ++i)
+      if (board.row(i).root->activeInHierarchy() && board.row(i).chestIcon->gameObject().activeSelf()) {
+        board.row(i).chestButton->Press();
+        return true;
+      }
+    return false;
+  };
+  ASSERT_TRUE(pressChest(*tournament, static_cast<int>(tournament->participantData.size())));
+  w.f.Run(0.3);
+  auto* popup = shownPopup();
+  ASSERT_TRUE(popup) << "the tournament's chest";
+  EXPECT_FALSE(popup->chestNameText().empty());
+  w.f.Wait([&] { return !w.f.flow->busy(); });
+}
+
+// The settings hub's player id goes to the system clipboard when there is
+// one (the window's); the hub shows its "copied" note.
+TEST(FlowWiringTest, ThePlayerIdIsCopiedToTheSystemClipboard) {
+  struct Recording final : ::core::Clipboard {
+    std::vector<std::string> texts;
+    void SetText(const std::string& text) override { texts.push_back(text); }
+  };
+  MenuWorld w;
+  auto clipboard = std::make_shared<Recording>();
+  core::Service<::core::Clipboard>::Provide(w.f.world.runtime, clipboard);
+  auto* settings = menu::shell::BuildSettingsMenu(w.f.world.runtime, w.Flow(),
+                                                  w.shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                                  w.shell->OverlayRoot());
+  flow_app::BuildSettingsAndProfile(w.f.world.runtime, w.Flow(), *w.shell, *settings);
+  ASSERT_TRUE(::client::PressButton("BattlePage/SettingsButton"));
+  ASSERT_TRUE(::client::PressButton("SettingsHub/Card/UserIdButton"));
+  EXPECT_EQ(clipboard->texts, std::vector<std::string>{w.user().UserID()});
+  EXPECT_TRUE(::client::IsShown("SettingsHub/Card/UserIdCopiedPopup"));
+}
+
+// Back from the random deck's match the menu reopens the event's panel,
+// whose dimmer covers the bar: a tap there only closes the panel, which is
+// why the bar seemed not to answer its first tap. Closed by its X, one tap
+// of the deck button brings the deck page onto the screen.
+TEST(FlowWiringTest, BackFromTheRandomDecksMatchItsPanelCoversTheBarUntilClosed) {
+  RandomDeckMenu m;
+  auto& w = m.w;
+  w.f.Run(0.1);
+  w.shell->ActivateMainMenuCanvas("random_kravo");
+  w.f.Run(1.5);
+  ASSERT_EQ(w.shell->currentPanel(), menu::shell::MainMenuCanvasPanel::GameModeEvents);
+  ASSERT_TRUE(::client::IsShown("RandomKravoPanel/Panel")) << "the event's panel reopened";
+  EXPECT_FALSE(::client::IsTappable("MainMenuCanvas/SwitchPanel/DeckButton"));
+  EXPECT_NE(::client::TapRefusal().find("RandomKravoPanel/Dimmer"), std::string::npos) << ::client::TapRefusal();
+  ASSERT_TRUE(::client::Tap("RandomKravoPanel/Panel/CloseButton")) << ::client::TapRefusal();
+  w.f.Run(1.0);
+  EXPECT_FALSE(::client::IsShown("RandomKravoPanel"));
+  ASSERT_TRUE(::client::Tap("MainMenuCanvas/SwitchPanel/DeckButton")) << ::client::TapRefusal();
+  w.f.Run(1.0);
+  EXPECT_EQ(w.shell->currentPanel(), menu::shell::MainMenuCanvasPanel::DeckBuilding);
+  EXPECT_TRUE(StripSettled());
+  EXPECT_TRUE(::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage"));
 }
 
 }  // namespace

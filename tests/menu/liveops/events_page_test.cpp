@@ -113,6 +113,17 @@ struct EventsWorld {
     panel = page->gameModeEventInfoPanel;
     deck = page->gameModeEventDeckBuildingPanel;
   }
+  // An arena-5 player of 1500 trophies who never entered the Valentines
+  // challenge (its free ticket waits).
+  void NeverEnteredTheChallenge() {
+    SetArena(5);
+    EditPlayer([](json& p) {
+      p["highest_trophy"] = 1500;
+      p["event_data"].erase("valentines_challenge");
+    });
+    Reload();
+    SetArena(5);
+  }
   int Shows(FloatingTextName name) { return FloatingTextManager::Of(f.world.runtime).Message(name).shows; }
   void Step(double seconds) { f.Run(seconds, 0.1f); }
   // Moves the epoch clock, then runs frames for the repeating timers.
@@ -478,15 +489,46 @@ TEST(ChallengePanelTest, TheLastRewardsClaimEndsTheRunAndTheRulesPopupFitsItsRul
   EXPECT_EQ(w.page->gameModeEventInfoPopUp->height(), 1519);
 }
 
+// A tapped card low in the collection is scrolled into the view and its
+// info/use panel opens over it; a card among the first five leaves the view
+// at its top.
+TEST(ChallengeDeckTest, ATappedCardIsScrolledIntoViewAndItsPanelOpensOverIt) {
+  EventsWorld w;
+  w.NeverEnteredTheChallenge();
+  w.Build();
+  w.panel->OpenGameModeEventInfoPanel("valentines_challenge", false, true);
+  ASSERT_TRUE(w.panel->joinButtons().freeTicket);
+  w.panel->TapFreeTicket();
+  w.f.Wait([&] { return w.deck->isEventDeckBuildingOpen; });
+  w.Step(0.5);
+  const auto order = w.deck->LayoutOrder(true);
+  ASSERT_GT(order.size(), 16u) << "a collection taller than its view";
+  auto& content = platform::ui::Rt(order[0]->gameObject().transform().parent()->gameObject());
+  auto& view = platform::ui::Rt(content.gameObject().transform().parent()->gameObject());
+  auto inside = [](const platform::ui::Rect& inner, const platform::ui::Rect& outer) {
+    return inner.x >= outer.x - 1 && inner.y >= outer.y - 1 && inner.x + inner.width <= outer.x + outer.width + 1 &&
+           inner.y + inner.height <= outer.y + outer.height + 1;
+  };
+  for (size_t i : {order.size() - 1, size_t{9}, size_t{2}}) {
+    SCOPED_TRACE(i);
+    order[i]->cardButton->Press();
+    w.Step(0.2);
+    if (i < 5) EXPECT_EQ(content.anchoredPosition().y, 0);
+    else EXPECT_GT(content.anchoredPosition().y, 0);
+    const auto card = platform::ui::Rt(order[i]->gameObject()).ScreenRect();
+    EXPECT_TRUE(inside(card, view.ScreenRect()));
+    platform::ui::RectTransform* info = nullptr;
+    for (auto* b : w.deck->gameObject().GetComponentsInChildren<platform::ui::RectTransform>(true))
+      if (b->gameObject().name == "InfoUsePanel") info = b;
+    ASSERT_TRUE(info && info->gameObject().activeInHierarchy());
+    const auto panel = info->ScreenRect();
+    EXPECT_NEAR(panel.y + panel.height / 2, card.y + card.height / 2, 1) << "over the card";
+  }
+}
+
 TEST(ChallengeDeckTest, EligibleCardsUseReplaceAndTheSave) {
   EventsWorld w;
-  w.SetArena(5);
-  w.EditPlayer([](json& p) {
-    p["highest_trophy"] = 1500;
-    p["event_data"].erase("valentines_challenge");  // never entered: the free ticket
-  });
-  w.Reload();
-  w.SetArena(5);
+  w.NeverEnteredTheChallenge();
   // An excluded unit and an inactive hero stay out of the collection.
   auto& t = w.tables();
   t.Units[3]->model.excluded_from_chests = true;

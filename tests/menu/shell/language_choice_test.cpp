@@ -96,8 +96,18 @@ TEST(LanguageChoiceTest, ChoosingFrenchTurnsTheShippedTextsFrench) {
   EXPECT_EQ(w.Stored(), "fr");
   EXPECT_EQ(core::LocalizationManager::CurrentLanguage(), Language::French);
   EXPECT_EQ(settings(), "Paramètres");
+  // Only the languages with shipped texts are offered.
   popup->Open();
-  popup->GermanButton->Press();
+  w.ui.driver->Step();
+  for (auto* b : {popup->GermanButton, popup->ItalianButton, popup->PortugueseButton, popup->SpanishButton}) {
+    EXPECT_FALSE(b->gameObject().activeInHierarchy()) << b->gameObject().name;
+    EXPECT_FALSE(b->interactable()) << b->gameObject().name;
+  }
+  EXPECT_TRUE(popup->EnglishButton->gameObject().activeInHierarchy());
+  EXPECT_TRUE(popup->FrenchButton->gameObject().activeInHierarchy());
+  popup->Close();
+  // A language stored without texts (an older install's) reads English.
+  ChangeLanguage(w.ui.runtime, static_cast<int32_t>(Language::German), {});
   EXPECT_EQ(w.Stored(), "de");
   EXPECT_EQ(settings(), "Settings");
 }

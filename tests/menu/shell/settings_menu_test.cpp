@@ -13,6 +13,8 @@
 #include "menu/shell/knowledge_panel.h"
 #include "menu/shell/mail_panel.h"
 #include "menu/shell/news_panel.h"
+#include "menu/progression/season_pass_panel.h"
+#include "menu/progression/season_pass_widgets.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "tests/client/flow_world.h"
@@ -92,6 +94,22 @@ TEST(SettingsMenuTest, ThePinAlsoShowsForAnUncollectedDailyReward) {
     s.menu->RecomputeNotificationPin();
     EXPECT_EQ(s.menu->pinShown(), uncollected);
     EXPECT_EQ(IsShown("BattlePage/SettingsButton/Pin"), uncollected);
+  }
+}
+
+// The settings button has its mail-received look while a mail waits
+// unread, its default look once none does (the pin may stay for news).
+TEST(SettingsMenuTest, TheSettingsButtonLooksMailReceivedWhileAMailIsUnread) {
+  SettingsWorld s;
+  auto* mail = s.menu->managers.mail;
+  ASSERT_EQ(mail->unreadMails, 2);
+  EXPECT_TRUE(s.menu->mailReceivedLook());
+  ASSERT_TRUE(PressButton("BattlePage/SettingsButton"));
+  for (int unread : {1, 0}) {
+    ASSERT_TRUE(PressButton("MailPage/List/Row" + std::to_string(1 - unread)));
+    s.Wait([&] { return mail->unreadMails == unread; });
+    EXPECT_EQ(s.menu->mailReceivedLook(), unread > 0);
+    ASSERT_TRUE(PressButton("MailReader/BackButton"));
   }
 }
 
@@ -185,6 +203,37 @@ TEST(SettingsMenuTest, NewsIsReadOnTheBackendAndOnlyNewerNewsIsUnseen) {
   refresh();
   EXPECT_TRUE(news->HasUnseenNews());
   EXPECT_TRUE(s.menu->pinShown());
+}
+
+// An article's general button offers the premium pass and its season-pass
+// button opens the pass; each leaves the settings menu.
+TEST(SettingsMenuTest, TheNewsReadersGeneralAndSeasonPassButtonsOpenThePass) {
+  SettingsWorld s;
+  auto* overlay = ui::CreateUiObject("PassOverlay", &ui::Rt(*gui::parts::Canvas("PassCanvas", 30)));
+  ui::Rt(*overlay).Stretch();
+  auto* hud = ui::CreateUiObject("PassHud", &ui::Rt(*overlay));
+  auto& pass = meta::liveops::BuildSeasonPass(s.f.world.runtime, [&s] { return s.f.flow.get(); }, ui::Rt(*overlay),
+                                              ui::Rt(*hud));
+  auto& screen = meta::liveops::SeasonPassScreen(pass);
+  s.f.world.user->isPremium = false;
+  NewsObject article;
+  article.id = "offer";
+  article.action_buttons = {{"", "", 0}, {"", "", 4}};
+  struct Case {
+    const char* button;
+    bool buyPanel;
+  };
+  for (const Case c : {Case{"NewsReader/GeneralButton", true}, Case{"NewsReader/SeasonPassButton", false}}) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(PressButton("BattlePage/SettingsButton"));
+    s.menu->newsReader->OpenNews(article);
+    ASSERT_TRUE(PressButton(c.button));
+    EXPECT_FALSE(s.menu->isOpen());
+    s.f.Run(0.5);
+    EXPECT_EQ(screen.buyPanel().gameObject().activeInHierarchy(), c.buyPanel);
+    EXPECT_EQ(screen.panelOpen, !c.buyPanel);
+    screen.buyPanel().gameObject().SetActive(false);
+  }
 }
 
 TEST(SettingsMenuTest, TheLateKnowledgeSectionShowsFrom200Trophies) {

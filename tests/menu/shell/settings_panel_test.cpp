@@ -241,6 +241,21 @@ TEST(SettingsPanelTest, AGiftIsClaimedOnceWithTheReturnedGemsAndAFailureLeavesIt
   }
 }
 
+// A provider's link, transfer or unlink made anywhere refreshes the open
+// hub's ticks at once, without the hub opening again.
+TEST(SettingsPanelTest, TheProviderTicksFollowEverySignInEventWhileTheHubIsOpen) {
+  HubWorld h;
+  ASSERT_TRUE(PressButton("BattlePage/SettingsButton"));
+  EXPECT_FALSE(IsShown("SettingsHub/Card/GoogleButton/Tick"));
+  auto& user = *h.f.world.user;
+  user.Providers.push_back("google");
+  h.f.flow->authApi().LoginProviderEvent.Raise();
+  EXPECT_TRUE(IsShown("SettingsHub/Card/GoogleButton/Tick"));
+  user.Providers.clear();
+  h.f.flow->authApi().LoginProviderEvent.Raise();
+  EXPECT_FALSE(IsShown("SettingsHub/Card/GoogleButton/Tick"));
+}
+
 TEST(AccountPopupsTest, LastPlayedReadsEpochMillisecondsAndNothingElse) {
   const std::pair<json, const char*> table[] = {
       {0, "01/01/1970 00:00:00"},         {1'800'000'000'000, "15/01/2027 08:00:00"},

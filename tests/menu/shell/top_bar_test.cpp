@@ -10,6 +10,8 @@
 #include "gui/screen_parts.h"
 #include "core/user.h"
 #include "menu/shell/notif_badge_handler.h"
+#include "meta/liveops/thematic_event_parts.h"
+#include "meta/progression/beginner_quest_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -63,6 +65,29 @@ TEST(TopBarTest, TheQuestCountAddsDailyQuestsOnlyAfterTheBeginnerQuests) {
        4},
   };
   for (const auto& c : cases) EXPECT_EQ(QuestButtonTotal(c.counts), c.total) << c.name;
+}
+
+// The scene's counts take the themed event's unclaimed quests and
+// zero-to-hero's unclaimed items, the latter only while the event runs.
+TEST(TopBarTest, TheScenesCountsTakeTheThemedQuestsAndZeroToHeroWhileItRuns) {
+  TopWorld w;
+  auto* beginner = w.ui.runtime.CreateGameObject("Beginner")->AddComponent<meta::progression::BeginnerQuestManager>();
+  beginner->BeginnerQuestsComplete = true;
+  struct Case {
+    int themed, zeroToHero;
+    bool complete;
+    int total;
+  };
+  const Case cases[] = {{2, 3, false, 5}, {2, 3, true, 2}, {0, 1, false, 1}};
+  for (const auto& c : cases) {
+    meta::liveops::ThematicLiveOpsQuestManager::unclaimedQuestCount = c.themed;
+    ZeroToHeroQuestState::unclaimed = c.zeroToHero;
+    ZeroToHeroQuestState::complete = c.complete;
+    EXPECT_EQ(QuestButtonTotal(SceneQuestCounts()), c.total) << c.themed << " " << c.zeroToHero << " " << c.complete;
+  }
+  meta::liveops::ThematicLiveOpsQuestManager::unclaimedQuestCount = 0;
+  ZeroToHeroQuestState::unclaimed = 0;
+  ZeroToHeroQuestState::complete = false;
 }
 
 TEST(TopBarTest, TheNewLabelFreezesTheQuestCountUntilTheButtonIsTapped) {

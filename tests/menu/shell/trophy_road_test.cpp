@@ -564,6 +564,29 @@ TEST(TrophyRoadMenuButtonTest, TheRewardPictureFollowsItsKindAndAWaitingOnePulse
 namespace menu::shell {
 namespace {
 
+// An arena block whose arena starts a modifier pool shows every modifier of
+// the pool, however many, side by side in its area, and each block shows
+// its arena's island.
+TEST(TrophyRoadFlowTest, AnArenaBlockShowsEveryModifierOfItsPoolAndItsIsland) {
+  RoadFlow f;
+  const auto& hub = f.f.flow->resources();
+  size_t largest = 0;
+  for (int32_t type = 0; type < 11; ++type) {
+    SCOPED_TRACE(type);
+    auto& road = platform::ui::Rt(*platform::ui::CreateUiObject("Road"));
+    TrophyArenaUnlock block(road, 5000 + type);
+    TrophyReward arena = Arena("Arena");
+    arena.ArenaType = type;
+    block.InstantiateTrophyArenaUnlock(arena, 5000 + type, type + 1, 100);
+    EXPECT_EQ(block.island().sprite(), backend::lobby::ResourceManager::GetArenaIsland(type));
+    if (!hub.DoesPoolStartsWithArena(type)) continue;
+    const size_t pool = hub.GetPoolModifiers(type, false).size();
+    largest = std::max(largest, pool);
+    EXPECT_EQ(block.contents().modifiersShown(), static_cast<int>(pool));
+  }
+  EXPECT_GT(largest, 4u) << "a pool larger than the old four icons";
+}
+
 // The arena blocks of the shipped road list the cards that unlock at their
 // trophies in rows by count, and give up the height their contents leave.
 TEST(TrophyRoadFlowTest, AnArenaBlockListsItsUnlockingCardsAndGivesUpTheHeightTheyLeave) {

@@ -18,6 +18,8 @@
 #include "core/client_manager.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/deck_building_manager.h"
+#include "menu/shell/arena_popups.h"
+#include "menu/shell/ui_manager.h"
 #include "menu/shell/unit_info_panel.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
@@ -321,6 +323,27 @@ TEST_F(UnitInfoPanelTest, AnUpgradeCountsTheChangedRowsUp) {
   EXPECT_EQ(Value("Damage"), "130");
 }
 
+// An upgrade of an awakeable unit to level 9 or 11 announces the ability it
+// unlocks over the panel; other levels and other units announce nothing.
+TEST_F(UnitInfoPanelTest, AnUpgradeToAnAbilityLevelOpensTheAbilityUnlockedPopup) {
+  auto* popup = panel->abilityPopup();
+  ASSERT_TRUE(popup);
+  struct Case {
+    int32_t rank;  // before the upgrade (the level shown is one more)
+    bool awakeable, shown;
+  } cases[] = {{7, true, true}, {8, true, false}, {9, true, true}, {7, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rank << (c.awakeable ? " awakeable" : ""));
+    popup->gameObject().SetActive(false);
+    Hub().tables().Units[static_cast<size_t>(archer)]->model.is_awakeable = c.awakeable;
+    OpenArcher(c.rank, {Spec("damage", "radius", 100, 10)});
+    EXPECT_FALSE(popup->shown()) << "opening announces nothing";
+    panel->OnUpgradeButtonClicked();
+    w.Run(0.8);
+    EXPECT_EQ(popup->shown(), c.shown);
+  }
+}
+
 class CommaCultureTest : public UnitInfoPanelTest {
  public:
   CommaCultureTest() { language = "de"; }
@@ -334,6 +357,41 @@ TEST_F(CommaCultureTest, ACountUpKeepsTheDecimalsOfItsIncrease) {
   EXPECT_NE(Value("Range").find(','), std::string::npos) << Value("Range");
   w.Run(0.5);
   EXPECT_EQ(Value("Range"), "11,50");
+}
+
+// The menu's shared shine runs over the card panel's full piece bar and its
+// shining value rows; the first eight rows start hidden, as the menu's first
+// frame leaves them.
+TEST_F(UnitInfoPanelTest, TheMenusSharedShineRunsOverTheFullBarAndTheShiningRows) {
+  auto* shell = w.world.runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
+  shell->Build();
+  shell->SetShineTargets(panel, nullptr);
+  w.Run(0.1);
+  for (const auto* row : panel->ValueRows(menu::shell::UIManager::kShineValueRows))
+    EXPECT_FALSE(row->gameObject().activeSelf());
+  OpenArcher(1, {Spec("damage", "radius", 100, 10), Spec("crit chance", "probability", 50, 10, 1)});
+  auto location = [](const platform::engine::GameObject& go) {
+    const auto* image = go.GetComponent<platform::ui::Image>();
+    const auto& m = image ? image->sharedMaterial() : nullptr;
+    return m && m->HasProperty(platform::ui::Image::kShineProperty) ? m->GetFloat(platform::ui::Image::kShineProperty)
+                                                                     : -99.0f;
+  };
+  const platform::engine::GameObject* fill = nullptr;
+  for (auto* image : platform::engine::Object::FindObjectsOfType<platform::ui::Image>())
+    if (image->gameObject().name == "Fill" && image->type == platform::ui::Image::Type::Filled &&
+        client::ObjectPath(image->gameObject()).find("UnitInfoPanel/") != std::string::npos)
+      fill = &image->gameObject();
+  ASSERT_TRUE(fill);
+  std::vector<const platform::engine::GameObject*> shining;
+  for (const auto* row : panel->ShownRows())
+    if (location(row->gameObject()) > -99) shining.push_back(&row->gameObject());
+  const float bar = location(*fill);
+  ASSERT_GT(bar, -99) << "the full bar carries the shine";
+  ASSERT_FALSE(shining.empty()) << "an upgradable row carries the shine";
+  const float row = location(*shining.front());
+  w.Run(0.3);
+  EXPECT_NE(location(*fill), bar) << "the bar's shine moves";
+  EXPECT_NE(location(*shining.front()), row) << "the row's shine moves";
 }
 
 TEST_F(UnitInfoPanelTest, CardsItCannotDrawInFullOpenWithoutStatRows) {

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/local/local_backend.h"
 #include "battle/screen/battle_art.h"
 #include "client/client_screens.h"
 #include "gui/screen_parts.h"
+#include "menu/shell/arena_popups.h"
+#include "menu/shell/popup_manager.h"
 #include "menu/shop/promotion_page.h"
 #include "menu/shop/roulette_animation_panel.h"
 #include "menu/shop/shop_confirm_purchase.h"
@@ -34,10 +37,11 @@
 namespace menu::shop {
 namespace {
 
+using client::IsShown;
 using client::PressButton;
 
 struct PurchaseFlow {
-  PurchaseFlow() {
+  explicit PurchaseFlow(ShopPage::Hooks hooks = {}) {
     grant = std::make_shared<meta::economy::testing::RecordingRewardGrant>();
     core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
     f.SignUp();
@@ -47,7 +51,9 @@ struct PurchaseFlow {
                .actions = [this] { return &f.flow->actions(); },
                .tables = [this] { return &f.flow->lobbyApi().tables; }};
     auto& canvas = platform::ui::Rt(*gui::parts::Canvas("Canvas", 0));
-    page = ShopPage::Build(canvas, canvas, MakeShopContent(f.world.runtime, context), {});
+    page = ShopPage::Build(canvas, canvas, MakeShopContent(f.world.runtime, context), std::move(hooks));
+    queue = f.world.runtime.CreateGameObject("Popups")->AddComponent<menu::shell::PopUpManager>();
+    queue->Build(canvas);
     // Today's shop day runs on: no day-end refresh rebinds the tiles meanwhile.
     f.world.user->DailyShopExpireDate = f.world.nowMs + 3'600'000;
     shop = f.world.runtime.CreateGameObject("Shop")->AddComponent<meta::economy::ShopManager>();
@@ -69,6 +75,7 @@ struct PurchaseFlow {
   meta::economy::EconomyContext context;
   ShopPage* page = nullptr;
   meta::economy::ShopManager* shop = nullptr;
+  menu::shell::PopUpManager* queue = nullptr;
 };
 
 // The refresh button's counts stand on round badges, as the menu's are.
@@ -249,6 +256,45 @@ TEST(ShopPurchaseFlowTest, AGemPromotionIsBoughtOnceForItsWholeGems) {
   s.f.world.Await(promotions->ClaimGemPromotion("gold_offer"));
   EXPECT_EQ(user.Gem, 20);
   EXPECT_EQ(s.grant->grants.size(), 1u);
+}
+
+// The queue's Epic Sunday popup opens over the shop with page swiping off;
+// its close button and the dimmer each close it and give swiping back.
+TEST(ShopPurchaseFlowTest, TheQueuedEpicSundayPopupOpensAndItsCloseAndTheDimmerCloseIt) {
+  std::vector<bool> swipes;
+  PurchaseFlow s({.enableMainMenuSwipe = [&swipes](bool on) { swipes.push_back(on); }, .openNotEnough = {}});
+  auto* queue = s.queue;
+  ShopPage::BindPopupQueue(*queue);
+  auto* popup = s.page->epicSundayPopup;
+  for (bool byDimmer : {false, true}) {
+    swipes.clear();
+    queue->AddPopupToQueue(menu::shell::PopUpType::EpicSunday, popup->CloseButton(), popup->AcceptButton(), 0);
+    queue->CheckNextPopup();
+    s.f.Run(0.1);
+    ASSERT_TRUE(popup->gameObject().activeInHierarchy()) << byDimmer;
+    EXPECT_EQ(swipes, std::vector<bool>{false});
+    if (byDimmer) queue->negativeSpace()->Press();
+    else ASSERT_TRUE(PressButton("EpicSundayPopup/Panel/CloseButton"));
+    EXPECT_FALSE(popup->gameObject().activeInHierarchy()) << byDimmer;
+    EXPECT_EQ(swipes, (std::vector<bool>{false, true})) << byDimmer;
+    EXPECT_FALSE(queue->popupOpen);
+  }
+}
+
+// The ad chest's badge shows while its free chest is ready and goes when
+// the advert is started from the chest's popup.
+TEST(ShopPurchaseFlowTest, TheAdChestBadgeShowsWhileTheFreeChestWaitsAndGoesWhenItsAdStarts) {
+  PurchaseFlow s;
+  ASSERT_LE(s.f.world.user->dailyShopChestRefreshTime, s.f.world.nowMs);
+  EXPECT_TRUE(IsShown("Chests/AdChest/AdChestNotifBadge"));
+  ASSERT_TRUE(PressButton("Chests/AdChest/BuyButton"));
+  s.f.Run(0.3);
+  ASSERT_TRUE(PressButton("ShopChestInfoPopup/Panel/WatchAdButton"));
+  EXPECT_FALSE(IsShown("Chests/AdChest/AdChestNotifBadge"));
+  // A chest still counting down shows no badge.
+  s.f.world.user->dailyShopChestRefreshTime = s.f.world.nowMs + 60'000;
+  s.shop->SetWatchButtonActive();
+  EXPECT_FALSE(IsShown("Chests/AdChest/AdChestNotifBadge"));
 }
 
 }  // namespace

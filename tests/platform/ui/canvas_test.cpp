@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/canvas.h"
@@ -232,6 +233,35 @@ TEST(Image, FillsCoverTheirShareOfTheRectangle) {
     ASSERT_EQ(w.renderer->lastDrawList().commands.size(), 1u);
     EXPECT_NEAR(CoveredArea(w.renderer->lastDrawList().commands[0]), c.area, 1.0f)
         << static_cast<int>(c.method) << " " << c.origin << " " << c.amount;
+  }
+}
+
+// A material's "_ShineLocation" draws a bright band over what the image
+// shows: over a bar's filled part, moving with the value, off it beyond.
+TEST(Image, TheShineLocationDrawsABandOverTheFilledPart) {
+  struct Case {
+    float location;
+    float bandArea;   // beyond the 100 x 100 filled part
+    float bandLeft;   // the band's left edge, screen units from the bar's
+  } cases[] = {{0, 2000, 40}, {-1, 1000, 0}, {0.5f, 2000, 65}, {2, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    UiWorld w;
+    auto* img = w.Add("Bar", {200, 100})->AddComponent<Image>();
+    img->type = Image::Type::Filled;
+    img->SetFillAmount(0.5f);
+    img->material().SetFloat(Image::kShineProperty, c.location);
+    w.renderer->Render();
+    float area = 0, left = 1e9f;
+    for (const DrawCommand& cmd : w.renderer->lastDrawList().commands) {
+      area += CoveredArea(cmd);
+      for (const auto& v : cmd.vertices)
+        if (v.color.a < 1) left = std::min(left, v.position.x);
+    }
+    EXPECT_NEAR(area, 5000 * 2 + c.bandArea, 1.0f);
+    if (c.bandArea > 0) {
+      EXPECT_NEAR(left - Rt(img->gameObject()).ScreenRect().x, c.bandLeft, 1.0f);
+    }
   }
 }
 
