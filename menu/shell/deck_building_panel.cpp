@@ -236,8 +236,13 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   scroll_ = &ui::AddPageScroll(collection, *content_);
   scroll_->viewport = &ui::Rt(*viewport);
   scroll_->movementType = ui::ScrollRect::MovementType::Clamped;
-  // The dropdown does not follow the content; any scroll hides it.
-  scroll_->onValueChanged.AddListener([this](Vector2) { HideDropdown(); });
+  // The dropdown does not follow the content; any scroll hides it (not the
+  // snap that brought the tapped card into view).
+  scroll_->onValueChanged.AddListener([this](Vector2) {
+    if (snappedY_ && std::abs(content_->anchoredPosition().y - *snappedY_) < 0.5f) return;
+    snappedY_.reset();
+    HideDropdown();
+  });
 
   // The filter row, the unit grids with their titles, the hero grid.
   factionButtonsParent_ = ui::CreateUiObject("FactionRow", content_);
@@ -867,13 +872,17 @@ void DeckBuildingPanel::SnapTo(CardInfoDisplay& tile) {
   SetScrollRectEnabled(false);
   auto& view = ui::Rt(*collection_);
   const float contentY = view.ScreenToLocal(content_->LocalToScreenPoint({0, 0})).y;
-  const float tileY = view.ScreenToLocal(ui::Rt(tile.gameObject()).LocalToScreenPoint({0, 0})).y;
+  // The tile's top edge comes to the view's top edge: the whole card shows
+  // under the tabs, not its lower half.
+  const float tileTop = view.ScreenToLocal({0, ui::Rt(tile.gameObject()).ScreenRect().yMax()}).y;
   const float bottomCut = 0, switchPanelHeight = 0;  // the shell's safe area and bottom bar
-  float target = contentY - tileY - bottomCut - switchPanelHeight;
+  float target = contentY - tileTop - bottomCut - switchPanelHeight;
   if (target <= 100) target = 0;
-  const float height = content_->rect().height;
-  if (target > height) target = height;
+  // No further than the content can scroll: a snap past it would spring back.
+  const float reach = std::max(0.0f, content_->rect().height - view.rect().height);
+  if (target > reach) target = reach;
   content_->SetAnchoredPosition({content_->anchoredPosition().x, std::round(target)});
+  snappedY_ = content_->anchoredPosition().y;
   if (dropdownShown()) SetInfoPanelPos(tile);
   if (!isTutorialGameplay()) SetScrollRectEnabled(true);
 }

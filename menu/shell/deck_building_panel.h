@@ -251,6 +251,9 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
   // collection
   platform::engine::GameObject* collection_ = nullptr;
   platform::ui::ScrollRect* scroll_ = nullptr;
+  // The content's height where the last snap put it: the scroll view reports
+  // that move a frame later, and it is the panel's own, not a scroll.
+  std::optional<float> snappedY_;
   platform::ui::RectTransform* content_ = nullptr;
   platform::ui::VerticalLayoutGroup* collectionLayoutGroup_ = nullptr;
   platform::ui::GridLayoutGroup *foundLayout_ = nullptr, *notFoundLayout_ = nullptr;

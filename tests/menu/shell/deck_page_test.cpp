@@ -249,6 +249,46 @@ TEST_F(DeckPageTest, TheCollectionScrollsByWheelAndDragAndStopsAtItsTop) {
   EXPECT_NEAR(content->anchoredPosition().y, top, 1);
 }
 
+// A tap through the hit test on a collection card, outside the menu
+// tutorial, opens its dropdown and leaves it open: the panel's own snap is
+// not a scroll, and the tile stays in the collection's view.
+TEST_F(DeckPageTest, ATappedCollectionCardKeepsItsDropdownAndStaysInView) {
+  for (const char* id : {"unit_gnomies", "unit_cobra", "unit_nurse", "unit_mana_pool", "unit_cyborc", "unit_fire_dragon",
+                         "unit_bolt", "unit_ice"})
+    if (w.flow->resources().GetUnitIndex(id) >= 0) Give(id);
+  mtd::test::UiDriver driver(w.world.runtime);
+  driver.Step(2);
+  ui::RectTransform* viewport = nullptr;
+  for (auto* rt : canvas->GetComponentsInChildren<ui::RectTransform>(true))
+    if (rt->gameObject().name == "Viewport") viewport = rt;
+  ASSERT_NE(viewport, nullptr);
+  ui::RectTransform* dropdown = nullptr;
+  for (auto* rt : canvas->GetComponentsInChildren<ui::RectTransform>(true))
+    if (rt->gameObject().name == "InfoUsePanel") dropdown = rt;
+  ASSERT_NE(dropdown, nullptr);
+  // The first tile in view and the lowest one in view (whose snap moves the list most).
+  std::vector<CardInfoDisplay*> inView;
+  for (CardInfoDisplay* tile : panel->currentUnitCards())
+    if (viewport->ScreenRect().Contains(ui::Rt(tile->gameObject()).ScreenRect().center())) inView.push_back(tile);
+  ASSERT_GE(inView.size(), 5u);
+  for (CardInfoDisplay* tile : {inView.front(), inView.back()}) {
+    SCOPED_TRACE(tile->modelIndex());
+    panel->HideDropdown();
+    driver.Step(2);
+    const ui::Rect view = viewport->ScreenRect();
+    driver.TapAt(ui::Rt(tile->gameObject()).ScreenRect().center());
+    driver.Step(30);
+    EXPECT_TRUE(panel->dropdownShown());
+    EXPECT_EQ(panel->currentCardInfoDisplay(), tile);
+    const ui::Rect after = ui::Rt(tile->gameObject()).ScreenRect();
+    EXPECT_GE(after.yMin(), view.yMin() - 1);
+    EXPECT_LE(after.yMax(), view.yMax() + 1);
+    // The dropdown sits at the tile, not where the tile was before a jump.
+    EXPECT_LT(std::abs(dropdown->ScreenRect().center().y - after.center().y), after.height)
+        << "dropdown at " << dropdown->ScreenRect().center().y << ", tile at " << after.center().y;
+  }
+}
+
 TEST_F(DeckPageTest, TheSortCycleRedrawsTheSameTilesInEachOrder) {
   const int32_t tiles = panel->tilesCreated();
   ASSERT_EQ(panel->currentUnitCards().size() + panel->currentNotFoundUnitCards().size(), deck.unitCardData.size());
