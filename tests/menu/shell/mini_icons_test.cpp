@@ -136,8 +136,11 @@ TEST(MiniIconsTest, APromotionIconQueuesItsPopupUnderItsProductKeyThenShowsTheNe
     promotion.type = c.type;
     promotion.priority = 4;
     promotion.price = 49.9f;
+    promotion.title = "Archer Pack";
+    EXPECT_EQ(icon->captionText->text(), "") << "an object's name is never drawn as its label";
     icon->SetMiniIconFields(promotion, nullptr, nullptr, "pack_99");
     EXPECT_TRUE(icon->GetIconActive());
+    EXPECT_EQ(icon->captionText->text(), "Archer Pack");
     EXPECT_EQ(icon->iconImage->sprite(), picture) << "no picture named: the default stays";
     EXPECT_EQ(icon->price, 49);
     std::vector<std::string> calls;
