@@ -255,6 +255,38 @@ TEST(ResultPanel, TheAdButtonShowsOnlyWhenAnAdCanPayOut) {
   EXPECT_FALSE(w.driver->Find("Canvas/Panel/ResultPanel/Buttons/WatchAdButton")->activeSelf());
 }
 
+// Taps through the hit test: a finger still tapping where the match's
+// buttons were starts no advert while the panel comes up and for a moment
+// after its buttons show; then the same tap works.
+TEST(ResultPanel, TapsAreIgnoredForAMomentAfterTheButtonsShow) {
+  mtd::test::UiWorld w(540, 960);
+  auto ads = std::make_shared<FakeAds>();
+  core::Service<core::RewardedAds>::Provide(w.runtime, ads);
+  BattleResultPanel panel;
+  panel.Build(&platform::ui::Rt(*w.Add("Panel", {540, 960})));
+  std::vector<bool> completions;
+  panel.battleCompleted = [&](bool again) { completions.push_back(again); };
+  panel.OpenBattleResultPanel(true, true, 25, 0, 50, 900, -20, 40, 30, {10, 20}, 0, 0, false);
+  const std::string ad = "Canvas/Panel/ResultPanel/Buttons/WatchAdButton";
+  const std::string quit = "Canvas/Panel/ResultPanel/Buttons/QuitButton";
+  int frames = 0;
+  for (; frames < 120 && !w.driver->Find(ad)->activeInHierarchy(); ++frames) {
+    w.driver->TapAt({430, 75});  // where the x3 gold button comes up
+    w.driver->Step();
+  }
+  ASSERT_TRUE(w.driver->Find(ad)->activeInHierarchy());
+  // Shown, and still under the guard.
+  ASSERT_TRUE(w.driver->Tap(ad));
+  ASSERT_TRUE(w.driver->Tap(quit));
+  w.driver->Step();
+  EXPECT_TRUE(ads->shown.empty());
+  EXPECT_TRUE(completions.empty());
+  w.driver->Step(static_cast<int>(BattleResultPanel::kTapGuardSeconds * 60) + 2);
+  ASSERT_TRUE(w.driver->Tap(quit));
+  w.driver->Step();
+  EXPECT_EQ(completions, std::vector<bool>{false});
+}
+
 TEST(ResultPanel, TheChestPopupsAdIsForTheMatchsChestAndItsRewardLeavesOnce) {
   mtd::test::UiWorld w(540, 960);
   auto ads = std::make_shared<FakeAds>();
