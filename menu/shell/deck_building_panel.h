@@ -306,6 +306,8 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
   FactionCardShowcasePanel* showcasePanel_ = nullptr;
   std::unique_ptr<NotificationHandler> notifHandler_;
   platform::engine::GameObject* emojiPage_ = nullptr;
+  // The emoji page is shown on its tab; it was closed by its own button.
+  bool emotesShown_ = false, closedFromPage_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
