@@ -128,6 +128,7 @@ class Autoplay {
   static bool CopiesFull(const std::string& tile);
   static std::string UpgradableTile();
   static std::string UpgradableCollectionTile();
+  static std::string FirstCollectionTile();
 
   // The random-deck event's panel (flow_random_deck.cpp).
   bool RandomDeckVisit();
@@ -183,6 +184,13 @@ class Autoplay {
   QuestClaimVisitor questClaim_;
   apps::client::ThemedEventVisitor themedVisit_;
   bool resultSeen_ = false, deckShot_ = false;
+  // The settings hub's MUSIC switch turned off; then seen off in the match
+  // and in the menu after it.
+  enum class Music { On, Off, SeenInMatch, Seen } music_ = Music::On;
+  void MusicInMatchFrame();
+  // True while it looks (the settings hub opened, its switch read, closed).
+  bool MusicAfterMatchVisit();
+  ::client::StepClock musicClock_;
   double goneAt_ = -1;
   ScriptedPlayer player_;
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
@@ -256,6 +264,11 @@ class Autoplay {
   int32_t claimedLevel_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
+  // The co-op match's clock and lives as the screen shows them: the clock's
+  // first reading once the deck is chosen, then once it has moved.
+  std::string coopClockFirst_;
+  bool coopClockSeen_ = false;
+  void CoopClockFrame();
   std::string banner_;
 };
 

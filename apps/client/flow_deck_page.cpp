@@ -133,15 +133,19 @@ void Autoplay::CardPanelVisit() {
     case CardPanel::ToDeck: {
       // The strip slides the deck page in; its first tile takes the tap once there.
       if (!::client::IsTappable(kFirstTile) && cardPanelClock_.Within(kLimit)) return;
-      // As a player picks: the first card whose copies bar is full.
+      // As a player picks: in the collection, the first card whose copies
+      // bar is full (in the deck or not), else the first card there; its
+      // tile's dropdown, then its upgrade (or info) button.
       const std::string tile = UpgradableTile();
-      if (const std::string card = tile.empty() ? UpgradableCollectionTile() : std::string(); !card.empty()) {
-        // A card out of the deck: its tile's dropdown, then its upgrade button.
+      const std::string upgradable = UpgradableCollectionTile();
+      if (const std::string card = upgradable.empty() ? FirstCollectionTile() : upgradable; !card.empty()) {
         if (!::client::Tap(card)) {
           cardPanel_ = CardPanel::Seen;
           return Fail("card panel", "a collection card takes no tap: " + ::client::TapRefusal());
         }
-        Step("card panel: a collection card has the copies for an upgrade");
+        upgradeWanted_ = !upgradable.empty();
+        Step(upgradeWanted_ ? "card panel: a collection card has the copies for an upgrade"
+                            : "card panel: a collection card tapped; no card holds the copies an upgrade takes");
         cardPanel_ = CardPanel::Dropdown;
         cardPanelClock_.Start();
         return;
@@ -165,9 +169,8 @@ void Autoplay::CardPanelVisit() {
       if (!::client::IsTappable(kUpgrade) && cardPanelClock_.Within(kLimit)) return;
       if (!::client::Tap(kUpgrade)) {
         cardPanel_ = CardPanel::Seen;
-        return Fail("card panel", "the card's dropdown offers no upgrade: " + ::client::TapRefusal());
+        return Fail("card panel", "the collection card's dropdown does not open the panel: " + ::client::TapRefusal());
       }
-      upgradeWanted_ = true;
       cardPanel_ = CardPanel::Opening;
       cardPanelClock_.Start();
       return;
@@ -274,7 +277,16 @@ std::string Autoplay::UpgradableTile() {
   return {};
 }
 
-// The same among the collection's cards on the screen (a card out of the deck).
+// The first of the collection's cards on the screen.
+std::string Autoplay::FirstCollectionTile() {
+  for (int i = 0; i < 64; ++i)
+    if (const std::string tile = "DeckBuildingPanel/DeckPage/Collection/Viewport/Content/FoundGrid/Unit" + std::to_string(i);
+        ::client::IsTappable(tile))
+      return tile;
+  return {};
+}
+
+// The same among the collection's cards on the screen (in the deck or not).
 std::string Autoplay::UpgradableCollectionTile() {
   for (int i = 0; i < 64; ++i)
     if (const std::string tile = "DeckBuildingPanel/DeckPage/Collection/Viewport/Content/FoundGrid/Unit" + std::to_string(i);
