@@ -189,6 +189,7 @@ class RecordingScreen : public battle::flow::MatchScreenPort {
   std::vector<std::pair<int, int>> lives;  // (side, lives) as shown
   std::vector<float> clock;                // the wave timer's seconds as shown
   void OnPlayerHealth(int side, int n) override { lives.emplace_back(side, n); }
+  void OnPlayerHealthShown(int side, int n) override { lives.emplace_back(side, n); }
   void OnWaveTimer(float seconds) override { clock.push_back(seconds); }
   std::vector<std::array<int, 3>> coopWaveEnds;  // (wave, keys, keys added)
   void OnCoopDefeat() override { ++coopDefeats; }
