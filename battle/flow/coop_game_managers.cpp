@@ -110,8 +110,12 @@ void BaseCoOpGameManager::AwakeInitializeGameManager() {
     for (size_t i = 0; i < PlayerHealths.size(); ++i) PlayerHealths.Set(i, COOP_LIVES);
   } else {
     shownWaveEnd_ = Wave.Get();
-    // The wave and key display as the match stands (after a rejoin too).
-    if (screen_) screen_->OnCoopWaveReset(Wave.Get() + 1, CalculateKeyRewardAmount());
+    // The wave and key display as the match stands (after a rejoin too),
+    // and the match clock (the display's own start is a PvP wave's).
+    if (screen_) {
+      screen_->OnCoopWaveReset(Wave.Get() + 1, CalculateKeyRewardAmount());
+      screen_->OnWaveTimer(static_cast<float>(WaveTimer.Get()));
+    }
   }
 }
 

@@ -240,6 +240,7 @@ TEST(CoopEnd, TheClockRunsAndTheLeakTakesTheLeakingSidesOneLifeOnBothPhones) {
     SCOPED_TRACE(c);
     const auto& screen = m.clients[static_cast<size_t>(c)].screen;
     ASSERT_GE(screen.clock.size(), 3u) << "the clock moved";
+    EXPECT_EQ(screen.clock.front(), 0.0f) << "it starts from nothing, not from a PvP wave's length";
     EXPECT_TRUE(std::is_sorted(screen.clock.begin(), screen.clock.end())) << "it counts up";
     EXPECT_GE(screen.clock.back(), 5.0f);
     for (int side = 0; side < 2; ++side) {
