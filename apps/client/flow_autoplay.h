@@ -240,7 +240,7 @@ class Autoplay {
   enum class SeasonPassTab { NotSeen, Open, Claiming, BuyPanel, Closing, Seen } seasonPass_ = SeasonPassTab::NotSeen;
   meta::liveops::QueuedReward seasonPassClaim_;
   ::client::StepClock seasonPassClock_;
-  enum class DeckPage { NotSeen, Open, Sorted, Leave, Seen } deckPage_ = DeckPage::NotSeen;
+  enum class DeckPage { NotSeen, Open, Sorted, Emotes, Leave, Seen } deckPage_ = DeckPage::NotSeen;
   int deckPageLoad_ = -1;
   ::client::StepClock deckPageClock_;
   bool deckChanged_ = false;
@@ -263,7 +263,7 @@ class Autoplay {
   ::client::StepClock settingsClock_;
   int32_t claimedLevel_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
-  bool deckShown_ = false, deckChosen_ = false;
+  bool deckShown_ = false, deckChosen_ = false, countUpStarted_ = false;
   // The co-op match's clock and lives as the screen shows them: the clock's
   // first reading once the deck is chosen, then once it has moved.
   std::string coopClockFirst_;

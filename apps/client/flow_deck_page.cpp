@@ -101,9 +101,26 @@ bool Autoplay::DeckPageFrame() {
       } else {
         Fail("deck page", fmt::format("deck {}'s button takes no tap", next + 1));
       }
-      deckPage_ = DeckPage::Leave;
+      // Then its Emotes tab, and back by the Units tab above it.
+      deckPage_ = Tap("DeckPage/Tabs/EmotesTab") ? DeckPage::Emotes : DeckPage::Leave;
+      deckPageClock_.Start();
       return true;
     }
+    case DeckPage::Emotes:
+      if (deckPageClock_.Within(0.5)) return true;
+      if (result_.shot) result_.shot("deck_page_emotes.png");
+      if (const bool closeTappable = ::client::IsTappable("DeckPage/EmojiDeckPage/CloseButton");
+          !::client::IsShown("DeckPage/EmojiDeckPage")) {
+        Fail("deck page emotes", "the Emotes tab shows no emoji page");
+      } else if (!Tap("DeckPage/Tabs/UnitsTab")) {
+        Fail("deck page emotes", "the Units tab takes no tap over the emoji page: " + ::client::TapRefusal());
+      } else {
+        Step(std::string("deck page emotes: the emoji page under the tabs, CLOSE ") +
+             (closeTappable ? "tappable" : "not tappable") +
+             "; back by the Units tab");
+      }
+      deckPage_ = DeckPage::Leave;
+      return true;
     case DeckPage::Leave:
       if (!Tap("MainMenuCanvas/SwitchPanel/BattleButton")) Fail("deck page", "the bar's battle button takes no tap");
       deckPage_ = DeckPage::Seen;
@@ -217,6 +234,14 @@ void Autoplay::CardPanelVisit() {
       // The upgrade's answer: the level goes up (or a refusal's message shows).
       const bool up = ::client::TextAt(at("LevelBadge/Level")) != cardLevel_;
       if (!up && cardPanelClock_.Within(kLimit)) return;
+      // The picture once the rows have counted up to the new level's values.
+      if (up && !countUpStarted_) {
+        countUpStarted_ = true;
+        cardPanelClock_.Start();
+        return;
+      }
+      if (up && cardPanelClock_.Within(1.2)) return;
+      countUpStarted_ = false;
       if (result_.shot) result_.shot("card_panel_upgrade.png");
       const int32_t gold = core::User::Instance() ? core::User::Instance()->Gold : 0;
       if (!up) {

@@ -231,8 +231,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_LE(registrations, 4u) << Output();
   EXPECT_EQ(names.count("app_opened"), 1u);
   // Page views: each of the two menu loads draws the deck page on its units
-  // tab, which logs the units, heroes and (hidden) emotes tabs' views; the
-  // emoji tab's opening and closing (after the match) log the emotes tab again; the trophy
+  // tab, which logs the units, heroes and (hidden) emotes tabs' views, and
+  // the first visit's Emotes tab and the Units tab back log the emotes tab
+  // and all three again; the emoji tab's opening and closing (after the
+  // match) log the emotes tab again; the trophy
   // road opened from the battle page (twice, the second time for its
   // leaderboard) and the quest screen's career tab (once, from the tab: the
   // career button opens no strip before the beginner quests are done) log
@@ -260,9 +262,9 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(OfferEvents(), std::vector<std::string>{"iap_clicked season_01 MainMenu"}) << Joined(OfferEvents());
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
   EXPECT_EQ(views.size(), names.count("page_view") + kept.count("page_view"));
-  EXPECT_EQ(views.count("DeckBuilding/Unit"), 2u);
-  EXPECT_EQ(views.count("DeckBuilding/Hero"), 2u);
-  EXPECT_EQ(views.count("DeckBuilding/Emote"), 2u + 2u);
+  EXPECT_EQ(views.count("DeckBuilding/Unit"), 2u + 1u);
+  EXPECT_EQ(views.count("DeckBuilding/Hero"), 2u + 1u);
+  EXPECT_EQ(views.count("DeckBuilding/Emote"), 2u + 2u + 2u);
   EXPECT_EQ(views.count("TrophyRoad"), 2u);
   EXPECT_EQ(views.count("KravoPass"), 1u);
   EXPECT_EQ(views.count("Quests/Career"), 1u);
