@@ -108,7 +108,6 @@ bool Autoplay::DeckPageFrame() {
     }
     case DeckPage::Emotes:
       if (deckPageClock_.Within(0.5)) return true;
-      if (result_.shot) result_.shot("deck_page_emotes.png");
       if (const bool closeTappable = ::client::IsTappable("DeckPage/EmojiDeckPage/CloseButton");
           !::client::IsShown("DeckPage/EmojiDeckPage")) {
         Fail("deck page emotes", "the Emotes tab shows no emoji page");
