@@ -74,6 +74,25 @@ void SetUpCoopPlayers(FlowMatch& m) {
   m.Settle();
 }
 
+// The match started by the deck selection's countdown with nobody's choice;
+// null (and a failure) when it did not start.
+BaseCoOpGameManager* StartByCountdown(FlowMatch& m) {
+  m.Start();
+  SetUpCoopPlayers(m);
+  BaseCoOpGameManager* s = Coop(m);
+  if (!s) {
+    ADD_FAILURE() << "no co-op manager";
+    return nullptr;
+  }
+  m.h.OnServer([&] { s->AutoStartDeckSelection(); });
+  m.h.StepFor(11.5);
+  if (!s->coopGameStarted()) {
+    ADD_FAILURE() << "the countdown did not start the match";
+    return nullptr;
+  }
+  return s;
+}
+
 // Two people: commands are taken only for the sender's own player and a
 // deck index in range; the second reporter starts the server's countdown;
 // at its end a player who never chose plays the default deck, taken from
@@ -227,13 +246,8 @@ TEST(CoopRules, WavesEndOnceAndTheFinalBossFollowsTheLastBossWave) {
 // takes the leaking side's life on both phones before the end.
 TEST(CoopEnd, TheClockRunsAndTheLeakTakesTheLeakingSidesOneLifeOnBothPhones) {
   FlowMatch m(CoopOptions());
-  m.Start();
-  SetUpCoopPlayers(m);
-  BaseCoOpGameManager* s = Coop(m);
+  BaseCoOpGameManager* s = StartByCountdown(m);
   ASSERT_NE(s, nullptr);
-  m.h.OnServer([&] { s->AutoStartDeckSelection(); });
-  m.h.StepFor(11.5);
-  ASSERT_TRUE(s->coopGameStarted());
   m.h.StepFor(8.0);
   ASSERT_TRUE(s->IsPlaying.Get());
   for (int c = 0; c < 2; ++c) {
@@ -269,14 +283,9 @@ TEST(CoopEnd, TheClockRunsAndTheLeakTakesTheLeakingSidesOneLifeOnBothPhones) {
 // reported with the wave reached.
 TEST(CoopEnd, TheFirstLeakEndsTheMatchWithKeysOfTheCompletedWaves) {
   FlowMatch m(CoopOptions());
-  m.Start();
-  SetUpCoopPlayers(m);
-  BaseCoOpGameManager* s = Coop(m);
-  ASSERT_NE(s, nullptr);
   // Nobody chose: the auto start's countdown gives both their default decks.
-  m.h.OnServer([&] { s->AutoStartDeckSelection(); });
-  m.h.StepFor(11.5);
-  ASSERT_TRUE(s->coopGameStarted());
+  BaseCoOpGameManager* s = StartByCountdown(m);
+  ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->opponentBattleDeck[0].index, 10);
   EXPECT_EQ(m.ClientManager(1)->localPlayerIndex(), 1);
   std::array<std::shared_ptr<Analytics>, 2> analytics{std::make_shared<Analytics>(), std::make_shared<Analytics>()};

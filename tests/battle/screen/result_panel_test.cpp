@@ -258,43 +258,48 @@ TEST(ResultPanel, TheAdButtonShowsOnlyWhenAnAdCanPayOut) {
 // Taps through the hit test: a finger still tapping where the match's
 // buttons were starts no advert while the panel comes up and for a moment
 // after its buttons show; then the same tap works.
-TEST(ResultPanel, TapsAreIgnoredForAMomentAfterTheButtonsShow) {
-  mtd::test::UiWorld w(540, 960);
-  auto ads = std::make_shared<FakeAds>();
-  core::Service<core::RewardedAds>::Provide(w.runtime, ads);
+// A built panel over the rewarded-ad service, its completions written down.
+struct AdPanel {
+  AdPanel() {
+    core::Service<core::RewardedAds>::Provide(w.runtime, ads);
+    panel.Build(&platform::ui::Rt(*w.Add("Panel", {540, 960})));
+    panel.battleCompleted = [this](bool again) { completions.push_back(again); };
+  }
+  mtd::test::UiWorld w{540, 960};
+  std::shared_ptr<FakeAds> ads = std::make_shared<FakeAds>();
   BattleResultPanel panel;
-  panel.Build(&platform::ui::Rt(*w.Add("Panel", {540, 960})));
   std::vector<bool> completions;
-  panel.battleCompleted = [&](bool again) { completions.push_back(again); };
-  panel.OpenBattleResultPanel(true, true, 25, 0, 50, 900, -20, 40, 30, {10, 20}, 0, 0, false);
+};
+
+TEST(ResultPanel, TapsAreIgnoredForAMomentAfterTheButtonsShow) {
+  AdPanel a;
+  a.panel.OpenBattleResultPanel(true, true, 25, 0, 50, 900, -20, 40, 30, {10, 20}, 0, 0, false);
   const std::string ad = "Canvas/Panel/ResultPanel/Buttons/WatchAdButton";
   const std::string quit = "Canvas/Panel/ResultPanel/Buttons/QuitButton";
   int frames = 0;
-  for (; frames < 120 && !w.driver->Find(ad)->activeInHierarchy(); ++frames) {
-    w.driver->TapAt({430, 75});  // where the x3 gold button comes up
-    w.driver->Step();
+  for (; frames < 120 && !a.w.driver->Find(ad)->activeInHierarchy(); ++frames) {
+    a.w.driver->TapAt({430, 75});  // where the x3 gold button comes up
+    a.w.driver->Step();
   }
-  ASSERT_TRUE(w.driver->Find(ad)->activeInHierarchy());
+  ASSERT_TRUE(a.w.driver->Find(ad)->activeInHierarchy());
   // Shown, and still under the guard.
-  ASSERT_TRUE(w.driver->Tap(ad));
-  ASSERT_TRUE(w.driver->Tap(quit));
-  w.driver->Step();
-  EXPECT_TRUE(ads->shown.empty());
-  EXPECT_TRUE(completions.empty());
-  w.driver->Step(static_cast<int>(BattleResultPanel::kTapGuardSeconds * 60) + 2);
-  ASSERT_TRUE(w.driver->Tap(quit));
-  w.driver->Step();
-  EXPECT_EQ(completions, std::vector<bool>{false});
+  ASSERT_TRUE(a.w.driver->Tap(ad));
+  ASSERT_TRUE(a.w.driver->Tap(quit));
+  a.w.driver->Step();
+  EXPECT_TRUE(a.ads->shown.empty());
+  EXPECT_TRUE(a.completions.empty());
+  a.w.driver->Step(static_cast<int>(BattleResultPanel::kTapGuardSeconds * 60) + 2);
+  ASSERT_TRUE(a.w.driver->Tap(quit));
+  a.w.driver->Step();
+  EXPECT_EQ(a.completions, std::vector<bool>{false});
 }
 
 TEST(ResultPanel, TheChestPopupsAdIsForTheMatchsChestAndItsRewardLeavesOnce) {
-  mtd::test::UiWorld w(540, 960);
-  auto ads = std::make_shared<FakeAds>();
-  core::Service<core::RewardedAds>::Provide(w.runtime, ads);
-  BattleResultPanel panel;
-  panel.Build(&platform::ui::Rt(*w.Add("Panel", {540, 960})));
-  std::vector<bool> completions;
-  panel.battleCompleted = [&](bool again) { completions.push_back(again); };
+  AdPanel a;
+  auto& w = a.w;
+  auto& panel = a.panel;
+  const auto& ads = a.ads;
+  const auto& completions = a.completions;
   BattleResultPanel::Context ctx;
   ctx.chests["chest_wood"].Name = "Wooden Chest";
   panel.SetContext(ctx);
