@@ -160,8 +160,13 @@ void Autoplay::CardPanelVisit() {
           return Fail("card panel", "a collection card takes no tap: " + ::client::TapRefusal());
         }
         upgradeWanted_ = !upgradable.empty();
-        Step(upgradeWanted_ ? "card panel: a collection card has the copies for an upgrade"
-                            : "card panel: a collection card tapped; no card holds the copies an upgrade takes");
+        if (upgradeWanted_) {
+          Step("card panel: a collection card has the copies for an upgrade");
+        } else {
+          Step("card panel: a collection card tapped; no card holds the copies an upgrade takes");
+          if (menuTutorial_.upgraded())
+            Step("card upgrade: the menu tutorial's power-up stands; no card holds the copies for another");
+        }
         cardPanel_ = CardPanel::Dropdown;
         cardPanelClock_.Start();
         return;
