@@ -695,6 +695,7 @@ void BattleResultPanel::OpenBattleResultPanel(bool isPvp, bool win, int trophyGa
   }
   // The dimming fades in, then the page scales up and the buttons show.
   Show(battleResultPanel, true);
+  Show(&resultText->gameObject(), true);
   Show(statisticsPanel, false);
   Show(buttonsParent, false);
   ui::Rt(*battleResultPanel).SetLocalScale({0.6f, 0.6f});
@@ -840,6 +841,8 @@ void BattleResultPanel::PlayParticles(bool isWin) {
 void BattleResultPanel::SwitchPanels(bool isBattleResultPanel) {
   Show(statisticsPanel, !isBattleResultPanel);
   Show(battleResultPanel, isBattleResultPanel);
+  // The statistics page has its own result line: the big title goes with the result page.
+  Show(&resultText->gameObject(), isBattleResultPanel);
   Show(buttonsParent, true);
   Show(&statisticsButton->gameObject(), isBattleResultPanel);
   Show(&closeButton->gameObject(), true);

@@ -294,6 +294,24 @@ TEST(ResultPanel, TapsAreIgnoredForAMomentAfterTheButtonsShow) {
   EXPECT_EQ(a.completions, std::vector<bool>{false});
 }
 
+// The result reads once on each page: the statistics page's own line, not
+// the result page's title over it as well; and again once back.
+TEST(ResultPanel, EachPageShowsTheResultOnce) {
+  AdPanel a;
+  a.panel.OpenBattleResultPanel(true, true, 25, 0, 50, 900, -20, 40, 30, {10, 20}, 0, 0, false);
+  auto shownResults = [&] {
+    int n = 0;
+    for (auto* t : a.w.driver->Find("Canvas/Panel/ResultPanel")->GetComponentsInChildren<platform::ui::Text>(false))
+      n += t->gameObject().activeInHierarchy() && t->text() == "VICTORY!" ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(shownResults(), 1);
+  a.panel.SwitchPanels(false);
+  EXPECT_EQ(shownResults(), 1) << "the statistics page";
+  a.panel.SwitchPanels(true);
+  EXPECT_EQ(shownResults(), 1);
+}
+
 TEST(ResultPanel, TheChestPopupsAdIsForTheMatchsChestAndItsRewardLeavesOnce) {
   AdPanel a;
   auto& w = a.w;
