@@ -1,7 +1,9 @@
 #include "client/client_app.h"
 
 #include "backend/lobby/lobby_data.h"
+#include "core/assets/audio_manager.h"
 #include "core/player_records.h"
+#include "core/prefs_manager.h"
 #include "core/service.h"
 #include "core/user.h"
 #include "core/client_manager.h"
@@ -73,6 +75,14 @@ void ClientApp::BuildBoot() {
     platform::engine::Object::DontDestroyOnLoad(user);
     user->AddComponent<core::User>();
   }
+  // The player's switches (music, sound, damage numbers) for the whole run:
+  // the menu reads and writes them before any match, and a match keeps them.
+  if (!core::PrefsManager::Instance()) {
+    auto* prefs = runtime_.CreateGameObject("PrefsManager");
+    platform::engine::Object::DontDestroyOnLoad(prefs);
+    prefs->AddComponent<core::PrefsManager>();
+  }
+  if (auto* audio = core::AudioManager::Instance()) audio->ToggleMusic();
   auto& root = core::ClientManager::Boot(runtime_, core::AppRole::Client);
   root.InitializeClient(
       [this] {

@@ -8,6 +8,7 @@
 #include "core/assets/audio_manager.h"
 #include "core/constants.h"
 #include "core/event_logger.h"
+#include "core/prefs_manager.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/device_services.h"
@@ -143,6 +144,7 @@ ConnectionManager::~ConnectionManager() {
 }
 
 void ConnectionManager::GetPrefs() {
+  if (auto* prefs = core::PrefsManager::Instance()) prefs->GetPrefs();
   const auto& s = ctx_.runtime.settings();
   IsTutorialFinished = s.GetInt(core::Constants::TUTORIAL_FINISHED, 0) == 1;
   EulaAgreed = s.GetInt(core::Constants::EULA_AGREEMENT, 0) == 1;

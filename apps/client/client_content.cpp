@@ -58,6 +58,7 @@ std::shared_ptr<platform::audio::AudioOutput> OpenSound(platform::engine::Runtim
     std::fprintf(stderr, "client: no sound: %s\n", opened.error().message.c_str());
     return nullptr;
   }
+  std::printf("sound: device open, %d frames a second\n", opened.value()->deviceRate());
   std::shared_ptr<platform::audio::AudioOutput> sound(std::move(opened.value()));
   core::Service<platform::audio::AudioOutput>::Provide(runtime, sound);
   core::AudioManager::Settings audio;

@@ -81,16 +81,21 @@ std::optional<int> Autoplay::Frame(int scene) {
   const bool matchScene = scene == ::client::kPvpScene || scene == ::client::kCoopScene;
   if (scene == ::client::kCoopScene) {
     DeckSelectionFrame();
+    CoopClockFrame();
     // Each wave's banner as the server's wave end shows it.
     const std::string banner = ::client::TextAt("CoOpWavePanel/Image/Text");
     if (!banner.empty() && banner != banner_) Step("co-op banner: " + banner);
     banner_ = banner;
   } else {
-    deckShown_ = deckChosen_ = deckShot_ = false;
+    if (deckChosen_ && !coopClockSeen_)
+      Fail("co-op match", "its clock stayed at " + coopClockFirst_ + " to the end");
+    deckShown_ = deckChosen_ = deckShot_ = coopClockSeen_ = false;
+    coopClockFirst_.clear();
     banner_.clear();
   }
   const double now = platform::engine::Runtime::Current()->time().unscaledTime();
   if (auto* match = matchScene ? serverMatch_() : nullptr) player_.Frame(*match, now);
+  if (matchScene) MusicInMatchFrame();
   if (matchScene) SurrenderFrame(serverMatch_());
   if (eventMatch_ == EventMatch::None && !eventsVisit_.matchEventId().empty()) {
     EventMatchStarted();
@@ -230,6 +235,29 @@ void Autoplay::DeckSelectionFrame() {
   }
   if (::client::Tap(std::string(kPanel) + "/ReadyButton"))
     Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
+}
+
+
+// The co-op match as its players see it: the clock runs and each side shows
+// its one life (the first leak ends the match).
+void Autoplay::CoopClockFrame() {
+  if (!deckChosen_ || coopClockSeen_ || ::client::IsShown("DeckSelectionCanvas/DeckSelectionPanel")) return;
+  if (::client::IsShown("ResultPanel")) return;
+  const auto* match = serverMatch_();
+  const auto* manager = match ? match->clientManager() : nullptr;
+  if (!manager || !manager->IsPlaying.Get()) return;  // read from the first wave's start
+  const std::string clock = ::client::TextAt("WaveInfoPanel/WaveTimer");
+  if (coopClockFirst_.empty()) {
+    coopClockFirst_ = clock;
+    return;
+  }
+  if (clock == coopClockFirst_) return;
+  coopClockSeen_ = true;
+  const std::string own = ::client::TextAt("UserLives"), other = ::client::TextAt("OpponentLives");
+  if (result_.shot) result_.shot("coop_match.png");
+  if (own != "Lives 1" || other != "Lives 1")
+    return Fail("co-op match", "its lives read \"" + own + "\" and \"" + other + "\", not one each");
+  Step("co-op match: clock " + coopClockFirst_ + " -> " + clock + ", " + own + " and " + other);
 }
 
 

@@ -128,6 +128,7 @@ class Autoplay {
   static bool CopiesFull(const std::string& tile);
   static std::string UpgradableTile();
   static std::string UpgradableCollectionTile();
+  static std::string FirstCollectionTile();
 
   // The random-deck event's panel (flow_random_deck.cpp).
   bool RandomDeckVisit();
@@ -186,6 +187,13 @@ class Autoplay {
   QuestClaimVisitor questClaim_;
   apps::client::ThemedEventVisitor themedVisit_;
   bool resultSeen_ = false, deckShot_ = false;
+  // The settings hub's MUSIC switch turned off; then seen off in the match
+  // and in the menu after it.
+  enum class Music { On, Off, SeenInMatch, Seen } music_ = Music::On;
+  void MusicInMatchFrame();
+  // True while it looks (the settings hub opened, its switch read, closed).
+  bool MusicAfterMatchVisit();
+  ::client::StepClock musicClock_;
   double goneAt_ = -1;
   ScriptedPlayer player_;
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
@@ -238,7 +246,7 @@ class Autoplay {
   enum class SeasonPassTab { NotSeen, Open, Claiming, BuyPanel, Closing, Seen } seasonPass_ = SeasonPassTab::NotSeen;
   meta::liveops::QueuedReward seasonPassClaim_;
   ::client::StepClock seasonPassClock_;
-  enum class DeckPage { NotSeen, Open, Sorted, Leave, Seen } deckPage_ = DeckPage::NotSeen;
+  enum class DeckPage { NotSeen, Open, Sorted, Emotes, Leave, Seen } deckPage_ = DeckPage::NotSeen;
   int deckPageLoad_ = -1;
   ::client::StepClock deckPageClock_;
   bool deckChanged_ = false;
@@ -261,7 +269,12 @@ class Autoplay {
   ::client::StepClock settingsClock_;
   int32_t claimedLevel_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
-  bool deckShown_ = false, deckChosen_ = false;
+  bool deckShown_ = false, deckChosen_ = false, countUpStarted_ = false;
+  // The co-op match's clock and lives as the screen shows them: the clock's
+  // first reading once the deck is chosen, then once it has moved.
+  std::string coopClockFirst_;
+  bool coopClockSeen_ = false;
+  void CoopClockFrame();
   std::string banner_;
 };
 

@@ -70,6 +70,7 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   // The tournament's icon in the shell's side bars, with its place under the countdown.
   auto& icons = shell.miniIcons();
   Ref<menu::shell::MiniIconBase> icon(icons.CreateIcon("MiniTournament", menu::shell::MiniIconTypes::MiniTournament));
+  icon->SetCaption("TOURNAMENT");
   Ref<ui::Text> ranking(::gui::parts::Label("Ranking", ui::Rt(icon->gameObject()), "", 30, {150, 40}, 60));
   meta::liveops::MiniIconHooks iconHooks;
   iconHooks.setIconActive = [icon](bool on) {

@@ -73,13 +73,15 @@ const std::vector<Autoplay::JourneyStep>& Autoplay::Journey() {
       {"chestVisit", W::Always, [](Autoplay& a) { return a.chestVisit_.Frame(Step); }},
       // After the journey's matches: the seven-day popup the arrival after the
       // match may show answered first, a daily quest the match completed
-      // claimed, the emoji tab, the card panel (an upgrade), the shop (a gold
+      // claimed, the emoji tab, the MUSIC switch seen still off, the card
+      // panel (an upgrade), the shop (a gold
       // pack and a deal), the settings menu's mail, news and knowledge, and
       // the five pages by swipe and by the bar.
       {kAfterMatch, W::AfterMatches, [](Autoplay& a) { return a.chestVisit_.holdsTheMenu(); }},
       {kAfterMatch, W::AfterMatches, [](Autoplay& a) { return a.loginVisit_.SevenDayFrame(Step, a.result_.shot); }},
       {kAfterMatch, W::AfterMatches, [](Autoplay& a) { return a.questClaim_.Frame(Step, a.result_.shot); }},
       {kAfterMatch, W::AfterMatches, [](Autoplay& a) { return a.EmojiTabFrame(); }},
+      {kAfterMatch, W::AfterMatches, [](Autoplay& a) { return a.MusicAfterMatchVisit(); }},
       {nullptr, W::AfterMatches,
        [](Autoplay& a) {
          if (a.cardPanel_ == CardPanel::Seen) return false;

@@ -105,9 +105,25 @@ bool Autoplay::DeckPageFrame() {
       } else {
         Fail("deck page", fmt::format("deck {}'s button takes no tap", next + 1));
       }
-      deckPage_ = DeckPage::Leave;
+      // Then its Emotes tab, and back by the Units tab above it.
+      deckPage_ = Tap("DeckPage/Tabs/EmotesTab") ? DeckPage::Emotes : DeckPage::Leave;
+      deckPageClock_.Start();
       return true;
     }
+    case DeckPage::Emotes:
+      if (deckPageClock_.Within(0.5)) return true;
+      if (const bool closeTappable = ::client::IsTappable("DeckPage/EmojiDeckPage/CloseButton");
+          !::client::IsShown("DeckPage/EmojiDeckPage")) {
+        Fail("deck page emotes", "the Emotes tab shows no emoji page");
+      } else if (!Tap("DeckPage/Tabs/UnitsTab")) {
+        Fail("deck page emotes", "the Units tab takes no tap over the emoji page: " + ::client::TapRefusal());
+      } else {
+        Step(std::string("deck page emotes: the emoji page under the tabs, CLOSE ") +
+             (closeTappable ? "tappable" : "not tappable") +
+             "; back by the Units tab");
+      }
+      deckPage_ = DeckPage::Leave;
+      return true;
     case DeckPage::Leave:
       if (!Tap("MainMenuCanvas/SwitchPanel/BattleButton")) Fail("deck page", "the bar's battle button takes no tap");
       deckPage_ = DeckPage::Seen;
@@ -137,15 +153,24 @@ void Autoplay::CardPanelVisit() {
     case CardPanel::ToDeck: {
       // The strip slides the deck page in; its first tile takes the tap once there.
       if (!::client::IsTappable(kFirstTile) && cardPanelClock_.Within(kLimit)) return;
-      // As a player picks: the first card whose copies bar is full.
+      // As a player picks: in the collection, the first card whose copies
+      // bar is full (in the deck or not), else the first card there; its
+      // tile's dropdown, then its upgrade (or info) button.
       const std::string tile = UpgradableTile();
-      if (const std::string card = tile.empty() ? UpgradableCollectionTile() : std::string(); !card.empty()) {
-        // A card out of the deck: its tile's dropdown, then its upgrade button.
+      const std::string upgradable = UpgradableCollectionTile();
+      if (const std::string card = upgradable.empty() ? FirstCollectionTile() : upgradable; !card.empty()) {
         if (!::client::Tap(card)) {
           cardPanel_ = CardPanel::Seen;
           return Fail("card panel", "a collection card takes no tap: " + ::client::TapRefusal());
         }
-        Step("card panel: a collection card has the copies for an upgrade");
+        upgradeWanted_ = !upgradable.empty();
+        if (upgradeWanted_) {
+          Step("card panel: a collection card has the copies for an upgrade");
+        } else {
+          Step("card panel: a collection card tapped; no card holds the copies an upgrade takes");
+          if (menuTutorial_.upgraded())
+            Step("card upgrade: the menu tutorial's power-up stands; no card holds the copies for another");
+        }
         cardPanel_ = CardPanel::Dropdown;
         cardPanelClock_.Start();
         return;
@@ -169,9 +194,8 @@ void Autoplay::CardPanelVisit() {
       if (!::client::IsTappable(kUpgrade) && cardPanelClock_.Within(kLimit)) return;
       if (!::client::Tap(kUpgrade)) {
         cardPanel_ = CardPanel::Seen;
-        return Fail("card panel", "the card's dropdown offers no upgrade: " + ::client::TapRefusal());
+        return Fail("card panel", "the collection card's dropdown does not open the panel: " + ::client::TapRefusal());
       }
-      upgradeWanted_ = true;
       cardPanel_ = CardPanel::Opening;
       cardPanelClock_.Start();
       return;
@@ -218,6 +242,14 @@ void Autoplay::CardPanelVisit() {
       // The upgrade's answer: the level goes up (or a refusal's message shows).
       const bool up = ::client::TextAt(at("LevelBadge/Level")) != cardLevel_;
       if (!up && cardPanelClock_.Within(kLimit)) return;
+      // The picture once the rows have counted up to the new level's values.
+      if (up && !countUpStarted_) {
+        countUpStarted_ = true;
+        cardPanelClock_.Start();
+        return;
+      }
+      if (up && cardPanelClock_.Within(1.2)) return;
+      countUpStarted_ = false;
       if (result_.shot) result_.shot("card_panel_upgrade.png");
       const int32_t gold = core::User::Instance() ? core::User::Instance()->Gold : 0;
       if (!up) {
@@ -278,7 +310,16 @@ std::string Autoplay::UpgradableTile() {
   return {};
 }
 
-// The same among the collection's cards on the screen (a card out of the deck).
+// The first of the collection's cards on the screen.
+std::string Autoplay::FirstCollectionTile() {
+  for (int i = 0; i < 64; ++i)
+    if (const std::string tile = "DeckBuildingPanel/DeckPage/Collection/Viewport/Content/FoundGrid/Unit" + std::to_string(i);
+        ::client::IsTappable(tile))
+      return tile;
+  return {};
+}
+
+// The same among the collection's cards on the screen (in the deck or not).
 std::string Autoplay::UpgradableCollectionTile() {
   for (int i = 0; i < 64; ++i)
     if (const std::string tile = "DeckBuildingPanel/DeckPage/Collection/Viewport/Content/FoundGrid/Unit" + std::to_string(i);

@@ -8,6 +8,7 @@
 
 #include "client/client_screens.h"
 #include "client/connection_manager.h"
+#include "core/assets/localization.h"
 #include "core/service.h"
 #include "core/services/ads.h"
 #include "core/user.h"
@@ -54,6 +55,7 @@ bool Press(platform::ui::Button* b) { return b && ::client::Tap(::client::Object
 void BuildTreasureHunt(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                        menu::shell::UIManager& shell, const std::string& dataFolder) {
   Ref<menu::shell::RobustEventMiniIcon> icon(shell.miniIcons().CreateRobustEventIcon("RobustEvent"));
+  icon->SetCaption(core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::TREASUREHUNT, "TREASURE HUNT"));
   gIcon = icon;
   lo::RobustEventManager::Hooks hooks;
   hooks.player = &core::User::Instance;

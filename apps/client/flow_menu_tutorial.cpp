@@ -183,7 +183,7 @@ bool MenuTutorialVisitor::Frame(const std::function<void(const std::string&)>& s
   if (unlocked || !shell->isTutorialGameplay) {
     if (started_)
       step(fmt::format("menu tutorial: done after {} taps, the menu unlocked, the battle button's hand {}", taps_,
-                       ::client::IsShown("TutorialLayer/battleTutorialHand") ? "shown" : "hidden"));
+                       ::client::IsShown("BattlePage/PvpButton/battleTutorialHand") ? "shown" : "hidden"));
     done_ = true;
     return false;
   }

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+#include <utility>
+
 #include "apps/client/flow_journey.h"
 #include "battle/flow/match_scene.h"
 #include "battle/screen/battle_session.h"
@@ -10,6 +13,8 @@
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "client/client_screens.h"
+#include "core/service.h"
+#include "platform/audio/sdl_output.h"
 
 namespace mtd::client::journey {
 
@@ -19,7 +24,9 @@ void ScriptedPlayer::Frame(battle::screen::ShownMatch& match, double now) {
   if (shown_ != &match) {  // a new match: its clock starts
     shown_ = &match;
     startedAt_ = reportAt_ = now;
+    units_ = match.clientScene().unitManager(0).board().ActiveUnits().size();
   }
+  SoundMarks(match);
   if (now >= reportAt_) {
     reportAt_ = now + 10.0;
     Step(ProgressLine(*game, now - startedAt_));
@@ -32,6 +39,19 @@ void ScriptedPlayer::Frame(battle::screen::ShownMatch& match, double now) {
     match.Merge(a / 3, a % 3, b / 3, b % 3);
   }
   match.UpgradeUnit(slot_++ % 5);
+}
+
+void ScriptedPlayer::SoundMarks(battle::screen::ShownMatch& match) {
+  const size_t units = match.clientScene().unitManager(0).board().ActiveUnits().size();
+  const size_t before = std::exchange(units_, units);
+  if (units == before) return;
+  auto* device = dynamic_cast<platform::audio::SdlAudioOutput*>(core::Service<platform::audio::AudioOutput>::Get());
+  if (!device) return;
+  // One more unit is a summon; one fewer a merge (two become one).
+  const char* kind = units > before ? "summon" : units + 1 == before ? "merge" : nullptr;
+  if (!kind) return;
+  fmt::print("sound: {} at frame {}\n", kind, device->framesMixed());
+  std::fflush(stdout);
 }
 
 std::string ScriptedPlayer::ProgressLine(const battle::flow::BaseGameManager& game, double seconds) {

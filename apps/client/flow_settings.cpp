@@ -14,6 +14,8 @@
 #include "services/help_desk.h"
 #include "apps/client/flow_autoplay.h"
 #include "client/client_screens.h"
+#include "core/assets/audio_manager.h"
+#include "core/prefs_manager.h"
 #include "core/user.h"
 #include "menu/shell/language_choice.h"
 #include "menu/shell/not_enough_popup.h"
@@ -123,6 +125,18 @@ bool Autoplay::SettingsVisit() {
     }
     case SettingsStep::Hub:
       if (result_.shot) result_.shot("settings_hub.png");
+      // MUSIC off, as a player who wants quiet does: it stays off through the match.
+      if (auto* hub = platform::engine::Object::FindFirstObjectOfType<menu::shell::SettingsPanel>();
+          hub && music_ == Music::On) {
+        if (hub->musicActive && !Tap("SettingsHub/Card/MusicButton")) {
+          Fail("settings hub", "its MUSIC switch takes no tap");
+        } else if (hub->musicActive || core::PrefsManager::Bool(core::PrefsManager::MUSIC_ACTIVE_SETTING)) {
+          Fail("settings hub", "MUSIC tapped, but the switch is still on");
+        } else {
+          music_ = Music::Off;
+          Step("settings hub: MUSIC switched off");
+        }
+      }
       if (!Tap("SettingsHub/Card/CloseButton")) Fail("settings hub", "its close button takes no tap");
       if (!profile || !Tap("BattlePage/ProfileButton")) {
         Fail("profile", "the battle page's profile button takes no tap");
@@ -302,6 +316,45 @@ void Autoplay::MailVisitFrame() {
     case MailVisit::Done:
       return;
   }
+}
+
+// In a match after MUSIC went off: the switch still reads off and, where
+// there is sound, the battle loop plays silent.
+void Autoplay::MusicInMatchFrame() {
+  if (music_ != Music::Off) return;
+  auto* audio = core::AudioManager::Instance();
+  auto* loop = audio ? audio->backgroundBattleMusicAudioSource() : nullptr;
+  if (loop && !loop->isPlaying()) return;  // the loop starts with the match
+  music_ = Music::SeenInMatch;
+  if (core::PrefsManager::Bool(core::PrefsManager::MUSIC_ACTIVE_SETTING))
+    return Fail("music in the match", "the MUSIC switch reads on again");
+  if (loop && loop->volume() > 0)
+    return Fail("music in the match", fmt::format("the battle loop plays at volume {:g}", loop->volume()));
+  Step(loop ? "music in the match: off, the battle loop silent" : "music in the match: off (no sound device)");
+}
+
+// The menu after that match: the settings hub, opened again, shows its
+// MUSIC switch off; then closed.
+bool Autoplay::MusicAfterMatchVisit() {
+  if (music_ != Music::SeenInMatch) return false;
+  if (!musicClock_.started()) musicClock_.Start();
+  if (!::client::Tap("BattlePage/SettingsButton") || !::client::IsShown("SettingsHub/Card")) {
+    if (musicClock_.Within(kLimit)) return true;  // a popup of the arrival covers it meanwhile
+    music_ = Music::Seen;
+    Fail("music after the match", "the settings button takes no tap: " + ::client::TapRefusal());
+    return true;
+  }
+  music_ = Music::Seen;
+  auto* hub = platform::engine::Object::FindFirstObjectOfType<menu::shell::SettingsPanel>();
+  const bool stored = core::PrefsManager::Bool(core::PrefsManager::MUSIC_ACTIVE_SETTING);
+  if (!hub || hub->musicActive || stored)
+    Fail("music after the match", fmt::format("the MUSIC switch shows on again (hub {}, setting {})",
+                                              hub ? (hub->musicActive ? "on" : "off") : "missing",
+                                              stored ? "on" : "off"));
+  else
+    Step("music after the match: the settings hub's MUSIC switch still off");
+  if (!::client::Tap("SettingsHub/Card/CloseButton")) Fail("settings hub", "its close button takes no tap");
+  return true;
 }
 
 }  // namespace mtd::client::journey

@@ -513,6 +513,9 @@ void BaseGameManager::OnInitializeBattleUI(uint8_t k, const std::vector<std::str
   SetSpawnerIndexList();
   if (screen_) {
     if (PlayerMana.size() > k && PlayerSummonCost.size() > k) screen_->OnManaChanged(PlayerMana[k], PlayerSummonCost[k]);
+    // The lives the list held when it came with the spawn (no change was heard).
+    for (size_t i = 0; i < PlayerHealths.size() && i < 2; ++i)
+      screen_->OnPlayerHealthShown(i == k ? 0 : 1, PlayerHealths[i]);
     screen_->OnBattleDataReady();
   }
 }

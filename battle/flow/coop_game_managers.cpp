@@ -105,10 +105,17 @@ void BaseCoOpGameManager::AwakeInitializeGameManager() {
     isPlayersReady.Clear();
     isPlayersReady.Add(false);
     isPlayersReady.Add(false);
+    // The first leak ends a co-op match: each side has the one life the
+    // display shows, and the leak takes it.
+    for (size_t i = 0; i < PlayerHealths.size(); ++i) PlayerHealths.Set(i, COOP_LIVES);
   } else {
     shownWaveEnd_ = Wave.Get();
-    // The wave and key display as the match stands (after a rejoin too).
-    if (screen_) screen_->OnCoopWaveReset(Wave.Get() + 1, CalculateKeyRewardAmount());
+    // The wave and key display as the match stands (after a rejoin too),
+    // and the match clock (the display's own start is a PvP wave's).
+    if (screen_) {
+      screen_->OnCoopWaveReset(Wave.Get() + 1, CalculateKeyRewardAmount());
+      screen_->OnWaveTimer(static_cast<float>(WaveTimer.Get()));
+    }
   }
 }
 
@@ -422,6 +429,20 @@ int BaseCoOpGameManager::ReportedWave() const {
 
 void BaseCoOpGameManager::StartWave() {
   if (!ServerOnly("StartWave")) return;
+  // No wave timer in co-op: the match clock counts the seconds up from the
+  // first wave (what the players' clock shows, and where the checkpoints fall)
+  // until the end stops every timer.
+  if (!waveTimerTween_.IsActive()) {
+    WaveTimer = 0;
+    waveTimerTween_ = runtime()
+                          .tweens()
+                          .Value<float>(0.0f, COOP_CLOCK_LIMIT, COOP_CLOCK_LIMIT,
+                                        [this](float v) {
+                                          const int32_t seconds = static_cast<int32_t>(v);
+                                          if (seconds != WaveTimer.Get()) WaveTimer = seconds;
+                                        })
+                          .SetEase(platform::tween::Ease::Linear);
+  }
   ChangeIsPlaying(true, false);
   if (spawner_) spawner_->ActivateSpawner(true);
   ResetBossPhaseExtraChecks(false, CheckIfCurrentWaveIsBossWave() || CheckIfCurrentWaveIsFinalBoss());
@@ -564,6 +585,8 @@ void BaseCoOpGameManager::CoopFinalBossKilled() {
 void BaseCoOpGameManager::EnemyFinished(int p, int) {
   if (!ServerOnly("EnemyFinished") || !ValidPlayer(p) || !IsPlaying.Get()) return;
   ServerLeaks[static_cast<size_t>(p)] += 1;
+  // The leaking side's life goes as the match ends: its players see it.
+  if (PlayerHealths.size() > static_cast<size_t>(p)) PlayerHealths.Set(static_cast<size_t>(p), 0);
   if (CheckIfCurrentWaveIsFinalBoss() && spawner_) finalBossHp = std::max(0, spawner_->GetFinalBossHp());
   RpcClientFinishCoop();
   ClientFinish(true, false);

@@ -1,8 +1,8 @@
 // The co-op match managers: both partners face one scripted run of waves
-// from the co-op wave table (no wave timer, no lives); a wave ends when its
-// spawn sequence is done and both sides are clear, or 1.5 s after the boss
-// kills of a boss wave; the first leak or the final boss's death ends the
-// match. Completed waves earn their keys; the final boss earns all of them.
+// from the co-op wave table (no wave timer: a match clock counts up; one
+// life a side); a wave ends when its spawn sequence is done and both sides
+// are clear, or 1.5 s after the boss kills of a boss wave; the first leak
+// (which takes that side's life) or the final boss's death ends the match. Completed waves earn their keys; the final boss earns all of them.
 #pragma once
 
 #include <array>
@@ -25,6 +25,10 @@ class BaseCoOpGameManager : public BaseGameManager {
  public:
   static constexpr int COOP_FINAL_BOSS = 7;
   static constexpr float NEXT_WAVE_DELAY = 1.0f;
+  // Each side's lives: the first leak ends the match.
+  static constexpr int COOP_LIVES = 1;
+  // The match clock's reach, in seconds (far past any co-op match).
+  static constexpr float COOP_CLOCK_LIMIT = 6 * 3600;
 
   BaseCoOpGameManager();
 

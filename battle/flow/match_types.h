@@ -430,6 +430,9 @@ class MatchScreenPort {
   virtual void OnCoopDefeat() {}
   virtual void OnBossKilled(int serverPlayerIndex) {}
   virtual void OnPlayerHealth(int side, int lives) {}
+  // A side's lives as the match stands when the battle data arrives (no
+  // loss to show: a match may start with fewer lives than the display's five).
+  virtual void OnPlayerHealthShown(int side, int lives) {}
   // A side's lives went back to full (the druid look over its lives).
   virtual void OnHealthRefilled(int side) {}
   // The connection dropped: the battle display clears before the rejoin.

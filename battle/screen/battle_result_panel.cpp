@@ -271,6 +271,7 @@ bool BattleResultPanel::shown() const { return root_ && root_->activeSelf(); }
 void BattleResultPanel::Hide() {
   for (auto& t : tweens_) t.Kill();
   tweens_.clear();
+  Show(tapGuard_, false);
   Show(root_, false);
 }
 
@@ -354,6 +355,9 @@ void BattleResultPanel::Build(ui::RectTransform* parent) {
   if (auto* popups = core::Service<core::ChestInfoPopups>::Get()) chestView_ = popups->Create(*rt);
   else BuildChestPopup(rt);
   BuildCoopPopup(rt);
+  tapGuard_ = Node("TapGuard", rt, {0, 0}, {1, 1});
+  AddImage(tapGuard_, "white", {0, 0, 0, 0}, true);
+  Show(tapGuard_, false);
   Show(root_, false);
 }
 
@@ -691,14 +695,20 @@ void BattleResultPanel::OpenBattleResultPanel(bool isPvp, bool win, int trophyGa
   }
   // The dimming fades in, then the page scales up and the buttons show.
   Show(battleResultPanel, true);
+  Show(&resultText->gameObject(), true);
   Show(statisticsPanel, false);
   Show(buttonsParent, false);
   ui::Rt(*battleResultPanel).SetLocalScale({0.6f, 0.6f});
-  platform::engine::Ref<GameObject> page(battleResultPanel), buttons(buttonsParent);
-  tweens_.push_back(ui::TweenFade(*negativeSpace, 0.7254902f, 0.2f).OnComplete([page, buttons] {
+  platform::engine::Ref<GameObject> page(battleResultPanel), buttons(buttonsParent), guard(tapGuard_);
+  Show(tapGuard_, true);
+  tapGuard_->transform().SetAsLastSibling();
+  tweens_.push_back(ui::TweenFade(*negativeSpace, 0.7254902f, 0.2f).OnComplete([page, buttons, guard] {
     if (auto* p = page.get()) {
-      ui::TweenScale(ui::Rt(*p), {1, 1}, 0.1f).SetEase(platform::tween::Ease::OutBack).OnComplete([buttons] {
+      ui::TweenScale(ui::Rt(*p), {1, 1}, 0.1f).SetEase(platform::tween::Ease::OutBack).OnComplete([buttons, guard] {
         if (auto* b = buttons.get()) b->SetActive(true);
+        platform::engine::Runtime::Current()->tweens().DelayedCall(kTapGuardSeconds, [guard] {
+          if (auto* g = guard.get()) g->SetActive(false);
+        });
       });
     }
   }));
@@ -831,6 +841,8 @@ void BattleResultPanel::PlayParticles(bool isWin) {
 void BattleResultPanel::SwitchPanels(bool isBattleResultPanel) {
   Show(statisticsPanel, !isBattleResultPanel);
   Show(battleResultPanel, isBattleResultPanel);
+  // The statistics page has its own result line: the big title goes with the result page.
+  Show(&resultText->gameObject(), isBattleResultPanel);
   Show(buttonsParent, true);
   Show(&statisticsButton->gameObject(), isBattleResultPanel);
   Show(&closeButton->gameObject(), true);

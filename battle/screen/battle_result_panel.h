@@ -158,6 +158,8 @@ class PostBattleSurvey {
 
 class BattleResultPanel {
  public:
+  // How long taps are ignored once the buttons have shown.
+  static constexpr float kTapGuardSeconds = 0.5f;
   // What the panel reads besides the call's arguments.
   struct Context {
     const flow::TotalUnitDamageCalculator* statistics = nullptr;
@@ -301,6 +303,10 @@ class BattleResultPanel {
   platform::engine::GameObject* winParticles = nullptr;
   PostBattleSurvey survey_;
   std::vector<platform::tween::TweenRef> tweens_;
+  // Over the whole panel while it opens and for kTapGuardSeconds after its
+  // buttons show: a tap meant for the match (a finger still tapping the
+  // board) does not land on a button that has just come up under it.
+  platform::engine::GameObject* tapGuard_ = nullptr;
   int trophyCounter_ = 0;
   bool closed_ = false;
   bool playAgain_ = true;

@@ -4,6 +4,7 @@
 #include "battle/screen/screen_widgets.h"
 #include "battle/screen/tooltip.h"
 #include "battle/screen/battle_texts.h"
+#include "core/assets/audio_manager.h"
 #include "core/enums.h"
 #include "core/prefs_manager.h"
 #include "platform/base/random.h"
@@ -111,6 +112,7 @@ void BattleSettingsPanel::OnMusicButtonPressed() {
   if (!Click()) return;
   isMusicOn = !isMusicOn;
   if (auto* prefs = core::PrefsManager::Instance()) prefs->SetBool(core::PrefsManager::MUSIC_ACTIVE_SETTING, isMusicOn);
+  if (auto* audio = core::AudioManager::Instance()) audio->ToggleMusic();
   musicOffCross->SetActive(!isMusicOn);
 }
 

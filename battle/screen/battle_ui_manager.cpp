@@ -1353,8 +1353,14 @@ void BattleUIManager::OnWaveEnd() {}
 
 void BattleUIManager::OnPlayerHealth(int side, int lives) {
   const size_t s = side == 0 ? 0 : 1;
+  const bool lost = lives < lives_[s];
+  OnPlayerHealthShown(side, lives);
+  if (lost) DamageFlashEffect(static_cast<int>(s));
+}
+
+void BattleUIManager::OnPlayerHealthShown(int side, int lives) {
+  const size_t s = side == 0 ? 0 : 1;
   (s == 0 ? userLives_ : opponentLives_)->SetText("Lives " + std::to_string(std::max(lives, 0)));
-  if (lives < lives_[s]) DamageFlashEffect(static_cast<int>(s));
   lives_[s] = lives;
 }
 

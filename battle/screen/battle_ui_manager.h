@@ -162,6 +162,7 @@ class BattleUIManager : public platform::engine::Behaviour,
   // The local player's cast plays its hero's spell clip.
   void OnHeroSpell(int serverPlayerIndex) override;
   void OnPlayerHealth(int side, int lives) override;
+  void OnPlayerHealthShown(int side, int lives) override;
   void OnHealthRefilled(int side) override;
   void OnCoopWaveEnd(int wave, int keys, int keysAdded) override;
   void OnCoopWaveReset(int waveNumber, int keys) override;

@@ -174,6 +174,7 @@ void AudioManager::AddClickAudioClip() {
 void AudioManager::ClearAudioClipDictionary() {
   audioClipDictionary.clear();
   AddClickAudioClip();
+  for (const auto& [name, clip] : builtInClips_) AddClipToDictionary(name, clip);
 }
 
 std::shared_ptr<const platform::audio::AudioClip> AudioManager::GetAudioClip(std::string_view clipName) {
@@ -194,6 +195,7 @@ int AudioManager::RegisterBuiltInClips() {
     if (entry.path().extension() != ".wav" || CheckAudioExist(entry.path().stem().string())) continue;
     const std::string name = entry.path().stem().string();
     if (auto clip = GetAudioClip(name)) {
+      builtInClips_.emplace(name, clip);
       AddClipToDictionary(name, std::move(clip));
       ++registered;
     }

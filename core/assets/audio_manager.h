@@ -75,12 +75,16 @@ class AudioManager : public GenericSingletonClass<AudioManager> {
   void AddClipToDictionary(const std::string& clipName, std::shared_ptr<const platform::audio::AudioClip> audioClip);
   bool CheckAudioExist(std::string_view clipName) const;
   void AddClickAudioClip();
+  // Removes every clip, then registers "click" again and the game's own
+  // clips when RegisterBuiltInClips has loaded them: a cleared download
+  // takes only what it brought.
   void ClearAudioClipDictionary();
   // Loads "Sounds/<clipName>.wav" from the resources; null (logged) when
   // missing or when the name is not a plain file name.
   std::shared_ptr<const platform::audio::AudioClip> GetAudioClip(std::string_view clipName);
   // Registers every "Sounds/<name>.wav" of the resources under its name (the
-  // game's own clips, shipped in the data folder); returns how many.
+  // game's own clips, shipped in the data folder); returns how many. They
+  // stay registered through ClearAudioClipDictionary.
   int RegisterBuiltInClips();
   void SetReconnectionSoundPhase(bool active) { reconnectionPhase = active; }
 
@@ -103,6 +107,7 @@ class AudioManager : public GenericSingletonClass<AudioManager> {
   std::unique_ptr<platform::audio::AudioSource> menuMusic_, battleMusic_;
   std::vector<Sound> sfxSourceList_, sfxBattleSourceList_;
   std::map<std::string, std::shared_ptr<const platform::audio::AudioClip>, std::less<>> audioClipDictionary;
+  std::map<std::string, std::shared_ptr<const platform::audio::AudioClip>, std::less<>> builtInClips_;
   std::map<CachedSFX, platform::audio::AudioSource*> sfxTempCache;
   bool reconnectionPhase = false;
   double lastSoundTime = -1e9;

@@ -49,6 +49,9 @@ constexpr Color kBar{0.16f, 0.19f, 0.30f, 1};
 constexpr Color kButtonColour{0.96f, 0.70f, 0.18f, 1};
 constexpr Vector2 kCell{180, 230};
 constexpr int kColumns = 5;
+// The page below the tab row (the collection's top), and the bottom bar's
+// reach over the page from below (its raised current tab included).
+constexpr float kBelowTabs = 650, kBarReach = 270;
 
 std::string Loc(LocalizedStringEnum key, std::string_view fallback, bool titleCase = true) {
   return titleCase ? core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback, core::CaseType::TitleCase)
@@ -216,7 +219,7 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   // The collection: a vertical scroll view.
   collection_ = ui::CreateUiObject("Collection", &page);
   auto& collection = ui::Rt(*collection_);
-  collection.Stretch(0, 0, 0, 650);
+  collection.Stretch(0, 0, 0, kBelowTabs);
   auto* viewport = ui::CreateUiObject("Viewport", &collection);
   ui::Rt(*viewport).Stretch();
   viewport->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0.01f});
@@ -236,8 +239,13 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   scroll_ = &ui::AddPageScroll(collection, *content_);
   scroll_->viewport = &ui::Rt(*viewport);
   scroll_->movementType = ui::ScrollRect::MovementType::Clamped;
-  // The dropdown does not follow the content; any scroll hides it.
-  scroll_->onValueChanged.AddListener([this](Vector2) { HideDropdown(); });
+  // The dropdown does not follow the content; any scroll hides it (not the
+  // snap that brought the tapped card into view).
+  scroll_->onValueChanged.AddListener([this](Vector2) {
+    if (snappedY_ && std::abs(content_->anchoredPosition().y - *snappedY_) < 0.5f) return;
+    snappedY_.reset();
+    HideDropdown();
+  });
 
   // The filter row, the unit grids with their titles, the hero grid.
   factionButtonsParent_ = ui::CreateUiObject("FactionRow", content_);
@@ -873,13 +881,17 @@ void DeckBuildingPanel::SnapTo(CardInfoDisplay& tile) {
   SetScrollRectEnabled(false);
   auto& view = ui::Rt(*collection_);
   const float contentY = view.ScreenToLocal(content_->LocalToScreenPoint({0, 0})).y;
-  const float tileY = view.ScreenToLocal(ui::Rt(tile.gameObject()).LocalToScreenPoint({0, 0})).y;
+  // The tile's top edge comes to the view's top edge: the whole card shows
+  // under the tabs, not its lower half.
+  const float tileTop = view.ScreenToLocal({0, ui::Rt(tile.gameObject()).ScreenRect().yMax()}).y;
   const float bottomCut = 0, switchPanelHeight = 0;  // the shell's safe area and bottom bar
-  float target = contentY - tileY - bottomCut - switchPanelHeight;
+  float target = contentY - tileTop - bottomCut - switchPanelHeight;
   if (target <= 100) target = 0;
-  const float height = content_->rect().height;
-  if (target > height) target = height;
+  // No further than the content can scroll: a snap past it would spring back.
+  const float reach = std::max(0.0f, content_->rect().height - view.rect().height);
+  if (target > reach) target = reach;
   content_->SetAnchoredPosition({content_->anchoredPosition().x, std::round(target)});
+  snappedY_ = content_->anchoredPosition().y;
   if (dropdownShown()) SetInfoPanelPos(tile);
   if (!isTutorialGameplay()) SetScrollRectEnabled(true);
 }
@@ -1078,16 +1090,46 @@ void DeckBuildingPanel::ShowTab(int32_t panelIndex) {
     if (!emojis_) return;
     if (on) {
       // The emoji page comes onto this page while its tab is shown.
-      if (!emojiPage_ && emojiPageHome)
+      if (!emojiPage_ && emojiPageHome) {
         for (int i = 0; i < emojiPageHome->gameObject().transform().childCount(); ++i) {
           auto& child = emojiPageHome->gameObject().transform().GetChild(i)->gameObject();
           if (child.name == "EmojiDeckPage") emojiPage_ = &child;
         }
-      if (emojiPage_) ui::Rt(*emojiPage_).SetParent(&ui::Rt(*page_), false);
+        // The page's own close (its button, the back key) shown on this tab
+        // goes back to the units tab rather than leaving the tab empty.
+        emojis_->onClosed = [this, alive = alive_, before = emojis_->onClosed] {
+          if (before) before();
+          if (!*alive || !emotesShown_) return;
+          closedFromPage_ = true;  // closed already: the tab change does not close it again
+          if (manager_) manager_->TogglePanels(0);
+          else ShowTab(0);
+          closedFromPage_ = false;
+        };
+      }
+      if (emojiPage_) {
+        // Between the tab row and the bottom bar, scaled to fit: the tabs
+        // stay tappable and the page's CLOSE stays in sight.
+        auto& rt = ui::Rt(*emojiPage_);
+        rt.SetParent(&ui::Rt(*page_), false);
+        const float height = ui::Rt(*page_).rect().height;
+        const float scale = height > 0 ? std::clamp((height - kBelowTabs - kBarReach) / height, 0.3f, 1.0f) : 1.0f;
+        rt.Stretch();
+        rt.SetPivot({0.5f, 1});
+        rt.SetLocalScale({scale, scale});
+        rt.SetAnchoredPosition({0, -kBelowTabs});
+      }
+      emotesShown_ = true;
       emojis_->Open();
     } else {
-      emojis_->Close();
-      if (emojiPage_ && emojiPageHome) ui::Rt(*emojiPage_).SetParent(emojiPageHome, false);
+      emotesShown_ = false;
+      if (!closedFromPage_) emojis_->Close();
+      if (emojiPage_ && emojiPageHome) {
+        auto& rt = ui::Rt(*emojiPage_);
+        rt.SetParent(emojiPageHome, false);
+        rt.SetPivot({0.5f, 0.5f});
+        rt.SetLocalScale({1, 1});
+        rt.Stretch();
+      }
     }
   };
   EndProcessIfActive();

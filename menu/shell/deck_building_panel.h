@@ -253,6 +253,9 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
   // collection
   platform::engine::GameObject* collection_ = nullptr;
   platform::ui::ScrollRect* scroll_ = nullptr;
+  // The content's height where the last snap put it: the scroll view reports
+  // that move a frame later, and it is the panel's own, not a scroll.
+  std::optional<float> snappedY_;
   platform::ui::RectTransform* content_ = nullptr;
   platform::ui::VerticalLayoutGroup* collectionLayoutGroup_ = nullptr;
   platform::ui::GridLayoutGroup *foundLayout_ = nullptr, *notFoundLayout_ = nullptr;
@@ -305,6 +308,8 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
   FactionCardShowcasePanel* showcasePanel_ = nullptr;
   std::unique_ptr<NotificationHandler> notifHandler_;
   platform::engine::GameObject* emojiPage_ = nullptr;
+  // The emoji page is shown on its tab; it was closed by its own button.
+  bool emotesShown_ = false, closedFromPage_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -44,6 +44,9 @@ void MiniIconBase::SetOnClick(std::function<void()> onClick) {
 void MiniIconBase::SetTimeText(const std::string& text) {
   if (timeText) timeText->SetText(text);
 }
+void MiniIconBase::SetCaption(const std::string& text) {
+  if (captionText) captionText->SetText(text);
+}
 
 MiniIconManager* MiniIconManager::Instance() { return gInstance; }
 
@@ -86,7 +89,8 @@ T* MiniIconManager::Create(const std::string& name, Types type, const std::strin
   icon->id = promotionId;
   icon->iconImage = object->GetComponent<ui::Image>();
   icon->iconButton = object->AddComponent<ui::Button>();
-  gui::parts::Label("Label", ui::Rt(*object), name, 28, {kIconSize, 60}, 20);
+  // The object's name is for the code; the caption is what the player reads.
+  icon->captionText = gui::parts::Label("Label", ui::Rt(*object), "", 28, {kIconSize, 60}, 20);
   icon->timeText = gui::parts::Label("Time", ui::Rt(*object), "", 26, {kIconSize, 40}, -45);
   object->SetActive(false);
   miniIcons.push_back(icon);
@@ -143,6 +147,7 @@ void PromotionMiniIcon::SetMiniIconFields(const meta::economy::UserPromotions& p
   closeButton = close;
   acceptButton = accept;
   price = static_cast<int32_t>(promotion.price);
+  SetCaption(promotion.title);
   if (!promotion.miniIcon.empty()) {
     const std::string texture = core::AddressableHandler::GetTexture(promotion.miniIcon);
     if (!texture.empty()) SetIconImage(texture);
@@ -170,6 +175,9 @@ void SevenDayMiniIcon::SetMiniIconFields(bool isActive, std::function<void()> ac
   SetIconActive(isActive);
   SetOnClick(std::move(action));
   iconType = Types::SevenDay;
+  // Shown after the menu's load (the menu tutorial's end): it takes its
+  // place in the side bars rather than waiting in the page's middle.
+  if (auto* manager = MiniIconManager::Instance(); manager && isActive) manager->InitializeMiniIcons();
 }
 
 void MiniTournamentMiniIcon::SetRankingText(const std::string& text) {

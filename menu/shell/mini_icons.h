@@ -47,6 +47,8 @@ class MiniIconBase : public platform::engine::Behaviour {
   platform::ui::Image* iconImage = nullptr;
   platform::ui::Button* iconButton = nullptr;
   platform::ui::Text* timeText = nullptr;
+  // The line a player reads on the icon; empty until its owner names it.
+  platform::ui::Text* captionText = nullptr;
   // A promotion icon's promotion id.
   std::string id;
 
@@ -63,6 +65,7 @@ class MiniIconBase : public platform::engine::Behaviour {
   // Replaces the icon's tap listeners.
   void SetOnClick(std::function<void()> onClick);
   void SetTimeText(const std::string& text);
+  void SetCaption(const std::string& text);
 };
 
 // A plain icon whose kind comes with the scene.

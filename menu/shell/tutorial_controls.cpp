@@ -99,7 +99,12 @@ void UIManager::BuildTutorialLayer() {
     hand->GetComponent<ui::Image>()->raycastTarget = false;
     highlight->SetActive(false);
   }
-  auto* hand = gui::parts::Box("battleTutorialHand", ui::Rt(*layer), {90, 90}, 80, {1, 1, 1, 1});
+  // The hand that points at the battle button after the tutorial sits on
+  // that button: it goes with the battle page and shows on no other.
+  GameObject* battleButton = FindControl("battleButton");
+  auto* hand = gui::parts::Box("battleTutorialHand", battleButton ? ui::Rt(*battleButton) : ui::Rt(*layer), {90, 90},
+                               battleButton ? -70 : 80, {1, 1, 1, 1});
+  if (battleButton) ui::Rt(*hand).SetAnchoredPosition({ui::Rt(*battleButton).rect().width / 2 - 30, -70});
   hand->GetComponent<ui::Image>()->raycastTarget = false;
   hand->SetActive(false);
   auto* bubble = gui::parts::Box("SpeechBubbleObject", ui::Rt(*layer), {900, 260}, -500, {1, 1, 1, 0.95f});

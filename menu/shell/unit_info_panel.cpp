@@ -1185,7 +1185,10 @@ void UnitInfoPanel::StartSpecAnim(bool hero) {
       if (heroSpec) row->SpecValueTextSetAnimated(v, *heroSpec, culture_);
       else row->SpecValueTextSetAnimated(v, counting, culture_);
     };
-    const float end = start + counting.upgradeVal;
+    // To the new level's value as the panel shows it when opened again: a
+    // percentage increase compounds, so it is not the start plus its number.
+    const bool plain = !IsCritRow(r.row) && !(!hero && r.spec.is_proportional_damage && base != registered_.end());
+    const float end = plain ? ValueAt(r.spec, dBefore + 1) : start + counting.upgradeVal;
     row->specUpgradeTween.Kill();
     row->specUpgradeTween =
         runtime().tweens().Value<float>(start, end, kCountUpSeconds, write).SetEase(platform::tween::Ease::Linear)

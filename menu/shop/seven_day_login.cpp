@@ -517,6 +517,8 @@ SevenDayLoginManager& BuildSevenDayLogin(platform::engine::Runtime& runtime, met
   manager->chestInfoPopup = menu::shell::ChestInfoPopup::Create(overlay, "SevenDayChestInfoPopup");
   if (auto* icons = menu::shell::MiniIconManager::Instance()) {
     manager->sevenDayMiniIcon = icons->CreateSevenDayIcon("SevenDayMiniIcon");
+    manager->sevenDayMiniIcon->SetCaption(
+        core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::SEVENDAYLOGINGIFT, "7-DAY GIFT"));
     manager->sevenDayMiniIcon->SetIconActive(false);
   }
   popupObject->SetActive(false);

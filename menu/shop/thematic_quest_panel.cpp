@@ -606,9 +606,10 @@ void ThematicLiveOpsQuestPanel::SetEventPin(int32_t count) {
 }
 
 void ThematicLiveOpsQuestPanel::SetTimerText(const std::string& timer) {
-  timerText->SetText(core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::NEWQUESTSIN,
-                                                                          "New Quests In:") +
-                     ": " + timer);
+  // The label brings its own colon (as every language's text has it): one blank then.
+  const std::string label =
+      core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::NEWQUESTSIN, "New Quests In:");
+  timerText->SetText(label + (label.ends_with(':') ? " " : ": ") + timer);
 }
 
 void ThematicLiveOpsQuestPanel::SetBannerImage(const std::string& sprite) { bannerImage->SetSprite(sprite); }

@@ -38,6 +38,8 @@ struct SdlAudioOutput::Mixer {
     bool alive = true;
   };
   std::vector<std::shared_ptr<Channel>> channels;
+  // Frames handed to the device so far (the position in its stream).
+  int64_t framesMixed = 0;
   // The clips this output made (clips are plain records, so they are
   // recognised by address).
   std::map<const AudioClip*, std::weak_ptr<const SdlClip>> clips;
@@ -74,6 +76,7 @@ struct SdlAudioOutput::Mixer {
     }
     std::erase_if(m->channels, [](const std::shared_ptr<Channel>& c) { return !c->alive; });
     for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    m->framesMixed += frames;
   }
 };
 
@@ -179,6 +182,11 @@ SdlAudioOutput::~SdlAudioOutput() {
 }
 
 int SdlAudioOutput::deviceRate() const { return mixer_->rate; }
+
+int64_t SdlAudioOutput::framesMixed() const {
+  std::lock_guard lock(mixer_->mutex);
+  return mixer_->framesMixed;
+}
 
 std::unique_ptr<AudioSource> SdlAudioOutput::CreateSource() { return std::make_unique<SdlSource>(mixer_); }
 

@@ -5,6 +5,7 @@
 // the silent output.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,9 @@ class SdlAudioOutput : public AudioOutput {
   std::shared_ptr<const AudioClip> LoadClip(const std::filesystem::path& file) override;
 
   int deviceRate() const;
+  // Stereo frames handed to the device so far: where in its stream (a
+  // recording of it) a sound started now begins, within a buffer.
+  int64_t framesMixed() const;
   struct Mixer;
 
  private:

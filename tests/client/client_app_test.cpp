@@ -13,8 +13,11 @@
 #include "menu/shell/ui_manager.h"
 #include "client/loading_manager.h"
 #include "core/assets/addressable_handler.h"
+#include "core/assets/audio_manager.h"
+#include "core/prefs_manager.h"
 #include "core/client_manager.h"
 #include "platform/base/settings_store.h"
+#include "platform/engine/object.h"
 #include "platform/engine/scene.h"
 #include "platform/http/web_request.h"
 #include "platform/ui/rich_text.h"
@@ -123,6 +126,39 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   EXPECT_EQ(w.scenesBuilt, (std::vector<int>{kBootScene, kLoginScene, kBootScene, kMainMenuScene, kThematicLiveOpsScene}));
   // A second boot keeps the one root object.
   EXPECT_EQ(&core::ClientManager::Boot(w.world.runtime, core::AppRole::Client), root);
+}
+
+// The player's switches live for the whole run: the menu's MUSIC off before
+// any match is stored, the match's music plays silent, and the menu after
+// the match still reads it off.
+TEST(ClientAppTest, TheMusicSwitchTurnedOffInTheMenuStaysOffThroughAMatch) {
+  AppWorld w;
+  auto* sound = w.world.runtime.CreateGameObject("AudioManager");
+  platform::engine::Object::DontDestroyOnLoad(sound);
+  auto* audio = sound->AddComponent<core::AudioManager>();
+  w.app->Boot();
+  w.Wait([&] { return IsShown("LoginCanvas/EulaPanel"); });
+  ASSERT_TRUE(PressButton("LoginCanvas/EulaPanel/AcceptButton"));
+  w.Wait([&] { return IsShown("LoginCanvas/LoginOptionsPanel"); });
+  ASSERT_TRUE(PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton"));
+  w.Wait([&] { return w.InMenu(); });
+  auto* prefs = core::PrefsManager::Instance();
+  ASSERT_NE(prefs, nullptr) << "the menu has no settings before the first match";
+  EXPECT_TRUE(prefs->GetBool(core::PrefsManager::MUSIC_ACTIVE_SETTING));  // a fresh install's default
+  EXPECT_GT(audio->backgroundMenuMusicAudioSource()->volume(), 0.0f);
+  prefs->SetBool(core::PrefsManager::MUSIC_ACTIVE_SETTING, false);
+  audio->ToggleMusic();
+  w.world.runtime.scenes().LoadScene(kPvpScene);
+  w.world.runtime.Step(0.1f);
+  audio->PlaySfx("music_battle", core::SFX::BattleLoop);
+  EXPECT_EQ(audio->backgroundBattleMusicAudioSource()->volume(), 0.0f);
+  w.world.runtime.scenes().LoadScene(kMainMenuScene);
+  w.world.runtime.Step(0.1f);
+  ASSERT_EQ(core::PrefsManager::Instance(), prefs);
+  EXPECT_FALSE(core::PrefsManager::Bool(core::PrefsManager::MUSIC_ACTIVE_SETTING));
+  EXPECT_EQ(w.world.runtime.settings().GetInt(core::PrefsManager::MUSIC_ACTIVE_SETTING, 1), 0);
+  audio->PlaySfx("music_lobby", core::SFX::MenuLoop);
+  EXPECT_EQ(audio->backgroundMenuMusicAudioSource()->volume(), 0.0f);
 }
 
 // A screen's text reads as it shows: markup gone, what a no-parse section

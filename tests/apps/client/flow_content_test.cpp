@@ -8,8 +8,10 @@
 #include "apps/client/client_content.h"
 #include "battle/bot/bot_match.h"
 #include "core/assets/addressable_handler.h"
+#include "core/assets/audio_manager.h"
 #include "core/user.h"
 #include "platform/assets/delivery.h"
+#include "platform/engine/game_object.h"
 #include "platform/ui/text.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -69,6 +71,17 @@ struct ContentFlow {
 TEST(FlowContentTest, SignInDownloadsTheTutorialSetThenTheFullSetAndReachesTheMenu) {
   ContentFlow f;
   f.StartContent();
+  // The game's own clips, as the client registers them at start; the
+  // download's clearing of its clips must leave them all.
+  core::AudioManager::Settings sound;
+  sound.resourceRoot = test_support::SourcePath("data");
+  auto* audioObject = f.w.world.runtime.CreateGameObject("AudioManager");
+  platform::engine::Object::DontDestroyOnLoad(audioObject);
+  auto* audio = audioObject->AddComponent<core::AudioManager>(sound);
+  ASSERT_GT(audio->RegisterBuiltInClips(), 40);
+  std::vector<std::string> shipped;
+  for (const auto& entry : std::filesystem::directory_iterator(test_support::SourcePath("data/Sounds")))
+    if (entry.path().extension() == ".wav") shipped.push_back(entry.path().stem().string());
   f.w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
   f.w.NewController();
   f.w.flow->Start();
@@ -83,6 +96,7 @@ TEST(FlowContentTest, SignInDownloadsTheTutorialSetThenTheFullSetAndReachesTheMe
   EXPECT_FALSE(AddressableHandler::TutorialMatchTextureDictionary().empty());
   EXPECT_FALSE(AddressableHandler::TextureDictionary().empty());
   EXPECT_FALSE(AddressableHandler::S().relogUser);
+  for (const std::string& name : shipped) EXPECT_TRUE(audio->CheckAudioExist(name)) << name;
   // The query string is the backend's, fetched with the player's session.
   EXPECT_GE(f.w.world.backend->CountRequests("/api/lobby/file-sync"), 1u);
   EXPECT_TRUE(AddressableHandler::S()._addressableSign.starts_with("?expires=")) << AddressableHandler::S()._addressableSign;

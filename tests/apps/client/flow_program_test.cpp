@@ -231,8 +231,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_LE(registrations, 4u) << Output();
   EXPECT_EQ(names.count("app_opened"), 1u);
   // Page views: each of the two menu loads draws the deck page on its units
-  // tab, which logs the units, heroes and (hidden) emotes tabs' views; the
-  // emoji tab's opening and closing (after the match) log the emotes tab again; the trophy
+  // tab, which logs the units, heroes and (hidden) emotes tabs' views, and
+  // the first visit's Emotes tab and the Units tab back log the emotes tab
+  // and all three again; the emoji tab's opening and closing (after the
+  // match) log the emotes tab again; the trophy
   // road opened from the battle page (twice, the second time for its
   // leaderboard) and the quest screen's career tab (once, from the tab: the
   // career button opens no strip before the beginner quests are done) log
@@ -260,9 +262,9 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(OfferEvents(), std::vector<std::string>{"iap_clicked season_01 MainMenu"}) << Joined(OfferEvents());
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
   EXPECT_EQ(views.size(), names.count("page_view") + kept.count("page_view"));
-  EXPECT_EQ(views.count("DeckBuilding/Unit"), 2u);
-  EXPECT_EQ(views.count("DeckBuilding/Hero"), 2u);
-  EXPECT_EQ(views.count("DeckBuilding/Emote"), 2u + 2u);
+  EXPECT_EQ(views.count("DeckBuilding/Unit"), 2u + 1u);
+  EXPECT_EQ(views.count("DeckBuilding/Hero"), 2u + 1u);
+  EXPECT_EQ(views.count("DeckBuilding/Emote"), 2u + 2u + 2u);
   EXPECT_EQ(views.count("TrophyRoad"), 2u);
   EXPECT_EQ(views.count("KravoPass"), 1u);
   EXPECT_EQ(views.count("Quests/Career"), 1u);
@@ -577,6 +579,24 @@ TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesT
   ExpectInOrder({"step: main menu after"});
   // Each step once for the install: the second start adds none.
   EXPECT_EQ(FunnelSteps(), funnel);
+}
+
+// A player started once with --no-tutorial has been in the menu: started
+// again with the tutorial on, it is not put into the first tutorial match.
+TEST_F(FlowProgramTest, APlayerStartedWithoutTheTutorialIsNotPutIntoItByTheNextStart) {
+  ASSERT_EQ(Run("--matches 0"), 0) << Output();
+  ExpectInOrder({"step: main menu after"});
+  {
+    std::lock_guard lock(mutex_);
+    output_.clear();
+  }
+  tutorial_ = true;
+  // Only the arrival is looked at: the journey's visits are a new player's
+  // and do not close a returning player's arrival popups.
+  Run("--matches 0");
+  EXPECT_EQ(Output().find("tutorial match"), std::string::npos) << Output();
+  EXPECT_EQ(Output().find("menu tutorial: started"), std::string::npos) << Output();
+  ExpectInOrder({"step: main menu after"});
 }
 
 TEST_F(FlowProgramTest, AFailingConfigurationRestartsSilentlyUntilTheBackendAnswersAgain) {

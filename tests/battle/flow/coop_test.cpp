@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "battle/flow/coop_game_managers.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
@@ -70,6 +72,25 @@ void SetUpCoopPlayers(FlowMatch& m) {
     EXPECT_TRUE(task.IsCompleted());
   });
   m.Settle();
+}
+
+// The match started by the deck selection's countdown with nobody's choice;
+// null (and a failure) when it did not start.
+BaseCoOpGameManager* StartByCountdown(FlowMatch& m) {
+  m.Start();
+  SetUpCoopPlayers(m);
+  BaseCoOpGameManager* s = Coop(m);
+  if (!s) {
+    ADD_FAILURE() << "no co-op manager";
+    return nullptr;
+  }
+  m.h.OnServer([&] { s->AutoStartDeckSelection(); });
+  m.h.StepFor(11.5);
+  if (!s->coopGameStarted()) {
+    ADD_FAILURE() << "the countdown did not start the match";
+    return nullptr;
+  }
+  return s;
 }
 
 // Two people: commands are taken only for the sender's own player and a
@@ -220,19 +241,51 @@ TEST(CoopRules, WavesEndOnceAndTheFinalBossFollowsTheLastBossWave) {
   EXPECT_TRUE(s->IsPlaying.Get());
 }
 
+// What ends a co-op match shows as it happens: the clock counts the match's
+// seconds up from its first wave, each side shows its one life, and the leak
+// takes the leaking side's life on both phones before the end.
+TEST(CoopEnd, TheClockRunsAndTheLeakTakesTheLeakingSidesOneLifeOnBothPhones) {
+  FlowMatch m(CoopOptions());
+  BaseCoOpGameManager* s = StartByCountdown(m);
+  ASSERT_NE(s, nullptr);
+  m.h.StepFor(8.0);
+  ASSERT_TRUE(s->IsPlaying.Get());
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    const auto& screen = m.clients[static_cast<size_t>(c)].screen;
+    ASSERT_GE(screen.clock.size(), 3u) << "the clock moved";
+    EXPECT_EQ(screen.clock.front(), 0.0f) << "it starts from nothing, not from a PvP wave's length";
+    EXPECT_TRUE(std::is_sorted(screen.clock.begin(), screen.clock.end())) << "it counts up";
+    EXPECT_GE(screen.clock.back(), 5.0f);
+    for (int side = 0; side < 2; ++side) {
+      const auto shown = std::find_if(screen.lives.rbegin(), screen.lives.rend(), [&](auto l) { return l.first == side; });
+      ASSERT_NE(shown, screen.lives.rend()) << side;
+      EXPECT_EQ(shown->second, BaseCoOpGameManager::COOP_LIVES) << side;
+    }
+  }
+  const int leakAt = s->WaveTimer.Get();
+  m.h.OnServer([&] { s->EnemyFinished(1, 1); });
+  m.Settle();
+  ASSERT_TRUE(s->finished());
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    const auto& screen = m.clients[static_cast<size_t>(c)].screen;
+    // Player 1 leaked: the opponent's side on phone 0, the own side on phone 1.
+    ASSERT_FALSE(screen.lives.empty());
+    EXPECT_EQ(screen.lives.back(), std::make_pair(c == 0 ? 1 : 0, 0));
+  }
+  m.h.StepFor(3.0);
+  EXPECT_LE(s->WaveTimer.Get(), leakAt + 1) << "the clock stops with the match";
+}
+
 // The first leak ends the match: each client hears its own result from the
 // server's numbers before the backend has answered, and each player is
 // reported with the wave reached.
 TEST(CoopEnd, TheFirstLeakEndsTheMatchWithKeysOfTheCompletedWaves) {
   FlowMatch m(CoopOptions());
-  m.Start();
-  SetUpCoopPlayers(m);
-  BaseCoOpGameManager* s = Coop(m);
-  ASSERT_NE(s, nullptr);
   // Nobody chose: the auto start's countdown gives both their default decks.
-  m.h.OnServer([&] { s->AutoStartDeckSelection(); });
-  m.h.StepFor(11.5);
-  ASSERT_TRUE(s->coopGameStarted());
+  BaseCoOpGameManager* s = StartByCountdown(m);
+  ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->opponentBattleDeck[0].index, 10);
   EXPECT_EQ(m.ClientManager(1)->localPlayerIndex(), 1);
   std::array<std::shared_ptr<Analytics>, 2> analytics{std::make_shared<Analytics>(), std::make_shared<Analytics>()};

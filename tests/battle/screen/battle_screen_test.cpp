@@ -53,6 +53,11 @@ class BattleScreenTest : public match_screen::BotMatchScreen {
     ASSERT_TRUE(driver->Tap(path)) << path;
     Frames(3);
   }
+  // The result panel's buttons show and its opening guard has gone.
+  bool ButtonsTakeTaps() {
+    return driver->State("BattleCanvas/ResultPanel/Buttons")->active &&
+           !driver->State("BattleCanvas/ResultPanel/TapGuard")->active;
+  }
   // Screen point of the own board's slot, through the screen's camera.
   Vector2 SlotPoint(int tower) {
     return session->screen().camera().WorldToScreen(session->match().clientScene().unit(0, tower).WorldPosition());
@@ -182,7 +187,8 @@ TEST_F(BattleScreenTest, PowerUpHeroSpellEmojiAndSurrenderReachTheServer) {
   EXPECT_EQ(stats.TotalDamageOf(0), sent) << "what the server's record carried";
   EXPECT_EQ(driver->State("BattleCanvas/ResultPanel/StatisticsPage/User/TotalDamage")->text,
             "Damage: " + NumberShortened(stats.TotalDamageOf(0)));
-  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/ResultPanel/Buttons")->active; }, 30));
+  // The buttons take taps once the opening guard has gone.
+  ASSERT_TRUE(FramesUntil([&] { return ButtonsTakeTaps(); }, 90));
   Tap("BattleCanvas/ResultPanel/Buttons/StatisticsButton");
   EXPECT_TRUE(driver->State("BattleCanvas/ResultPanel/StatisticsPage")->active);
   EXPECT_FALSE(driver->State("BattleCanvas/ResultPanel/ResultPage")->active);
@@ -265,7 +271,8 @@ TEST_F(BattleScreenTest, ThePingDisplayShowsTheSessionsRoundTripUntilTheEndPanel
   // The next match's screen gets the display again, text off for a player
   // who is not a test user.
   ping.display().showLatency = false;
-  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/ResultPanel/Buttons")->active; }, 30));
+  // The buttons take taps once the opening guard has gone.
+  ASSERT_TRUE(FramesUntil([&] { return ButtonsTakeTaps(); }, 90));
   Tap("BattleCanvas/ResultPanel/Buttons/PlayAgainButton");
   rtt = 0.7;
   for (int i = 0; i < 10; ++i) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/screen/battle_ui_manager.h"
+#include "core/assets/audio_manager.h"
+#include "core/prefs_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -275,6 +277,16 @@ TEST(BattleSettings, InertOutsidePlayAndTheCloserClosesWhatItOpened) {
   s.OnSfxButtonPressed();  // on again: no click, it was off before the sound
   EXPECT_EQ(s.clicks, 2);
   EXPECT_TRUE(s.isSfxOn);
+  // The music switch is applied at once to the playing loop, and stored.
+  auto* prefs = w.runtime.CreateGameObject("prefs")->AddComponent<core::PrefsManager>();
+  prefs->SetBool(core::PrefsManager::MUSIC_ACTIVE_SETTING, true);
+  auto* audio = w.runtime.CreateGameObject("audio")->AddComponent<core::AudioManager>();
+  s.isMusicOn = true;
+  audio->PlaySfx("music_battle", core::SFX::BattleLoop);
+  ASSERT_GT(audio->backgroundBattleMusicAudioSource()->volume(), 0.0f);
+  s.OnMusicButtonPressed();
+  EXPECT_EQ(audio->backgroundBattleMusicAudioSource()->volume(), 0.0f);
+  EXPECT_FALSE(prefs->GetBool(core::PrefsManager::MUSIC_ACTIVE_SETTING));
   // The settings button again closes the panel through the closer.
   s.OpenSettingsPanel();
   w.StepFor(0.25f);

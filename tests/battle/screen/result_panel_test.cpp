@@ -255,14 +255,69 @@ TEST(ResultPanel, TheAdButtonShowsOnlyWhenAnAdCanPayOut) {
   EXPECT_FALSE(w.driver->Find("Canvas/Panel/ResultPanel/Buttons/WatchAdButton")->activeSelf());
 }
 
-TEST(ResultPanel, TheChestPopupsAdIsForTheMatchsChestAndItsRewardLeavesOnce) {
-  mtd::test::UiWorld w(540, 960);
-  auto ads = std::make_shared<FakeAds>();
-  core::Service<core::RewardedAds>::Provide(w.runtime, ads);
+// Taps through the hit test: a finger still tapping where the match's
+// buttons were starts no advert while the panel comes up and for a moment
+// after its buttons show; then the same tap works.
+// A built panel over the rewarded-ad service, its completions written down.
+struct AdPanel {
+  AdPanel() {
+    core::Service<core::RewardedAds>::Provide(w.runtime, ads);
+    panel.Build(&platform::ui::Rt(*w.Add("Panel", {540, 960})));
+    panel.battleCompleted = [this](bool again) { completions.push_back(again); };
+  }
+  mtd::test::UiWorld w{540, 960};
+  std::shared_ptr<FakeAds> ads = std::make_shared<FakeAds>();
   BattleResultPanel panel;
-  panel.Build(&platform::ui::Rt(*w.Add("Panel", {540, 960})));
   std::vector<bool> completions;
-  panel.battleCompleted = [&](bool again) { completions.push_back(again); };
+};
+
+TEST(ResultPanel, TapsAreIgnoredForAMomentAfterTheButtonsShow) {
+  AdPanel a;
+  a.panel.OpenBattleResultPanel(true, true, 25, 0, 50, 900, -20, 40, 30, {10, 20}, 0, 0, false);
+  const std::string ad = "Canvas/Panel/ResultPanel/Buttons/WatchAdButton";
+  const std::string quit = "Canvas/Panel/ResultPanel/Buttons/QuitButton";
+  int frames = 0;
+  for (; frames < 120 && !a.w.driver->Find(ad)->activeInHierarchy(); ++frames) {
+    a.w.driver->TapAt({430, 75});  // where the x3 gold button comes up
+    a.w.driver->Step();
+  }
+  ASSERT_TRUE(a.w.driver->Find(ad)->activeInHierarchy());
+  // Shown, and still under the guard.
+  ASSERT_TRUE(a.w.driver->Tap(ad));
+  ASSERT_TRUE(a.w.driver->Tap(quit));
+  a.w.driver->Step();
+  EXPECT_TRUE(a.ads->shown.empty());
+  EXPECT_TRUE(a.completions.empty());
+  a.w.driver->Step(static_cast<int>(BattleResultPanel::kTapGuardSeconds * 60) + 2);
+  ASSERT_TRUE(a.w.driver->Tap(quit));
+  a.w.driver->Step();
+  EXPECT_EQ(a.completions, std::vector<bool>{false});
+}
+
+// The result reads once on each page: the statistics page's own line, not
+// the result page's title over it as well; and again once back.
+TEST(ResultPanel, EachPageShowsTheResultOnce) {
+  AdPanel a;
+  a.panel.OpenBattleResultPanel(true, true, 25, 0, 50, 900, -20, 40, 30, {10, 20}, 0, 0, false);
+  auto shownResults = [&] {
+    int n = 0;
+    for (auto* t : a.w.driver->Find("Canvas/Panel/ResultPanel")->GetComponentsInChildren<platform::ui::Text>(false))
+      n += t->gameObject().activeInHierarchy() && t->text() == "VICTORY!" ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(shownResults(), 1);
+  a.panel.SwitchPanels(false);
+  EXPECT_EQ(shownResults(), 1) << "the statistics page";
+  a.panel.SwitchPanels(true);
+  EXPECT_EQ(shownResults(), 1);
+}
+
+TEST(ResultPanel, TheChestPopupsAdIsForTheMatchsChestAndItsRewardLeavesOnce) {
+  AdPanel a;
+  auto& w = a.w;
+  auto& panel = a.panel;
+  const auto& ads = a.ads;
+  const auto& completions = a.completions;
   BattleResultPanel::Context ctx;
   ctx.chests["chest_wood"].Name = "Wooden Chest";
   panel.SetContext(ctx);

@@ -284,6 +284,13 @@ TEST(BattlePageTest, TheTutorialsControlsReachTheMenusWidgets) {
   const auto button = w.ui.driver->State("MainMenuCanvas/Strip/BattlePage/PvpButton")->screenRect;
   EXPECT_NEAR(highlight.center().x, button.center().x, 1);
   EXPECT_NEAR(highlight.center().y, button.center().y, 1);
+  // The hand left pointing at the battle button after the tutorial is on
+  // that button, not floating over the middle of every page.
+  menu.SetShown("battleTutorialHand", true);
+  w.ui.driver->Step();
+  const auto hand = w.ui.driver->State("MainMenuCanvas/Strip/BattlePage/PvpButton/battleTutorialHand");
+  ASSERT_TRUE(hand.has_value());
+  EXPECT_TRUE(hand->screenRect.Overlaps(button));
   menu.SetText("SpeechBubbleText", "Tap battle");
   EXPECT_EQ(w.Text("TutorialLayer/SpeechBubbleObject/SpeechBubbleText"), "Tap battle");
   int clicks = 0;

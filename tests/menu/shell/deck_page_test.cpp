@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "backend/user/user_api_manager.h"
+#include "client/emoji_deck_screen.h"
 #include "core/client_manager.h"
 #include "core/user.h"
 #include "menu/shell/card_info_display.h"
@@ -247,6 +248,88 @@ TEST_F(DeckPageTest, TheCollectionScrollsByWheelAndDragAndStopsAtItsTop) {
   driver.ScrollAt(centre, {0, 100});
   driver.Step();
   EXPECT_NEAR(content->anchoredPosition().y, top, 1);
+}
+
+// A tap through the hit test on a collection card, outside the menu
+// tutorial, opens its dropdown and leaves it open: the panel's own snap is
+// not a scroll, and the tile stays in the collection's view.
+TEST_F(DeckPageTest, ATappedCollectionCardKeepsItsDropdownAndStaysInView) {
+  for (const char* id : {"unit_gnomies", "unit_cobra", "unit_nurse", "unit_mana_pool", "unit_cyborc", "unit_fire_dragon",
+                         "unit_bolt", "unit_ice"})
+    if (w.flow->resources().GetUnitIndex(id) >= 0) Give(id);
+  mtd::test::UiDriver driver(w.world.runtime);
+  driver.Step(2);
+  ui::RectTransform* viewport = nullptr;
+  for (auto* rt : canvas->GetComponentsInChildren<ui::RectTransform>(true))
+    if (rt->gameObject().name == "Viewport") viewport = rt;
+  ASSERT_NE(viewport, nullptr);
+  ui::RectTransform* dropdown = nullptr;
+  for (auto* rt : canvas->GetComponentsInChildren<ui::RectTransform>(true))
+    if (rt->gameObject().name == "InfoUsePanel") dropdown = rt;
+  ASSERT_NE(dropdown, nullptr);
+  // The first tile in view and the lowest one in view (whose snap moves the list most).
+  std::vector<CardInfoDisplay*> inView;
+  for (CardInfoDisplay* tile : panel->currentUnitCards())
+    if (viewport->ScreenRect().Contains(ui::Rt(tile->gameObject()).ScreenRect().center())) inView.push_back(tile);
+  ASSERT_GE(inView.size(), 5u);
+  for (CardInfoDisplay* tile : {inView.front(), inView.back()}) {
+    SCOPED_TRACE(tile->modelIndex());
+    panel->HideDropdown();
+    driver.Step(2);
+    const ui::Rect view = viewport->ScreenRect();
+    driver.TapAt(ui::Rt(tile->gameObject()).ScreenRect().center());
+    driver.Step(30);
+    EXPECT_TRUE(panel->dropdownShown());
+    EXPECT_EQ(panel->currentCardInfoDisplay(), tile);
+    const ui::Rect after = ui::Rt(tile->gameObject()).ScreenRect();
+    EXPECT_GE(after.yMin(), view.yMin() - 1);
+    EXPECT_LE(after.yMax(), view.yMax() + 1);
+    // The dropdown sits at the tile, not where the tile was before a jump.
+    EXPECT_LT(std::abs(dropdown->ScreenRect().center().y - after.center().y), after.height)
+        << "dropdown at " << dropdown->ScreenRect().center().y << ", tile at " << after.center().y;
+  }
+}
+
+// The Emotes tab through the hit test: the emoji page sits under the tab row,
+// so the other tabs still take taps, and its CLOSE is in sight and goes back
+// to the units tab.
+TEST_F(DeckPageTest, TheEmotesTabLeavesTheTabsTappableAndItsCloseGoesBackToTheUnits) {
+  // The page again, with the emoji page in an overlay as the menu has it.
+  platform::engine::Object::Destroy(canvas);
+  w.world.runtime.Step(0);
+  canvas = ui::CreateUiObject("Canvas");
+  canvasRef = canvas;
+  canvas->AddComponent<ui::Canvas>();
+  auto* home = ui::CreateUiObject("Overlays", &ui::Rt(*canvas));
+  ui::Rt(*home).Stretch();
+  auto* emojis = home->AddComponent<client::EmojiDeckManager>();
+  emojis->Build(ui::Rt(*home), [] {});
+  panel = BuildDeckPage(w.world.runtime, [this] { return w.flow.get(); }, ui::Rt(*canvas), deck, emojis);
+  panel->emojiPageHome = &ui::Rt(*home);
+  deck.Initialize();
+  mtd::test::UiDriver driver(w.world.runtime);
+  driver.Step(2);
+  const std::string page = "Canvas/DeckBuildingPanel/DeckPage/";
+  auto shown = [&](const std::string& path) { return driver.Find(path) && driver.Find(path)->activeInHierarchy(); };
+  ASSERT_TRUE(driver.Tap(page + "Tabs/EmotesTab"));
+  driver.Step(2);
+  ASSERT_TRUE(shown(page + "EmojiDeckPage"));
+  EXPECT_FALSE(shown(page + "Loadout"));
+  // The units tab beneath takes the tap.
+  ASSERT_TRUE(driver.Tap(page + "Tabs/UnitsTab"));
+  driver.Step(2);
+  EXPECT_TRUE(shown(page + "Loadout"));
+  EXPECT_FALSE(shown("Canvas/Overlays/EmojiDeckPage"));
+  // Again, and out by the page's own CLOSE, inside the screen and above the bar's reach.
+  ASSERT_TRUE(driver.Tap(page + "Tabs/EmotesTab"));
+  driver.Step(2);
+  const auto close = driver.State(page + "EmojiDeckPage/CloseButton");
+  ASSERT_TRUE(close.has_value());
+  EXPECT_GT(close->screenRect.yMin(), 0);
+  ASSERT_TRUE(driver.Tap(page + "EmojiDeckPage/CloseButton"));
+  driver.Step(2);
+  EXPECT_TRUE(shown(page + "Loadout")) << "the tab is not left empty";
+  EXPECT_TRUE(shown(page + "Collection"));
 }
 
 TEST_F(DeckPageTest, TheSortCycleRedrawsTheSameTilesInEachOrder) {

@@ -136,8 +136,11 @@ TEST(MiniIconsTest, APromotionIconQueuesItsPopupUnderItsProductKeyThenShowsTheNe
     promotion.type = c.type;
     promotion.priority = 4;
     promotion.price = 49.9f;
+    promotion.title = "Archer Pack";
+    EXPECT_EQ(icon->captionText->text(), "") << "an object's name is never drawn as its label";
     icon->SetMiniIconFields(promotion, nullptr, nullptr, "pack_99");
     EXPECT_TRUE(icon->GetIconActive());
+    EXPECT_EQ(icon->captionText->text(), "Archer Pack");
     EXPECT_EQ(icon->iconImage->sprite(), picture) << "no picture named: the default stays";
     EXPECT_EQ(icon->price, 49);
     std::vector<std::string> calls;
@@ -158,6 +161,18 @@ TEST(MiniIconsTest, APromotionIconQueuesItsPopupUnderItsProductKeyThenShowsTheNe
     icon->GetButton()->onClick.Invoke();
     EXPECT_EQ(calls, (std::vector<std::string>{c.key + " 49 end", "next"})) << "the gem form replaces the other";
   }
+}
+
+// The seven-day icon shown once the menu has loaded (at the menu tutorial's
+// end) goes to a side bar, not the middle of the page.
+TEST(MiniIconsTest, ASevenDayIconShownLaterTakesItsPlaceInABar) {
+  IconWorld w;
+  w.InPlay({"P1", "T"});
+  w.manager->InitializeMiniIcons();
+  auto* icon = w.manager->CreateSevenDayIcon("SevenDayMiniIcon");
+  icon->SetMiniIconFields(true, [] {});
+  EXPECT_NE(w.Left().find("SevenDayMiniIcon") == std::string::npos, w.Right().find("SevenDayMiniIcon") == std::string::npos)
+      << "left: " << w.Left() << "; right: " << w.Right();
 }
 
 TEST(MiniIconsTest, TheTreasureHuntPinShowsItsNumberFromOne) {

@@ -344,6 +344,21 @@ TEST_F(UnitInfoPanelTest, AnUpgradeToAnAbilityLevelOpensTheAbilityUnlockedPopup)
   }
 }
 
+// A statistic that grows by a percentage counts up to the value the panel
+// shows when opened again at the new level, not to its start plus the
+// percentage's number.
+TEST_F(UnitInfoPanelTest, APercentRowCountsUpToTheValueTheReopenedPanelShows) {
+  OpenArcher(0, {Spec("damage", "radius", 30, 10, 1)});
+  EXPECT_EQ(Value("Damage"), "30");
+  panel->OnUpgradeButtonClicked();
+  w.Run(0.8);
+  const std::string counted = Value("Damage");
+  EXPECT_EQ(counted, "33");
+  panel->OpenInfoPanel(deck.unitCardData.at(archer), false);
+  w.Run(0.25);
+  EXPECT_EQ(Value("Damage"), counted);
+}
+
 class CommaCultureTest : public UnitInfoPanelTest {
  public:
   CommaCultureTest() { language = "de"; }

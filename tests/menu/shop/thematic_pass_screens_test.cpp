@@ -410,7 +410,7 @@ TEST(ThemedQuestTab, PopulateProgressPremiumUnlockAndClaims) {
   EXPECT_EQ(tab.unclaimedQuestCount, 4);
 
   tab.SetTimerText("3h 07m");
-  EXPECT_EQ(tab.timerTextValue(), "New Quests In:: 3h 07m");
+  EXPECT_EQ(tab.timerTextValue(), "New Quests In: 3h 07m") << "one colon, the label's";
 }
 
 TEST(ThemedQuestTab, ARefusedClaimKeepsItsRowAndItsCount) {

@@ -186,6 +186,11 @@ class RecordingScreen : public battle::flow::MatchScreenPort {
   double endPanelAt = -1;  // unscaled seconds of the panel's opening
 
   int coopDefeats = 0;
+  std::vector<std::pair<int, int>> lives;  // (side, lives) as shown
+  std::vector<float> clock;                // the wave timer's seconds as shown
+  void OnPlayerHealth(int side, int n) override { lives.emplace_back(side, n); }
+  void OnPlayerHealthShown(int side, int n) override { lives.emplace_back(side, n); }
+  void OnWaveTimer(float seconds) override { clock.push_back(seconds); }
   std::vector<std::array<int, 3>> coopWaveEnds;  // (wave, keys, keys added)
   void OnCoopDefeat() override { ++coopDefeats; }
   void OnCoopWaveEnd(int wave, int keys, int added) override { coopWaveEnds.push_back({wave, keys, added}); }
