@@ -36,12 +36,20 @@ ContentServer::ContentServer(Options options) : impl_(std::make_unique<Impl>()) 
       std::lock_guard lock(impl->mutex);
       impl->requests.push_back({req.path, query});
     }
-    // Plain relative names inside the folder only.
+    // Plain relative names of files inside the folder only. A name with a
+    // NUL byte (%00) is refused: the file system would read it up to the
+    // NUL ("catalog.json%00.png" opened catalog.json).
     const std::string name = req.matches[1];
+    if (name.find('\0') != std::string::npos) {
+      res.status = 400;
+      return;
+    }
     const std::filesystem::path rel(name);
     bool plain = !name.empty() && !rel.is_absolute();
     for (const auto& part : rel)
       if (part == ".." || part == ".") plain = false;
+    std::error_code error;
+    plain = plain && std::filesystem::is_regular_file(folder / rel, error);
     std::ifstream in(folder / rel, std::ios::binary);
     if (!plain || !in) {
       res.status = 404;
