@@ -136,7 +136,7 @@ TEST_F(BoundedServerTest, ABodyIsFramedOneWayAndAChunkedOneIsBounded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string answer = Ask(c.request);
-    EXPECT_NE(answer.find(c.answer), std::string::npos) << answer;
+    EXPECT_NE(answer.find(c.answer), std::string::npos) << answer.substr(0, 80);
   }
 }
 
