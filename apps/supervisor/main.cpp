@@ -3,7 +3,8 @@
 // free ports, answers their sidecar calls itself (one loopback sidecar per
 // process), and places sessions on them:
 //
-//   mtd_supervisor [--warm N] [--max M] [--control-port P] [--base-port B]
+//   mtd_supervisor [--warm N] [--max M] [--placements-per-second N]
+//                  [--control-port P] [--base-port B]
 //                  [--server PATH] [--logs DIR] [-- server options]
 //
 // The control port and the sidecars are a loopback control plane: they take

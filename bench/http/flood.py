@@ -29,7 +29,7 @@ import sys
 import tempfile
 import time
 
-from long_line import listening_ports
+from long_line import listening_ports, stop
 
 SLOW_HEAD = b"GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "
 
@@ -110,15 +110,6 @@ def start(command):
     return proc, roles(command, listening_ports(proc.pid))
 
 
-def stop(proc):
-    proc.terminate()
-    try:
-        proc.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-
-
 def measure(command, kind, connections, cap):
     """{role: seconds or None} for one flood on each port, each on a fresh program."""
     results = {}
@@ -175,7 +166,7 @@ def main():
                 ratio = f"  ratio {('>' if before is None else '')}{(a.cap if before is None else before) / after:.0f}x"
             b = before if before == "absent" else shown(before, a.cap)
             f = after if after == "absent" else shown(after, a.cap)
-            print(f"  {name} {what} {kind}: before {b}, after {f}{ratio}".replace("  ", " ", 1))
+            print(f"  {name}{' ' + what if what else ''}, {kind}: before {b}, after {f}{ratio}")
 
 
 if __name__ == "__main__":
