@@ -80,7 +80,8 @@ struct HttpFront::Impl {
   void Expire(const ConnPtr& c);
   void Refuse(const ConnPtr& c, const char* status);
   void Drain(const ConnPtr& c);
-  void Close(const ConnPtr& c);
+  // By value: `c` may be the list's own entry, which this erases.
+  void Close(ConnPtr c);
   void CloseAll();
   void Work();
 
@@ -258,7 +259,7 @@ void HttpFront::Impl::Drain(const ConnPtr& c) {
   });
 }
 
-void HttpFront::Impl::Close(const ConnPtr& c) {
+void HttpFront::Impl::Close(ConnPtr c) {
   c->timer.cancel();
   if (c->inList) {
     live.erase(c->listed);
