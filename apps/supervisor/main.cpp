@@ -3,8 +3,15 @@
 // free ports, answers their sidecar calls itself (one loopback sidecar per
 // process), and places sessions on them:
 //
-//   mtd_supervisor [--warm N] [--max M] [--control-port P] [--base-port B]
+//   mtd_supervisor [--warm N] [--max M] [--placements-per-second N]
+//                  [--control-port P] [--base-port B]
 //                  [--server PATH] [--logs DIR] [-- server options]
+//
+// The control port and the sidecars are a loopback control plane: they take
+// no credentials, so any process of the machine may place a session. How
+// often placements are taken is bounded (--placements-per-second, a burst of
+// as many): one beyond it is answered 429, as it would hold a ready server
+// for up to 30 s.
 //
 // POST /allocations on 127.0.0.1:P with {"matchmaker_data": "<JSON text>",
 // "game_properties": {...}, "players": ["user id", ...]} answers
@@ -46,8 +53,9 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/command_line.h"
-#include "platform/net/free_ports.h"
+#include "platform/base/json.h"
 #include "platform/net/bounded_http_server.h"
+#include "platform/net/free_ports.h"
 
 extern char** environ;
 
@@ -66,6 +74,7 @@ constexpr double kMaxHoldSeconds = 20;
 constexpr auto kAcceptWait = std::chrono::seconds(30);
 
 struct Options {
+  int placementsPerSecond = 10;
   int warm = 1;
   int max = 4;
   int controlPort = 9400;
@@ -73,6 +82,39 @@ struct Options {
   std::string server = MTD_SERVER_PATH;
   std::string logFolder = ".";
   std::vector<std::string> serverArgs;
+};
+
+// A body read as JSON as every reader of outside bytes reads it (nesting
+// within the depth limit, no NUL byte); anything else reads as discarded.
+json ParseBody(std::string_view text) {
+  auto doc = platform::json::Parse(text);
+  return doc ? std::move(doc).value() : json(json::value_t::discarded);
+}
+
+// Placements taken at most `perSecond` a second, a burst of as many.
+class PlacementRate {
+ public:
+  explicit PlacementRate(int perSecond) : perSecond_(perSecond), tokens_(perSecond) {}
+  // False when the bound is reached; caller holds the supervisor's lock.
+  bool Take() {
+    const auto now = Clock::now();
+    tokens_ = std::min<double>(perSecond_, tokens_ + std::chrono::duration<double>(now - last_).count() * perSecond_);
+    last_ = now;
+    if (tokens_ < 1) return false;
+    tokens_ -= 1;
+    return true;
+  }
+  void Refuse(httplib::Response& res) const {
+    res.status = 429;
+    res.set_header("Retry-After", "1");
+    res.set_content(json{{"error", fmt::format("placements are limited to {} a second", perSecond_)}}.dump(),
+                    "application/json");
+  }
+
+ private:
+  int perSecond_;
+  double tokens_;
+  Clock::time_point last_ = Clock::now();
 };
 
 std::string RandomId(const char* prefix) {
@@ -104,7 +146,7 @@ struct Process {
 
 class Supervisor {
  public:
-  explicit Supervisor(Options o) : options_(std::move(o)) {}
+  explicit Supervisor(Options o) : options_(std::move(o)), placements_(options_.placementsPerSecond) {}
 
   int Run() {
     sigset_t set;
@@ -168,12 +210,15 @@ class Supervisor {
     });
     p->sidecar->Post("/allocate", [this, raw, touch](const httplib::Request& req, httplib::Response& res) {
       touch();
-      const json body = json::parse(req.body, nullptr, false);
+      const json body = ParseBody(req.body);
       std::lock_guard lock(mutex_);
       if (!body.is_object()) {
         res.status = 400;
         return;
       }
+      // A process that holds its session from the start reports it; any
+      // other allocation here places a session on a ready server.
+      if (raw->state != "Allocated" && !placements_.Take()) return placements_.Refuse(res);
       raw->annotations = body;
       raw->state = "Allocated";
       res.set_content("{}", "application/json");
@@ -182,7 +227,7 @@ class Supervisor {
     // allocation waiting for it may be answered.
     p->sidecar->Post("/accept", [this, raw, touch](const httplib::Request& req, httplib::Response& res) {
       touch();
-      const json body = json::parse(req.body, nullptr, false);
+      const json body = ParseBody(req.body);
       if (!body.is_object() || !body.contains("player_session_id") || !body["player_session_id"].is_string()) {
         res.status = 400;
         return;
@@ -192,7 +237,7 @@ class Supervisor {
       if (raw->placement && raw->placement->expected.count(id)) raw->placement->accepted.insert(id);
       auto listed = raw->annotations.find("session.player_sessions");
       if (listed != raw->annotations.end() && listed->is_string()) {
-        json sessions = json::parse(listed->get<std::string>(), nullptr, false);
+        json sessions = ParseBody(listed->get<std::string>());
         if (sessions.is_array()) {
           for (auto& s : sessions)
             if (s.is_object() && s.value("player_session_id", "") == id) s["status"] = "ACTIVE";
@@ -332,11 +377,15 @@ class Supervisor {
   }
 
   void Allocate(const httplib::Request& req, httplib::Response& res) {
-    const json body = json::parse(req.body, nullptr, false);
+    const json body = ParseBody(req.body);
     if (!body.is_object() || (body.contains("players") && !body["players"].is_array())) {
       res.status = 400;
       res.set_content(R"({"error": "the body is not an allocation request"})", "application/json");
       return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (!placements_.Take()) return placements_.Refuse(res);
     }
     const std::string sessionId = RandomId("gs");
     json sessions = json::array(), out = json::array();
@@ -420,6 +469,7 @@ class Supervisor {
   std::condition_variable changed_;  // a process's state, for the held /gameserver calls
   bool stopping_ = false;
   std::vector<std::unique_ptr<Process>> processes_;
+  PlacementRate placements_;  // under mutex_
   int nextSlot_ = 0;
 };
 
@@ -431,6 +481,8 @@ int main(int argc, char** argv) {
                        "The match servers of one machine: a warm pool of ready servers on free ports, each one's\n"
                        "sidecar, and POST /allocations on 127.0.0.1:<control port>; runs until SIGTERM.");
   cl.Int("--warm", "N", "ready servers to keep waiting (default 1)", o.warm, 0, 1000)
+      .Int("--placements-per-second", "N", "sessions placed at most a second, a burst of as many (default 10)",
+           o.placementsPerSecond, 1, 10000)
       .Int("--max", "M", "servers at most, ready or playing (default 4)", o.max, 1, 1000)
       .Int("--control-port", "P", "the allocation service's port on 127.0.0.1 (default 9400)", o.controlPort, 1, 65535)
       .Int("--base-port", "B", "the first server's base port (1000 to 65000, default 30000)", o.basePort, 1000, 65000)

@@ -116,12 +116,17 @@ def main():
             print(f"  port {port}: RSS before {before['VmRSS']:.0f} MB, peak {after['VmHWM']:.0f} MB, "
                   f"after {after['VmRSS']:.0f} MB; {'; '.join(answers)}")
     finally:
-        proc.terminate()
-        try:
-            proc.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        stop(proc)
+
+
+def stop(proc):
+    """Ends a program: SIGTERM, then SIGKILL after 30 s."""
+    proc.terminate()
+    try:
+        proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
 
 
 if __name__ == "__main__":

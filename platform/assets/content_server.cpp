@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/net/bounded_http_server.h"
@@ -12,6 +13,7 @@ namespace platform::assets {
 
 struct ContentServer::Impl {
   std::unique_ptr<httplib::Server> server;
+  std::function<bool()> deepenBacklog;
   std::thread thread;
   bool https = false;
   mutable std::mutex mutex;
@@ -21,11 +23,16 @@ struct ContentServer::Impl {
 ContentServer::ContentServer(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->https = !options.certFile.empty() && !options.keyFile.empty();
   // Each request read within the bounds of every HTTP server of the programs.
-  if (impl_->https)
-    impl_->server = std::make_unique<net::BoundedServer<httplib::SSLServer>>(net::RequestBounds{}, options.certFile.c_str(),
-                                                                             options.keyFile.c_str());
-  else
-    impl_->server = std::make_unique<net::BoundedServer<httplib::Server>>();
+  if (impl_->https) {
+    auto tls = std::make_unique<net::BoundedServer<httplib::SSLServer>>(net::RequestBounds{}, options.certFile.c_str(),
+                                                                        options.keyFile.c_str());
+    impl_->deepenBacklog = [s = tls.get()] { return s->DeepenBacklog(); };
+    impl_->server = std::move(tls);
+  } else {
+    auto plain = std::make_unique<net::BoundedServer<httplib::Server>>();
+    impl_->deepenBacklog = [s = plain.get()] { return s->DeepenBacklog(); };
+    impl_->server = std::move(plain);
+  }
   if (!impl_->server->is_valid()) return;
   const std::filesystem::path folder = options.folder;
   Impl* impl = impl_.get();
@@ -36,12 +43,20 @@ ContentServer::ContentServer(Options options) : impl_(std::make_unique<Impl>()) 
       std::lock_guard lock(impl->mutex);
       impl->requests.push_back({req.path, query});
     }
-    // Plain relative names inside the folder only.
+    // Plain relative names of files inside the folder only. A name with a
+    // NUL byte (%00) is refused: the file system would read it up to the
+    // NUL ("catalog.json%00.png" opened catalog.json).
     const std::string name = req.matches[1];
+    if (name.find('\0') != std::string::npos) {
+      res.status = 400;
+      return;
+    }
     const std::filesystem::path rel(name);
     bool plain = !name.empty() && !rel.is_absolute();
     for (const auto& part : rel)
       if (part == ".." || part == ".") plain = false;
+    std::error_code error;
+    plain = plain && std::filesystem::is_regular_file(folder / rel, error);
     std::ifstream in(folder / rel, std::ios::binary);
     if (!plain || !in) {
       res.status = 404;
@@ -51,7 +66,8 @@ ContentServer::ContentServer(Options options) : impl_(std::make_unique<Impl>()) 
     res.set_content(body, name.ends_with(".json") ? "application/json" : "application/octet-stream");
   });
   port_ = impl_->server->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) {
+  // A burst of connects is queued, not dropped until the SYN is sent again.
+  if (port_ <= 0 || !impl_->deepenBacklog()) {
     port_ = 0;
     return;
   }

@@ -369,6 +369,23 @@ TEST_F(SupervisorTest, PlacesTwoAllocationsOnTwoPortsReplacesAKilledProcessAndRe
   EXPECT_EQ(supervisor->Wait(30), 0) << supervisor->Output();
 }
 
+std::string Post(const std::string& body) {
+  return "POST /allocations HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+// `data` as chunks of 64 KB.
+std::string Chunks(const std::string& data) {
+  std::string out;
+  for (size_t at = 0; at < data.size(); at += 64 * 1024) {
+    const std::string part = data.substr(at, 64 * 1024);
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    out += size + part + "\r\n";
+  }
+  return out;
+}
+
 // The control port reads a request within the bounds of every HTTP server of
 // the programs: a request line or header block without its end is answered
 // and closed before it is buffered (a line of 100 MB was held whole, with no
@@ -390,6 +407,16 @@ TEST_F(SupervisorTest, TheControlPortAnswersAnEndlessHeadAndAnOversizedBodyAndSe
       {"a 2 MB body", "POST /allocations HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2097152\r\n\r\n" +
                           std::string(2 << 20, ' '),
        "HTTP/1.1 413"},
+      // Read whole before a 400 (100 MB of "[" took the supervisor to 7.4 GB).
+      {"a 2 MB body in chunks", "POST /allocations HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                    Chunks(std::string(2 << 20, '[')) + "0\r\n\r\n",
+       "HTTP/1.1 413"},
+      {"two lengths", "POST /allocations HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 30\r\n\r\n{}", "HTTP/1.1 400"},
+      // Parsed as far as the NUL, the rest ignored: a placement was made.
+      {"a NUL byte in the body", Post(std::string(R"({"players":["p1"]})") + '\0' + "garbage"), "HTTP/1.1 400"},
+      // Parsed without a depth limit (1 MB of "[" took 77 MB a request).
+      {"players nested 300 deep", Post(R"({"players":)" + std::string(300, '[') + std::string(300, ']') + "}"),
+       "HTTP/1.1 400"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -403,6 +430,43 @@ TEST_F(SupervisorTest, TheControlPortAnswersAnEndlessHeadAndAnOversizedBodyAndSe
   auto listed = c.Get("/processes");
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->status, 200);
+  EXPECT_EQ(listed->body, "[]") << "a refused body placed a session";
+  supervisor->Signal(SIGTERM);
+  EXPECT_EQ(supervisor->Wait(30), 0) << supervisor->Output();
+}
+
+// Idle connections and slow heads held every worker of the control port for
+// its head's 10 s (300 of them: no answer for minutes); any local process
+// may place sessions, each holding a ready server for up to 30 s, so how
+// often they are taken is bounded.
+TEST_F(SupervisorTest, TheControlPortAnswersUnderAFloodAndBoundsHowOftenItPlaces) {
+  const int control = process_test::FreeBasePort();
+  auto supervisor = std::make_unique<Child>(
+      std::vector<std::string>{MTD_SUPERVISOR_PATH, "--warm", "0", "--placements-per-second", "1", "--control-port",
+                               std::to_string(control), "--base-port", std::to_string(process_test::FreeBasePort()),
+                               "--logs", dir.string()},
+      (dir / "supervisor.out").string());
+  ASSERT_TRUE(process_test::WaitForText((dir / "supervisor.out").string(), "supervisor listening", 30));
+  for (const auto& flood : test_support::kFloods) {
+    SCOPED_TRACE(flood.name);
+    auto held = test_support::Flood(control, test_support::kFloodConnections, flood.head);
+    test_support::RawConnection raw(control);
+    raw.Send("GET /processes HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const auto answer = raw.Answer(3000);
+    ASSERT_TRUE(answer) << "no answer within 3 s";
+    EXPECT_TRUE(answer->starts_with("HTTP/1.1 200")) << answer->substr(0, 80);
+  }
+  // A placement with no players is answered at once; the next one within
+  // the second is refused with its reason.
+  httplib::Client c("127.0.0.1", control);
+  const std::string empty = R"({"players": []})";
+  auto first = c.Post("/allocations", empty, "application/json");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200) << first->body;
+  auto second = c.Post("/allocations", empty, "application/json");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->status, 429);
+  EXPECT_NE(second->body.find("placements are limited to 1 a second"), std::string::npos) << second->body;
   supervisor->Signal(SIGTERM);
   EXPECT_EQ(supervisor->Wait(30), 0) << supervisor->Output();
 }

@@ -870,6 +870,20 @@ TEST_F(BoundedRequestTest, AnOverlongHeadIsRefusedBeforeItEndsAndASlowSenderIsCu
   EXPECT_TRUE(ok->starts_with("HTTP/1.1 200")) << *ok;
 }
 
+// Idle connections and slow heads held every worker for the head's 10 s and
+// the ones behind them queued without bound: 28 made /health take 20 s.
+TEST_F(LocalBackendTest, AFloodOfIdleOrSlowConnectionsLeavesHealthAnswered) {
+  for (const auto& flood : test_support::kFloods) {
+    SCOPED_TRACE(flood.name);
+    auto held = test_support::Flood(backend_->port(), test_support::kFloodConnections, flood.head);
+    RawConnection good(backend_->port());
+    ASSERT_TRUE(good.Send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const auto ok = good.Answer(3000);
+    ASSERT_TRUE(ok) << "no answer within 3 s";
+    EXPECT_TRUE(ok->starts_with("HTTP/1.1 200")) << *ok;
+  }
+}
+
 TEST(BoundedTlsTest, TheHeadsTimeHoldsFromTheAcceptThroughTheHandshake) {
   const std::string folder = test_support::TempFolder("local_backend_tls");
   const auto certificate = test_support::MakeTestCertificate(folder);

@@ -459,5 +459,33 @@ TEST(ContentServerTest, AnEndlessHeadIsAnsweredAndClosedAndTheFilesAreServedOn) 
   EXPECT_EQ(r->body, "{}");
 }
 
+// A NUL byte in a name ended it for the file system (the catalogue was
+// served as "catalog.json%00.png", "/%00" answered 500); idle connections
+// and slow heads held every worker for the head's 10 s.
+TEST(ContentServerTest, OnlyFilesAreServedByTheirWholeNameAndAFloodLeavesThemServed) {
+  const std::string folder = test_support::TempFolder("named_content");
+  std::ofstream(folder + "/catalog.json") << "{}";
+  std::filesystem::create_directories(folder + "/bundles");
+  assets::ContentServer server(assets::ContentServer::Options{folder, "", ""});
+  ASSERT_TRUE(server.ok());
+  httplib::Client client("127.0.0.1", server.port());
+  const std::pair<const char*, int> cases[] = {
+      {"/%00", 400}, {"/catalog.json%00.png", 400}, {"/bundles", 404}, {"/bundles/", 404}, {"/catalog.json", 200}};
+  for (const auto& [path, status] : cases) {
+    auto r = client.Get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, status) << path;
+  }
+  for (const auto& flood : test_support::kFloods) {
+    SCOPED_TRACE(flood.name);
+    auto held = test_support::Flood(server.port(), test_support::kFloodConnections, flood.head);
+    test_support::RawConnection raw(server.port());
+    raw.Send("GET /catalog.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const auto answer = raw.Answer(3000);
+    ASSERT_TRUE(answer) << "no answer within 3 s";
+    EXPECT_TRUE(answer->starts_with("HTTP/1.1 200")) << answer->substr(0, 80);
+  }
+}
+
 }  // namespace
 }  // namespace core

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -47,5 +49,27 @@ class RawConnection {
   int fd_;
   bool connected_ = false;
 };
+
+// Connections that hold a port without finishing a request: `head` is what
+// each sends ("" for idle ones, part of a head for slow senders).
+inline std::vector<std::unique_ptr<RawConnection>> Flood(int port, size_t count, const std::string& head) {
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (size_t i = 0; i < count; ++i) {
+    held.push_back(std::make_unique<RawConnection>(port));
+    if (!head.empty()) held.back()->Send(head);
+  }
+  return held;
+}
+
+// The two floods of a port: idle connections and heads that never end.
+struct FloodKind {
+  const char* name;
+  std::string head;
+};
+inline const FloodKind kFloods[] = {
+    {"300 idle connections", ""},
+    {"300 slow heads", "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "},
+};
+inline constexpr size_t kFloodConnections = 300;
 
 }  // namespace test_support
