@@ -95,14 +95,18 @@ class LocalBackend {
   void ReleaseHeld();   // ends every held or trickled reply
   void TrickleStep();   // lets every trickled reply send one more chunk
 
-  // The answer of the match server's "/match/userdata" for `userId` (a JSON object's text).
+  // The answer of the match server's "/match/userdata" for `userId` (a JSON
+  // object's text); the player's account is made when missing, so that the
+  // match server's reports for them are taken.
   void SetUserMatchData(const std::string& userId, const std::string& dataJson);
   // The leader-bot profiles "/lbmatchmaking/match/deck" offers (a JSON
   // array's text of objects with "id", "name", "trophy", "avatar_index",
   // "attacker_deck_ref" and "counter_deck_ref"); none by default.
   void SetLeaderBots(const std::string& profilesJson);
-  // The match server's end-of-match reports ({"route", "body"} texts) and
-  // the running-match records it stored, one per player.
+  // The match server's latest end-of-match reports ({"route", "body"}
+  // texts, at most a thousand or so within a few megabytes, oldest first)
+  // and the running-match records it stored, one per player (kept in the
+  // store, as every backend on it sees them).
   std::vector<std::string> ServerReports() const;
   std::vector<std::string> RunningMatches() const;
 
