@@ -685,7 +685,11 @@ void LocalBackend::Impl::Auth(const httplib::Request& req, httplib::Response& re
   if (route.starts_with("/account/sign-up/")) {
     if (!Signed(req, options.phoneKeys)) return Refuse(res, 401, "Unauthorized");
     const std::string provider = route.substr(17);
-    if (provider == "anonymous") return Data(res, Identity(NewAccount(true)));
+    // The phone's nonce makes each sign-up's signed bytes its own; a text, when sent.
+    if (provider == "anonymous") {
+      (void)routes::TextField(body, "nonce", 64);
+      return Data(res, Identity(NewAccount(true)));
+    }
     const std::string identity = ProviderIdentity(provider, routes::TextField(body, TokenField(provider).c_str(), 4096));
     if (identity.empty()) return Message(res, "invalid_token");
     const auto rows = db->Query("SELECT account FROM providers WHERE provider=? AND identity=?", {provider, identity});

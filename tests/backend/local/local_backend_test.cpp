@@ -446,6 +446,13 @@ TEST_F(LocalBackendTest, SignedRequestsAgeOutAndASignedWriteAppliesOnce) {
   const auto signUp = Signature(phone_, "/api/auth/account/sign-up/anonymous", "{}", kStart - 1);
   EXPECT_EQ(client_->Post("/api/auth/account/sign-up/anonymous", signUp, "{}", "application/json")->status, 200);
   EXPECT_EQ(client_->Post("/api/auth/account/sign-up/anonymous", signUp, "{}", "application/json")->status, 409);
+  // The phone's nonce keeps two sign-ups' bytes apart; it is a short text.
+  for (const char* body : {R"({"nonce":"a1"})", R"({"nonce":"a2"})", R"({"nonce":5})"}) {
+    SCOPED_TRACE(body);
+    auto r = SignedPost(phone_, "/api/auth/account/sign-up/anonymous", body, kStart - 2);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, std::string(body).find('5') == std::string::npos ? 200 : 400);
+  }
   // A sign-up dated 30 days ago or an hour ahead, or dated in no known form.
   for (const int64_t date : {kStart - int64_t{30} * 86'400'000, kStart + 3'600'000}) {
     auto r = SignedPost(phone_, "/api/auth/account/sign-up/anonymous", "{}", date);
