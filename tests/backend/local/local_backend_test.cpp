@@ -937,6 +937,37 @@ TEST_F(LockedStoreTest, AWriteTheStoreRefusesIsAnsweredAsAnErrorNeverAsAnAccount
   EXPECT_EQ(backend_->AppliedCount("/api/login"), 1);
 }
 
+// Two backends on one store, as two services processes on one folder: a
+// login resent to one after the other took a match report shows the match,
+// and a running match stored through one is offered at a login on the other.
+TEST_F(LocalBackendTest, TwoBackendsOnOneStoreAnswerAResentLoginAndARunningMatchAlike) {
+  LocalBackend second(options_);
+  second.SetClock([this] { return now_.load(); });
+  httplib::Client other("127.0.0.1", second.port());
+  const auto [account, token] = SignUp();
+  auto login = [&] {
+    auto r = TokenPost("/api/login", "{}", token);
+    EXPECT_TRUE(r && r->status == 200);
+    return r ? json::parse(r->body, nullptr, false)["data"] : json();
+  };
+  const int64_t trophies = login().value("trophy", int64_t{0});
+  now_ += 1'000;
+  const std::string report = "/api/user/server/endgame/pvp", body = json{{"user_id", account}, {"win", true}}.dump();
+  auto headers = Signature(server_, report, body, now_);
+  headers.emplace("game-session-id", "gs-1");
+  ASSERT_EQ(other.Post(report.c_str(), headers, body, "application/json")->status, 200);
+  now_ += 1'000;
+  EXPECT_EQ(login().value("trophy", int64_t{0}), trophies + 30) << "the resent login shows the other's match";
+  const std::string save = "/api/matchmaking/matches/cache/save";
+  const std::string record =
+      json{{"user_id", account}, {"host", "127.0.0.1"}, {"port", 7000}, {"game_session_info", {{"match_id", "gs-2"}}}}.dump();
+  ASSERT_EQ(other.Post(save.c_str(), Signature(server_, save, record, now_), record, "application/json")->status, 200);
+  now_ += 1'000;
+  const json match = login().value("ongoing_match", json());
+  EXPECT_EQ(match.value("Port", 0), 7000) << match;
+  EXPECT_EQ(backend_->RunningMatches().size(), 1u);
+}
+
 // Two backends on one store, as two services started on one folder: each
 // write waits for the other's within the busy time-out and is applied,
 // never refused at once because the other wrote since it began.
