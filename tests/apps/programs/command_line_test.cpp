@@ -2,14 +2,11 @@
 // every option on a line of its own and exits 0; a word the program does
 // not take is named with the usage and exits 2; scripts/play refuses a word
 // of the wrong mode before it starts any service.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <spawn.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/http/raw_connection.h"
 #include "tests/support/source_files.h"
 
 extern char** environ;
@@ -197,16 +195,7 @@ bool Within(double seconds, const std::function<bool()>& done) {
   return done();
 }
 
-bool Listening(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool open = connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-  close(fd);
-  return open;
-}
+bool Listening(int port) { return test_support::RawConnection(port).connected(); }
 
 TEST(ProgramsCommandLineTest, PlayScriptListsItsModesAndTheProgramsOptionsWithoutStartingServices) {
   const Ran run = Play({"--help"});
