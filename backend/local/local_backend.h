@@ -14,7 +14,10 @@
 // is read. A signed request is good for a few minutes around its "req-date",
 // and a signed write is applied once: the same signed bytes again are
 // refused, across a restart too (the signatures are stored with the write). Bodies are read by kind and range, nested at most as deep as the
-// other JSON readers allow.
+// other JSON readers allow. A match server's report is applied once per game
+// session (its "game-session-id" header); what a resend is checked against
+// is kept in the store, so backends sharing one store answer alike. A route
+// none of its own, and a player it does not keep, is answered 404.
 //
 // Test modes make chosen routes hold or trickle their reply, answer a status
 // (401, 426, 428, 500), a non-JSON 200 or a dropped connection; the latest
