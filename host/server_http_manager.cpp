@@ -5,6 +5,8 @@
 #include "backend/http/backend_settings.h"
 #include "platform/base/json.h"
 #include "core/event_logger.h"
+#include "core/service.h"
+#include "core/services/host_and_social.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/http/web_request.h"
@@ -184,6 +186,10 @@ Task<R> ServerHTTPManager::SendAs(std::string method, std::string path, std::str
     request->SetRequestHeader("Accept", "application/json");
     request->SetRequestHeader("Content-Type", "application/json");
   }
+  // The match this server plays: the backend applies a player's report once
+  // per game session, since two matches may send the same bytes.
+  if (const auto* role = core::Service<core::AppRoleServices>::Get(runtime_); role && !role->MatchID().empty())
+    request->SetRequestHeader("game-session-id", role->MatchID());
   request->SetTimeout(kRequestTimeoutSeconds);
   if (requestObserver) requestObserver(*request);
   auto sent = request->Send();

@@ -47,6 +47,7 @@
 #include "platform/ui/ui_system.h"
 #include "apps/client/screen_ping.h"
 #include "apps/client/tutorial_videos.h"
+#include "apps/end_with_parent.h"
 #include "client/quit_popup.h"
 #include "battle/screen/battle_effects.h"
 #include "core/assets/audio_manager.h"
@@ -498,6 +499,7 @@ int RunWindow(WindowArgs w, const MatchArgs& match) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  apps::EndWithParent();
   CLI::App app{"Merge TD client"};
   WindowArgs w;
   MatchArgs match;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "apps/command_line.h"
+#include "apps/end_with_parent.h"
 #include "backend/http/backend_settings.h"
 #include "backend/local/local_backend.h"
 #include "network/matchmaking/local/matchmaking_stand_in.h"
@@ -32,6 +33,7 @@ void OnSignal(int) { stop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  apps::EndWithParent();
   backend::local::LocalBackendOptions backendOptions;
   backendOptions.port = 5000;
   backendOptions.databasePath = "backend.sqlite";

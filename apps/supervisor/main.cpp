@@ -53,6 +53,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/command_line.h"
+#include "apps/end_with_parent.h"
 #include "platform/base/json.h"
 #include "platform/net/bounded_http_server.h"
 #include "platform/net/free_ports.h"
@@ -476,6 +477,7 @@ class Supervisor {
 }  // namespace
 
 int main(int argc, char** argv) {
+  apps::EndWithParent();
   Options o;
   apps::CommandLine cl("mtd_supervisor", "[options] [-- server options]",
                        "The match servers of one machine: a warm pool of ready servers on free ports, each one's\n"

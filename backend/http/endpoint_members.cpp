@@ -2,6 +2,8 @@
 // serialises it before anything can suspend, then runs the common call flow.
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 #include "backend/http/http_manager.h"
 #include "backend/http/reliable_http.h"
 #include "core/constants.h"
@@ -11,6 +13,7 @@
 #include "core/services/backend_hooks.h"
 #include "core/services/host_and_social.h"
 #include "core/user.h"
+#include "platform/base/random.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 
@@ -26,7 +29,10 @@ std::string W(const R& r) { return BodyWriter::Write(r); }
 
 // ---- Authentication ----
 Task<Answer> HTTPManager::SignUpAnonymously(std::string endPoint, std::string path) {
-  return MTD_CALL(SignUpAnonymously, versionCheckSerializable);
+  auto random = platform::SeededRandom::FromEntropy();
+  anonymousSignUpSerializable.nonce =
+      fmt::format("{:08x}{:08x}{:08x}{:08x}", random.NextUInt32(), random.NextUInt32(), random.NextUInt32(), random.NextUInt32());
+  return MTD_CALL(SignUpAnonymously, anonymousSignUpSerializable);
 }
 Task<Answer> HTTPManager::SignUpWithApple(std::string endPoint, std::string path, std::string idToken, std::string nonce) {
   appleSignUpSerializable.apple_id_token = std::move(idToken);

@@ -78,6 +78,7 @@ HTTPManager::HTTPManager(platform::engine::Runtime& runtime, BackendSettings s) 
   versionSerializable.version = CurrentVersion();
   const VersionRef v = &versionSerializable;
   versionCheckSerializable.version_object = v;
+  anonymousSignUpSerializable.version_object = v;
   eventLogSerializable = std::make_unique<EventLogSerializable>();
   eventLogSerializable->version_object = v;
   eventLogSerializable->app_id = settings.appId;

@@ -185,6 +185,7 @@ class HTTPManager {
   // ---- Reusable body records (built once) ----
   VersionSerializable versionSerializable;
   VersionCheckSerializable versionCheckSerializable;
+  AnonymousSignUpSerializable anonymousSignUpSerializable;
   std::unique_ptr<EventLogSerializable> eventLogSerializable;
   AppleSignUpSerializable appleSignUpSerializable;
   FacebookSignUpSerializable facebookSignUpSerializable;

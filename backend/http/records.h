@@ -28,6 +28,15 @@ struct VersionCheckSerializable {
   template <class W> void Fields(W& w) const { w("version_object", version_object); }
 };
 
+// An anonymous sign-up: the version record and a nonce drawn for each
+// sign-up, so that two phones signing up in one millisecond never send the
+// same bytes (the backend refuses signed bytes it has applied).
+struct AnonymousSignUpSerializable {
+  VersionRef version_object = nullptr;
+  std::string nonce;
+  template <class W> void Fields(W& w) const { w("version_object", version_object); w("nonce", nonce); }
+};
+
 // ---- Account records (no version record; strings start empty) ----
 struct AppleSignUpSerializable {
   std::string apple_id_token, nonce;

@@ -191,9 +191,6 @@ ActionAnswer UpgradeHero(json& player, const LobbyRules& rules, const json& lobb
 
 namespace {
 
-// The game day of `nowMs`: days turn at 20:00 UTC.
-int64_t GameDay(int64_t nowMs) { return (NextEventRefresh(nowMs) - 1) / 86'400'000; }
-
 // The day's count, 0 once the day the count was made in has turned.
 int64_t DayAdverts(json& player, int64_t nowMs) {
   json& records = player[kMenuState];

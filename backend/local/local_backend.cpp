@@ -116,6 +116,16 @@ class Db : public backend::local::SqliteDb {
     // says whether "answer" is the answer a resend gets.
     Exec("CREATE TABLE IF NOT EXISTS signed_writes(signature TEXT PRIMARY KEY, date INTEGER, kept INTEGER, answer TEXT)");
     Exec("CREATE INDEX IF NOT EXISTS signed_writes_by_date ON signed_writes(date)");
+    // The resendable operations' last answers (see Once), one per caller and
+    // route: the hash of the body, when, the hash of the caller's record after
+    // it and the answer.
+    Exec("CREATE TABLE IF NOT EXISTS resends(key TEXT PRIMARY KEY, body TEXT, time INTEGER, record TEXT, answer TEXT)");
+    // The match reports applied, by game session (see OncePerSession).
+    Exec("CREATE TABLE IF NOT EXISTS session_reports(session TEXT, route TEXT, user TEXT, time INTEGER, answer TEXT, "
+         "PRIMARY KEY(session, route, user))");
+    Exec("CREATE INDEX IF NOT EXISTS session_reports_by_time ON session_reports(time)");
+    // The running match the match server stored for each player.
+    Exec("CREATE TABLE IF NOT EXISTS running_matches(user TEXT PRIMARY KEY, record TEXT)");
   }
 };
 
@@ -137,10 +147,18 @@ size_t BodyLimit(const std::string& path) {
   return kBodyLimit;
 }
 // The request log keeps the latest requests within both bounds; the event
-// records likewise.
+// records and the match reports likewise.
 constexpr size_t kLogEntries = 4096;
 constexpr size_t kLogBytes = 8u << 20;
 constexpr size_t kEventLogBytes = 4u << 20;
+constexpr size_t kReportEntries = 1024;
+constexpr size_t kReportBytes = 8u << 20;
+// How long a resend gets the first answer, and how long a game session's
+// reports are remembered (far longer than the match server retries one).
+constexpr int64_t kResendMs = 60'000;
+constexpr int64_t kSessionReportMs = 86'400'000;
+// The header the match server names its game session in.
+constexpr const char* kGameSessionHeader = "game-session-id";
 
 // What a request must show before its body is read.
 enum class Gate { Open, Server, Log, Phone, Refresh, Token };
@@ -209,17 +227,6 @@ struct LocalBackend::Impl {
   size_t logBytes = 0;
   std::deque<std::string> eventLogs;
   size_t eventLogBytes = 0;
-  // account+route -> the body, its time and the account's revision after it.
-  struct LastApplied {
-    std::string body;
-    int64_t time = 0;
-    uint64_t revision = 0;
-  };
-  std::map<std::string, LastApplied> lastApplied;
-  std::map<std::string, std::string> lastAnswer;
-  // Bumped whenever an account's stored player record changes, so that a
-  // remembered answer is never replayed over a newer record.
-  std::map<std::string, uint64_t> revisions;
   std::map<std::string, int> applied;
 
   int64_t Now() const {
@@ -243,6 +250,11 @@ struct LocalBackend::Impl {
   static void Refuse(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text, "text/plain");
+  }
+  // A route none of the backend's, and a player it does not keep.
+  static void NotFound(httplib::Response& res) { Reply(res, json{{"success", false}, {"message", "Not Found"}}, 404); }
+  static void UnknownPlayer(httplib::Response& res) {
+    Reply(res, json{{"success", false}, {"message", "user_not_found"}}, 404);
   }
 
   // The epoch ms of a "req-date" within the window around the clock.
@@ -299,9 +311,13 @@ struct LocalBackend::Impl {
   }
   std::string NewAccount(bool anonymous) {
     const std::string id = Random(12);
-    db->Query("INSERT INTO accounts(id, anonymous, created, player) VALUES(?, ?, ?, ?)",
-              {id, anonymous ? "1" : "0", std::to_string(Now()), json{{"name", "Player"}, {"level", 1}, {"trophy", 0}, {"gold", 0}, {"gem", 0}}.dump()});
+    MakeAccount(id, anonymous, "INSERT");
     return id;
+  }
+  // `verb` is "INSERT" or "INSERT OR IGNORE".
+  void MakeAccount(const std::string& id, bool anonymous, const std::string& verb) {
+    db->Query(verb + " INTO accounts(id, anonymous, created, player) VALUES(?, ?, ?, ?)",
+              {id, anonymous ? "1" : "0", std::to_string(Now()), json{{"name", "Player"}, {"level", 1}, {"trophy", 0}, {"gold", 0}, {"gem", 0}}.dump()});
   }
   // The identity a provider token stands for: "test:<provider>:<identity>".
   static std::string ProviderIdentity(const std::string& provider, const std::string& token) {
@@ -312,35 +328,65 @@ struct LocalBackend::Impl {
     return provider == "apple" ? "apple_id_token" : provider == "facebook" ? "facebook_access_token" : "google_id_token";
   }
 
-  // Stores an account's player record; its revision moves only when the
-  // record's text changes.
+  // Stores an account's player record (`before` is the text it replaces,
+  // kept for the callers' form).
   void StorePlayer(const std::string& account, const json& player, const std::string& before) {
-    std::string text = player.dump();
-    db->Query("UPDATE accounts SET player=? WHERE id=?", {text, account});
-    if (text != before) ++revisions[account];
+    (void)before;
+    db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), account});
   }
-  uint64_t Revision(const std::string& account) const {
-    auto it = revisions.find(account);
-    return it == revisions.end() ? 0 : it->second;
+  // A digest of `account`'s stored record; empty for no account.
+  std::string RecordDigest(const std::string& account) const {
+    if (account.empty()) return {};
+    const auto rows = db->Query("SELECT player FROM accounts WHERE id=?", {account});
+    return rows.empty() ? std::string() : Sha256(rows[0][0]);
   }
 
   // Applies a resendable operation once: a resend of the same body within a
   // minute gets the first answer again, unless `account`'s record changed
   // since (a login after a match must show the match, not the login before).
+  // What it remembers is in the store, written in the request's transaction,
+  // so every backend on the store answers a resend alike.
   template <class Apply>
   void Once(const std::string& who, const std::string& route, const std::string& body, httplib::Response& res,
             const std::string& account, Apply apply) {
     const std::string key = who + " " + route;
-    auto& last = lastApplied[key];
-    if (last.body == body && Now() - last.time < 60000 && last.revision == Revision(account) && lastAnswer.count(key)) {
-      res.set_content(lastAnswer[key], "application/json");
+    const std::string digest = Sha256(body);
+    db->Query("DELETE FROM resends WHERE time <= ?", {std::to_string(Now() - kResendMs)});
+    const auto last = db->Query("SELECT body, record, answer FROM resends WHERE key=?", {key});
+    if (!last.empty() && last[0][0] == digest && last[0][1] == RecordDigest(account)) {
+      res.set_content(last[0][2], "application/json");
       return;
     }
     // Recorded only once it has taken effect: a failed write is no answer to resend.
     std::string answer = json{{"success", true}, {"data", apply()}}.dump();
     ++applied[route];
-    last = {body, Now(), Revision(account)};
-    lastAnswer[key] = answer;
+    db->Query("INSERT OR REPLACE INTO resends(key, body, time, record, answer) VALUES(?, ?, ?, ?, ?)",
+              {key, digest, std::to_string(Now()), RecordDigest(account), answer});
+    res.set_content(std::move(answer), "application/json");
+  }
+
+  // Applies a match server's report of `user` once per game session (the
+  // request's game-session header): the session's report again, however
+  // late within a day and whatever changed since, gets the first answer.
+  // Two matches may send the same bytes, so a report naming no session is
+  // applied each time. `apply` answers an ActionAnswer; a refusal is
+  // answered as such and not remembered.
+  template <class Apply>
+  void OncePerSession(const httplib::Request& req, const std::string& user, httplib::Response& res, Apply apply) {
+    const std::string session = req.get_header_value(kGameSessionHeader);
+    db->Query("DELETE FROM session_reports WHERE time <= ?", {std::to_string(Now() - kSessionReportMs)});
+    if (!session.empty()) {
+      const auto first =
+          db->Query("SELECT answer FROM session_reports WHERE session=? AND route=? AND user=?", {session, req.path, user});
+      if (!first.empty()) return res.set_content(first[0][0], "application/json");
+    }
+    const ActionAnswer outcome = apply();
+    if (!outcome.message.empty()) return Message(res, outcome.message);
+    std::string answer = json{{"success", true}, {"data", outcome.data}}.dump();
+    ++applied[req.path];
+    if (!session.empty())
+      db->Query("INSERT INTO session_reports(session, route, user, time, answer) VALUES(?, ?, ?, ?, ?)",
+                {session, req.path, user, std::to_string(Now()), answer});
     res.set_content(std::move(answer), "application/json");
   }
 
@@ -380,8 +426,18 @@ struct LocalBackend::Impl {
   void ServerLobby(const httplib::Request& req, httplib::Response& res);
   void ServerRoute(const httplib::Request& req, httplib::Response& res, const std::string& path, const json& body);
   std::map<std::string, json> matchData;           // user id -> "/match/userdata" answer
-  std::map<std::string, json> runningMatches;      // user id -> the stored running-match record
-  std::vector<json> reports;                       // end-of-match reports, in arrival order
+  // The latest end-of-match reports, in arrival order, within both bounds.
+  std::deque<std::pair<json, size_t>> reports;
+  size_t reportBytes = 0;
+  void KeepReport(const std::string& path, const json& body, size_t bytes) {
+    reports.emplace_back(json{{"route", path}, {"body", body}}, bytes);
+    reportBytes += bytes;
+    while (!reports.empty() && (reports.size() > kReportEntries || reportBytes > kReportBytes)) {
+      reportBytes -= reports.front().second;
+      reports.pop_front();
+    }
+  }
+  void EndRunningMatch(const std::string& user) { db->Query("DELETE FROM running_matches WHERE user=?", {user}); }
   json leaderBots = json::array();                 // the leader-bot profiles offered
   void Auth(const httplib::Request& req, httplib::Response& res, const std::string& route, const json& body);
   // The lobby's look-ups over the stored players; nothing for other routes.
@@ -420,7 +476,7 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
       return Refuse(res, 401, "Unauthorized");
     if (path == "/api/log/orvane") return Data(res, json::object());
     if (lobbyCopy) return ServerLobby(req, res);
-    if (path.ends_with("/server/get-opponent-name")) {
+    if (path == "/api/user/server/get-opponent-name") {
       return Once("server", "/server/get-opponent-name", req.body, res, std::string(),
                   [] { return json{{"opponent_name", "Bot"}}; });
     }
@@ -471,17 +527,15 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
       return Message(res, e.what());
     }
     if (lobby) return OrderedData(res, *lobby);
-    json data = json::object();
-    for (const auto& [k, v] : req.params) data[k] = v;  // echoes the decoded query
-    return Data(res, data);
+    return NotFound(res);
   }
   Player(req, res, account, body);
 }
 
 json LocalBackend::Impl::OngoingMatchOf(const std::string& account) const {
-  const auto it = runningMatches.find(account);
-  if (it == runningMatches.end()) return json{{"IsMatchFound", false}};
-  return RunningMatchAnswer(it->second).value_or(json{{"IsMatchFound", false}});
+  const auto rows = db->Query("SELECT record FROM running_matches WHERE user=?", {account});
+  if (rows.empty()) return json{{"IsMatchFound", false}};
+  return RunningMatchAnswer(json::parse(rows[0][0], nullptr, false)).value_or(json{{"IsMatchFound", false}});
 }
 
 std::vector<std::pair<std::string, json>> LocalBackend::Impl::Players() {
@@ -513,7 +567,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
   if (path == "/api/user/match/userdata") {
     if (auto it = matchData.find(user); it != matchData.end()) return Data(res, it->second);
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
-    if (user.empty() || acc.empty()) return Message(res, "user_not_found");
+    if (user.empty() || acc.empty()) return UnknownPlayer(res);
     const json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
     json data = MatchUserData(player);
     // An event match plays the run's deck: a challenge's at the event's card
@@ -543,29 +597,34 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     }
     return Data(res, json::object());
   }
+  const bool report = path == "/api/user/server/endgame/pvp" || path == "/api/user/server/endgame/coop" ||
+                      path == "/api/user/server/events/random-kravo/endgame" ||
+                      path == "/api/user/server/event/update-record";
+  const bool known = report || path == "/api/matchmaking/matches/cache/save" ||
+                     path == "/api/matchmaking/matches/cache/remove" || path == "/api/user/server/endgame-mock/pvp";
+  if (!known) return NotFound(res);
+  // Every report is kept for the tests, a refused one too.
+  if (report) KeepReport(path, body, req.body.size());
+  const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
+  if (user.empty() || acc.empty()) return UnknownPlayer(res);
   if (path == "/api/matchmaking/matches/cache/save") {
-    runningMatches[user] = body;
+    db->Query("INSERT OR REPLACE INTO running_matches(user, record) VALUES(?, ?)", {user, body.dump()});
     return Data(res, json::object());
   }
   if (path == "/api/matchmaking/matches/cache/remove") {
-    runningMatches.erase(user);
+    EndRunningMatch(user);
     return Data(res, json::object());
   }
   // A player's end-game report closes the running match stored for them, so
   // a later login offers no rejoin into a match that has ended (a phone that
   // was away at the end would otherwise relog into it for ever).
-  if (path.starts_with("/api/user/server/endgame/") || path == "/api/user/server/events/random-kravo/endgame" ||
-      path == "/api/user/server/event/update-record")
-    runningMatches.erase(user);
+  if (report) EndRunningMatch(user);
   if (path == "/api/user/server/endgame/pvp") {
-    reports.push_back(json{{"route", path}, {"body", body}});
     const bool win = routes::FlagField(body, "win");
     const json result{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
                       {"opponent_trophy_change", win ? -20 : 30}};
-    // A stored player takes the match's result; a resent report is applied once.
-    const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
-    if (user.empty() || acc.empty()) return Data(res, result);
-    return Once("server " + user, path, req.body, res, user, [&] {
+    // The player takes the match's result; a resent report is applied once.
+    return OncePerSession(req, user, res, [&] {
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
       const auto lobbyDocument = LobbyDocument();
       const json& lobby = *lobbyDocument;
@@ -587,53 +646,39 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       played.pvpWins = now.pvpWins;
       AdvanceCareer(player, lobby, career, played);
       StorePlayer(user, player, acc[0][0]);
-      return credited;
+      return routes::Data(credited);
     });
   }
   if (path == "/api/user/server/event/update-record" || path == "/api/user/server/events/random-kravo/endgame") {
-    reports.push_back(json{{"route", path}, {"body", body}});
-    const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
-    if (user.empty() || acc.empty()) return Message(res, "user_not_found");
-    json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
-    const ActionAnswer check = path == "/api/user/server/event/update-record"
-                                   ? ChallengeMatchReport(player, body, *LobbyDocument())
-                                   : RecordRandomDeckMatch(player, body, *LobbyDocument());
-    if (!check.message.empty()) return Message(res, check.message);
-    // A resent report is applied once.
-    return Once("server " + user, path, req.body, res, user, [&] {
-      // An event match counts for the quests as any match the player plays.
-      ApplyQuestData(player, body.value("quest_data", json()), routes::FlagField(body, "is_win"));
-      StorePlayer(user, player, acc[0][0]);
-      return check.data;
+    // A resent report is applied once: its session is looked up before the
+    // run is checked (the run a report ended takes no report after it).
+    return OncePerSession(req, user, res, [&] {
+      json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+      ActionAnswer check = path == "/api/user/server/event/update-record"
+                               ? ChallengeMatchReport(player, body, *LobbyDocument())
+                               : RecordRandomDeckMatch(player, body, *LobbyDocument());
+      if (check.message.empty()) {
+        // An event match counts for the quests as any match the player plays.
+        ApplyQuestData(player, body.value("quest_data", json()), routes::FlagField(body, "is_win"));
+        StorePlayer(user, player, acc[0][0]);
+      }
+      return check;
     });
   }
   if (path == "/api/user/server/endgame/coop") {
-    reports.push_back(json{{"route", path}, {"body", body}});
-    const bool afk = routes::FlagField(body, "is_afk");
-    auto credit = [&](json& player) {
+    // A resent report is applied once.
+    return OncePerSession(req, user, res, [&] {
+      json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+      const bool afk = routes::FlagField(body, "is_afk");
       const json credited = ApplyCoopResult(player, routes::IntField(body, "wave_number"), afk, *LobbyDocument());
       if (!afk) ApplyQuestData(player, body.value("quest_data", json()), false, credited["wave"].get<int64_t>());
-      return json{{"key", credited["key"]}, {"is_afk", afk}, {"gold", credited["gold"]}};
-    };
-    // A player the store lacks is answered what the match was worth, as a PvP report is.
-    const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
-    if (user.empty() || acc.empty()) {
-      json none = json::object();
-      return Data(res, credit(none));
-    }
-    // A resent report is applied once.
-    return Once("server " + user, path, req.body, res, user, [&] {
-      json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
-      json answer = credit(player);
       StorePlayer(user, player, acc[0][0]);
-      return answer;
+      return routes::Data(json{{"key", credited["key"]}, {"is_afk", afk}, {"gold", credited["gold"]}});
     });
   }
   if (path == "/api/user/server/endgame-mock/pvp") {
     // The chest either outcome will place, as the report will place it.
-    json chest = json::object();
-    if (const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user}); !user.empty() && !acc.empty())
-      chest = NextMatchEndChest(PlayerSnapshot(acc[0][0], options.playerFixture, user), *LobbyDocument(), Now());
+    json chest = NextMatchEndChest(PlayerSnapshot(acc[0][0], options.playerFixture, user), *LobbyDocument(), Now());
     auto result = [&chest](bool win) {
       json r{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
              {"opponent_trophy_change", win ? -20 : 30}};
@@ -643,17 +688,11 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     // The match server shows these before its report is answered: a win
     // shows what a running gold rush would pay (the report credits it).
     json win = result(true);
-    if (const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user}); !user.empty() && !acc.empty()) {
-      json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
-      ApplyGoldRush(player, *LobbyDocument(), Now(), true, win);
-    }
+    json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+    ApplyGoldRush(player, *LobbyDocument(), Now(), true, win);
     return Data(res, json{{"win_result", std::move(win)}, {"lose_result", result(false)}});
   }
-  if (path.starts_with("/api/user/server/")) {
-    reports.push_back(json{{"route", path}, {"body", body}});
-    return Data(res, json::object());
-  }
-  return Data(res, json::object());
+  return NotFound(res);
 }
 
 void LocalBackend::Impl::Auth(const httplib::Request& req, httplib::Response& res, const std::string& route,
@@ -661,7 +700,11 @@ void LocalBackend::Impl::Auth(const httplib::Request& req, httplib::Response& re
   if (route.starts_with("/account/sign-up/")) {
     if (!Signed(req, options.phoneKeys)) return Refuse(res, 401, "Unauthorized");
     const std::string provider = route.substr(17);
-    if (provider == "anonymous") return Data(res, Identity(NewAccount(true)));
+    // The phone's nonce makes each sign-up's signed bytes its own; a text, when sent.
+    if (provider == "anonymous") {
+      (void)routes::TextField(body, "nonce", 64);
+      return Data(res, Identity(NewAccount(true)));
+    }
     const std::string identity = ProviderIdentity(provider, routes::TextField(body, TokenField(provider).c_str(), 4096));
     if (identity.empty()) return Message(res, "invalid_token");
     const auto rows = db->Query("SELECT account FROM providers WHERE provider=? AND identity=?", {provider, identity});
@@ -734,7 +777,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
   };
   if (route == "/api/matchmaking/matches/active") return Data(res, OngoingMatchOf(account));
   for (const char* once : kOnce) {
-    if (!route.ends_with(once)) continue;
+    if (route != once && route != "/api/user" + std::string(once)) continue;
     Once(account, once, req.body, res, account, [&] {
       json data = json::object();
       if (route == "/api/login") {
@@ -782,9 +825,8 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     if (!answer->message.empty()) return Message(res, answer->message);
     return Data(res, answer->data);
   }
-  // A player route no action answers is not one of the game's.
-  if (route.starts_with("/api/user/")) return Reply(res, json{{"success", false}, {"message", "Not Found"}}, 404);
-  Data(res, json::object());
+  // A route no action answers is not one of the game's.
+  NotFound(res);
 }
 
 TestMode LocalBackend::Impl::ModeOf(const std::string& target, std::string* matched) const {
@@ -1087,6 +1129,7 @@ void LocalBackend::TrickleStep() {
 void LocalBackend::SetUserMatchData(const std::string& userId, const std::string& dataJson) {
   std::lock_guard lock(impl_->mutex);
   impl_->matchData[userId] = json::parse(dataJson, nullptr, false);
+  impl_->MakeAccount(userId, true, "INSERT OR IGNORE");
 }
 
 void LocalBackend::SetLeaderBots(const std::string& profilesJson) {
@@ -1098,14 +1141,14 @@ void LocalBackend::SetLeaderBots(const std::string& profilesJson) {
 std::vector<std::string> LocalBackend::ServerReports() const {
   std::lock_guard lock(impl_->mutex);
   std::vector<std::string> out;
-  for (const auto& r : impl_->reports) out.push_back(r.dump());
+  for (const auto& r : impl_->reports) out.push_back(r.first.dump());
   return out;
 }
 
 std::vector<std::string> LocalBackend::RunningMatches() const {
   std::lock_guard lock(impl_->mutex);
   std::vector<std::string> out;
-  for (const auto& [user, record] : impl_->runningMatches) out.push_back(record.dump());
+  for (const auto& row : impl_->db->Query("SELECT record FROM running_matches ORDER BY user", {})) out.push_back(row[0]);
   return out;
 }
 

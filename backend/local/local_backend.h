@@ -14,7 +14,10 @@
 // is read. A signed request is good for a few minutes around its "req-date",
 // and a signed write is applied once: the same signed bytes again are
 // refused, across a restart too (the signatures are stored with the write). Bodies are read by kind and range, nested at most as deep as the
-// other JSON readers allow.
+// other JSON readers allow. A match server's report is applied once per game
+// session (its "game-session-id" header); what a resend is checked against
+// is kept in the store, so backends sharing one store answer alike. A route
+// none of its own, and a player it does not keep, is answered 404.
 //
 // Test modes make chosen routes hold or trickle their reply, answer a status
 // (401, 426, 428, 500), a non-JSON 200 or a dropped connection; the latest
@@ -95,14 +98,18 @@ class LocalBackend {
   void ReleaseHeld();   // ends every held or trickled reply
   void TrickleStep();   // lets every trickled reply send one more chunk
 
-  // The answer of the match server's "/match/userdata" for `userId` (a JSON object's text).
+  // The answer of the match server's "/match/userdata" for `userId` (a JSON
+  // object's text); the player's account is made when missing, so that the
+  // match server's reports for them are taken.
   void SetUserMatchData(const std::string& userId, const std::string& dataJson);
   // The leader-bot profiles "/lbmatchmaking/match/deck" offers (a JSON
   // array's text of objects with "id", "name", "trophy", "avatar_index",
   // "attacker_deck_ref" and "counter_deck_ref"); none by default.
   void SetLeaderBots(const std::string& profilesJson);
-  // The match server's end-of-match reports ({"route", "body"} texts) and
-  // the running-match records it stored, one per player.
+  // The match server's latest end-of-match reports ({"route", "body"}
+  // texts, at most a thousand or so within a few megabytes, oldest first)
+  // and the running-match records it stored, one per player (kept in the
+  // store, as every backend on it sees them).
   std::vector<std::string> ServerReports() const;
   std::vector<std::string> RunningMatches() const;
 

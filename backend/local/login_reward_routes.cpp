@@ -13,7 +13,6 @@ using namespace routes;
 
 namespace {
 
-constexpr int64_t kDayMs = 86'400'000;
 constexpr size_t kSevenDays = 7;
 
 // The lobby's seven-day calendar in day order (the days' objects).
@@ -92,7 +91,7 @@ void Grant(json& player, const json& reward, const json& lobby, json& out) {
 }  // namespace
 
 void AdvanceLoginRewards(json& player, const json& lobby, int64_t nowMs) {
-  const int64_t day = nowMs / kDayMs;
+  const int64_t day = GameDay(nowMs);
   json& menu = MenuRecord(player);
   // Seven-day: one more day reached on each new game day.
   json& reached = player["login_rewards"];

@@ -2,8 +2,8 @@
 // one entry per day reached, seven at most, each day's rewards from the
 // lobby's "seven_day_rewards") and the daily list ("daily_login_rewards",
 // each entry with its own reward, the next one made claimable on a new game
-// day once the claimable one is taken). The game day is the UTC day of the
-// clock; the day last seen is kept in the backend's own menu record. A claim
+// day once the claimable one is taken). The game day turns at 20:00 UTC, as
+// every daily rule's (GameDay, route_helpers.h); the day last seen is kept in the backend's own menu record. A claim
 // checks the entry against the player's own list and grants the entry's
 // reward once; every refusal changes nothing.
 #pragma once

@@ -179,6 +179,10 @@ inline int64_t NextEventRefresh(int64_t nowMs) {
   return today > nowMs ? today : today + kDayMs;
 }
 
+// The game day of `nowMs` (a day's number, for comparing days): days turn at
+// 20:00 UTC, with the events' refresh, for every daily rule.
+inline int64_t GameDay(int64_t nowMs) { return (NextEventRefresh(nowMs) - 1) / 86'400'000; }
+
 inline ActionAnswer Data(nlohmann::json data) { return {std::move(data), {}}; }
 inline ActionAnswer Refusal(std::string message) { return {nlohmann::json(), std::move(message)}; }
 

@@ -7,23 +7,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/json.h"
+
 namespace backend::local {
 
 // None when the record is not an object or holds no session information.
+// A member of another kind than the answer's reads as its default.
 inline std::optional<nlohmann::json> RunningMatchAnswer(const nlohmann::json& record) {
+  namespace pj = platform::json;
   if (!record.is_object()) return std::nullopt;
-  const nlohmann::json info = record.value("game_session_info", nlohmann::json::object());
+  const auto found = record.find("game_session_info");
+  const nlohmann::json info = found == record.end() ? nlohmann::json::object() : *found;
   if (!info.is_object()) return std::nullopt;
   return nlohmann::json{{"IsMatchFound", true},
                         {"GameSessionInfo",
-                         {{"MatchId", info.value("match_id", "")},
-                          {"GameMode", info.value("game_mode", "pvp")},
-                          {"IsFriendly", info.value("is_friendly", false) ? 1 : 0},
-                          {"IsBotMatch", info.value("is_bot_match", false)},
-                          {"EventId", info.value("event_id", "")},
-                          {"Arena", info.value("arena", 0)}}},
-                        {"Host", record.value("host", "")},
-                        {"Port", record.value("port", 0)}};
+                         {{"MatchId", pj::Get<std::string>(info, "match_id", "")},
+                          {"GameMode", pj::Get<std::string>(info, "game_mode", "pvp")},
+                          {"IsFriendly", pj::Get<bool>(info, "is_friendly", false) ? 1 : 0},
+                          {"IsBotMatch", pj::Get<bool>(info, "is_bot_match", false)},
+                          {"EventId", pj::Get<std::string>(info, "event_id", "")},
+                          {"Arena", pj::Get<int32_t>(info, "arena", 0)}}},
+                        {"Host", pj::Get<std::string>(record, "host", "")},
+                        {"Port", pj::Get<int32_t>(record, "port", 0)}};
 }
 
 }  // namespace backend::local

@@ -13,6 +13,10 @@ using Json = nlohmann::ordered_json;
 namespace pj = platform::json;
 
 
+// A bot's cards may stand above a player's last level (the project's decks
+// go to 14), but within this, so the level scaling stays in range.
+constexpr int32_t kMaxBotCardLevel = 100;
+
 int32_t OrLowest(int32_t v) { return v == 0 ? std::numeric_limits<int32_t>::min() : v; }
 int32_t OrHighest(int32_t v) { return v == 0 ? std::numeric_limits<int32_t>::max() : v; }
 
@@ -24,6 +28,8 @@ bool ReadElement(RecordReader& r, const Json& e, const std::string& key, BotDeck
   RecordReader inner{e, r.path + "." + key, r.errors, r.code};
   inner.Optional("id", out.id);
   inner.Optional("level", out.rankLevel);
+  if (!inner.failed && (out.rankLevel < 0 || out.rankLevel > kMaxBotCardLevel))
+    inner.Report("level", "outside 0.." + std::to_string(kMaxBotCardLevel) + " (" + std::to_string(out.rankLevel) + ")");
   if (inner.failed) r.failed = true;
   return !inner.failed;
 }

@@ -9,10 +9,12 @@
 #include <thread>
 
 #include "backend/local/local_backend.h"
+#include "core/service.h"
 #include "host/server_client.h"
 #include "host/server_http_manager.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
+#include "tests/support/core/doubles.h"
 #include "tests/support/source_files.h"
 
 namespace host {
@@ -93,6 +95,20 @@ TEST(ServerHttp, AGetSignsItsPathOnlyWithTheServersCredential) {
   const std::string expected = backend::http::HmacSha256Hex(
       w.server.hmacsha256Key, w.server.apiKey + "_" + sent.headers.at("req-date") + "_/api/lobby/all/server");
   EXPECT_EQ(seen[0].second, expected);
+}
+
+// The backend applies a player's report once per game session, whatever its
+// bytes: every request of the match server names the match it plays.
+TEST(ServerHttp, ARequestNamesTheGameSessionOfTheMatch) {
+  World w;
+  auto role = std::make_shared<core::testing::FakeAppRole>();
+  core::Service<core::AppRoleServices>::Provide(w.runtime, role);
+  role->matchID = "gs-7";
+  (void)w.Await(w.client->GetUserMatchData("u1", "", 0, -1));
+  const auto requests = w.backend->RequestLog();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().target, "/api/user/match/userdata");
+  EXPECT_EQ(requests.back().headers.count("game-session-id") ? requests.back().headers.at("game-session-id") : "", "gs-7");
 }
 
 TEST(ServerHttp, MatchDataRefusalAndBadPayloadOutcomes) {

@@ -10,6 +10,9 @@ namespace battle::abilities {
 
 namespace {
 int Bonus(float percent, int c) { return TruncToInt(percent * static_cast<float>(c) / 100.0f); }
+// A damage and its bonus: the sum saturates at the int range, whatever the
+// card levels and buffs the data gives.
+int Plus(int c, double bonus) { return TruncToInt(static_cast<double>(c) + bonus); }
 }  // namespace
 
 bool BonusHit::Hit(BaseAttack& a, EnemyTarget& enemy, int damage, float effectDamage, bool isCritical,
@@ -27,7 +30,7 @@ void BountyHunterAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
 
 bool BountyHunterAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
   const int c = currentDamage;
-  const int d = enemy.IsBossOrMiniBoss() ? c + Bonus(_damageBuffValue, c) : c;
+  const int d = enemy.IsBossOrMiniBoss() ? Plus(c, Bonus(_damageBuffValue, c)) : c;
   return BonusHit::Hit(*this, enemy, d, static_cast<float>(d), isCritical, tower, isHacked);
 }
 
@@ -57,7 +60,7 @@ void NinjaAttack::SetBuffCounterClient(int value) {
 bool NinjaAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
   const int c = currentDamage;
   const int64_t product = static_cast<int64_t>(c) * buffCounter * buffValue;
-  const int d = c + TruncToInt(static_cast<double>(product) / 100.0);
+  const int d = Plus(c, TruncToInt(static_cast<double>(product) / 100.0));
   return BonusHit::Hit(*this, enemy, d, static_cast<float>(d), isCritical, tower, isHacked);
 }
 
@@ -72,7 +75,7 @@ bool RageAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
   const int c = currentDamage;
   const auto& match = context().Match();
   const bool behind = match.UserMergeCount(userIndex) < match.UserMergeCount(userIndex == 0 ? 1 : 0);
-  const int d = behind ? c + Bonus(static_cast<float>(currentRagePercentage), c) : c;
+  const int d = behind ? Plus(c, Bonus(static_cast<float>(currentRagePercentage), c)) : c;
   return BonusHit::Hit(*this, enemy, d, static_cast<float>(d), isCritical, tower, isHacked);
 }
 
@@ -92,7 +95,7 @@ bool SeerAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
 
 bool VoodooWitchAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
   const int c = currentDamage;
-  const int d = cursedUnits >= 1 ? c + Bonus(cursedUnits * damageBuffValue, c) : c;
+  const int d = cursedUnits >= 1 ? Plus(c, Bonus(cursedUnits * damageBuffValue, c)) : c;
   return BonusHit::Hit(*this, enemy, d, static_cast<float>(d), isCritical, tower, isHacked);
 }
 
@@ -132,7 +135,7 @@ void ConnectionBuffAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
 
 bool ConnectionBuffAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
   const int c = currentDamage;
-  const int d = c + TruncToInt(buff.GetBuffedValue(static_cast<float>(c))) * connectionAmount;
+  const int d = Plus(c, static_cast<double>(TruncToInt(buff.GetBuffedValue(static_cast<float>(c)))) * connectionAmount);
   return BonusHit::Hit(*this, enemy, d, static_cast<float>(c), isCritical, tower, isHacked);
 }
 
@@ -148,7 +151,7 @@ void ChefAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
 bool ChefAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool special) {
   if (!isGrowing) return BaseAttack::Damage(enemy, isCritical, tower, special);
   int d = currentDamage;
-  for (int i = 0; i < buffCounter; ++i) d += Bonus(static_cast<float>(growPercentageValue), d);
+  for (int i = 0; i < buffCounter; ++i) d = Plus(d, Bonus(static_cast<float>(growPercentageValue), d));
   return BonusHit::Hit(*this, enemy, d, static_cast<float>(d), isCritical, tower, isHacked);
 }
 

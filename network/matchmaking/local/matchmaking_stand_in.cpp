@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "backend/local/running_match.h"
+#include "platform/base/json.h"
 #include "platform/ws/text_server.h"
 
 namespace network::matchmaking::local {
@@ -52,6 +53,15 @@ std::map<std::string, std::string> QueryOf(const std::string& target) {
     rest.remove_prefix(amp + 1);
   }
   return out;
+}
+
+// A member a message may leave out (or send as null), else of kind T: the
+// fallback when it is absent, the reason when it is of another kind.
+template <class T, class R = platform::json::detail::ReadType<T, json>>
+platform::Result<R> OptionalMember(const json& m, const char* key, std::type_identity_t<R> fallback) {
+  auto it = m.find(key);
+  if (it == m.end() || it->is_null()) return fallback;
+  return platform::json::As<T>(*it, key);
 }
 
 enum class Kind { None, Pvp, Coop, Event, Room };
@@ -165,50 +175,86 @@ struct MatchmakingStandIn::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
+  // Whatever a connection sends, the service goes on: a message it cannot
+  // read is answered MATCHMAKING_FAILED with the reason and changes nothing.
   void OnMessage(const std::shared_ptr<Peer>& peer, const std::string& text) {
     std::lock_guard lock(mutex);
     auto it = conns.find(peer.get());
     if (it == conns.end()) return;
     auto c = it->second;
-    const json m = json::parse(text, nullptr, false);
-    if (!m.is_object()) return received.push_back(c->userId + " " + text);
+    try {
+      if (auto refused = Handle(c, text)) Refuse(c, *refused);
+    } catch (const std::exception& e) {
+      Refuse(c, std::string("the message could not be handled: ") + e.what());
+    }
+  }
+
+  void Refuse(const std::shared_ptr<Conn>& c, const std::string& why) {
+    Send(c, {{"type", 3}, {"success", false}, {"message", why}});
+  }
+
+  // The reason a message is refused, or nothing once it is handled.
+  std::optional<std::string> Handle(const std::shared_ptr<Conn>& c, const std::string& text) {
+    auto parsed = platform::json::Parse(text);
+    if (!parsed.ok() || !parsed.value().is_object()) {
+      received.push_back(c->userId + " " + text);
+      return parsed.ok() ? "the message is not a JSON object" : "the message is not JSON: " + parsed.error().message;
+    }
+    const json m = std::move(parsed).value();
     if (m.contains("online")) {
       ++keepAlives;
       c->keptAlive = true;
-      return;
+      return std::nullopt;
     }
     received.push_back(c->userId + " " + text);
-    const std::string type = m.value("type", "");
-    if (options.refusedVersions.count(c->version)) return;
-    if (type == "cancel_matchmaking") {
-      if (c->stage == Stage::Placing || c->stage == Stage::Done) return;
+    auto type = OptionalMember<std::string>(m, "type", "");
+    if (!type.ok()) return type.error().message;
+    if (options.refusedVersions.count(c->version)) return std::nullopt;
+    if (type.value() == "cancel_matchmaking") {
+      if (c->stage == Stage::Placing || c->stage == Stage::Done) return std::nullopt;
       Leave(c);
       Send(c, {{"type", 5}});
-      return;
+      return std::nullopt;
     }
-    if (type == "accept_match") return Accept(c);
+    if (type.value() == "accept_match") {
+      Accept(c);
+      return std::nullopt;
+    }
     Kind kind = Kind::None;
-    if (type == "start_matchmaking") kind = Kind::Pvp;
-    if (type == "start_coop_matchmaking") kind = Kind::Coop;
-    if (type == "start_event_matchmaking") kind = Kind::Event;
-    if (type == "connect_room" || type == "connect_room_coop") kind = Kind::Room;
-    if (kind == Kind::None) return;
+    if (type.value() == "start_matchmaking") kind = Kind::Pvp;
+    if (type.value() == "start_coop_matchmaking") kind = Kind::Coop;
+    if (type.value() == "start_event_matchmaking") kind = Kind::Event;
+    if (type.value() == "connect_room" || type.value() == "connect_room_coop") kind = Kind::Room;
+    if (kind == Kind::None) return type.value().empty() ? "the message names no type" : "unknown message type";
+    // Every member a search reads, checked before anything changes.
+    auto player = OptionalMember<platform::json::Object>(m, "PlayerData", nullptr);
+    if (!player.ok()) return player.error().message;
+    const json playerData = player.value() ? *player.value() : json::object();
+    for (const char* key : {"Arena", "RandomArena", "WinCount"})
+      if (auto v = OptionalMember<int32_t>(playerData, key, 0); !v.ok()) return "PlayerData: " + v.error().message;
+    auto eventId = OptionalMember<std::string>(m, "eventId", "");
+    if (!eventId.ok()) return eventId.error().message;
+    auto roomCode = OptionalMember<std::string>(m, "roomCode", "");
+    if (!roomCode.ok()) return roomCode.error().message;
     c->askedSomething = true;
-    if (c->stage != Stage::Idle) return;
+    if (c->stage != Stage::Idle) return std::nullopt;
     if (options.runningMatch) {
       if (auto running = options.runningMatch(c->userId)) {
         Send(c, {{"type", 9}, {"data", *running}});
-        return;
+        return std::nullopt;
       }
     }
     if (auto s = TakeSwitch()) {
       switch (*s) {
         case Switch::Drop:
-          return c->peer->Drop();
+          c->peer->Drop();
+          return std::nullopt;
         case Switch::Fail:
-          return Send(c, {{"type", 3}});
+          Send(c, {{"type", 3}});
+          return std::nullopt;
         case Switch::TimeOut:
-          return Send(c, {{"type", 4}});
+          Send(c, {{"type", 4}});
+          return std::nullopt;
         case Switch::Garbage:
           for (const char* g : {"not json", "[1,2]", R"({"type":42})", R"({"type":"2"})",
                                 R"({"type":2,"success":true,"data":{"players":[],"ipAddress":"h","port":70000}})",
@@ -218,17 +264,21 @@ struct MatchmakingStandIn::Impl : std::enable_shared_from_this<Impl> {
       }
     }
     c->kind = kind;
-    c->player = m.value("PlayerData", json::object());
-    if (!c->player.is_object()) c->player = json::object();
-    if (kind == Kind::Event) c->eventId = m.value("eventId", "");
-    if (kind == Kind::Room) return JoinRoom(c, type == "connect_room_coop", m.value("roomCode", ""));
+    c->player = playerData;
+    if (kind == Kind::Event) c->eventId = eventId.value();
+    if (kind == Kind::Room) {
+      JoinRoom(c, type.value() == "connect_room_coop", roomCode.value());
+      return std::nullopt;
+    }
     c->stage = Stage::Searching;
     c->searchingSince = now;
     for (auto& [p, other] : conns) {
       if (other == c || other->stage != Stage::Searching || other->kind != kind || other->userId == c->userId) continue;
       if (kind == Kind::Event && other->eventId != c->eventId) continue;
-      return Propose({other, c}, kind, false, options.acceptanceRequired);
+      Propose({other, c}, kind, false, options.acceptanceRequired);
+      break;
     }
+    return std::nullopt;
   }
 
   void JoinRoom(const std::shared_ptr<Conn>& c, bool coop, const std::string& codeText) {
@@ -280,6 +330,7 @@ struct MatchmakingStandIn::Impl : std::enable_shared_from_this<Impl> {
   }
 
   static json Attr(const json& v) { return {{"valueAttribute", v}}; }
+  static int32_t PlayerNumber(const Conn& c, const char* key) { return platform::json::Get<int32_t>(c.player, key, 0); }
 
   json AllocationRequest(const Match& m) const {
     json teams = json::array();
@@ -287,11 +338,11 @@ struct MatchmakingStandIn::Impl : std::enable_shared_from_this<Impl> {
     const char* names[] = {"blue", "red"};
     for (size_t i = 0; i < m.players.size(); ++i) {
       const auto& p = *m.players[i];
-      json attributes = {{"arena", Attr(p.player.value("Arena", 0))}, {"isRealUser", Attr(1)}};
-      if (!m.friendly || m.kind == Kind::Pvp) attributes["randomArena"] = Attr(p.player.value("RandomArena", 0));
+      json attributes = {{"arena", Attr(PlayerNumber(p, "Arena"))}, {"isRealUser", Attr(1)}};
+      if (!m.friendly || m.kind == Kind::Pvp) attributes["randomArena"] = Attr(PlayerNumber(p, "RandomArena"));
       if (p.kind == Kind::Event) {
         attributes["event_id"] = Attr(p.eventId);
-        attributes["win_count"] = Attr(p.player.value("WinCount", 0));
+        attributes["win_count"] = Attr(PlayerNumber(p, "WinCount"));
       }
       teams.push_back({{"name", names[i % 2]}, {"players", json::array({{{"playerId", p.userId}, {"attributes", attributes}}})}});
       ids.push_back(p.userId);
@@ -325,9 +376,9 @@ struct MatchmakingStandIn::Impl : std::enable_shared_from_this<Impl> {
     client.set_read_timeout(40);  // the supervisor waits up to 30 s for the sessions
     auto res = client.Post("/allocations", request.dump(), "application/json");
     if (!res || res->status != 200) return std::nullopt;
-    json reply = json::parse(res->body, nullptr, false);
-    if (!reply.is_object()) return std::nullopt;
-    return reply;
+    auto reply = platform::json::Parse(res->body);
+    if (!reply.ok() || !reply.value().is_object()) return std::nullopt;
+    return std::move(reply).value();
   }
 
   void Complete(const Match& m, const std::optional<json>& reply) {
@@ -341,14 +392,16 @@ struct MatchmakingStandIn::Impl : std::enable_shared_from_this<Impl> {
         Send(p, {{"type", 3}});
         continue;
       }
+      namespace pj = platform::json;
       json players = json::array();
-      for (const auto& s : reply->value("player_sessions", json::array()))
-        players.push_back({{"playerId", s.value("player_id", "")}, {"playerSessionId", s.value("player_session_id", "")}});
+      for (const auto& s : pj::Get<pj::Array>(*reply, "player_sessions"))
+        players.push_back({{"playerId", pj::Get<std::string>(s, "player_id", "")},
+                           {"playerSessionId", pj::Get<std::string>(s, "player_session_id", "")}});
       json data = {{"players", players},
-                   {"ipAddress", reply->value("address", "127.0.0.1")},
-                   {"port", reply->value("port", 0)},
-                   {"gameSessionArn", reply->value("session_id", "")},
-                   {"arena", p->player.value("Arena", 0)}};
+                   {"ipAddress", pj::Get<std::string>(*reply, "address", "127.0.0.1")},
+                   {"port", pj::Get<int32_t>(*reply, "port", 0)},
+                   {"gameSessionArn", pj::Get<std::string>(*reply, "session_id", "")},
+                   {"arena", PlayerNumber(*p, "Arena")}};
       Send(p, {{"type", 2}, {"success", true}, {"data", data}});
       ++completions;
     }

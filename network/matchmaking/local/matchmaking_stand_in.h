@@ -6,7 +6,10 @@
 // places accepted matches on a match server through an allocator (the
 // supervisor's POST /allocations by default) and sends the completion. A
 // connection that only sends keep-alives gets a room; joins by code pair
-// with a room's creator, or wait in a room reserved for an invitation.
+// with a room's creator, or wait in a room reserved for an invitation. A
+// message it cannot read (not JSON, a NUL byte in it, nested too deep, a
+// member of the wrong kind) is answered MATCHMAKING_FAILED (type 3) with a
+// "message" saying why, and changes nothing.
 //
 // Time is the caller's: Tick(now) drives the bot wait, heartbeats and
 // acceptance waits (a test ticks it with its stepped clock, the program

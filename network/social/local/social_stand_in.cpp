@@ -1,6 +1,7 @@
 #include "network/social/local/social_stand_in.h"
 
 #include "backend/local/sqlite_db.h"
+#include "platform/base/json.h"
 
 #include <chrono>
 #include <fstream>
@@ -235,7 +236,8 @@ struct SocialStandIn::Impl {
     if (it == peers.end()) return;
     const std::string me = it->second.user;
     received[me].push_back(text);
-    json m = json::parse(text, nullptr, false);
+    auto parsed = platform::json::Parse(text);
+    json m = parsed.ok() ? std::move(parsed).value() : json();
     if (!m.is_object() || !m.contains("type") || !m["type"].is_string() || !m.contains("data") ||
         !m["data"].is_object()) {
       Error(peer, "Malformed message");
@@ -248,7 +250,9 @@ struct SocialStandIn::Impl {
     if (type == "__ping__") {
       if (answerPings) Send(peer, R"({"type":-2})");
     } else if (type == "page_update") {
-      it->second.page = d.value("page_number", 0);
+      auto page = platform::json::As<int32_t>(d.contains("page_number") ? d["page_number"] : json(0), "page_number");
+      if (!page.ok()) return Error(peer, "Malformed message: " + page.error().message);
+      it->second.page = page.value();
       it->second.offline = false;
       PushAround(me);
     } else if (type == "offline") {
@@ -256,8 +260,15 @@ struct SocialStandIn::Impl {
       PushAround(me);
     } else if (type == "sync_data" && d.contains("user_data") && d["user_data"].is_object()) {
       const json& u = d["user_data"];
+      // Numbers out of range or of another kind are refused, not cast.
+      const auto name = platform::json::As<std::string>(u.contains("name") ? u["name"] : json(""), "name");
+      const auto avatar = platform::json::As<int32_t>(u.contains("avatar_index") ? u["avatar_index"] : json(0), "avatar_index");
+      const auto trophy = platform::json::As<int32_t>(u.contains("trophy") ? u["trophy"] : json(0), "trophy");
+      for (const auto* e : {name.ok() ? nullptr : &name.error(), avatar.ok() ? nullptr : &avatar.error(),
+                            trophy.ok() ? nullptr : &trophy.error()})
+        if (e) return Error(peer, "Malformed message: " + e->message);
       db->Query("INSERT OR REPLACE INTO users VALUES(?, ?, ?, ?)",
-                {me, u.value("name", ""), std::to_string(u.value("avatar_index", 0)), std::to_string(u.value("trophy", 0))});
+                {me, name.value(), std::to_string(avatar.value()), std::to_string(trophy.value())});
       PushAround(me);
     } else if (type == "add_friend") {
       AddFriend(peer, me, text_of("user_id"), flag("is_bot"));

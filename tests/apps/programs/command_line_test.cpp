@@ -3,6 +3,7 @@
 // not take is named with the usage and exits 2; scripts/play refuses a word
 // of the wrong mode before it starts any service.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -16,10 +17,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/http/raw_connection.h"
 #include "tests/support/source_files.h"
 
 extern char** environ;
@@ -43,10 +46,8 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// Runs the program to its end with stdout and stderr each in a file of its own.
-Ran RunProgram(const std::vector<std::string>& argv) {
-  const std::string folder = TempFolder();
-  const std::string out = folder + "/out", err = folder + "/err";
+// Starts the program with stdout in `out` and stderr in `err`; its pid, -1 when it did not start.
+pid_t Start(const std::vector<std::string>& argv, const std::string& out, const std::string& err) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -56,13 +57,21 @@ Ran RunProgram(const std::vector<std::string>& argv) {
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
+  const bool started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return started ? pid : -1;
+}
+
+// Runs the program to its end with stdout and stderr each in a file of its own.
+Ran RunProgram(const std::vector<std::string>& argv) {
+  const std::string folder = TempFolder();
+  const std::string out = folder + "/out", err = folder + "/err";
   Ran run;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+  if (const pid_t pid = Start(argv, out, err); pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  posix_spawn_file_actions_destroy(&actions);
   run.out = ReadAll(out);
   run.err = ReadAll(err);
   std::filesystem::remove_all(folder);
@@ -164,14 +173,29 @@ TEST(ProgramsCommandLineTest, AWordItDoesNotTakeIsNamedWithTheUsageAndExitsTwo) 
 
 // scripts/play on this build tree (built already: its build step does
 // nothing), its players in `state` (by default where no service can write).
-Ran Play(const std::vector<std::string>& words, const std::string& state = "/nonexistent/mtd-play-state") {
+std::vector<std::string> PlayCommand(const std::vector<std::string>& words, const std::string& state) {
   setenv("MTD_PLAY_BUILD", MTD_BUILD_DIR, 1);
   setenv("CMAKE_BUILD_PARALLEL_LEVEL", "2", 1);
   setenv("MTD_PLAY_DIR", state.c_str(), 1);
   std::vector<std::string> argv{"/bin/bash", test_support::SourcePath("scripts/play")};
   argv.insert(argv.end(), words.begin(), words.end());
-  return RunProgram(argv);
+  return argv;
 }
+Ran Play(const std::vector<std::string>& words, const std::string& state = "/nonexistent/mtd-play-state") {
+  return RunProgram(PlayCommand(words, state));
+}
+
+// Whether `done` holds within `seconds`, asked every tenth of a second (a
+// real process's progress, which no test clock drives).
+bool Within(double seconds, const std::function<bool()>& done) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (done()) return true;
+    usleep(100'000);
+  }
+  return done();
+}
+
+bool Listening(int port) { return test_support::RawConnection(port).connected(); }
 
 TEST(ProgramsCommandLineTest, PlayScriptListsItsModesAndTheProgramsOptionsWithoutStartingServices) {
   const Ran run = Play({"--help"});
@@ -238,6 +262,34 @@ TEST(ProgramsCommandLineTest, PlayScriptRefusesAFolderAnotherRunPlaysIn) {
   EXPECT_EQ(run.code, 1) << run.out << run.err;
   EXPECT_NE(run.err.find("another run plays with the players in " + state), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find("services on"), std::string::npos) << run.out;
+}
+
+// A run killed outright (kill -9, no trap runs) takes its programs with it
+// and leaves its folder free for the next run.
+TEST(ProgramsCommandLineTest, PlayScriptKilledOutrightLeavesNoProgramRunningNorItsFolderLocked) {
+  const std::string state = TempFolder(), tmp = TempFolder();
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const pid_t play = Start(PlayCommand({"--autoplay"}, state), tmp + "/play.out", tmp + "/play.err");
+  unsetenv("TMPDIR");
+  ASSERT_GT(play, 0);
+  std::string out;
+  const bool ready = Within(120, [&] {
+    out = ReadAll(tmp + "/play.out");
+    return out.find("play: services on") != std::string::npos;
+  });
+  int backendPort = 0;
+  if (const size_t at = out.find("(backend "); at != std::string::npos) backendPort = std::atoi(out.c_str() + at + 9);
+  kill(play, SIGKILL);
+  waitpid(play, nullptr, 0);
+  ASSERT_TRUE(ready) << out << ReadAll(tmp + "/play.err");
+  ASSERT_GT(backendPort, 0) << out;
+  EXPECT_TRUE(Within(30, [&] { return !Listening(backendPort); })) << "the services outlived the run";
+  const int lock = open((state + "/play.lock").c_str(), O_RDWR);
+  ASSERT_GE(lock, 0);
+  EXPECT_TRUE(Within(30, [&] { return flock(lock, LOCK_EX | LOCK_NB) == 0; })) << "the folder stays locked";
+  close(lock);
+  std::filesystem::remove_all(state);
+  std::filesystem::remove_all(tmp);
 }
 
 // The bot match's own backend keeps its player under MTD_PLAY_DIR, nothing

@@ -200,6 +200,21 @@ TEST_F(AuthTest, LoginOptionsThroughTheLocalSignIn) {
   EXPECT_FALSE(w.Await(w.auth->AuthCheck()));
 }
 
+// Two anonymous sign-ups in one millisecond (two phones, whose bodies are
+// alike but for the nonce): neither is refused as the other's bytes again.
+TEST(AuthSignUpTest, TwoSignUpsInOneMillisecondGetTwoAccounts) {
+  test_support::BackendWorld w;
+  const int64_t at = w.nowMs.load();
+  ASSERT_TRUE(w.Await(w.auth->SignUpAnonymously()));
+  const std::string first = w.user->UserID();
+  w.nowMs = at;
+  ASSERT_TRUE(w.Await(w.auth->SignUpAnonymously()));
+  EXPECT_NE(w.user->UserID(), first);
+  const auto log = w.backend->RequestLog();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2].headers.at("req-date"), log.back().headers.at("req-date"));
+}
+
 TEST(AuthRestartTest, ARestartedBackendKeepsTheAccount) {
   const std::string folder = test_support::TempFolder("restart");
   std::string id;

@@ -209,7 +209,7 @@ TEST_F(EndpointsTest, EveryMemberSendsItsMethodHeadersTimeOutAndBody) {
           BattleEndChestRewardClaimSerializable{.chest_id = "c"}); },
        "/api/user/reward/matchendchest", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","chest_id":"c"})"},
       {"SignUpAnonymously", [](H& h, auto e) { return h.SignUpAnonymously(e, "/api/auth/account/sign-up/anonymous"); },
-       "/api/auth/account/sign-up/anonymous", "POST", Headers::Signed, 20, R"({"version_object":{v}})"},
+       "/api/auth/account/sign-up/anonymous", "POST", Headers::Signed, 20, R"({"version_object":{v},"nonce":"{nonce}"})"},
       {"SignUpWithApple", [](H& h, auto e) { return h.SignUpWithApple(e, "/api/auth/account/sign-up/apple", "t", "n"); },
        "/api/auth/account/sign-up/apple", "POST", Headers::Signed, 20, R"({"apple_id_token":"t","nonce":"n"})"},
       {"SignUpWithFacebook", [](H& h, auto e) { return h.SignUpWithFacebook(e, "/api/auth/account/sign-up/facebook", "t"); },
@@ -281,7 +281,14 @@ TEST_F(EndpointsTest, EveryMemberSendsItsMethodHeadersTimeOutAndBody) {
     }
     EXPECT_EQ(s.contentType, c.body.empty() ? "" : "application/json");
     if (c.body != "(checked below)") {
-      EXPECT_EQ(s.body, Expand(c.body));
+      // A drawn nonce is 32 hex digits, whatever they are.
+      std::string expected = Expand(c.body);
+      if (const size_t at = expected.find("{nonce}"); at != std::string::npos) {
+        const std::string sent = s.body.size() >= at + 32 ? s.body.substr(at, 32) : std::string();
+        EXPECT_EQ(sent.find_first_not_of("0123456789abcdef"), std::string::npos) << s.body;
+        expected.replace(at, 7, sent);
+      }
+      EXPECT_EQ(s.body, expected);
     }
   }
 }

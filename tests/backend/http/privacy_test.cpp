@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include <httplib.h>
+
 #include "core/event_logger.h"
 #include "core/service.h"
 #include "platform/base/log.h"
@@ -70,9 +72,13 @@ TEST(PrivacyTest, IdsInPathsArriveIntactAndStaySigned) {
   ASSERT_TRUE(w.Await(w.auth->SignUpAnonymously()));
   for (const std::string id : {"a&b=c", "x#y", "p/q", "s t", "\xc3\xa9\xe2\x98\x83", "plain-1.2_~"}) {
     SCOPED_TRACE(id);
-    const auto answer = w.Await(w.http->GetRequest(w.http->BaseAddress(), "/api/lobby/echo?id=" + PercentEncode(id)));
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->value, (nlohmann::json{{"id", id}}));
+    // The backend reads the query as the phone meant it (the route is none of its own).
+    (void)w.Await(w.http->GetRequest(w.http->BaseAddress(), "/api/lobby/echo?id=" + PercentEncode(id)));
+    const auto log = w.backend->RequestLog();
+    ASSERT_FALSE(log.empty());
+    const std::string& target = log.back().target;
+    ASSERT_TRUE(target.starts_with("/api/lobby/echo?id=")) << target;
+    EXPECT_EQ(httplib::detail::decode_url(target.substr(19), false), id);
     // A signed request's signature covers the path as sent.
     EXPECT_TRUE(w.Await(w.http->GetContentData(w.http->BaseAddress(), "/api/lobby/file-sync?id=" + PercentEncode(id))));
   }

@@ -179,6 +179,32 @@ TEST_F(DayRoutesTest, TheDayTurnsAt20UtcOnceWithNewQuestsAndDealsAndTellsTheNext
   EXPECT_EQ(again["daily_quests"], quests);
 }
 
+// The login rewards turn with the game day at 20:00 UTC, not at midnight:
+// day 1 claimed late in a game day leaves day 2 closed past midnight and
+// until the turn.
+TEST_F(DayRoutesTest, TheLoginRewardsTurnWithTheGameDay) {
+  struct Step {
+    int64_t at;
+    bool opened;  // the seven-day day 2 and the daily entry 1 claimable
+  };
+  const Step steps[] = {
+      {kJan2 + 24 * kHour + 1'000, false},                // 00:00:01, the same game day
+      {kJan2 + 24 * kHour + 19 * kHour + 59 * kMinute + 35'000, false},
+      {kTurn + 24 * kHour + 1'000, true},                 // 20:00:01, the next
+  };
+  now_ = kJan2 + 23 * kHour + 59 * kMinute + 40'000;
+  Login();
+  ASSERT_FALSE(Act("/reward/seven-day-login/collect", {{"item_id", "1"}}).is_null());
+  ASSERT_FALSE(Act("/reward/daily-login/collect", {{"item_index", 0}}).is_null());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    now_ = step.at;
+    Login();
+    EXPECT_EQ(!Act("/reward/seven-day-login/collect", {{"item_id", "2"}}).is_null(), step.opened);
+    EXPECT_EQ(!Act("/reward/daily-login/collect", {{"item_index", 1}}).is_null(), step.opened);
+  }
+}
+
 TEST_F(DayRoutesTest, TheLoginTurnsTheDayKeepsItsTimeAndTheStoredGeneratorFixesTheDraw) {
   EXPECT_EQ(Login()["last_login"], kTurn - kMinute) << "the phone's timers judge the turn by it";
   const json before = Stored();  // its generator's state as it stands at 19:59

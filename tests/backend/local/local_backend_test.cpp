@@ -31,6 +31,7 @@
 #include "platform/base/base64.h"
 #include "platform/base/sha256.h"
 #include "tests/support/backend/backend_world.h"
+#include "tests/support/backend/stored_players.h"
 #include "tests/support/http/raw_connection.h"
 #include "tests/support/http/test_server.h"
 #include "tests/support/source_files.h"
@@ -100,6 +101,12 @@ class LocalBackendTest : public ::testing::Test {
   httplib::Result SignedPost(const http::SigningKeys& keys, const std::string& path, const std::string& body,
                              int64_t dateMs) {
     return client_->Post(path.c_str(), Signature(keys, path, body, dateMs), body, "application/json");
+  }
+  // A match server's report in game session `session`, signed at the clock.
+  httplib::Result SessionPost(const std::string& path, const std::string& body, const std::string& session) {
+    auto headers = Signature(server_, path, body, now_);
+    headers.emplace("game-session-id", session);
+    return client_->Post(path.c_str(), headers, body, "application/json");
   }
   httplib::Result TokenPost(const std::string& path, const std::string& body, const std::string& token) {
     return client_->Post(path.c_str(), {{"authorization", token}}, body, "application/json");
@@ -564,6 +571,13 @@ TEST_F(LocalBackendTest, SignedRequestsAgeOutAndASignedWriteAppliesOnce) {
   const auto signUp = Signature(phone_, "/api/auth/account/sign-up/anonymous", "{}", kStart - 1);
   EXPECT_EQ(client_->Post("/api/auth/account/sign-up/anonymous", signUp, "{}", "application/json")->status, 200);
   EXPECT_EQ(client_->Post("/api/auth/account/sign-up/anonymous", signUp, "{}", "application/json")->status, 409);
+  // The phone's nonce keeps two sign-ups' bytes apart; it is a short text.
+  for (const char* body : {R"({"nonce":"a1"})", R"({"nonce":"a2"})", R"({"nonce":5})"}) {
+    SCOPED_TRACE(body);
+    auto r = SignedPost(phone_, "/api/auth/account/sign-up/anonymous", body, kStart - 2);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, std::string(body).find('5') == std::string::npos ? 200 : 400);
+  }
   // A sign-up dated 30 days ago or an hour ahead, or dated in no known form.
   for (const int64_t date : {kStart - int64_t{30} * 86'400'000, kStart + 3'600'000}) {
     auto r = SignedPost(phone_, "/api/auth/account/sign-up/anonymous", "{}", date);
@@ -620,7 +634,8 @@ TEST_F(LocalBackendTest, ASignedReportIsAppliedOnceAcrossARestart) {
 
 // The phone's login after a match repeats the bytes of its login before the
 // match; within the resend minute it must still show what the match changed,
-// while a resent report re-signed after a login is still applied once.
+// while a resent report of the session, re-signed after a login, is still
+// applied once.
 TEST_F(LocalBackendTest, ALoginAfterAMatchShowsTheMatchEvenWithTheSameBytes) {
   const auto [account, token] = SignUp();
   auto login = [&] {
@@ -635,15 +650,137 @@ TEST_F(LocalBackendTest, ALoginAfterAMatchShowsTheMatchEvenWithTheSameBytes) {
   const std::string path = "/api/user/server/endgame/pvp";
   const std::string body = json{{"user_id", account}, {"win", true}}.dump();
   now_ += 5'000;
-  ASSERT_EQ(SignedPost(server_, path, body, now_)->status, 200);
+  ASSERT_EQ(SessionPost(path, body, "gs-1")->status, 200);
   now_ += 5'000;
   const json after = login();
   EXPECT_EQ(after.value("trophy", int64_t{0}), trophies + 30);
   EXPECT_EQ(after.value("gold", int64_t{0}), gold + 50);
   // The report again, signed anew after that login: the same match.
   now_ += 1'000;
-  ASSERT_EQ(SignedPost(server_, path, body, now_)->status, 200);
+  ASSERT_EQ(SessionPost(path, body, "gs-1")->status, 200);
   EXPECT_EQ(Stored(account)["trophy"], trophies + 30);
+}
+
+// A route none of the backend's is 404, whatever the credentials and the
+// prefix; a report or record for a player the store does not hold is 404
+// and keeps nothing.
+TEST_F(LocalBackendTest, UnknownRoutesAndUnknownPlayersAre404AndKeepNothing) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const std::string stranger = json{{"user_id", "nobody"}, {"win", true}}.dump();
+  struct Case {
+    std::string method, target, body;
+    bool server;  // signed with the match server's key, else the player's token
+  };
+  const Case cases[] = {
+      {"GET", "/api/nosuch", "", false},
+      {"GET", "/nosuch", "", false},
+      {"GET", "/api/matchmaking/nosuch", "", false},
+      {"GET", "/api/lobby/nosuch?a=1&b=2", "", false},
+      {"POST", "/nosuch/api/login", "{}", false},
+      {"POST", "/api/user/server/nosuch", "{}", true},
+      {"POST", "/x/server/y", R"({"a":1})", true},
+      {"POST", "/api/user/server/endgame/nosuch", "{}", true},
+      {"POST", "/api/user/server/endgame/pvp", stranger, true},
+      {"POST", "/api/user/server/events/random-kravo/endgame", stranger, true},
+      {"POST", "/api/user/match/userdata", stranger, true},
+      {"POST", "/api/matchmaking/matches/cache/save", R"({"user_id":"nobody","host":"h","port":1})", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.target);
+    httplib::Headers headers = c.server ? Signature(server_, c.target, c.body, now_) : httplib::Headers{{"authorization", token}};
+    auto r = c.method == "GET" ? client_->Get(c.target.c_str(), headers)
+                               : client_->Post(c.target.c_str(), headers, c.body, "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 404) << r->body;
+    EXPECT_EQ(json::parse(r->body, nullptr, false).value("success", true), false) << r->body;
+    now_ += 1;  // each request its own signature
+  }
+  EXPECT_TRUE(backend_->RunningMatches().empty());
+  EXPECT_EQ(Peer(folder_ + "/backend.sqlite").One("SELECT count(*) FROM accounts WHERE id='nobody'"), "0");
+  EXPECT_EQ(Peer(folder_ + "/backend.sqlite").One("SELECT count(*) FROM session_reports"), "0");
+}
+
+// What the backend keeps of the match server's reports is bounded: the
+// reports it shows the tests within a few megabytes, and the sessions a
+// resend is checked against for a day, in the store.
+TEST_F(LocalBackendTest, WhatTheReportsLeaveBehindIsBounded) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const std::string path = "/api/user/server/endgame/pvp";
+  const std::string padding(400 * 1024, ' ');
+  for (int i = 0; i < 30; ++i) {
+    const std::string body = json{{"user_id", i % 2 ? account : "nobody"}, {"win", true}}.dump() + padding;
+    auto r = SessionPost(path, body, "gs-" + std::to_string(i));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, i % 2 ? 200 : 404) << r->body;
+    now_ += 1'000;
+  }
+  size_t kept = 0;
+  for (const auto& r : backend_->ServerReports()) kept += r.size();
+  EXPECT_LE(kept, size_t{8} << 20);
+  EXPECT_NE(backend_->ServerReports().back().find("\"" + account + "\""), std::string::npos) << "the latest is kept";
+  Peer store(folder_ + "/backend.sqlite");
+  EXPECT_EQ(store.One("SELECT count(*) FROM session_reports"), "15");
+  EXPECT_LT(std::stoul(store.One("SELECT max(length(answer)) FROM session_reports")), 4096u) << "no body is kept";
+  // A day on, the next report finds the old sessions gone.
+  now_ += 86'400'000;
+  ASSERT_EQ(SessionPost(path, json{{"user_id", account}, {"win", false}}.dump(), "gs-new")->status, 200);
+  EXPECT_EQ(store.One("SELECT count(*) FROM session_reports"), "1");
+}
+
+// Two matches may end with the same bytes (a bot match lost the same way
+// twice): a report's identity is its game session. Each session's report is
+// applied, and a resend of one session, re-signed however late within the
+// day, after a login or on a second backend on the store, is applied once.
+TEST_F(LocalBackendTest, AMatchReportIsAppliedOncePerGameSessionWhateverItsBytes) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  json player = Stored(account);
+  player["event_data"]["random_kravo"] = {{"state", 2}, {"current_record", {{"win", 0}, {"loss", 0}}}};
+  ASSERT_TRUE(test_support::StorePlayer(folder_ + "/backend.sqlite", account, player));
+  const std::string deck = "/api/user/server/events/random-kravo/endgame";
+  const std::string pvp = "/api/user/server/endgame/pvp";
+  const std::string loss = json{{"user_id", account}, {"is_win", false}}.dump();
+  const std::string win = json{{"user_id", account}, {"win", true}}.dump();
+  LocalBackend second(options_);
+  second.SetClock([this] { return now_.load(); });
+  httplib::Client secondClient("127.0.0.1", second.port());
+  struct Step {
+    std::string path, body, session;
+    int64_t later;     // ms after the step before
+    bool onSecond;     // sent to the second backend
+    json record;       // the run's record after it
+    int64_t trophies;  // the trophies gained so far
+  };
+  const json one = {{"win", 0}, {"loss", 1}}, two = {{"win", 0}, {"loss", 2}}, three = {{"win", 0}, {"loss", 3}};
+  const Step steps[] = {
+      {deck, loss, "gs-1", 1'000, false, one, 0},
+      {deck, loss, "gs-2", 1'000, false, two, 0},
+      {deck, loss, "gs-2", 1'000, true, two, 0},  // a resend to the other backend
+      {deck, loss, "gs-3", 1'000, false, three, 0},
+      {deck, loss, "gs-3", 120'000, false, three, 0},  // after the run ended: the first answer
+      {pvp, win, "gs-4", 1'000, false, three, 30},
+      {pvp, win, "gs-5", 1'000, true, three, 60},
+      {pvp, win, "gs-4", 1'800'000, true, three, 60},
+  };
+  json firstAnswer;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.path + " " + step.session);
+    now_ += step.later;
+    Login(token);
+    auto headers = Signature(server_, step.path, step.body, now_);
+    headers.emplace("game-session-id", step.session);
+    auto r = (step.onSecond ? secondClient : *client_).Post(step.path.c_str(), headers, step.body, "application/json");
+    ASSERT_TRUE(r && r->status == 200) << (r ? r->body : "no answer");
+    const json stored = Stored(account);
+    EXPECT_EQ(stored["event_data"]["random_kravo"]["current_record"], step.record);
+    EXPECT_EQ(stored.value("trophy", int64_t{0}), player.value("trophy", int64_t{0}) + step.trophies);
+    if (step.session == "gs-3") {
+      if (firstAnswer.is_null()) firstAnswer = json::parse(r->body);
+      EXPECT_EQ(json::parse(r->body), firstAnswer);
+    }
+  }
 }
 
 // The match-end chest: each finished match's report puts the chest cycle's
@@ -937,6 +1074,37 @@ TEST_F(LockedStoreTest, AWriteTheStoreRefusesIsAnsweredAsAnErrorNeverAsAnAccount
   // The same login resent is applied now, once.
   Login(playerToken);
   EXPECT_EQ(backend_->AppliedCount("/api/login"), 1);
+}
+
+// Two backends on one store, as two services processes on one folder: a
+// login resent to one after the other took a match report shows the match,
+// and a running match stored through one is offered at a login on the other.
+TEST_F(LocalBackendTest, TwoBackendsOnOneStoreAnswerAResentLoginAndARunningMatchAlike) {
+  LocalBackend second(options_);
+  second.SetClock([this] { return now_.load(); });
+  httplib::Client other("127.0.0.1", second.port());
+  const auto [account, token] = SignUp();
+  auto login = [&] {
+    auto r = TokenPost("/api/login", "{}", token);
+    EXPECT_TRUE(r && r->status == 200);
+    return r ? json::parse(r->body, nullptr, false)["data"] : json();
+  };
+  const int64_t trophies = login().value("trophy", int64_t{0});
+  now_ += 1'000;
+  const std::string report = "/api/user/server/endgame/pvp", body = json{{"user_id", account}, {"win", true}}.dump();
+  auto headers = Signature(server_, report, body, now_);
+  headers.emplace("game-session-id", "gs-1");
+  ASSERT_EQ(other.Post(report.c_str(), headers, body, "application/json")->status, 200);
+  now_ += 1'000;
+  EXPECT_EQ(login().value("trophy", int64_t{0}), trophies + 30) << "the resent login shows the other's match";
+  const std::string save = "/api/matchmaking/matches/cache/save";
+  const std::string record =
+      json{{"user_id", account}, {"host", "127.0.0.1"}, {"port", 7000}, {"game_session_info", {{"match_id", "gs-2"}}}}.dump();
+  ASSERT_EQ(other.Post(save.c_str(), Signature(server_, save, record, now_), record, "application/json")->status, 200);
+  now_ += 1'000;
+  const json match = login().value("ongoing_match", json());
+  EXPECT_EQ(match.value("Port", 0), 7000) << match;
+  EXPECT_EQ(backend_->RunningMatches().size(), 1u);
 }
 
 // Two backends on one store, as two services started on one folder: each

@@ -30,6 +30,8 @@ class RawConnection {
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
 
+  // Whether the server took the connection (something listens on the port).
+  bool connected() const { return connected_; }
   bool Send(const std::string& bytes) {
     return connected_ && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
   }
