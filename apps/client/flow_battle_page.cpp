@@ -334,13 +334,14 @@ bool Autoplay::EmojiTabFrame() {
     return true;
   }
   if (emojiTab_ == EmojiTab::Open) {
+    // The picture while the page is up, before its close button takes it down.
+    if (result_.shot && ::client::IsTappable("Overlays/EmojiDeckPage/CloseButton")) result_.shot("emoji_page.png");
     if (!Tap("Overlays/EmojiDeckPage/CloseButton")) {
       if (emojiClock_.Within(kLimit)) return true;
       emojiTab_ = EmojiTab::Seen;
       Fail("emoji tab", "opened, and its close button takes no tap");
       return false;
     }
-    if (result_.shot) result_.shot("emoji_page.png");
     Step("emoji tab: opened and closed");
     emojiTab_ = EmojiTab::Seen;
     return true;
