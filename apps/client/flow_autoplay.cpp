@@ -93,8 +93,7 @@ std::optional<int> Autoplay::Frame(int scene) {
   if (auto* match = matchScene ? serverMatch_() : nullptr) player_.Frame(*match, now);
   if (matchScene) SurrenderFrame(serverMatch_());
   if (eventMatch_ == EventMatch::None && !eventsVisit_.matchEventId().empty()) {
-    EventMatchStarted();
-    eventMatchId_ = eventsVisit_.matchEventId();
+    EventMatchStarted(eventsVisit_.matchEventId());
     inMenu_ = false;
     reloadStart_ = Clock::now();
   }
@@ -234,7 +233,8 @@ void Autoplay::DeckSelectionFrame() {
 
 
 // An event's match is on its way: surrendered once it plays.
-void Autoplay::EventMatchStarted() {
+void Autoplay::EventMatchStarted(const std::string& eventId) {
+  eventMatchId_ = eventId;
   eventMatch_ = EventMatch::Started;
   surrendered_ = matchDeckShown_ = false;
   eventRecordBefore_ = EventRecord();

@@ -102,7 +102,7 @@ class Autoplay {
   void AdvertFrame();
   static std::string DeckPictures(const std::string& panel);
   void DeckSelectionFrame();
-  void EventMatchStarted();
+  void EventMatchStarted(const std::string& eventId);
   std::string EventMatchName() const;
   void SurrenderFrame(const battle::screen::ShownMatch* match);
   void EventMatchLine();

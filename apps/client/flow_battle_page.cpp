@@ -270,6 +270,8 @@ bool Autoplay::BattlePageVisit() {
     case Visit::NotSeen: {
       // The picture once the strip has settled back from the events page.
       if (IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && battlePageClock_.Within(10)) return true;
+      // And once no floating message lies over its BATTLE button.
+      if (result_.shot && !::client::IsTappable("BattlePage/PvpButton") && battlePageClock_.Within(10)) return true;
       if (result_.shot) {
         result_.shot("battle_page.png");
         // Taken again once the queued popup over the page is gone (RetakenPicturesFrame).
