@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "play: backend: {}\n", backend.error().message);
     return 1;
   }
-  fmt::print("backend {}: {} account {}{}\n", backend.value().backend,
+  fmt::print("step: backend {}: {} account {}{}\n", backend.value().backend,
              backend.value().signedUp ? "signed up a new" : "renewed the session of", backend.value().userId,
              backend.value().logged ? ", session start logged" : "");
   if (const auto& p = backend.value().player) {
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   if (!args.fast && args.speed != 1) options.frameClock = platform::engine::MakeSteadyFrameClock(args.speed);
   options.onStatus = [](const battle::bot::BotMatchStatus& s) { fmt::print("{}\n", Line(s)); std::fflush(stdout); };
 
-  fmt::print("bot against bot, seed {}, arena {}, {}\n", args.seed, args.arena + 1,
+  fmt::print("step: bot against bot, seed {}, arena {}, {}\n", args.seed, args.arena + 1,
              args.fast ? "stepped clock" : fmt::format("real clock x{:g}", args.speed));
   auto result = battle::bot::RunBotMatch(options, content.value());
   if (!result.ok()) {
@@ -141,10 +141,10 @@ int main(int argc, char** argv) {
              r.difficulties[1]);
   fmt::print("{}\n", Line(r.last));
   if (r.finished && r.winner >= 0) {
-    fmt::print("result: player {} wins after {:.0f} s in wave {}, lives {}-{}\n", r.winner, r.seconds, r.last.wave + 1,
+    fmt::print("step: result: player {} wins after {:.0f} s in wave {}, lives {}-{}\n", r.winner, r.seconds, r.last.wave + 1,
                r.last.lives[0], r.last.lives[1]);
   } else {
-    fmt::print("result: no winner; the match reached the {:.0f} s limit\n", r.seconds);
+    fmt::print("step: result: no winner; the match reached the {:.0f} s limit\n", r.seconds);
   }
   return 0;
 }

@@ -93,6 +93,13 @@ with tempfile.TemporaryDirectory() as folder:
         (["phone a: step: main menu again", "phone b: step: main menu again"],
          ["--speakers", "phone a", "phone b", "--expect", "main menu again"], 0, ""),
         (["no steps at all"], [], 1, "no steps printed"),
+    ] + [
+        (good + [line], [], 1, "a missing asset")
+        for line in ["[2027-01-03 10:00:00.000] [warning] AudioManager: no clip 'battle_action_merge'",
+                     "[warning] audio: no clip file data/Sounds/hit_01.wav",
+                     "[warning] art: no picture for 'unit_archer'; drawing generic",
+                     "[warning] localization: no text for the key 'settings'; its default is shown",
+                     "phone a: [warning] tutorial: no text for step 3 sub-state 1"]
     ]:
         p = run(lines, *words)
         if p.returncode != code or says not in p.stderr:
