@@ -54,7 +54,7 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
                        "Signs in to the backend (one embedded unless --backend), then plays the bot against a\n"
                        "second bot headless and prints a summary line about every second of match time.");
   cl.Int("--seed", "N", "seed of the match (default 1)", a.seed)
-      .Positive("--speed", "F", "run the real clock F times faster (above 0, at most 8)", a.speed)
+      .Positive("--speed", "F", "run the real clock F times faster (above 0, at most 8)", a.speed, 8)
       .Flag("--fast", "run on the stepped clock as fast as the machine allows", a.fast)
       .Int("--arena", "I", "arena index (default 0)", a.arena, 0, 10)
       .Int("--trophy", "T", "trophies the bot's deck choice reads (0 to 1000000)", a.trophy, 0, 1000000)
@@ -64,7 +64,6 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
             a.playerData);
   if (auto code = cl.Parse(argc, argv)) return code;
   if (a.playerData.empty()) a.playerData = DefaultPlayerData();
-  if (a.speed > 8) a.speed = 8;  // frames would need more fixed steps than a frame runs
   return std::nullopt;
 }
 

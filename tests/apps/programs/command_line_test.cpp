@@ -193,11 +193,17 @@ TEST(ProgramsCommandLineTest, PlayScriptRefusesAWordOfAnotherModeBeforeStartingS
                                          {{"--autoplay", "--bot-vs-bot"}, "--bot-vs-bot"},
                                          {{"--backend", "http://127.0.0.1:1"}, "--backend"},
                                          {{"--player", "veteran"}, "\"veteran\""},
-                                         {{"--player"}, "--player wants a value"}}) {
+                                         {{"--player"}, "--player wants a value"},
+                                         // Values each mode's program refuses, named with what it allows.
+                                         {{"--matches", "abc"}, "--matches: Value abc not in range 0 to 100"},
+                                         {{"--autoplay", "--protocol", "udp"}, "--protocol: udp not in {kcp,tcp,ws}"},
+                                         {{"--bot-vs-bot", "--speed", "20"}, "--speed: wants a number above 0, at most 8, got 20"}}) {
     SCOPED_TRACE(c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : ""));
     const Ran run = Play(c.words);
     EXPECT_EQ(run.code, 2) << run.out << run.err;
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    // One line, without the programs' help.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.out.find("services on"), std::string::npos) << run.out;
   }
 }
