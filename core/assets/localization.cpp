@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 
 #include "core/constants.h"
 #include "core/runtime_slots.h"
@@ -24,8 +23,6 @@ struct LocalizationState {
   std::string deviceLanguage;
   bool deviceLanguageSet = false;
   LocalizationMainSO shippedTexts;
-  // The keys asked for that the table lacks, each logged once.
-  std::set<std::string, std::less<>> missingKeys;
 };
 
 LocalizationState& State() {
@@ -53,13 +50,6 @@ const LocalizationMainSO* Records(bool quiet = false) {
   if (const auto& shipped = State().shippedTexts; !shipped.localizationItems.empty()) return &shipped;
   if (!content && !quiet) platform::log::Warn("LocalizationManager: no content hub, no localization records");
   return content ? &content->GetLocalizationMainSO() : nullptr;
-}
-
-// A key the table lacks: its default text is shown, and the log says so once
-// (a journey's checks refuse a run that shows a text the table does not hold).
-void NoteMissingKey(LocalizationState& st, std::string_view key) {
-  if (st.LocalizedTexts.empty() || !st.missingKeys.emplace(key).second) return;
-  platform::log::Warn("localization: no text for the key '{}'; its default is shown", key);
 }
 
 const std::string& TextOf(const LocalizationSO& r, SelectedLanguage language) {
@@ -203,12 +193,8 @@ bool LocalizationManager::CheckIfCurrentLanguageMatchesLocalLobbyData(std::strin
 std::string LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum key, std::string_view defaultText) {
   auto& st = State();
   if (st.isLocalizationDisabled) return std::string(defaultText);
-  const auto reference = LocalizationStringEnumToStringReference::GetStringReference(key);
-  auto it = st.LocalizedTexts.find(reference);
-  if (it == st.LocalizedTexts.end()) {
-    NoteMissingKey(st, reference);
-    return std::string(defaultText);
-  }
+  auto it = st.LocalizedTexts.find(LocalizationStringEnumToStringReference::GetStringReference(key));
+  if (it == st.LocalizedTexts.end()) return std::string(defaultText);
   return TextOf(it->second, st.selectedLanguage);
 }
 
@@ -216,12 +202,8 @@ std::string LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum k
                                                            CaseType caseType) {
   auto& st = State();
   if (st.isLocalizationDisabled) return std::string(defaultText);
-  const auto reference = LocalizationStringEnumToStringReference::GetStringReference(key);
-  auto it = st.LocalizedTexts.find(reference);
-  if (it == st.LocalizedTexts.end()) {
-    NoteMissingKey(st, reference);
-    return std::string(defaultText);
-  }
+  auto it = st.LocalizedTexts.find(LocalizationStringEnumToStringReference::GetStringReference(key));
+  if (it == st.LocalizedTexts.end()) return std::string(defaultText);
   return ApplyCase(TextOf(it->second, st.selectedLanguage), caseType);
 }
 
