@@ -18,6 +18,8 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "platform/base/log.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -63,14 +65,43 @@ class HelpFormatter final : public CLI::Formatter {
   std::map<std::string, std::string> shownAs_;
 };
 
+// The log level the command line's --log-level (else the environment's
+// MTD_LOG_LEVEL) asked for; none when neither did.
+inline std::optional<platform::log::Level>& AskedLogLevel() {
+  static std::optional<platform::log::Level> level;
+  return level;
+}
+inline platform::log::Level LogLevel(platform::log::Level fallback) { return AskedLogLevel().value_or(fallback); }
+// For a program that keeps the log's defaults: the level asked for, if any.
+inline void InitAskedLogLevel() {
+  if (!AskedLogLevel()) return;
+  platform::log::Options options;
+  options.level = *AskedLogLevel();
+  (void)platform::log::Init(options);
+}
+
+inline std::optional<platform::log::Level> ReadLogLevel(const std::string& name) {
+  for (auto level : {platform::log::Level::Debug, platform::log::Level::Info, platform::log::Level::Warn,
+                     platform::log::Level::Error})
+    if (name == platform::log::LevelName(level)) return level;
+  return std::nullopt;
+}
+
 // Reads argv[1..] (the words before "--" when `rest` is given; those after
-// go to it) into `app`, which `program` names in its messages.
+// go to it) into `app`, which `program` names in its messages. Every program
+// takes --log-level too.
 inline std::optional<int> ParseApp(CLI::App& app, const std::string& program, int argc, char** argv,
                                    std::vector<std::string>* rest = nullptr,
                                    const std::map<std::string, std::string>& shownAs = {}) {
   bool checkOnly = false;
   if (!app.get_option_no_throw("--check-args"))
     app.add_flag("--check-args", checkOnly, "read the command line, refuse what it cannot run, and exit");
+  std::string logLevel;
+  if (!app.get_option_no_throw("--log-level"))
+    app.add_option("--log-level", logLevel, "the least log level shown: debug, info, warn or error (default: "
+                                            "MTD_LOG_LEVEL, else the program's own)")
+        ->type_name("LEVEL")
+        ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
   std::vector<std::string> words;
   int i = 1;
   for (; i < argc; ++i) {
@@ -101,6 +132,18 @@ inline std::optional<int> ParseApp(CLI::App& app, const std::string& program, in
                stderr);
     return 2;
   }
+  if (logLevel.empty()) {
+    if (const char* fromEnvironment = std::getenv("MTD_LOG_LEVEL"); fromEnvironment && *fromEnvironment) {
+      if (!ReadLogLevel(fromEnvironment)) {
+        std::fputs(fmt::format("{}: MTD_LOG_LEVEL is debug, info, warn or error, not '{}'\n", program, fromEnvironment)
+                       .c_str(),
+                   stderr);
+        return 2;
+      }
+      logLevel = fromEnvironment;
+    }
+  }
+  if (!logLevel.empty()) AskedLogLevel() = ReadLogLevel(logLevel);
   if (app.get_option("--check-args")->count() > 0) return 0;
   return std::nullopt;
 }

@@ -115,7 +115,7 @@ int RunMatch(const MatchArgs& args) {
                                                : args.protocol == "tcp" ? core::ClientMatchConnectionMode::TCP
                                                                         : core::ClientMatchConnectionMode::WEB_SOCKET;
   platform::log::Options logOptions;
-  logOptions.level = platform::log::Level::Warn;
+  logOptions.level = apps::LogLevel(platform::log::Level::Warn);
   (void)platform::log::Init(logOptions);
   auto content = battle::flow::MatchContent::Load(args.data);
   if (!content.ok()) {
@@ -302,7 +302,7 @@ int RunFlow(mtd::client::FlowClientArgs flowArgs, const WindowArgs& w, const Mat
     return 2;
   }
   platform::log::Options logOptions;
-  logOptions.level = platform::log::Level::Warn;
+  logOptions.level = apps::LogLevel(platform::log::Level::Warn);
   (void)platform::log::Init(logOptions);
   flowArgs.headless = w.headless;
   flowArgs.remoteContent = !noContent;
@@ -385,7 +385,7 @@ int RunWindow(WindowArgs w, const MatchArgs& match) {
   if (!screenshot.empty() && after < 0) after = 0;
 
   platform::log::Options logOptions;
-  logOptions.level = platform::log::Level::Warn;
+  logOptions.level = apps::LogLevel(platform::log::Level::Warn);
   (void)platform::log::Init(logOptions);
   std::optional<battle::bot::BotMatchContent> content;
   if (!demo) {

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   Args args;
   if (auto code = Parse(argc, argv, args)) return *code;
   platform::log::Options logOptions;
-  logOptions.level = platform::log::Level::Warn;
+  logOptions.level = apps::LogLevel(platform::log::Level::Warn);
   (void)platform::log::Init(logOptions);
 
   play::BackendSessionOptions session;
