@@ -65,6 +65,14 @@ class HelpFormatter final : public CLI::Formatter {
   std::map<std::string, std::string> shownAs_;
 };
 
+// Prints "program: message" and the usage line to stderr; answers 2, the
+// exit code of a command line the program cannot run.
+inline int Refuse(const std::string& program, const std::string& message) {
+  std::fputs(fmt::format("{}: {}\nusage: {} [options]; {} --help lists them\n", program, message, program, program).c_str(),
+             stderr);
+  return 2;
+}
+
 // The log level the command line's --log-level (else the environment's
 // MTD_LOG_LEVEL) asked for; none when neither did.
 inline std::optional<platform::log::Level>& AskedLogLevel() {
@@ -128,17 +136,12 @@ inline std::optional<int> ParseApp(CLI::App& app, const std::string& program, in
       for (size_t at = why.find(held); at != std::string::npos; at = why.find(held, at + shown.size()))
         why.replace(at, held.size(), shown);
     }
-    std::fputs(fmt::format("{}: {}\nusage: {} [options]; {} --help lists them\n", program, why, program, program).c_str(),
-               stderr);
-    return 2;
+    return Refuse(program, why);
   }
   if (logLevel.empty()) {
     if (const char* fromEnvironment = std::getenv("MTD_LOG_LEVEL"); fromEnvironment && *fromEnvironment) {
       if (!ReadLogLevel(fromEnvironment)) {
-        std::fputs(fmt::format("{}: MTD_LOG_LEVEL is debug, info, warn or error, not '{}'\n", program, fromEnvironment)
-                       .c_str(),
-                   stderr);
-        return 2;
+        return Refuse(program, fmt::format("MTD_LOG_LEVEL is debug, info, warn or error, not '{}'", fromEnvironment));
       }
       logLevel = fromEnvironment;
     }
@@ -283,12 +286,7 @@ class CommandLine {
 
   // Prints "program: message" and the usage to stderr; answers 2, the exit
   // code of a command line the program cannot run.
-  int Fail(const std::string& message) const {
-    std::fputs(fmt::format("{}: {}\nusage: {} [options]; {} --help lists them\n", program_, message, program_, program_)
-                   .c_str(),
-               stderr);
-    return 2;
-  }
+  int Fail(const std::string& message) const { return Refuse(program_, message); }
 
  private:
   static std::optional<double> ReadNumber(const std::string& v) {

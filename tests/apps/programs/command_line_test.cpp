@@ -150,7 +150,8 @@ TEST(ProgramsCommandLineTest, HelpListsEveryOptionOnALineOfItsOwnAndExitsZero) {
 TEST(ProgramsCommandLineTest, AWordItDoesNotTakeIsNamedWithTheUsageAndExitsTwo) {
   for (const auto& program : Programs()) {
     for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"--no-such-option"}, program.badValue, std::vector<std::string>{"stray"}}) {
+         {std::vector<std::string>{"--no-such-option"}, program.badValue, std::vector<std::string>{"stray"},
+          std::vector<std::string>{"--log-level", "loud"}}) {
       SCOPED_TRACE(std::string(program.name) + " " + words[0]);
       std::vector<std::string> argv{program.path};
       argv.insert(argv.end(), words.begin(), words.end());
@@ -159,6 +160,24 @@ TEST(ProgramsCommandLineTest, AWordItDoesNotTakeIsNamedWithTheUsageAndExitsTwo) 
       EXPECT_NE(run.err.find(words[0]), std::string::npos) << run.err;
       EXPECT_NE(Lower(run.err).find("usage:"), std::string::npos) << run.err;
     }
+  }
+}
+
+// Every program reads --log-level, else MTD_LOG_LEVEL; a level it does not
+// know is refused, and --check-args ends a command line it can run at once.
+TEST(ProgramsCommandLineTest, LogLevelFromTheEnvironmentIsCheckedAndCheckArgsRunsNothing) {
+  for (const auto& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    setenv("MTD_LOG_LEVEL", "loud", 1);
+    const Ran refused = RunProgram({program.path, "--check-args"});
+    setenv("MTD_LOG_LEVEL", "debug", 1);
+    const Ran checked = RunProgram({program.path, "--check-args"});
+    unsetenv("MTD_LOG_LEVEL");
+    EXPECT_EQ(refused.code, 2) << refused.err;
+    EXPECT_NE(refused.err.find("MTD_LOG_LEVEL is debug, info, warn or error, not 'loud'"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(checked.code, 0) << checked.err;
+    EXPECT_EQ(checked.out + checked.err, "");
   }
 }
 
