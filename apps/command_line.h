@@ -1,16 +1,24 @@
-// The programs' command lines: each option is declared once with one line of
-// help, so that --help lists every option and anything else on the command
-// line is refused by name with the usage.
+// The programs' command lines, read by CLI11 with one help style and one way
+// of refusing: each option is declared once with one line of help, so that
+// --help lists every option, and a word or a value the program does not take
+// is refused on one line that names it and what is allowed. --check-args
+// reads the command line and exits 0 without running anything (scripts/play
+// checks each mode's words so before it starts a service).
 //
 //   apps::CommandLine cl("mtd_x", "[options]", "What the program does.");
 //   cl.Int("--port", "N", "the port to listen on", port, 1, 65535);
 //   if (auto code = cl.Parse(argc, argv)) return *code;
 //
-// Parse answers 0 after printing the help to stdout, 2 after printing the
-// error and the help to stderr, and nothing when the program goes on.
+// Parse answers 0 after printing the help to stdout (or after --check-args),
+// 2 after printing the refusal and the usage to stderr, and nothing when the
+// program goes on. A program that builds its own CLI::App (mtd_client) reads
+// it with ParseApp, for the same help and the same refusals.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+
+#include "platform/base/log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,11 +28,128 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace apps {
+
+// The help's look: every option on one line, the program's own usage lines
+// first, and an option CLI11 holds as "--port" shown as the program spells it
+// ("-port": CLI11 takes long names after "--" only).
+class HelpFormatter final : public CLI::Formatter {
+ public:
+  HelpFormatter(std::vector<std::string> usage, std::map<std::string, std::string> shownAs)
+      : usage_(std::move(usage)), shownAs_(std::move(shownAs)) {
+    column_width(40);
+  }
+
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    if (usage_.empty()) return CLI::Formatter::make_usage(app, std::move(name));
+    std::string text;
+    for (size_t i = 0; i < usage_.size(); ++i) text += fmt::format("{} {} {}\n", i == 0 ? "usage:" : "      ", name, usage_[i]);
+    return text;
+  }
+
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(option, positional);
+    for (const auto& [held, shown] : shownAs_)
+      if (name == held) return shown;
+    return name;
+  }
+
+ private:
+  std::vector<std::string> usage_;
+  std::map<std::string, std::string> shownAs_;
+};
+
+// Prints "program: message" and the usage line to stderr; answers 2, the
+// exit code of a command line the program cannot run.
+inline int Refuse(const std::string& program, const std::string& message) {
+  std::fputs(fmt::format("{}: {}\nusage: {} [options]; {} --help lists them\n", program, message, program, program).c_str(),
+             stderr);
+  return 2;
+}
+
+// The log level the command line's --log-level (else the environment's
+// MTD_LOG_LEVEL) asked for; none when neither did.
+inline std::optional<platform::log::Level>& AskedLogLevel() {
+  static std::optional<platform::log::Level> level;
+  return level;
+}
+inline platform::log::Level LogLevel(platform::log::Level fallback) { return AskedLogLevel().value_or(fallback); }
+// For a program that keeps the log's defaults: the level asked for, if any.
+inline void InitAskedLogLevel() {
+  if (!AskedLogLevel()) return;
+  platform::log::Options options;
+  options.level = *AskedLogLevel();
+  (void)platform::log::Init(options);
+}
+
+inline std::optional<platform::log::Level> ReadLogLevel(const std::string& name) {
+  for (auto level : {platform::log::Level::Debug, platform::log::Level::Info, platform::log::Level::Warn,
+                     platform::log::Level::Error})
+    if (name == platform::log::LevelName(level)) return level;
+  return std::nullopt;
+}
+
+// Reads argv[1..] (the words before "--" when `rest` is given; those after
+// go to it) into `app`, which `program` names in its messages. Every program
+// takes --log-level too.
+inline std::optional<int> ParseApp(CLI::App& app, const std::string& program, int argc, char** argv,
+                                   std::vector<std::string>* rest = nullptr,
+                                   const std::map<std::string, std::string>& shownAs = {}) {
+  bool checkOnly = false;
+  if (!app.get_option_no_throw("--check-args"))
+    app.add_flag("--check-args", checkOnly, "read the command line, refuse what it cannot run, and exit");
+  std::string logLevel;
+  if (!app.get_option_no_throw("--log-level"))
+    app.add_option("--log-level", logLevel, "the least log level shown: debug, info, warn or error (default: "
+                                            "MTD_LOG_LEVEL, else the program's own)")
+        ->type_name("LEVEL")
+        ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
+  std::vector<std::string> words;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string word = argv[i];
+    if (rest && word == "--") {
+      rest->assign(argv + i + 1, argv + argc);
+      break;
+    }
+    // A single-dash name ("-port") as CLI11 holds it ("--port").
+    for (const auto& [held, shown] : shownAs) {
+      if (word == shown || word.starts_with(shown + "=")) word = held + word.substr(shown.size());
+    }
+    words.push_back(std::move(word));
+  }
+  std::reverse(words.begin(), words.end());
+  try {
+    app.parse(words);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::string why = e.what();
+    for (const auto& [held, shown] : shownAs) {
+      for (size_t at = why.find(held); at != std::string::npos; at = why.find(held, at + shown.size()))
+        why.replace(at, held.size(), shown);
+    }
+    return Refuse(program, why);
+  }
+  if (logLevel.empty()) {
+    if (const char* fromEnvironment = std::getenv("MTD_LOG_LEVEL"); fromEnvironment && *fromEnvironment) {
+      if (!ReadLogLevel(fromEnvironment)) {
+        return Refuse(program, fmt::format("MTD_LOG_LEVEL is debug, info, warn or error, not '{}'", fromEnvironment));
+      }
+      logLevel = fromEnvironment;
+    }
+  }
+  if (!logLevel.empty()) AskedLogLevel() = ReadLogLevel(logLevel);
+  if (app.get_option("--check-args")->count() > 0) return 0;
+  return std::nullopt;
+}
 
 class CommandLine {
  public:
@@ -32,7 +157,7 @@ class CommandLine {
   using Reader = std::function<std::optional<std::string>(const std::string&)>;
 
   CommandLine(std::string program, std::string synopsis, std::string about)
-      : program_(std::move(program)), synopsis_({std::move(synopsis)}), about_(std::move(about)) {}
+      : program_(std::move(program)), synopsis_({std::move(synopsis)}), app_(std::move(about), program_) {}
 
   // A further form of the command line, shown under the first.
   CommandLine& Synopsis(std::string line) {
@@ -60,7 +185,8 @@ class CommandLine {
     errno = 0;
     char* end = nullptr;
     n = std::strtoll(v.c_str(), &end, 10);
-    if (v.empty() || *end != '\0' || errno == ERANGE) return "wants a whole number, got '" + v + "'";
+    if (v.empty() || *end != '\0' || errno == ERANGE)
+      return fmt::format("wants a whole number from {} to {}, got '{}'", low, high, v);
     if (n < low || n > high) return fmt::format("wants a number from {} to {}, got {}", low, high, n);
     return std::nullopt;
   }
@@ -98,21 +224,24 @@ class CommandLine {
     return Add(std::move(name), std::move(value), std::move(help),
                [&out, low](const std::string& v) -> std::optional<std::string> {
                  const auto n = ReadNumber(v);
-                 if (!n) return "wants a number, got '" + v + "'";
+                 if (!n) return fmt::format("wants a number of at least {:g}, got '{}'", low, v);
                  if (*n < low) return fmt::format("wants a number of at least {:g}, got {:g}", low, *n);
                  out = static_cast<T>(*n);
                  return std::nullopt;
                });
   }
 
-  // A finite number above 0.
+  // A finite number above 0 and at most `high`.
   template <typename T>
-  CommandLine& Positive(std::string name, std::string value, std::string help, T& out) {
+  CommandLine& Positive(std::string name, std::string value, std::string help, T& out,
+                        double high = std::numeric_limits<double>::max()) {
     return Add(std::move(name), std::move(value), std::move(help),
-               [&out](const std::string& v) -> std::optional<std::string> {
+               [&out, high](const std::string& v) -> std::optional<std::string> {
                  const auto n = ReadNumber(v);
-                 if (!n) return "wants a number, got '" + v + "'";
-                 if (!(*n > 0)) return fmt::format("wants a number above 0, got {:g}", *n);
+                 const std::string allowed =
+                     high < std::numeric_limits<double>::max() ? fmt::format("above 0, at most {:g}", high) : "above 0";
+                 if (!n) return fmt::format("wants a number {}, got '{}'", allowed, v);
+                 if (!(*n > 0) || *n > high) return fmt::format("wants a number {}, got {:g}", allowed, *n);
                  out = static_cast<T>(*n);
                  return std::nullopt;
                });
@@ -120,76 +249,46 @@ class CommandLine {
 
   // Any other kind of value; `value` empty makes it a flag.
   CommandLine& Add(std::string name, std::string value, std::string help, Reader read) {
-    options_.push_back({std::move(name), std::move(value), std::move(help), std::move(read)});
+    // CLI11 holds a long name after "--" only: "-port" is held as "--port" and shown as it is spelt.
+    std::string held = name;
+    if (name.size() > 2 && name[0] == '-' && name[1] != '-') {
+      held = "-" + name;
+      shownAs_[held] = name;
+    }
+    if (value.empty()) {
+      app_.add_flag_callback(held, [read] { read(""); }, std::move(help));
+      return *this;
+    }
+    app_.add_option(held)
+        ->description(std::move(help))
+        ->type_name(std::move(value))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::Validator(
+            [read](std::string& v) -> std::string {
+              auto why = read(v);
+              return why ? *why : std::string();
+            },
+            ""));
     return *this;
   }
 
   // Everything after "--" goes to `out` (the words of another program).
   CommandLine& Rest(std::string help, std::vector<std::string>& out) {
     rest_ = &out;
-    restHelp_ = std::move(help);
+    app_.footer(fmt::format("Rest:\n  {:<38}{}", "-- ARGS...", help));
     return *this;
   }
 
   std::optional<int> Parse(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-      const std::string arg = argv[i];
-      if (arg == "--help" || arg == "-h") {
-        std::fputs(Help().c_str(), stdout);
-        return 0;
-      }
-      if (arg == "--" && rest_) {
-        rest_->assign(argv + i + 1, argv + argc);
-        return std::nullopt;
-      }
-      // "--name=value" is "--name value".
-      const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
-      const std::string name = arg.substr(0, equals);
-      const auto* option = Find(name);
-      if (!option) return Fail(arg.starts_with("-") ? "unknown option " + name : "unexpected argument " + arg);
-      std::string value;
-      if (option->value.empty()) {
-        if (equals != std::string::npos) return Fail(name + " takes no value");
-      } else if (equals != std::string::npos) {
-        value = arg.substr(equals + 1);
-      } else {
-        if (i + 1 >= argc) return Fail(fmt::format("{} wants a value ({})", name, option->value));
-        value = argv[++i];
-      }
-      if (auto error = option->read(value)) return Fail(name + " " + *error);
-    }
-    return std::nullopt;
+    app_.formatter(std::make_shared<HelpFormatter>(synopsis_, shownAs_));
+    return ParseApp(app_, program_, argc, argv, rest_, shownAs_);
   }
 
-  // Prints "program: message" and the help to stderr; answers 2, the exit
+  // Prints "program: message" and the usage to stderr; answers 2, the exit
   // code of a command line the program cannot run.
-  int Fail(const std::string& message) const {
-    std::fputs(fmt::format("{}: {}\n{}", program_, message, Help()).c_str(), stderr);
-    return 2;
-  }
-
-  std::string Help() const {
-    std::string text;
-    for (size_t i = 0; i < synopsis_.size(); ++i)
-      text += fmt::format("{} {} {}\n", i == 0 ? "usage:" : "      ", program_, synopsis_[i]);
-    if (!about_.empty()) text += "\n" + about_ + "\n";
-    text += "\noptions:\n";
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (const auto& o : options_) rows.emplace_back(o.value.empty() ? o.name : o.name + " " + o.value, o.help);
-    if (rest_) rows.emplace_back("-- ARGS...", restHelp_);
-    rows.emplace_back("-h, --help", "show this help and exit");
-    size_t width = 0;
-    for (const auto& r : rows) width = std::max(width, r.first.size());
-    for (const auto& r : rows) text += fmt::format("  {:<{}}  {}\n", r.first, width, r.second);
-    return text;
-  }
+  int Fail(const std::string& message) const { return Refuse(program_, message); }
 
  private:
-  struct Option {
-    std::string name, value, help;
-    Reader read;
-  };
-
   static std::optional<double> ReadNumber(const std::string& v) {
     char* end = nullptr;
     const double n = std::strtod(v.c_str(), &end);
@@ -197,18 +296,11 @@ class CommandLine {
     return n;
   }
 
-  const Option* Find(const std::string& name) const {
-    for (const auto& o : options_)
-      if (o.name == name) return &o;
-    return nullptr;
-  }
-
   std::string program_;
   std::vector<std::string> synopsis_;
-  std::string about_;
-  std::vector<Option> options_;
+  CLI::App app_;
+  std::map<std::string, std::string> shownAs_;
   std::vector<std::string>* rest_ = nullptr;
-  std::string restHelp_;
 };
 
 }  // namespace apps

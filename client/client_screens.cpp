@@ -381,6 +381,76 @@ std::string ShownChildren(const std::string& path) {
   return names;
 }
 
+namespace {
+
+// The alpha the canvas groups above `object` draw it with.
+float GroupAlpha(const GameObject& object) {
+  float alpha = 1;
+  for (const auto* t = &object.transform(); t; t = t->parent()) {
+    bool last = false;
+    for (const auto* group : t->gameObject().GetComponents<ui::CanvasGroup>()) {
+      if (!group->isActiveAndEnabled()) continue;
+      alpha *= group->alpha;
+      last = last || group->ignoreParentGroups;
+    }
+    if (last) break;
+  }
+  return alpha;
+}
+
+}  // namespace
+
+nlohmann::json ScreenWidgets() {
+  const auto& screen = ui::Screen::Current();
+  nlohmann::json widgets = nlohmann::json::array();
+  auto* runtime = platform::engine::Runtime::Current();
+  auto* events = runtime ? ui::EventSystem::Find(*runtime) : nullptr;
+  ui::Canvas::ForceUpdateCanvases();
+  const ui::Rect onScreen(0, 0, screen.size().x, screen.size().y);
+  for (auto* rect : ActiveRects()) {
+    GameObject& g = rect->gameObject();
+    if (!g.activeInHierarchy()) continue;
+    auto* graphic = g.GetComponent<ui::Graphic>();
+    auto* button = g.GetComponent<ui::Button>();
+    if ((!graphic || !graphic->isActiveAndEnabled()) && !button) continue;
+    const ui::Rect r = rect->ScreenRect();
+    if (r.width <= 0 || r.height <= 0 || !r.Overlaps(onScreen)) continue;
+    Color c = graphic ? graphic->drawColor() : Color{0, 0, 0, 0};
+    c.a *= GroupAlpha(g);
+    if (!button && c.a <= 0.01f) continue;
+    nlohmann::json w{{"path", ObjectPath(g)},
+                     {"name", g.name},
+                     {"rect", {r.x, r.y, r.width, r.height}},
+                     {"size", {rect->size().x, rect->size().y}},
+                     {"color", {c.r, c.g, c.b, c.a}}};
+    if (auto* text = dynamic_cast<ui::Text*>(graphic)) {
+      w["kind"] = "text";
+      w["text"] = text->richText() ? ui::StripRichText(text->text()) : text->text();
+    } else if (auto* image = dynamic_cast<ui::Image*>(graphic)) {
+      w["kind"] = "image";
+      w["white"] = image->resolvedSprite().texture == ui::SpriteCatalog::kWhiteTexture;
+    } else {
+      w["kind"] = graphic ? "graphic" : "button";
+    }
+    for (const auto* t = &g.transform(); t; t = t->parent()) {
+      if (t->gameObject().GetComponent<ui::Button>()) {
+        w["control"] = ObjectPath(t->gameObject());
+        break;
+      }
+    }
+    if (button && events) {
+      w["button"] = true;
+      w["interactable"] = button->IsInteractable();
+      const auto hit = events->Raycast(r.center());
+      auto* answers = ui::GetEventHandler<ui::IPointerClickHandler>(hit.gameObject.get());
+      w["reachable"] = answers == &g && onScreen.Contains(r.center());
+      if (answers != &g && hit.gameObject) w["covered_by"] = ObjectPath(*hit.gameObject);
+    }
+    widgets.push_back(std::move(w));
+  }
+  return {{"screen", {{"width", screen.width()}, {"height", screen.height()}}}, {"widgets", std::move(widgets)}};
+}
+
 std::string TextAt(const std::string& path) {
   auto* object = FindPath(path);
   auto* text = object ? object->GetComponent<ui::Text>() : nullptr;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "client/connection_manager.h"
 #include "client/emoji_deck_screen.h"
 #include "client/matchmaking_screens.h"
@@ -104,6 +106,14 @@ std::string ShownChildren(const std::string& path);
 // The text of the Text component at `path` as it shows (markup stripped,
 // what a no-parse section holds kept); empty when none.
 std::string TextAt(const std::string& path);
+
+// What the screen shows now, for a picture's checks: the screen's size and
+// every drawn widget in drawing order, each with its path, its object name,
+// its kind (button, text, image), its screen rectangle (pixels, y up), its
+// size on the canvas, its colour, its text, the button it is part of, and
+// for a button whether a tap at its centre lands on it (else what covers it).
+// An image that draws the plain white fallback says so ("white": true).
+nlohmann::json ScreenWidgets();
 
 // The login scene's panels, following the controller's state every frame.
 // Its buttons call the controller; `flow` returns the live controller (none

@@ -8,18 +8,20 @@ set(MTD_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-missing-fie
 # system headers, whose warnings the compilers do not report.
 if(MTD_WERROR)
   list(APPEND MTD_WARNINGS -Werror)
-  # GCC's sanitizer instrumentation makes -Wmaybe-uninitialized report
-  # values the code does initialise (std::regex, optionals copied at -O1);
-  # the Release tree keeps it an error.
-  if(MTD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    list(APPEND MTD_WARNINGS -Wno-error=maybe-uninitialized)
-  endif()
-  # GCC 12 at -O3 reports overlapping copies inside std::string's own
-  # assignments once they are inlined deep enough (its diagnostic names no
-  # line of ours); those stay warnings so that an unrelated inlining change
-  # cannot fail the build.
-  if(NOT MTD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    list(APPEND MTD_WARNINGS -Wno-error=restrict)
+endif()
+# Two GCC diagnostics that name no fault of ours are off, so that a build
+# prints no warning where there is nothing to mend:
+# - with the sanitizers' instrumentation, -Wmaybe-uninitialized reports
+#   values the code does initialise (std::regex, optionals copied at -O1);
+#   the Release tree keeps it;
+# - GCC 12 at -O3 reports overlapping copies inside std::string's own
+#   assignments once they are inlined deep enough (-Wrestrict; its
+#   diagnostic names no line of ours).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(MTD_SANITIZE)
+    list(APPEND MTD_WARNINGS -Wno-maybe-uninitialized)
+  elseif(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND MTD_WARNINGS -Wno-restrict)
   endif()
 endif()
 

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
       .Text("--cert", "PEM", "serve HTTPS with this certificate (with --key)", certFile)
       .Text("--key", "PEM", "the certificate's private key (with --cert)", keyFile);
   if (auto code = cl.Parse(argc, argv)) return *code;
+  apps::InitAskedLogLevel();
   auto settings = backend::http::BackendSettings::Load(settingsFile);
   if (!settings.ok()) {
     fmt::print(stderr, "mtd_backend: {}\n", settings.error().message);

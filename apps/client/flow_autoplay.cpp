@@ -98,8 +98,7 @@ std::optional<int> Autoplay::Frame(int scene) {
   if (matchScene) MusicInMatchFrame();
   if (matchScene) SurrenderFrame(serverMatch_());
   if (eventMatch_ == EventMatch::None && !eventsVisit_.matchEventId().empty()) {
-    EventMatchStarted();
-    eventMatchId_ = eventsVisit_.matchEventId();
+    EventMatchStarted(eventsVisit_.matchEventId());
     inMenu_ = false;
     reloadStart_ = Clock::now();
   }
@@ -262,9 +261,26 @@ void Autoplay::CoopClockFrame() {
 
 
 // An event's match is on its way: surrendered once it plays.
-void Autoplay::EventMatchStarted() {
+void Autoplay::EventMatchStarted(const std::string& eventId) {
+  eventMatchId_ = eventId;
   eventMatch_ = EventMatch::Started;
   surrendered_ = matchDeckShown_ = false;
+  eventRecordBefore_ = EventRecord();
+}
+
+
+// The event run's wins and losses as the player data has them now ({0, 0} before the first).
+std::pair<int32_t, int32_t> Autoplay::EventRecord() const {
+  const auto* user = core::User::Instance();
+  if (!user) return {0, 0};
+  if (eventMatchId_ == "random_kravo") {
+    const auto found = user->RandomKravoGameModeEvents.find(eventMatchId_);
+    if (found != user->RandomKravoGameModeEvents.end()) return {found->second.winCount, found->second.lossCount};
+    return {0, 0};
+  }
+  const auto found = user->ChallengeGameModeEvents.find(eventMatchId_);
+  if (found != user->ChallengeGameModeEvents.end()) return {found->second.winCount, found->second.lossCount};
+  return {0, 0};
 }
 
 
@@ -307,12 +323,14 @@ void Autoplay::EventMatchLine() {
   if (eventMatchId_ == "random_kravo") {
     if (!user->RandomKravoGameModeEvents.count(eventMatchId_)) return Step(EventMatchName() + ": no run in the player data");
     const auto& run = user->RandomKravoGameModeEvents.at(eventMatchId_);
-    return Step(fmt::format("{}: recorded {} wins, {} losses; state {}", EventMatchName(), run.winCount, run.lossCount,
+    return Step(fmt::format("{}: recorded, wins {} -> {}, losses {} -> {}; state {}", EventMatchName(),
+                            eventRecordBefore_.first, run.winCount, eventRecordBefore_.second, run.lossCount,
                             run.currentState));
   }
   if (!user->ChallengeGameModeEvents.count(eventMatchId_)) return Step(EventMatchName() + ": no run in the player data");
   const auto& run = user->ChallengeGameModeEvents.at(eventMatchId_);
-  Step(fmt::format("{}: recorded {} wins, {} losses, score {}; state {}", EventMatchName(), run.winCount, run.lossCount,
+  Step(fmt::format("{}: recorded, wins {} -> {}, losses {} -> {}, score {}; state {}", EventMatchName(),
+                   eventRecordBefore_.first, run.winCount, eventRecordBefore_.second, run.lossCount,
                    run.currentGameScore, run.currentState));
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ class Autoplay {
   void AdvertFrame();
   static std::string DeckPictures(const std::string& panel);
   void DeckSelectionFrame();
-  void EventMatchStarted();
+  void EventMatchStarted(const std::string& eventId);
   std::string EventMatchName() const;
   void SurrenderFrame(const battle::screen::ShownMatch* match);
   void EventMatchLine();
@@ -230,6 +231,9 @@ class Autoplay {
   enum class RandomDeck { NotSeen, Entry, Opening, Joining, Drafting, Battle, Leaving, Seen } randomDeck_ = RandomDeck::NotSeen;
   enum class EventMatch { None, Started, Played, Reported } eventMatch_ = EventMatch::None;
   std::string eventMatchId_;
+  // The run's wins and losses before its match, for the recorded step's change.
+  std::pair<int32_t, int32_t> eventRecordBefore_;
+  std::pair<int32_t, int32_t> EventRecord() const;
   bool surrendered_ = false, matchDeckShown_ = false;
   ::client::StepClock randomDeckClock_, randomDeckReopenedClock_;
   int randomDeckPicks_ = 0;
@@ -268,6 +272,8 @@ class Autoplay {
   SettingsStep settingsStep_ = SettingsStep::NotSeen;
   ::client::StepClock settingsClock_;
   int32_t claimedLevel_ = 0;
+  // The balances before the claim under way (the mail, knowledge, level road and season pass claims).
+  Balances claimFrom_;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false, countUpStarted_ = false;
   // The co-op match's clock and lives as the screen shows them: the clock's

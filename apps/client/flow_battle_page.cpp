@@ -270,6 +270,8 @@ bool Autoplay::BattlePageVisit() {
     case Visit::NotSeen: {
       // The picture once the strip has settled back from the events page.
       if (IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && battlePageClock_.Within(10)) return true;
+      // And once no floating message lies over its BATTLE button.
+      if (result_.shot && !::client::IsTappable("BattlePage/PvpButton") && battlePageClock_.Within(10)) return true;
       if (result_.shot) {
         result_.shot("battle_page.png");
         // Taken again once the queued popup over the page is gone (RetakenPicturesFrame).
@@ -334,13 +336,14 @@ bool Autoplay::EmojiTabFrame() {
     return true;
   }
   if (emojiTab_ == EmojiTab::Open) {
+    // The picture while the page is up, before its close button takes it down.
+    if (result_.shot && ::client::IsTappable("Overlays/EmojiDeckPage/CloseButton")) result_.shot("emoji_page.png");
     if (!Tap("Overlays/EmojiDeckPage/CloseButton")) {
       if (emojiClock_.Within(kLimit)) return true;
       emojiTab_ = EmojiTab::Seen;
       Fail("emoji tab", "opened, and its close button takes no tap");
       return false;
     }
-    if (result_.shot) result_.shot("emoji_page.png");
     Step("emoji tab: opened and closed");
     emojiTab_ = EmojiTab::Seen;
     return true;

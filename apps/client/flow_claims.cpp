@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/client/flow_journey.h"
 #include "core/player_records.h"
 #include "core/user.h"
 #include "meta/progression/beginner_quest_manager.h"
@@ -10,25 +11,14 @@
 
 namespace mtd::client {
 
+using journey::Balances;
+using journey::Change;
+
 namespace {
 
 constexpr double kClaimLimit = 60;
 constexpr const char* kQuestScreen = "Overlays/QuestPanel";
 constexpr const char* kBeginnerRows = "Overlays/QuestPanel/CareerContent/BeginnerQuests/Rows/Viewport/Content";
-
-struct Balances {
-  int64_t gold = 0, gems = 0, tokens = 0;
-  static Balances Now() {
-    const auto* user = core::User::Instance();
-    return {user ? user->Gold : 0, user ? user->Gem : 0, user ? user->SeasonPassToken() : 0};
-  }
-};
-
-// "gold 500 -> 600, gems 50 -> 50, pass tokens 0 -> 10".
-std::string Change(const Balances& a, const Balances& b) {
-  return fmt::format("gold {} -> {}, gems {} -> {}, pass tokens {} -> {}", a.gold, b.gold, a.gems, b.gems, a.tokens,
-                     b.tokens);
-}
 
 // How many daily quests the player data holds as turned in.
 int CompletedDailyQuests() {

@@ -18,6 +18,16 @@ namespace mtd::client::journey {
 int64_t gStepsPrinted = 0;
 const char* gWaitingIn = "-";
 
+Balances Balances::Now() {
+  const auto* user = core::User::Instance();
+  return {user ? user->Gold : 0, user ? user->Gem : 0, user ? user->SeasonPassToken() : 0};
+}
+
+std::string Change(const Balances& a, const Balances& b) {
+  return fmt::format("gold {} -> {}, gems {} -> {}, pass tokens {} -> {}", a.gold, b.gold, a.gems, b.gems, a.tokens,
+                     b.tokens);
+}
+
 int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }

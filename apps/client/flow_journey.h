@@ -34,6 +34,15 @@ constexpr const char* kDownloadPopup = "LoadingOverlay/AddressableDownloadPopup/
 // What the menu load built from the player data: the arena, the emoji
 // records, the card records against the player's collection, the gold.
 std::string MenuData();
+// The balances a claim moves, read from the player data before and after it,
+// so that each claim's step shows what it gave.
+struct Balances {
+  int64_t gold = 0, gems = 0, tokens = 0;
+  static Balances Now();
+};
+// "gold 500 -> 600, gems 50 -> 50, pass tokens 0 -> 10".
+std::string Change(const Balances& a, const Balances& b);
+
 // The daily quests' progress as the player data has it ("quests: Kill 12/100, ...").
 std::string QuestProgressLine();
 

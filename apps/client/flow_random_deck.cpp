@@ -212,8 +212,7 @@ bool Autoplay::RandomDeckVisit() {
       if (Tap(at("BattleButton"))) {
         inMenu_ = false;
         randomDeck_ = RandomDeck::Seen;
-        EventMatchStarted();
-        eventMatchId_ = "random_kravo";
+        EventMatchStarted("random_kravo");
         reloadStart_ = Clock::now();
         Step("random-deck match: battle button");
         return true;

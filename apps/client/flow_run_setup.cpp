@@ -330,6 +330,13 @@ void FlowRun::TakeShot(const std::string& name) {
   auto pixels = renderer->ReadPixels();
   auto saved =
       pixels.ok() ? platform::render::SavePng(pixels.value(), path) : platform::Result<void>(pixels.error());
+  if (saved.ok()) {
+    // Beside the picture, what the screen shows by name: the checks tell the
+    // page from it, and whether its controls are covered.
+    std::ofstream widgets(std::filesystem::path(path).replace_extension(".json"));
+    widgets << ::client::ScreenWidgets().dump(1) << "\n";
+    if (!widgets) fmt::print(stderr, "client: no widget list beside {}\n", path);
+  }
   if (saved.ok())
     journey::Step("picture " + path + (QueuedPopupCovers() ? ", under a queued popup" : "") +
          (MenuSettling() ? ", the menu still settling" : ""));

@@ -59,6 +59,7 @@ bool Autoplay::SeasonPassVisit() {
                        ::client::TextAt(std::string(kPass) + "/TopPanel/LevelText"), pass->tokenCount,
                        pass->GetUnclaimedRewardCount()));
       seasonPassClaim_ = pass->rewardQueue.empty() ? meta::liveops::QueuedReward{-1, false} : pass->rewardQueue.front();
+      claimFrom_ = Balances::Now();
       const bool pressed =
           seasonPassClaim_.index >= 0 &&
           ::client::Tap(fmt::format("{}/Road/Viewport/Content/Row{}/{}RewardButton", kPass,
@@ -82,9 +83,9 @@ bool Autoplay::SeasonPassVisit() {
       const bool claimed = pass && pass->StateAt(seasonPassClaim_.index, seasonPassClaim_.isPremium) ==
                                        meta::progression::RewardState::Claimed;
       if (!claimed) Fail("season pass claim", fmt::format("tier {} not claimed", seasonPassClaim_.index));
-      Step(fmt::format("season pass claim: tier {} {} {}, {} more claimable", seasonPassClaim_.index,
+      Step(fmt::format("season pass claim: tier {} {} {}, {} more claimable; {}", seasonPassClaim_.index,
                        seasonPassClaim_.isPremium ? "premium" : "free", claimed ? "claimed" : "not claimed",
-                       pass ? pass->GetUnclaimedRewardCount() : 0));
+                       pass ? pass->GetUnclaimedRewardCount() : 0, Change(claimFrom_, Balances::Now())));
       SeasonPassPicture();
       seasonPass_ = SeasonPassTab::BuyPanel;
       seasonPassClock_.Start();

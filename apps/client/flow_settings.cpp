@@ -185,6 +185,7 @@ bool Autoplay::SettingsVisit() {
         claimedLevel_ = level;
         break;
       }
+      claimFrom_ = Balances::Now();
       if (claimedLevel_ == 0 ||
           !Tap(::client::ObjectPath(profile->LevelEntry(claimedLevel_)->rewardFrameButton->gameObject()))) {
         Step(fmt::format("level road: nothing to claim at level {}", user ? user->Level : 0));
@@ -204,7 +205,7 @@ bool Autoplay::SettingsVisit() {
       const bool held = user && claimedLevel_ >= 2 && user->ExperienceRoad.size() > static_cast<size_t>(claimedLevel_ - 2) &&
                         user->ExperienceRoad[static_cast<size_t>(claimedLevel_ - 2)];
       if (!held) Fail("level road", fmt::format("level {} reward not granted", claimedLevel_));
-      else Step(fmt::format("level road: level {} reward claimed", claimedLevel_));
+      else Step(fmt::format("level road: level {} reward claimed, {}", claimedLevel_, Change(claimFrom_, Balances::Now())));
       if (!Tap("UserContent/ProfileTab") || !Tap("UserContent/CloseButton"))
         Fail("profile", "its profile tab or close button takes no tap");
       settingsStep_ = SettingsStep::Done;
@@ -246,6 +247,7 @@ void Autoplay::MailVisitFrame() {
         return Fail("mail", "its reader did not open");
       }
       const std::string title = ::client::TextAt(reader + "/Title");
+      claimFrom_ = Balances::Now();
       const bool claiming = Tap(reader + "/ClaimButton");
       Step("mail read: " + title + (claiming ? ", claiming its rewards" : ""));
       mailVisit_ = claiming ? MailVisit::Claiming : MailVisit::Closing;
@@ -254,7 +256,8 @@ void Autoplay::MailVisitFrame() {
     }
     case MailVisit::Claiming:
       if (IsShown(reader + "/ClaimOverlay") && mailClock_.Within(kLimit)) return;
-      Step("mail claim: " + ::client::TextAt(reader + "/ClaimButton/Label"));
+      Step(fmt::format("mail claim: {}, {}", ::client::TextAt(reader + "/ClaimButton/Label"),
+                       Change(claimFrom_, Balances::Now())));
       mailVisit_ = MailVisit::Closing;
       return;
     case MailVisit::Closing:
@@ -282,6 +285,7 @@ void Autoplay::MailVisitFrame() {
         mailVisit_ = MailVisit::Leaving;
         return;
       }
+      claimFrom_ = Balances::Now();
       if (Tap("SettingsPanel/KnowledgeReader/ClaimButton")) {
         Step("knowledge read: " + ::client::TextAt("SettingsPanel/KnowledgeReader/Header") + ", claiming its reward");
         knowledgeClock_.Start();
@@ -294,7 +298,7 @@ void Autoplay::MailVisitFrame() {
     case MailVisit::KnowledgeClaim:
       // A granted claim shows the tick; a refused one never does (a frame budget).
       if (!IsShown("SettingsPanel/KnowledgeReader/CollectedTick") && knowledgeClock_.Within(30)) return;
-      if (IsShown("SettingsPanel/KnowledgeReader/CollectedTick")) Step("knowledge claim: collected");
+      if (IsShown("SettingsPanel/KnowledgeReader/CollectedTick")) Step("knowledge claim: collected, " + Change(claimFrom_, Balances::Now()));
       else Fail("knowledge claim", "not collected");
       if (result_.shot) result_.shot("knowledge_reader.png");
       mailVisit_ = MailVisit::Leaving;

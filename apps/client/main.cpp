@@ -39,6 +39,7 @@
 #include <string>
 
 #include "apps/client/demo_screen.h"
+#include "apps/command_line.h"
 #include "apps/client/flow_client.h"
 #include "battle/bot/bot_match.h"
 #include "apps/client/client_content.h"
@@ -115,7 +116,7 @@ int RunMatch(const MatchArgs& args) {
                                                : args.protocol == "tcp" ? core::ClientMatchConnectionMode::TCP
                                                                         : core::ClientMatchConnectionMode::WEB_SOCKET;
   platform::log::Options logOptions;
-  logOptions.level = platform::log::Level::Warn;
+  logOptions.level = apps::LogLevel(platform::log::Level::Warn);
   (void)platform::log::Init(logOptions);
   auto content = battle::flow::MatchContent::Load(args.data);
   if (!content.ok()) {
@@ -302,7 +303,7 @@ int RunFlow(mtd::client::FlowClientArgs flowArgs, const WindowArgs& w, const Mat
     return 2;
   }
   platform::log::Options logOptions;
-  logOptions.level = platform::log::Level::Warn;
+  logOptions.level = apps::LogLevel(platform::log::Level::Warn);
   (void)platform::log::Init(logOptions);
   flowArgs.headless = w.headless;
   flowArgs.remoteContent = !noContent;
@@ -385,7 +386,7 @@ int RunWindow(WindowArgs w, const MatchArgs& match) {
   if (!screenshot.empty() && after < 0) after = 0;
 
   platform::log::Options logOptions;
-  logOptions.level = platform::log::Level::Warn;
+  logOptions.level = apps::LogLevel(platform::log::Level::Warn);
   (void)platform::log::Init(logOptions);
   std::optional<battle::bot::BotMatchContent> content;
   if (!demo) {
@@ -500,7 +501,7 @@ int RunWindow(WindowArgs w, const MatchArgs& match) {
 
 int main(int argc, char** argv) {
   apps::EndWithParent();
-  CLI::App app{"Merge TD client"};
+  CLI::App app{"Merge TD client", "mtd_client"};
   WindowArgs w;
   MatchArgs match;
   app.add_option("--size", w.size, "window size WIDTHxHEIGHT");
@@ -533,17 +534,9 @@ int main(int argc, char** argv) {
   mtd::client::FlowClientArgs flowArgs;
   bool noTutorial = false, noContent = false;
   AddFlowOptions(app, flowMode, flowArgs, noTutorial, noContent);
-  // Every option on one line; a command line it cannot run is named with the usage (exit 2).
-  app.get_formatter()->column_width(40);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "mtd_client: %s\n%s", e.what(), app.help().c_str());
-    return 2;
-  }
+  // Every option on one line; a command line it cannot run is refused on one line with the usage (exit 2).
+  app.formatter(std::make_shared<apps::HelpFormatter>(std::vector<std::string>{}, std::map<std::string, std::string>{}));
+  if (auto code = apps::ParseApp(app, "mtd_client", argc, argv)) return *code;
   if (!match.connect.empty()) return RunMatch(match);
   if (flowMode) return RunFlow(flowArgs, w, match, noTutorial, noContent);
   return RunWindow(w, match);

@@ -54,7 +54,7 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
                        "Signs in to the backend (one embedded unless --backend), then plays the bot against a\n"
                        "second bot headless and prints a summary line about every second of match time.");
   cl.Int("--seed", "N", "seed of the match (default 1)", a.seed)
-      .Positive("--speed", "F", "run the real clock F times faster (above 0, at most 8)", a.speed)
+      .Positive("--speed", "F", "run the real clock F times faster (above 0, at most 8)", a.speed, 8)
       .Flag("--fast", "run on the stepped clock as fast as the machine allows", a.fast)
       .Int("--arena", "I", "arena index (default 0)", a.arena, 0, 10)
       .Int("--trophy", "T", "trophies the bot's deck choice reads (0 to 1000000)", a.trophy, 0, 1000000)
@@ -64,7 +64,6 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
             a.playerData);
   if (auto code = cl.Parse(argc, argv)) return code;
   if (a.playerData.empty()) a.playerData = DefaultPlayerData();
-  if (a.speed > 8) a.speed = 8;  // frames would need more fixed steps than a frame runs
   return std::nullopt;
 }
 
@@ -80,7 +79,7 @@ int main(int argc, char** argv) {
   Args args;
   if (auto code = Parse(argc, argv, args)) return *code;
   platform::log::Options logOptions;
-  logOptions.level = platform::log::Level::Warn;
+  logOptions.level = apps::LogLevel(platform::log::Level::Warn);
   (void)platform::log::Init(logOptions);
 
   play::BackendSessionOptions session;
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "play: backend: {}\n", backend.error().message);
     return 1;
   }
-  fmt::print("backend {}: {} account {}{}\n", backend.value().backend,
+  fmt::print("step: backend {}: {} account {}{}\n", backend.value().backend,
              backend.value().signedUp ? "signed up a new" : "renewed the session of", backend.value().userId,
              backend.value().logged ? ", session start logged" : "");
   if (const auto& p = backend.value().player) {
@@ -129,7 +128,7 @@ int main(int argc, char** argv) {
   if (!args.fast && args.speed != 1) options.frameClock = platform::engine::MakeSteadyFrameClock(args.speed);
   options.onStatus = [](const battle::bot::BotMatchStatus& s) { fmt::print("{}\n", Line(s)); std::fflush(stdout); };
 
-  fmt::print("bot against bot, seed {}, arena {}, {}\n", args.seed, args.arena + 1,
+  fmt::print("step: bot against bot, seed {}, arena {}, {}\n", args.seed, args.arena + 1,
              args.fast ? "stepped clock" : fmt::format("real clock x{:g}", args.speed));
   auto result = battle::bot::RunBotMatch(options, content.value());
   if (!result.ok()) {
@@ -141,10 +140,10 @@ int main(int argc, char** argv) {
              r.difficulties[1]);
   fmt::print("{}\n", Line(r.last));
   if (r.finished && r.winner >= 0) {
-    fmt::print("result: player {} wins after {:.0f} s in wave {}, lives {}-{}\n", r.winner, r.seconds, r.last.wave + 1,
+    fmt::print("step: result: player {} wins after {:.0f} s in wave {}, lives {}-{}\n", r.winner, r.seconds, r.last.wave + 1,
                r.last.lives[0], r.last.lives[1]);
   } else {
-    fmt::print("result: no winner; the match reached the {:.0f} s limit\n", r.seconds);
+    fmt::print("step: result: no winner; the match reached the {:.0f} s limit\n", r.seconds);
   }
   return 0;
 }

@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
   platform::http::UseTransfer(platform::http::Transfer::Lean);
   if (auto code = Parse(argc, argv, args)) return *code;
   platform::log::Options logOptions;
-  logOptions.level = platform::log::Level::Info;
+  logOptions.level = apps::LogLevel(platform::log::Level::Info);
   (void)platform::log::Init(logOptions);
 
   auto content = battle::bot::BotMatchContent::Load(args.data);

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
       .Text("--player-fixture", "FILE", "what a new player starts with (default <data>/backend/player.json)",
             playerFixture);
   if (auto code = cl.Parse(argc, argv)) return *code;
+  apps::InitAskedLogLevel();
   auto settings = backend::http::BackendSettings::Load(settingsFile);
   if (!settings.ok()) {
     fmt::print(stderr, "mtd_services: {}\n", settings.error().message);

@@ -492,6 +492,7 @@ int main(int argc, char** argv) {
       .Text("--logs", "DIR", "the folder of the servers' output and logs (default .)", o.logFolder)
       .Rest("options passed to every match server", o.serverArgs);
   if (auto code = cl.Parse(argc, argv)) return *code;
+  apps::InitAskedLogLevel();
   if (o.warm > o.max) return cl.Fail("--warm must not be above --max");
   Supervisor s(std::move(o));
   return s.Run();

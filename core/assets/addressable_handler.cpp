@@ -76,13 +76,13 @@ SpriteAtlasHandler& SpriteAtlasHandler::Get() {
 void SpriteAtlasHandler::AddSpriteAtlasToDictionary(const std::string& atlasName,
                                                     std::shared_ptr<const SpriteAtlas> atlas) {
   if (_spriteAtlasMap.emplace(atlasName, std::move(atlas)).second)
-    platform::log::Warn("Atlas added: {}", atlasName);
+    platform::log::Info("Atlas added: {}", atlasName);
 }
 
 void SpriteAtlasHandler::AddTutorialMatchSpriteAtlasToDictionary(const std::string& atlasName,
                                                                  std::shared_ptr<const SpriteAtlas> atlas) {
   if (_tutorialMatchSpriteAtlasMap.emplace(atlasName, std::move(atlas)).second)
-    platform::log::Warn("Atlas added: {}", atlasName);
+    platform::log::Info("Atlas added: {}", atlasName);
 }
 
 bool SpriteAtlasHandler::HasSpriteAtlas(std::string_view n) const { return _spriteAtlasMap.contains(n); }

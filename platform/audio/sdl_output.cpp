@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -154,7 +156,35 @@ class SdlSource : public AudioSource {
 
 }  // namespace
 
+namespace {
+
+// Whether the machine has no sound device SDL could open: no ALSA playback
+// device under /dev/snd and no sound server's socket. SDL's probing there
+// prints ALSA's errors ("cannot find card '0'") and opens nothing; an
+// SDL_AUDIODRIVER the caller set (the disk driver of a recording) is tried
+// whatever the machine has.
+bool NoSoundDevice() {
+  if (const char* driver = std::getenv("SDL_AUDIODRIVER"); driver && *driver) return false;
+  if (std::getenv("PULSE_SERVER")) return false;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"pulse/native", "pipewire-0"}) {
+      std::error_code ec;
+      if (std::filesystem::exists(std::filesystem::path(runtime) / socket, ec)) return false;
+    }
+  }
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pcm") && name.ends_with("p")) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 platform::Result<std::unique_ptr<SdlAudioOutput>> SdlAudioOutput::Open() {
+  if (NoSoundDevice())
+    return platform::Error{"no_audio", "no sound device on this machine (no /dev/snd playback device, no sound server)"};
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return platform::Error{"no_audio", SDL_GetError()};
   auto out = std::unique_ptr<SdlAudioOutput>(new SdlAudioOutput());
   out->mixer_ = std::make_shared<Mixer>();

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """CI's screenshot checker (.ci/check-shot) on the flow's own pictures and on
 bad ones made from them: a blank frame, the error popup drawn over a page, a
-page whose panel is empty, the wrong page, and files it cannot read.
+page whose panel is empty, the wrong page, a picture of another screen, a
+control covered, the floating white square, a label showing an object's name,
+a picture not taken, and files it cannot read.
 
   check_shot_test.py MTD_CLIENT SOURCE_ROOT
 """
 import importlib.machinery
 import importlib.util
+import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -61,12 +65,84 @@ with tempfile.TemporaryDirectory() as folder:
     # Every picture of the journey shows its page.
     for name in pictures:
         expect(os.path.join(shots, name), name, 0, "shows")
+    bad = lambda name: os.path.join(folder, name)
     # A menu page is not another one.
     expect(os.path.join(shots, "battle_page.png"), "shop_page", 1, "current tab is battle, not shop")
     expect(os.path.join(shots, "events_page.png"), "deck_page", 1, "current tab is events, not deck")
+    # Nor is any picture another screen: each swapped one is told by its widgets.
+    for taken, named, says in [
+        ("battle_page", "season_pass", "not the season_pass screen"),
+        ("page_Battle", "trophy_road", "not the trophy_road screen"),
+        ("shop_page", "mail_reader", "not the mail_reader screen"),
+        ("events_page", "leaderboard", "not the leaderboard screen"),
+        ("settings_hub", "language_choice", "not the language_choice screen"),
+        ("quest_screen", "zero_to_hero", "not the zero_to_hero screen"),
+        # The chest's popup over the trophy road: the road's own control is covered.
+        ("trophy_road_chest", "trophy_road", "TrophyRoad/CloseButton is covered by"),
+    ]:
+        expect(os.path.join(shots, taken + ".png"), named, 1, says)
+
+    # Crafted widget lists beside a good picture: a toast over the BATTLE
+    # button, the floating white square, a label showing an object's name,
+    # and no list at all.
+    with open(os.path.join(shots, "battle_page.json")) as f:
+        listing = json.load(f)
+    screen = listing["screen"]
+    battle = next(w for w in listing["widgets"] if w["path"].endswith("BattlePage/PvpButton"))
+
+    def crafted(name, change):
+        shutil.copy(os.path.join(shots, "battle_page.png"), bad(name + ".png"))
+        altered = json.loads(json.dumps(listing))
+        change(altered["widgets"])
+        with open(bad(name + ".json"), "w") as f:
+            json.dump(altered, f)
+        return bad(name + ".png")
+
+    def toast(widgets):
+        for w in widgets:
+            if w["path"] == battle["path"]:
+                w["reachable"], w["covered_by"] = False, "FloatingTextCanvas/FloatingTexts/LOCKED/Text"
+
+    # The square as the menu tutorial leaves its hand: 90 canvas units (the
+    # canvas is 1080 wide), a little below the centre.
+    def square(size=90, at=(0.5, 0.54), control=None, white=True, colour=(1, 1, 1, 1)):
+        def add(widgets):
+            side = size * screen["width"] / 1080
+            x, y = screen["width"] * at[0] - side / 2, screen["height"] * at[1] - side / 2
+            w = {"path": "MainMenuCanvas/TutorialLayer/battleTutorialHand", "name": "battleTutorialHand",
+                 "kind": "image", "white": white, "rect": [x, y, side, side], "size": [size, size],
+                 "color": list(colour)}
+            if control:
+                w["control"] = control
+            widgets.append(w)
+        return add
+
+    def label(widgets):
+        widgets.append({"path": "MainMenuCanvas/LeftBar/SevenDay MiniIcon/Label", "name": "Label", "kind": "text",
+                        "text": "SevenDay MiniIcon", "rect": [0, 0, 90, 30], "size": [90, 30], "color": [1, 1, 1, 1]})
+
+    for name, change, code, says in [
+        ("toast", toast, 1, "BattlePage/PvpButton is covered by FloatingTextCanvas"),
+        ("square", square(), 1, "the floating white square"),
+        ("square_89_5", square(size=89.5), 1, "the floating white square"),
+        ("square_off_centre", square(at=(0.3, 0.5)), 0, "shows"),
+        ("square_120", square(size=120), 0, "shows"),
+        ("square_of_a_button", square(control="MainMenuCanvas/Overlays/CloseButton"), 0, "shows"),
+        ("square_with_sprite", square(white=False), 0, "shows"),
+        ("square_grey", square(colour=(0.5, 0.5, 0.5, 1)), 0, "shows"),
+        ("label_is_name", label, 1, "a label shows an object's name"),
+    ]:
+        expect(crafted(name, change), "battle_page", code, says)
+    shutil.copy(os.path.join(shots, "battle_page.png"), bad("no_list.png"))
+    expect(bad("no_list.png"), "battle_page", 1, "no widget list")
+
+    # A whole folder: a picture the journey was to take and did not.
+    got = subprocess.run([sys.executable, checker, "--all", shots, "battle_page", "seven_day"], capture_output=True,
+                         text=True)
+    if got.returncode != 1 or "no picture seven_day.png" not in got.stderr or "battle_page" in got.stderr:
+        failures.append(f"--all with a missing picture: exit {got.returncode}: {got.stderr.strip()}")
 
     width, height, page = check_shot.read_png(os.path.join(shots, "events_page.png"))
-    bad = lambda name: os.path.join(folder, name)
     # A blank frame, in the panels' own colour.
     write_png(bad("blank.png"), width, height, lambda x, y: check_shot.PANEL)
     expect(bad("blank.png"), "events_page", 1, "a blank frame")

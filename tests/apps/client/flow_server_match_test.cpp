@@ -197,7 +197,7 @@ TEST_F(FlowServerMatchTest, TheRandomDeckMatchPlaysTheDraftedDeckAndTheBackendRe
   for (const char* step : {"step: random deck: joined, 6 picks; state 2", "step: random-deck match: battle button",
                            "step: random-deck match: playing deck ", "step: random-deck match: surrendered",
                            "step: result closed", "step: main menu again",
-                           "step: random-deck match: recorded 0 wins, 1 losses; state 2"}) {
+                           "step: random-deck match: recorded, wins 0 -> 0, losses 0 -> 1; state 2"}) {
     at = out.find(step, at);
     ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
   }
@@ -261,8 +261,8 @@ TEST_F(ChallengePlayersTest, TheChallengeMatchPlaysEachRunsDeckAndTheWinShowsAft
                              "step: challenge match: battle button, valentines_challenge",
                              "step: challenge match: playing deck ", surrender, "step: result closed",
                              "step: main menu again",
-                             wins ? "step: challenge match: recorded 1 wins, 0 losses, score "
-                                  : "step: challenge match: recorded 0 wins, 1 losses, score "}) {
+                             wins ? "step: challenge match: recorded, wins 0 -> 1, losses 0 -> 0, score "
+                                  : "step: challenge match: recorded, wins 0 -> 0, losses 0 -> 1, score "}) {
       at = out.find(step, at);
       ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
     }
@@ -279,7 +279,7 @@ TEST_F(ChallengePlayersTest, TheChallengeMatchPlaysEachRunsDeckAndTheWinShowsAft
     static const std::regex user(R"(step: main menu after [^\n]*\(([^)\n]+)\))");
     std::smatch u;
     ASSERT_TRUE(std::regex_search(out, u, user)) << out;
-    static const std::regex record(R"(step: challenge match: recorded \d+ wins, \d+ losses, score (\d+); state 2\n)");
+    static const std::regex record(R"(step: challenge match: recorded, wins \d+ -> \d+, losses \d+ -> \d+, score (\d+); state 2\n)");
     std::smatch r;
     ASSERT_TRUE(std::regex_search(out, r, record)) << out;
     menus[u[1]] = {wins, std::stoi(r[1])};
@@ -529,12 +529,12 @@ TEST_F(SeasonedPlayerTest, TheJourneyPlaysTheChallengeTheBattleButtonsAndTheRand
                            "step: challenge entered with gem", "step: challenge match: battle button, valentines_challenge",
                            "step: challenge match: playing deck ", "step: challenge match: surrendered",
                            "step: result closed", "step: main menu again",
-                           "step: challenge match: recorded 0 wins, 1 losses, score 0; state 2",
+                           "step: challenge match: recorded, wins 0 -> 0, losses 0 -> 1, score 0; state 2",
                            "step: battle button", "step: result closed", "step: main menu again",
                            "step: random deck: joined, 6 picks; state 2", "step: random-deck match: battle button",
                            "step: random-deck match: playing deck ", "step: random-deck match: surrendered",
                            "step: result closed", "step: main menu again",
-                           "step: random-deck match: recorded 0 wins, 1 losses; state 2"}) {
+                           "step: random-deck match: recorded, wins 0 -> 0, losses 0 -> 1; state 2"}) {
     at = out.find(step, at);
     ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
   }

@@ -108,6 +108,25 @@ TEST(FlowWindow, WithoutAnAudioDeviceTheFlowSaysSoOnceAndGoesOnSilent) {
   EXPECT_NE(out.find("step: main menu after"), std::string::npos) << out;
 }
 
+// A machine with no sound device at all (no /dev/snd, no sound server) and no
+// driver asked for: no probing of ALSA, whose errors would fill the log; the
+// flow says once that it has no sound and goes on.
+TEST(FlowWindow, OnAMachineWithoutSoundNoDriverIsProbed) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+  if (std::filesystem::exists("/dev/snd") || std::getenv("PULSE_SERVER") || std::getenv("XDG_RUNTIME_DIR"))
+    GTEST_SKIP() << "this machine may have a sound device";
+  const std::string folder = TempFolder("flow_window_no_sound");
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = driver ? driver : "";
+  unsetenv("SDL_AUDIODRIVER");
+  auto client = Flow(folder, {"--autoplay", "--matches", "0"});
+  if (driver) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  ASSERT_EQ(client->Wait(300), 0) << client->Output();
+  const std::string out = client->Output();
+  EXPECT_EQ(Count(out, "client: no sound: no sound device on this machine"), 1u) << out;
+  EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
+}
+
 // The window's close request once the menu shows ends the program with
 // exit 0, its embedded backend stopped with it.
 TEST(FlowWindow, TheWindowsCloseRequestEndsTheClient) {

@@ -159,7 +159,8 @@ TEST(ProgramsCommandLineTest, HelpListsEveryOptionOnALineOfItsOwnAndExitsZero) {
 TEST(ProgramsCommandLineTest, AWordItDoesNotTakeIsNamedWithTheUsageAndExitsTwo) {
   for (const auto& program : Programs()) {
     for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"--no-such-option"}, program.badValue, std::vector<std::string>{"stray"}}) {
+         {std::vector<std::string>{"--no-such-option"}, program.badValue, std::vector<std::string>{"stray"},
+          std::vector<std::string>{"--log-level", "loud"}}) {
       SCOPED_TRACE(std::string(program.name) + " " + words[0]);
       std::vector<std::string> argv{program.path};
       argv.insert(argv.end(), words.begin(), words.end());
@@ -168,6 +169,24 @@ TEST(ProgramsCommandLineTest, AWordItDoesNotTakeIsNamedWithTheUsageAndExitsTwo) 
       EXPECT_NE(run.err.find(words[0]), std::string::npos) << run.err;
       EXPECT_NE(Lower(run.err).find("usage:"), std::string::npos) << run.err;
     }
+  }
+}
+
+// Every program reads --log-level, else MTD_LOG_LEVEL; a level it does not
+// know is refused, and --check-args ends a command line it can run at once.
+TEST(ProgramsCommandLineTest, LogLevelFromTheEnvironmentIsCheckedAndCheckArgsRunsNothing) {
+  for (const auto& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    setenv("MTD_LOG_LEVEL", "loud", 1);
+    const Ran refused = RunProgram({program.path, "--check-args"});
+    setenv("MTD_LOG_LEVEL", "debug", 1);
+    const Ran checked = RunProgram({program.path, "--check-args"});
+    unsetenv("MTD_LOG_LEVEL");
+    EXPECT_EQ(refused.code, 2) << refused.err;
+    EXPECT_NE(refused.err.find("MTD_LOG_LEVEL is debug, info, warn or error, not 'loud'"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(checked.code, 0) << checked.err;
+    EXPECT_EQ(checked.out + checked.err, "");
   }
 }
 
@@ -217,11 +236,17 @@ TEST(ProgramsCommandLineTest, PlayScriptRefusesAWordOfAnotherModeBeforeStartingS
                                          {{"--autoplay", "--bot-vs-bot"}, "--bot-vs-bot"},
                                          {{"--backend", "http://127.0.0.1:1"}, "--backend"},
                                          {{"--player", "veteran"}, "\"veteran\""},
-                                         {{"--player"}, "--player wants a value"}}) {
+                                         {{"--player"}, "--player wants a value"},
+                                         // Values each mode's program refuses, named with what it allows.
+                                         {{"--matches", "abc"}, "--matches: Value abc not in range 0 to 100"},
+                                         {{"--autoplay", "--protocol", "udp"}, "--protocol: udp not in {kcp,tcp,ws}"},
+                                         {{"--bot-vs-bot", "--speed", "20"}, "--speed: wants a number above 0, at most 8, got 20"}}) {
     SCOPED_TRACE(c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : ""));
     const Ran run = Play(c.words);
     EXPECT_EQ(run.code, 2) << run.out << run.err;
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    // One line, without the programs' help.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.out.find("services on"), std::string::npos) << run.out;
   }
 }

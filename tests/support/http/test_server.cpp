@@ -78,9 +78,34 @@ bool StepUntil(platform::engine::Runtime& runtime, const std::function<bool()>& 
   return true;
 }
 
+namespace {
+
+// The test program's own folder under the system's temporary folder: every
+// TempFolder is made inside it, and it goes with everything in it when the
+// program ends, so that no run of the tests leaves folders behind.
+const std::filesystem::path& ProgramTempRoot() {
+  struct Root {
+    std::filesystem::path path;
+    Root() {
+      std::random_device rd;
+      path = std::filesystem::temp_directory_path() / ("mtd-test-" + std::to_string(rd()));
+      std::filesystem::remove_all(path);
+      std::filesystem::create_directories(path);
+    }
+    ~Root() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Root root;
+  return root.path;
+}
+
+}  // namespace
+
 std::string TempFolder(const std::string& name) {
   std::random_device rd;
-  auto path = std::filesystem::temp_directory_path() / ("mtd-" + name + "-" + std::to_string(rd()));
+  auto path = ProgramTempRoot() / ("mtd-" + name + "-" + std::to_string(rd()));
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
   return path.string();

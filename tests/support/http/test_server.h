@@ -42,7 +42,8 @@ class ServerThread {
 bool StepUntil(platform::engine::Runtime& runtime, const std::function<bool()>& done, float dt = 0.02f,
                double seconds = 10.0);
 
-// A fresh empty folder under the system's temporary folder.
+// A fresh empty folder under the system's temporary folder, removed with
+// everything in it when the test program ends.
 std::string TempFolder(const std::string& name);
 
 }  // namespace test_support
