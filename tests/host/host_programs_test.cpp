@@ -23,6 +23,7 @@
 
 #include "platform/net/free_ports.h"
 #include "backend/local/local_backend.h"
+#include "backend/local/sqlite_db.h"
 #include "tests/network/match/process_support.h"
 #include "tests/support/host/sidecar_stand_in.h"
 #include "tests/support/http/raw_connection.h"
@@ -298,6 +299,44 @@ TEST_F(HostedServerTest, ABotMatchPlaysTheConfiguredLeaderBotAndReportsIt) {
   }
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0]["leaderbot_id"], "lb-7");
+}
+
+// A bot match for a stored player: the match server learns the player's
+// arena, win rate and last bot deck from the local backend's user data. The
+// served configuration offers three decks at the player's 800 trophies: a
+// strong-player deck of the arena (only for a 90 % win rate), the deck the
+// player met last, and one other, which the bot must play.
+TEST_F(HostedServerTest, ABotMatchForAStoredPlayerLeavesOutTheStrongPlayerAndTheLastDecks) {
+  std::ifstream in(test_support::SourcePath("data/lobby/lobby_config.json"));
+  nlohmann::json config = nlohmann::json::parse(in);
+  for (auto& deck : config["bot_decks"]) {
+    const std::string name = deck.value("name", "");
+    if (name == "Peak Climbers" || name == "Chef Kitchen" || name == "Arena 3_91" || name == "Arena 3_92")
+      deck["is_pvp"] = false;
+  }
+  std::ofstream(dir / "served_config.json") << config.dump();
+  backend->SetLobbyDocumentFile((dir / "served_config.json").string());
+  std::ifstream fixture(test_support::SourcePath("data/backend/player.json"));
+  nlohmann::json player = nlohmann::json::parse(fixture);
+  player["id"] = player["orvane_id"] = "u3";
+  player["trophy"] = player["highest_trophy"] = 800;
+  player["profile"]["winrate"] = 40;
+  player["last_bot_deck"] = "Gnome Shuffle";
+  backend::local::SqliteDb((dir / "db.sqlite").string())
+      .Query("INSERT INTO accounts(id, anonymous, created, player) VALUES('u3', 1, 0, ?)", {player.dump()});
+
+  test_support::SidecarStandIn sidecar;
+  auto server = Server(sidecar.port());
+  WaitForCalls(sidecar, "/ready", 1, 30);
+  ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
+  sidecar.Allocate("gs-5", R"({"teams": [{"name": "a", "players": [{"playerId": "u3", "attributes": {}}]}]})", "{}",
+                   R"([{"player_session_id": "ps-3", "player_id": "u3", "status": "RESERVED"}])");
+  ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+  auto client = Client("u3", "ps-3");
+  EXPECT_EQ(client->Wait(180), 0) << client->Output();
+  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  EXPECT_EQ(backend->CountRequests("/api/user/match/userdata"), 1u);
+  EXPECT_NE(server->Output().find("Bot Name -> Peace Joker"), std::string::npos) << server->Output();
 }
 
 }  // namespace
