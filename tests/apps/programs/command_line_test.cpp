@@ -124,8 +124,9 @@ std::vector<Program> Programs() {
                 "--coop", "--frame-dt", "--data", "--quiet", "--single", "--soak"},
                {"--matches", "many"}});
   p.push_back({"mtd_balance", MTD_BALANCE_PATH,
-               {"--decks", "--band", "--bands", "--seeds", "--seed-base", "--threads", "--trophy", "--arena",
-                "--difficulty", "--min-share", "--max-share", "--matrix", "--data"},
+               {"--decks", "--band", "--bands", "--seeds", "--seeds-per-deck", "--seed-base", "--threads", "--trophy",
+                "--arena", "--difficulty", "--min-share", "--max-share", "--max-quick", "--matrix", "--newcomer",
+                "--data"},
                {"--seeds", "many"}});
   return p;
 }
