@@ -184,6 +184,7 @@ struct Band {
 struct Play {
   int32_t low = 0, high = INT32_MAX;  // the band's trophies
   int arena = 0;                      // as the deck choice counts it
+  int lastArena = 0;                  // the arenas from `arena` to this one play alike
   int32_t arenaLow = 0, arenaHigh = INT32_MAX;  // the trophies the band shares with the arena
   int32_t trophy = 0;
   int playedArena = 0;
@@ -225,17 +226,24 @@ std::vector<Band> FindBands(const core::lobby::BotSections& bots, const std::vec
 
 int32_t Middle(int32_t low, int32_t high) { return high == INT32_MAX ? low + 500 : low + (high - low + 1) / 2; }
 
-// A band in each arena its trophies reach.
+// A band in each arena its trophies reach; arenas the simulation plays as
+// one (the league as the last arena) are one play.
 std::vector<Play> ArenasOf(const Band& band, const std::vector<int32_t>& floors) {
   std::vector<Play> plays;
   for (int a = ArenaOf(floors, band.low); a <= ArenaOf(floors, band.high); ++a) {
+    const int32_t arenaEnd =
+        static_cast<size_t>(a) + 1 < floors.size() ? floors[static_cast<size_t>(a) + 1] - 1 : INT32_MAX;
+    if (!plays.empty() && plays.back().playedArena == PlayedArena(a)) {
+      plays.back().lastArena = a;
+      plays.back().arenaHigh = std::min(band.high, arenaEnd);
+      plays.back().trophy = Middle(plays.back().arenaLow, plays.back().arenaHigh);
+      continue;
+    }
     Play p;
     p.low = band.low;
     p.high = band.high;
-    p.arena = a;
+    p.arena = p.lastArena = a;
     p.arenaLow = std::max(band.low, static_cast<size_t>(a) < floors.size() ? floors[static_cast<size_t>(a)] : 0);
-    const int32_t arenaEnd =
-        static_cast<size_t>(a) + 1 < floors.size() ? floors[static_cast<size_t>(a) + 1] - 1 : INT32_MAX;
     p.arenaHigh = std::min(band.high, arenaEnd);
     p.trophy = Middle(p.arenaLow, p.arenaHigh);
     p.playedArena = PlayedArena(a);
@@ -397,7 +405,9 @@ Outcome PlayOne(const Args& args, const BotMatchContent& content, const Play& pl
   std::vector<std::vector<std::pair<int, int>>> pair(n, std::vector<std::pair<int, int>>(n));  // played, won
   std::vector<std::vector<int>> wonAt(static_cast<size_t>(seeds), std::vector<int>(n)), playedAt = wonAt;
   std::vector<double> lengths, waves;
-  const std::string where = fmt::format("{} trophies, arena {}", Range(play.low, play.high), play.arena);
+  const std::string arenas =
+      play.lastArena > play.arena ? fmt::format("{}-{}", play.arena, play.lastArena) : fmt::format("{}", play.arena);
+  const std::string where = fmt::format("{} trophies, arena {}", Range(play.low, play.high), arenas);
   for (const Match& m : matches) {
     fold(&m.winner, sizeof m.winner);
     fold(&m.seconds, sizeof m.seconds);
@@ -428,8 +438,8 @@ Outcome PlayOne(const Args& args, const BotMatchContent& content, const Play& pl
   const auto intervals = BootstrapIntervals(wonAt, playedAt);
   fmt::print("band {} trophies, arena {} ({} trophies), played at {} in arena {}: {} decks, {} seeds a pairing, {} "
              "matches, digest {:016x}\n",
-             Range(play.low, play.high), play.arena, Range(play.arenaLow, play.arenaHigh), play.trophy,
-             play.playedArena, n, seeds, matches.size(), digest);
+             Range(play.low, play.high), arenas, Range(play.arenaLow, play.arenaHigh), play.trophy, play.playedArena,
+             n, seeds, matches.size(), digest);
   fmt::print("  {:<20} {:>6} {:>7} {:>15} {:>7} {:>5} {:>5} {:>13} {:>5}\n", "deck", "played", "won %",
              "95 % (seeds)", "median", "p5", "p95", "losses <120 s", "wave");
   std::vector<std::string> high, low;
@@ -481,7 +491,7 @@ Outcome PlayOne(const Args& args, const BotMatchContent& content, const Play& pl
     return s.empty() ? std::string("-") : s;
   };
   out.summary = fmt::format("| {} | {} ({}) | {} | {} | {} | {} | {:.0f} s | {} {:.1f} % | {:.0f} |{}",
-                            Range(play.low, play.high), play.arena, Range(play.arenaLow, play.arenaHigh), play.trophy,
+                            Range(play.low, play.high), arenas, Range(play.arenaLow, play.arenaHigh), play.trophy,
                             n, join(high), join(low), Quantile(lengths, 0.5), worstQuickDeck, worstQuick,
                             Quantile(waves, 0.5), out.faults ? fmt::format(" {} FAULTS", out.faults) : "");
   return out;
@@ -526,7 +536,7 @@ int main(int argc, char** argv) {
     p.decks = SplitNames(args.decks);
     p.trophy = args.trophy.value_or(0);
     p.low = p.high = p.arenaLow = p.arenaHigh = p.trophy;
-    p.arena = args.arena.value_or(ArenaOf(floors, p.trophy));
+    p.arena = p.lastArena = args.arena.value_or(ArenaOf(floors, p.trophy));
     p.playedArena = PlayedArena(p.arena);
     plays.push_back(p);
   } else {
@@ -534,7 +544,7 @@ int main(int argc, char** argv) {
       if (!args.bands && (*args.band < b.low || b.high < *args.band)) continue;
       bool spans = false;
       for (Play& p : ArenasOf(b, floors)) {
-        if (args.arena && p.arena != *args.arena) continue;
+        if (args.arena && (*args.arena < p.arena || *args.arena > p.lastArena)) continue;
         spans = true;
         plays.push_back(std::move(p));
       }
@@ -543,7 +553,7 @@ int main(int argc, char** argv) {
         Play p;
         p.low = p.arenaLow = b.low;
         p.high = p.arenaHigh = b.high;
-        p.arena = *args.arena;
+        p.arena = p.lastArena = *args.arena;
         p.playedArena = PlayedArena(p.arena);
         p.trophy = Middle(b.low, b.high);
         p.decks = b.decks;

@@ -148,6 +148,17 @@ TEST(ProgramsCommandLineTest, HelpListsEveryOptionOnALineOfItsOwnAndExitsZero) {
   }
 }
 
+// A match the balance tool cannot play to a winner (here: a deck the data
+// lacks) is a fault: named on stderr, and the run ends with status 3 rather
+// than printing shares without it.
+TEST(ProgramsCommandLineTest, TheBalanceToolNamesAMatchWithoutAWinnerAndExitsThree) {
+  const Ran run = RunProgram({MTD_BALANCE_PATH, "--decks", "Forest Starter,No Such Deck", "--seeds", "2", "--threads", "1"});
+  EXPECT_EQ(run.code, 3) << run.out << run.err;
+  EXPECT_NE(run.err.find("FAULT"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("seed 2: No Such Deck vs Forest Starter"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("2 match(es) ended without a winner"), std::string::npos) << run.err;
+}
+
 TEST(ProgramsCommandLineTest, AWordItDoesNotTakeIsNamedWithTheUsageAndExitsTwo) {
   for (const auto& program : Programs()) {
     for (const std::vector<std::string>& words :
