@@ -93,6 +93,23 @@ class HostedServerTest : public ::testing::Test {
     return n;
   }
 
+  // A bot match of one player placed on a hosted server and played to its
+  // end by the scripted client; the server's output.
+  std::string PlayLoneBotMatch(const std::string& gameId, const std::string& user, const std::string& session) {
+    test_support::SidecarStandIn sidecar;
+    auto server = Server(sidecar.port());
+    WaitForCalls(sidecar, "/ready", 1, 30);
+    EXPECT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
+    sidecar.Allocate(gameId, R"({"teams": [{"name": "a", "players": [{"playerId": ")" + user + R"(", "attributes": {}}]}]})",
+                     "{}", R"([{"player_session_id": ")" + session + R"(", "player_id": ")" + user +
+                               R"(", "status": "RESERVED"}])");
+    EXPECT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+    auto client = Client(user, session);
+    EXPECT_EQ(client->Wait(180), 0) << client->Output();
+    EXPECT_EQ(server->Wait(60), 0) << server->Output();
+    return server->Output();
+  }
+
   // The files among `names` that process `pid` maps, one a line.
   static std::string MappedLibraries(int pid, const std::vector<std::string>& names) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
@@ -278,20 +295,11 @@ TEST_F(HostedServerTest, ABotMatchPlaysTheConfiguredLeaderBotAndReportsIt) {
   backend->SetLeaderBots(R"([{"id": "lb-7", "name": "Vera", "trophy": 1300, "avatar_index": 2,
       "attacker_deck_ref": {"name": "Configured Vanguard"}, "counter_deck_ref": {"name": "Leader Bulwark"}}])");
 
-  test_support::SidecarStandIn sidecar;
-  auto server = Server(sidecar.port());
-  WaitForCalls(sidecar, "/ready", 1, 30);
-  ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
-  sidecar.Allocate("gs-4", R"({"teams": [{"name": "a", "players": [{"playerId": "u1", "attributes": {}}]}]})", "{}",
-                   R"([{"player_session_id": "ps-1", "player_id": "u1", "status": "RESERVED"}])");
-  ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
-  auto player = Client("u1", "ps-1");
-  EXPECT_EQ(player->Wait(180), 0) << player->Output();
-  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  const std::string out = PlayLoneBotMatch("gs-4", "u1", "ps-1");
   EXPECT_EQ(backend->CountRequests("/api/matchmaking/lbmatchmaking/match/deck"), 1u);
-  EXPECT_NE(server->Output().find("Bot Name -> Configured Vanguard"), std::string::npos) << server->Output();
+  EXPECT_NE(out.find("Bot Name -> Configured Vanguard"), std::string::npos) << out;
   // The match itself plays the served copy, not the data files.
-  EXPECT_NE(server->Output().find("match content from the configuration copy, version served"), std::string::npos);
+  EXPECT_NE(out.find("match content from the configuration copy, version served"), std::string::npos);
   std::vector<nlohmann::json> reports;
   for (const auto& r : backend->ServerReports()) {
     auto j = nlohmann::json::parse(r);
@@ -325,18 +333,9 @@ TEST_F(HostedServerTest, ABotMatchForAStoredPlayerLeavesOutTheStrongPlayerAndThe
   backend::local::SqliteDb((dir / "db.sqlite").string())
       .Query("INSERT INTO accounts(id, anonymous, created, player) VALUES('u3', 1, 0, ?)", {player.dump()});
 
-  test_support::SidecarStandIn sidecar;
-  auto server = Server(sidecar.port());
-  WaitForCalls(sidecar, "/ready", 1, 30);
-  ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
-  sidecar.Allocate("gs-5", R"({"teams": [{"name": "a", "players": [{"playerId": "u3", "attributes": {}}]}]})", "{}",
-                   R"([{"player_session_id": "ps-3", "player_id": "u3", "status": "RESERVED"}])");
-  ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
-  auto client = Client("u3", "ps-3");
-  EXPECT_EQ(client->Wait(180), 0) << client->Output();
-  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  const std::string out = PlayLoneBotMatch("gs-5", "u3", "ps-3");
   EXPECT_EQ(backend->CountRequests("/api/user/match/userdata"), 1u);
-  EXPECT_NE(server->Output().find("Bot Name -> Peace Joker"), std::string::npos) << server->Output();
+  EXPECT_NE(out.find("Bot Name -> Peace Joker"), std::string::npos) << out;
 }
 
 }  // namespace
