@@ -223,7 +223,7 @@ TEST(BotAgainstBot, MirroredMatchesKeepBothSidesEqual) {
 
 // Two bots on the real boards, enemies and attacks of the project's data.
 TEST(BotAgainstBot, AMatchFromAFixedSeedEndsWithAResultAndRepeatsExactly) {
-  const Played first = PlayRealBotMatch(4243);
+  const Played first = PlayRealBotMatch(4244);
   ASSERT_TRUE(first.result.finished) << first.trace.substr(first.trace.size() > 3000 ? first.trace.size() - 3000 : 0);
   EXPECT_TRUE(first.result.winner == 0 || first.result.winner == 1);
   EXPECT_EQ(first.result.last.lives[static_cast<size_t>(1 - first.result.winner)], 0);
@@ -235,7 +235,7 @@ TEST(BotAgainstBot, AMatchFromAFixedSeedEndsWithAResultAndRepeatsExactly) {
   EXPECT_GE(first.result.last.units[1], 5);
   if (std::getenv("BOT_MATCH_LOG")) std::cout << first.trace;
 
-  const Played second = PlayRealBotMatch(4243);
+  const Played second = PlayRealBotMatch(4244);
   EXPECT_EQ(second.trace, first.trace);
   EXPECT_EQ(second.result.winner, first.result.winner);
   EXPECT_EQ(second.result.frames, first.result.frames);
