@@ -569,7 +569,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
     if (user.empty() || acc.empty()) return UnknownPlayer(res);
     const json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
-    json data = MatchUserData(player);
+    json data = MatchUserData(player, *LobbyDocument());
     // An event match plays the run's deck: a challenge's at the event's card
     // level, a random-deck run's drafted one. Without a run in play the
     // player has no event match to play, so the session gets no data.

@@ -48,7 +48,7 @@ int64_t LevelOf(const json& collection, const std::string& id) {
 
 }  // namespace
 
-json MatchUserData(const json& player) {
+json MatchUserData(const json& player, const json& lobby) {
   const json decks = player.value("decks", json::array());
   const int64_t selected = Whole(player, "selected_deck");
   json deck = decks.is_array() && selected >= 0 && selected < static_cast<int64_t>(decks.size())
@@ -63,17 +63,26 @@ json MatchUserData(const json& player) {
   }
   const int64_t critical = Whole(player, "critical_damage", 100);
   const json name = player.value("name", json());
-  return json{{"username", name.is_string() ? name : json("Player")},
-              {"avatar_index", Whole(player, "avatar_index")},
-              {"trophy", Whole(player, "trophy")},
-              {"arena_index", 0},
-              {"winrate", 50},
-              {"critical_damage", critical},
-              {"bot_critical_damage", critical},
-              {"default_deck_index", selected},
-              {"win_streak", Whole(player, "win_streak")},
-              {"segment", 0},
-              {"deck", json{{"hero", json{{"id", hero}, {"level", LevelOf(heroes, hero)}}}, {"units", unitList}}}};
+  const int64_t trophy = Whole(player, "trophy");
+  // The arena as the match counts it (0 the first), the win rate of the
+  // player's profile and the bot deck met last: the bot's deck choice keeps
+  // the strong-player decks for players at a 90 % win rate or more and does
+  // not offer the last deck again.
+  const json profile = player.value("profile", json::object());
+  const json lastBotDeck = player.value("last_bot_deck", json());
+  json data{{"username", name.is_string() ? name : json("Player")},
+            {"avatar_index", Whole(player, "avatar_index")},
+            {"trophy", trophy},
+            {"arena_index", std::max<int64_t>(0, routes::ArenaNumber(trophy, lobby) - 1)},
+            {"winrate", Whole(profile, "winrate")},
+            {"critical_damage", critical},
+            {"bot_critical_damage", critical},
+            {"default_deck_index", selected},
+            {"win_streak", Whole(player, "win_streak")},
+            {"segment", 0},
+            {"deck", json{{"hero", json{{"id", hero}, {"level", LevelOf(heroes, hero)}}}, {"units", unitList}}}};
+  if (lastBotDeck.is_string() && !lastBotDeck.get<std::string>().empty()) data["last_bot_deck"] = lastBotDeck;
+  return data;
 }
 
 void ApplyMatchResult(json& player, bool win, const json& result) {

@@ -17,8 +17,10 @@ namespace backend::local {
 nlohmann::json PlayerSnapshot(const std::string& stored, const std::string& fixturePath, const std::string& account);
 
 // What the match server reads of a player before a match: name, avatar,
-// trophies, critical damage and the selected deck with its levels.
-nlohmann::json MatchUserData(const nlohmann::json& player);
+// trophies, the arena they reach by the thresholds of `lobby` (the lobby
+// document), the profile's win rate, the bot deck met last, critical damage
+// and the selected deck with its levels.
+nlohmann::json MatchUserData(const nlohmann::json& player, const nlohmann::json& lobby);
 
 // A PvP match's result on the record: the trophy change (never below 0
 // trophies, the highest count kept), the gold, the latest results, the

@@ -157,10 +157,9 @@ inline nlohmann::json DeckField(const nlohmann::json& deck, const char* key) {
   return {{"hero", hero ? nlohmann::json(TextField(deck, "hero")) : nlohmann::json()}, {"units", std::move(units)}};
 }
 
-// The arena number (1-based) of the player's highest trophies; 0 below the
-// lobby's first threshold.
-inline int64_t HighestArena(const nlohmann::json& player, const nlohmann::json& lobby) {
-  const int64_t trophies = Number(player.value("highest_trophy", nlohmann::json(0)));
+// The arena number (1-based) of `trophies` by the lobby's thresholds; 0
+// below the first threshold.
+inline int64_t ArenaNumber(int64_t trophies, const nlohmann::json& lobby) {
   const nlohmann::json resources = lobby.is_object() ? lobby.value("resources", nlohmann::json::object()) : nlohmann::json::object();
   const nlohmann::json thresholds =
       resources.is_object() ? resources.value("arena_trophy_thresholds", nlohmann::json::array()) : nlohmann::json::array();
@@ -168,6 +167,12 @@ inline int64_t HighestArena(const nlohmann::json& player, const nlohmann::json& 
   if (thresholds.is_array())
     for (const auto& t : thresholds) arena += Number(t, INT64_MAX) <= trophies ? 1 : 0;
   return arena;
+}
+
+// The arena number (1-based) of the player's highest trophies; 0 below the
+// lobby's first threshold.
+inline int64_t HighestArena(const nlohmann::json& player, const nlohmann::json& lobby) {
+  return ArenaNumber(Number(player.value("highest_trophy", nlohmann::json(0))), lobby);
 }
 
 // The events' daily refresh (new treasure-hunt quests, the themed event's

@@ -23,6 +23,7 @@
 
 #include "platform/net/free_ports.h"
 #include "backend/local/local_backend.h"
+#include "backend/local/sqlite_db.h"
 #include "tests/network/match/process_support.h"
 #include "tests/support/host/sidecar_stand_in.h"
 #include "tests/support/http/raw_connection.h"
@@ -90,6 +91,23 @@ class HostedServerTest : public ::testing::Test {
     size_t n = 0;
     for (const auto& r : backend->ServerReports()) n += r.find(route) != std::string::npos;
     return n;
+  }
+
+  // A bot match of one player placed on a hosted server and played to its
+  // end by the scripted client; the server's output.
+  std::string PlayLoneBotMatch(const std::string& gameId, const std::string& user, const std::string& session) {
+    test_support::SidecarStandIn sidecar;
+    auto server = Server(sidecar.port());
+    WaitForCalls(sidecar, "/ready", 1, 30);
+    EXPECT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
+    sidecar.Allocate(gameId, R"({"teams": [{"name": "a", "players": [{"playerId": ")" + user + R"(", "attributes": {}}]}]})",
+                     "{}", R"([{"player_session_id": ")" + session + R"(", "player_id": ")" + user +
+                               R"(", "status": "RESERVED"}])");
+    EXPECT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+    auto client = Client(user, session);
+    EXPECT_EQ(client->Wait(180), 0) << client->Output();
+    EXPECT_EQ(server->Wait(60), 0) << server->Output();
+    return server->Output();
   }
 
   // The files among `names` that process `pid` maps, one a line.
@@ -277,20 +295,11 @@ TEST_F(HostedServerTest, ABotMatchPlaysTheConfiguredLeaderBotAndReportsIt) {
   backend->SetLeaderBots(R"([{"id": "lb-7", "name": "Vera", "trophy": 1300, "avatar_index": 2,
       "attacker_deck_ref": {"name": "Configured Vanguard"}, "counter_deck_ref": {"name": "Leader Bulwark"}}])");
 
-  test_support::SidecarStandIn sidecar;
-  auto server = Server(sidecar.port());
-  WaitForCalls(sidecar, "/ready", 1, 30);
-  ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
-  sidecar.Allocate("gs-4", R"({"teams": [{"name": "a", "players": [{"playerId": "u1", "attributes": {}}]}]})", "{}",
-                   R"([{"player_session_id": "ps-1", "player_id": "u1", "status": "RESERVED"}])");
-  ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
-  auto player = Client("u1", "ps-1");
-  EXPECT_EQ(player->Wait(180), 0) << player->Output();
-  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  const std::string out = PlayLoneBotMatch("gs-4", "u1", "ps-1");
   EXPECT_EQ(backend->CountRequests("/api/matchmaking/lbmatchmaking/match/deck"), 1u);
-  EXPECT_NE(server->Output().find("Bot Name -> Configured Vanguard"), std::string::npos) << server->Output();
+  EXPECT_NE(out.find("Bot Name -> Configured Vanguard"), std::string::npos) << out;
   // The match itself plays the served copy, not the data files.
-  EXPECT_NE(server->Output().find("match content from the configuration copy, version served"), std::string::npos);
+  EXPECT_NE(out.find("match content from the configuration copy, version served"), std::string::npos);
   std::vector<nlohmann::json> reports;
   for (const auto& r : backend->ServerReports()) {
     auto j = nlohmann::json::parse(r);
@@ -298,6 +307,35 @@ TEST_F(HostedServerTest, ABotMatchPlaysTheConfiguredLeaderBotAndReportsIt) {
   }
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0]["leaderbot_id"], "lb-7");
+}
+
+// A bot match for a stored player: the match server learns the player's
+// arena, win rate and last bot deck from the local backend's user data. The
+// served configuration offers three decks at the player's 800 trophies: a
+// strong-player deck of the arena (only for a 90 % win rate), the deck the
+// player met last, and one other, which the bot must play.
+TEST_F(HostedServerTest, ABotMatchForAStoredPlayerLeavesOutTheStrongPlayerAndTheLastDecks) {
+  std::ifstream in(test_support::SourcePath("data/lobby/lobby_config.json"));
+  nlohmann::json config = nlohmann::json::parse(in);
+  for (auto& deck : config["bot_decks"]) {
+    const std::string name = deck.value("name", "");
+    if (name == "Peak Climbers" || name == "Chef Kitchen" || name == "Arena 3_91" || name == "Arena 3_92")
+      deck["is_pvp"] = false;
+  }
+  std::ofstream(dir / "served_config.json") << config.dump();
+  backend->SetLobbyDocumentFile((dir / "served_config.json").string());
+  std::ifstream fixture(test_support::SourcePath("data/backend/player.json"));
+  nlohmann::json player = nlohmann::json::parse(fixture);
+  player["id"] = player["orvane_id"] = "u3";
+  player["trophy"] = player["highest_trophy"] = 800;
+  player["profile"]["winrate"] = 40;
+  player["last_bot_deck"] = "Gnome Shuffle";
+  backend::local::SqliteDb((dir / "db.sqlite").string())
+      .Query("INSERT INTO accounts(id, anonymous, created, player) VALUES('u3', 1, 0, ?)", {player.dump()});
+
+  const std::string out = PlayLoneBotMatch("gs-5", "u3", "ps-3");
+  EXPECT_EQ(backend->CountRequests("/api/user/match/userdata"), 1u);
+  EXPECT_NE(out.find("Bot Name -> Peace Joker"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -133,8 +133,9 @@ std::vector<Program> Programs() {
                 "--coop", "--frame-dt", "--data", "--quiet", "--single", "--soak"},
                {"--matches", "many"}});
   p.push_back({"mtd_balance", MTD_BALANCE_PATH,
-               {"--decks", "--band", "--bands", "--seeds", "--seed-base", "--threads", "--trophy", "--arena",
-                "--difficulty", "--min-share", "--max-share", "--matrix", "--data"},
+               {"--decks", "--band", "--bands", "--seeds", "--seeds-per-deck", "--seed-base", "--threads", "--trophy",
+                "--arena", "--difficulty", "--min-share", "--max-share", "--max-quick", "--matrix", "--newcomer",
+                "--data"},
                {"--seeds", "many"}});
   return p;
 }
@@ -154,6 +155,17 @@ TEST(ProgramsCommandLineTest, HelpListsEveryOptionOnALineOfItsOwnAndExitsZero) {
       EXPECT_GT(lines[0].find_last_not_of(' '), lines[0].find("  ")) << lines[0];
     }
   }
+}
+
+// A match the balance tool cannot play to a winner (here: a deck the data
+// lacks) is a fault: named on stderr, and the run ends with status 3 rather
+// than printing shares without it.
+TEST(ProgramsCommandLineTest, TheBalanceToolNamesAMatchWithoutAWinnerAndExitsThree) {
+  const Ran run = RunProgram({MTD_BALANCE_PATH, "--decks", "Forest Starter,No Such Deck", "--seeds", "2", "--threads", "1"});
+  EXPECT_EQ(run.code, 3) << run.out << run.err;
+  EXPECT_NE(run.err.find("FAULT"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("seed 2: No Such Deck vs Forest Starter"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("2 match(es) ended without a winner"), std::string::npos) << run.err;
 }
 
 TEST(ProgramsCommandLineTest, AWordItDoesNotTakeIsNamedWithTheUsageAndExitsTwo) {

@@ -513,6 +513,41 @@ TEST_F(LocalBackendTest, AnEventMatchsUserDataNeedsTheRunInPlay) {
   }
 }
 
+// The match server's user data carries the player's own arena (counted from 0
+// by the lobby's trophy thresholds), the profile's win rate and the bot deck
+// met last: the bot's deck choice reads them to keep the strong-player decks
+// for strong players.
+TEST_F(LocalBackendTest, TheMatchUserDataCarriesTheArenaTheWinRateAndTheLastBotDeck) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const std::string path = "/api/user/match/userdata";
+  struct Case {
+    int trophy, winrate;
+    const char* lastBotDeck;
+    int arena;
+  };
+  for (const Case c : {Case{0, 0, "", 0}, Case{299, 95, "Forest Scout", 0}, Case{300, 40, "", 1},
+                       Case{800, 40, "Gnome Shuffle", 2}, Case{6000, 91, "League 1_90", 11}}) {
+    SCOPED_TRACE(c.trophy);
+    ASSERT_TRUE(Peer(folder_ + "/backend.sqlite")
+                    .Exec("UPDATE accounts SET player=json_set(player, '$.trophy', " + std::to_string(c.trophy) +
+                          ", '$.profile.winrate', " + std::to_string(c.winrate) + ", '$.last_bot_deck', '" +
+                          c.lastBotDeck + "') WHERE id='" + account + "'"));
+    now_ += 1000;
+    const std::string body = json{{"user_id", account}}.dump();
+    auto r = client_->Post(path.c_str(), Signature(server_, path, body, now_), body, "application/json");
+    ASSERT_TRUE(r);
+    const json answer = json::parse(r->body, nullptr, false);
+    ASSERT_TRUE(answer.value("success", false)) << answer;
+    const json& data = answer["data"];
+    EXPECT_EQ(data.value("trophy", -1), c.trophy);
+    EXPECT_EQ(data.value("arena_index", -1), c.arena);
+    EXPECT_EQ(data.value("winrate", -1), c.winrate);
+    if (*c.lastBotDeck) EXPECT_EQ(data.value("last_bot_deck", json()), c.lastBotDeck);
+    else EXPECT_FALSE(data.contains("last_bot_deck")) << data;
+  }
+}
+
 // The lobby's running mini tournament takes each player at login; its
 // board then lists them, the caller marked as the player.
 TEST_F(LocalBackendTest, ALoginEntersThePlayerIntoTheRunningMiniTournament) {

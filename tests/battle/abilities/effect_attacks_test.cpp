@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/abilities/attacks/ability_factories.h"
+#include "battle/abilities/attacks/area_attacks.h"
 #include "battle/abilities/attacks/effect_attacks.h"
 #include "tests/support/abilities/ability_doubles.h"
 #include "tests/support/abilities/match_world.h"
@@ -42,6 +43,36 @@ TEST(EffectAttacks, StunShortensByStackAndNeverBelowZero) {
   EXPECT_TRUE(e.stuns.empty());
   EXPECT_FALSE(a.Damage(e, false, 0, false));
   EXPECT_EQ(e.stuns.size(), 1u);
+}
+
+// The shipped stunning kinds stun an enemy more briefly with every stun it has
+// already taken, down to none: a lone boss on the path cannot be held for good.
+TEST(EffectAttacks, ShippedStunsShortenWithEveryStunTaken) {
+  const auto& lobby = testing::SampleLobby();
+  for (UnitName kind : {UnitName::PIRATE, UnitName::RANKED_OFFICER}) {
+    for (int merge : {1, 7}) {
+      auto made = UnitActionFactory::CreateUnitAction(*lobby.Unit(static_cast<int>(kind)));
+      ASSERT_TRUE(made.ok()) << made.error().message;
+      auto* attack = dynamic_cast<BaseAttack*>(made.value().get());
+      ASSERT_TRUE(attack);
+      Ready(*attack, merge);
+      if (auto* officer = dynamic_cast<RankedOfficerAttack*>(attack)) officer->isStunEnabled = true;
+      std::vector<float> stuns;
+      for (int stack : {0, 1, 40}) {
+        AbilityWorld w;
+        attack->SetContext(&w.context);
+        FakeEnemy e(1, 1000000);
+        e.stunStack = stack;
+        w.random.stun = {true};
+        attack->Damage(e, false, 0, false);
+        ASSERT_EQ(e.stuns.size(), 1u) << static_cast<int>(kind) << " " << stack;
+        stuns.push_back(e.stuns[0]);
+      }
+      EXPECT_GT(stuns[0], 0) << static_cast<int>(kind) << " merge " << merge;
+      EXPECT_LT(stuns[1], stuns[0]) << static_cast<int>(kind) << " merge " << merge;
+      EXPECT_EQ(stuns[2], 0) << static_cast<int>(kind) << " merge " << merge;
+    }
+  }
 }
 
 TEST(EffectAttacks, ExecutionSkipsDamageAndEffects) {

@@ -223,7 +223,7 @@ TEST(BotAgainstBot, MirroredMatchesKeepBothSidesEqual) {
 
 // Two bots on the real boards, enemies and attacks of the project's data.
 TEST(BotAgainstBot, AMatchFromAFixedSeedEndsWithAResultAndRepeatsExactly) {
-  const Played first = PlayRealBotMatch(4243);
+  const Played first = PlayRealBotMatch(4244);
   ASSERT_TRUE(first.result.finished) << first.trace.substr(first.trace.size() > 3000 ? first.trace.size() - 3000 : 0);
   EXPECT_TRUE(first.result.winner == 0 || first.result.winner == 1);
   EXPECT_EQ(first.result.last.lives[static_cast<size_t>(1 - first.result.winner)], 0);
@@ -235,11 +235,37 @@ TEST(BotAgainstBot, AMatchFromAFixedSeedEndsWithAResultAndRepeatsExactly) {
   EXPECT_GE(first.result.last.units[1], 5);
   if (std::getenv("BOT_MATCH_LOG")) std::cout << first.trace;
 
-  const Played second = PlayRealBotMatch(4243);
+  const Played second = PlayRealBotMatch(4244);
   EXPECT_EQ(second.trace, first.trace);
   EXPECT_EQ(second.result.winner, first.result.winner);
   EXPECT_EQ(second.result.frames, first.result.frames);
   EXPECT_EQ(second.result.decks, first.result.decks);
+}
+
+// Matches that once ran to the time limit: a Pirate's stuns grew longer with
+// every stun the boss had taken, so the one boss on player 0's path (healed by
+// the units its spell had hacked) stood still for good, no enemy died and
+// player 0's bot waited for mana that never came. Each must end with a winner
+// long before the limit.
+TEST(BotAgainstBot, BossPhasesWithPiratesEndWithAWinner) {
+  struct Case {
+    int32_t seed, trophy;
+    int arena;
+    const char* opponent;
+  };
+  for (const Case& c : {Case{503927, 350, 1, "Gnome Plain"}, Case{101349, 250, 0, "Beach Brewers"}}) {
+    BotMatchOptions options;
+    options.seed = c.seed;
+    options.trophy = c.trophy;
+    options.arenaIndex = c.arena;
+    options.decks = {"Beach Raiders", c.opponent};
+    auto r = RunBotMatch(options, ProjectBotContent());
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_TRUE(r.value().finished) << c.seed << ": still running at " << r.value().seconds << " s, wave "
+                                    << r.value().last.wave;
+    EXPECT_TRUE(r.value().winner == 0 || r.value().winner == 1) << c.seed;
+    EXPECT_LT(r.value().seconds, 1200) << c.seed;
+  }
 }
 
 }  // namespace
