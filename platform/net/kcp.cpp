@@ -318,8 +318,8 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
     offset += OVERHEAD + len;
   }
   const uint32_t prevUna = sndUna_;
-  bool gotAck = false;
-  uint32_t maxAck = 0, latestTs = 0;
+  bool gotAck = false, gotRtt = false;
+  uint32_t maxAck = 0, latestTs = 0, rttTs = 0;
   for (size_t offset = 0; offset < size;) {
     const uint8_t* p = begin + offset;
     const uint8_t cmd = p[4];
@@ -332,7 +332,14 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
     ShrinkBuf();
     switch (cmd) {
       case CMD_ACK:
-        if (Diff(current_, ts) >= 0) UpdateRtt(Diff(current_, ts));
+        // One round-trip sample a datagram, from its freshest echo: the
+        // acknowledgements of one flush of the peer's share a delay, and
+        // taking each of them as a sample would shrink the variation (and
+        // with it the time-out) to nothing on every full datagram.
+        if (Diff(current_, ts) >= 0 && (!gotRtt || Diff(ts, rttTs) > 0)) {
+          rttTs = ts;
+          gotRtt = true;
+        }
         ParseAck(sn, ts);
         ShrinkBuf();
         if (!gotAck || Diff(sn, maxAck) > 0) {
@@ -354,6 +361,7 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
         break;
     }
   }
+  if (gotRtt) UpdateRtt(Diff(current_, rttTs));
   if (gotAck) ParseFastAck(maxAck, latestTs);
   // Congestion window: slow start, then additive growth.
   if (Diff(sndUna_, prevUna) > 0 && cwnd_ < rmtWnd_) {

@@ -501,6 +501,39 @@ TEST(KcpTest, RefusesMessagesItCannotCarry) {
 namespace platform::net::kcp {
 namespace {
 
+// The acknowledgements of one flush share their delay: a datagram full of
+// them is one round-trip sample, or the variation (and with it the time-out)
+// would shrink to nothing on every full datagram.
+TEST(KcpTest, ADatagramOfAcknowledgementsIsOneRoundTripSample) {
+  auto acks = [](uint32_t ts, int count) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < count; ++i) {
+      Segment ack;
+      ack.conv = 5;
+      ack.cmd = CMD_ACK;
+      ack.ts = ts;
+      ack.sn = static_cast<uint32_t>(i);
+      EncodeSegment(ack, bytes);
+    }
+    return bytes;
+  };
+  Kcp one(5, {}, [](std::span<const uint8_t>) {}), full(5, {}, [](std::span<const uint8_t>) {});
+  uint32_t now = 1000;
+  for (int i = 0; i < 8; ++i, now += 100) {
+    for (Kcp* k : {&one, &full}) {
+      k->Update(now);
+      ASSERT_TRUE(k->Input(acks(now - (i % 2 ? 40 : 100), 1)));
+    }
+  }
+  const uint32_t before = one.rto();
+  one.Update(now);
+  full.Update(now);
+  ASSERT_TRUE(one.Input(acks(now - 70, 1)));
+  ASSERT_TRUE(full.Input(acks(now - 70, 40)));
+  EXPECT_EQ(full.rto(), one.rto());
+  EXPECT_GT(full.rto(), 100u) << "after " << before;
+}
+
 // Found by fuzzing: acknowledgements with timestamps far in the past once
 // overflowed the round-trip estimate.
 TEST(KcpTest, HostileTimestampsKeepTheTimeOutInRange) {
