@@ -7,8 +7,8 @@
 //   BM_KcpBurst/loss_pct: 346 messages, 3.2 MB in all, queued at once: the
 //     stepped ms until the last one is read, the resends (in all, fast and
 //     at time-outs) and wire bytes (means over five seeded links).
-//   BM_KcpBulk/loss_pct: the sender keeps two send windows' worth queued
-//     for 30 s: messages read per second, delivery latency (median, p99).
+//   BM_KcpBulk/loss_pct: the sender keeps 512 segments waiting (in flight
+//     and queued) for 30 s: messages read per second, delivery latency (median, p99).
 //   BM_KcpWindowProbe: the reader stops reading until its window closes,
 //     then stays away 40 s; its first datagram after reading again (the
 //     window's news) is lost. Reports when the sender's window probes left
@@ -35,6 +35,8 @@ using platform::net::kcp::Config;
 using platform::net::kcp::Kcp;
 
 constexpr uint32_t kStepMs = 10;
+// Segments the bulk sender keeps waiting (sent or queued).
+constexpr size_t kBulkQueued = 512;
 
 uint64_t Next(uint64_t& s) {
   s ^= s >> 12;
@@ -201,7 +203,7 @@ void BM_KcpBulk(benchmark::State& state) {
     pair.b.Update(0);
     uint64_t sizes = 11;
     while (pair.now < kRunMs) {
-      while (pair.a.WaitSnd() < 2 * Config{}.sndWnd) pair.Send(500 + Next(sizes) % 3500);
+      while (pair.a.WaitSnd() < kBulkQueued) pair.Send(500 + Next(sizes) % 3500);
       pair.Step();
       pair.Read([&](uint32_t ms) { latencies.push_back(ms); });
     }

@@ -176,18 +176,50 @@ TEST(KcpTest, FastResendsCountOnlyLaterSegmentsAndStopAtTheLimit) {
   EXPECT_GT(timeouts, 0u);
 }
 
-// With the send window three-quarters full, the missing segment holds up
-// nearly all that may be in flight: every later acknowledgement counts (as
-// half a skip, the link losing nothing else), so its next fast resend does
-// not wait a round trip for segments sent after the last one.
-TEST(KcpTest, ACrowdedWindowCountsEveryLaterAcknowledgementAsASkip) {
+// With the send window full and nothing new going out, a resent copy is
+// not sent again before its own acknowledgement could have come back (a
+// round trip of 200 ms): later serial numbers, sent before it, tell nothing
+// of it.
+TEST(KcpTest, AResentCopyWaitsForItsOwnRoundTripInAFullWindow) {
   Config c;
   c.sndWnd = 16;
   c.rcvWnd = 16;
   const auto [sends, fast, timeouts] = SendsOfAnAlwaysLostFirstSegment(c);
   ASSERT_GE(sends.size(), 3u);
-  EXPECT_LT(sends[2] - sends[1], 200u);
+  EXPECT_GE(sends[2] - sends[1], 200u);
   EXPECT_LE(fast, c.fastLimit);
+}
+
+// Copies that left in one flush: when the first is lost and the others are
+// acknowledged, it is resent once its acknowledgement is later than theirs
+// by half a round trip, long before its time-out; none of the others is
+// sent again.
+TEST(KcpTest, ALostCopyOfAFlushIsResentOnceItsSiblingsAreAcknowledged) {
+  Link link(20, 0, 1);
+  Kcp a(1, {}, link.To(1)), b(1, {}, link.To(0));
+  std::vector<uint32_t> sendsOfFirst;
+  link.drop = [&](int end, std::span<const uint8_t> d) {
+    if (end != 1 || d[4] != CMD_PUSH || d[12] != 0) return false;
+    sendsOfFirst.push_back(link.now);
+    return sendsOfFirst.size() == 1;
+  };
+  a.Update(0);
+  b.Update(0);
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(a.Send(Message(i, 1000)));
+  a.Flush();
+  int got = 0;
+  while (got < 8 && link.now < 1000) {
+    link.now += 10;
+    a.Update(link.now);
+    b.Update(link.now);
+    link.Deliver(a, b);
+    while (b.Receive()) ++got;
+  }
+  EXPECT_EQ(got, 8);
+  ASSERT_EQ(sendsOfFirst.size(), 2u);
+  EXPECT_LT(sendsOfFirst[1], 100u);
+  EXPECT_EQ(a.fastResends(), 1u);
+  EXPECT_EQ(a.timeoutResends(), 0u);
 }
 
 // The sender tells a lossy link from a light one by which copy each
