@@ -352,7 +352,8 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
           gotRtt = true;
         }
         if (Diff(current_, ts) >= 0 && Diff(current_, ts) <= static_cast<int32_t>(kRtoMax) &&
-            (!ackedSeen_ || Diff(ts, newestAckedTs_) > 0)) {
+            (!ackedSeen_ || Diff(ts, newestAckedTs_) > 0 ||
+             Diff(current_, newestAckedTs_) > static_cast<int32_t>(kRtoMax))) {
           newestAckedTs_ = ts;
           newestAckedRtt_ = Diff(current_, ts);
           ackedSeen_ = true;
