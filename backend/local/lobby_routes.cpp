@@ -55,6 +55,53 @@ std::shared_ptr<const nlohmann::ordered_json> LobbyDocumentCache::Get(const std:
   return document_;
 }
 
+std::optional<std::string> LobbyDocumentCache::RouteText(const std::string& documentFile, const std::string& route,
+                                                         const std::multimap<std::string, std::string>& query,
+                                                         std::optional<int64_t> nowMs) {
+  if (route != "/all" && route != "/all/server") {
+    auto answer = LobbyRoute(*Get(documentFile), route, query, nowMs);
+    return answer ? std::optional<std::string>(answer->dump()) : std::nullopt;
+  }
+  auto document = Get(documentFile);
+  std::shared_ptr<const Members> members;
+  {
+    std::lock_guard lock(mutex_);
+    // Written once for each document.
+    if (!members_ || members_->document != document) {
+      auto m = std::make_shared<Members>();
+      m->document = document;
+      for (const auto& [key, value] : document->items())
+        m->texts.emplace_back(key, nlohmann::ordered_json(key).dump() + ":" + value.dump());
+      m->version = DocumentText(*document, "version");
+      m->locale = DocumentText(*document, "locale");
+      if (document->contains("faction_config")) {
+        m->factionLists = json::object();
+        for (const char* key : {"faction_config", "faction_data", "skill_data"})
+          if (document->contains(key)) m->factionLists[key] = json::parse(document->at(key).dump());
+      }
+      members_ = std::move(m);
+    }
+    members = members_;
+  }
+  const bool current = Query(query, "version") == members->version && Query(query, "locale") == members->locale;
+  const std::string faction =
+      nowMs && !members->factionLists.is_null()
+          ? "\"faction_config\":" + nlohmann::ordered_json(CurrentFactionConfig(members->factionLists, *nowMs)).dump()
+          : std::string();
+  size_t size = 2;
+  for (const auto& [key, text] : members->texts) size += text.size() + 1;
+  std::string answer;
+  answer.reserve(size + faction.size());
+  answer += '{';
+  for (const auto& [key, text] : members->texts) {
+    if (current && key == "units") continue;
+    if (answer.size() > 1) answer += ',';
+    answer += !faction.empty() && key == "faction_config" ? faction : text;
+  }
+  answer += '}';
+  return answer;
+}
+
 std::optional<nlohmann::ordered_json> LobbyRoute(const std::string& documentFile, const std::string& route,
                                                  const std::multimap<std::string, std::string>& query,
                                                  std::optional<int64_t> nowMs) {

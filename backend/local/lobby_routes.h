@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,16 +37,33 @@ std::optional<nlohmann::ordered_json> LobbyRoute(const nlohmann::ordered_json& d
 
 // The lobby document of a file, parsed once for as long as the file's text
 // stays the same: each request reads the file (a copy of a few hundred KB),
-// and only a changed text is parsed again. Thread-safe; throws as LobbyRoute
+// and only a changed text is parsed (and its members written) again. Thread-safe; throws as LobbyRoute
 // does when the file cannot be read or parsed.
 class LobbyDocumentCache {
  public:
   std::shared_ptr<const nlohmann::ordered_json> Get(const std::string& documentFile);
+  // LobbyRoute's answer over the file's document as JSON text, the same
+  // bytes as its dump. The whole-document answers are put together from
+  // each member's text, written once a document, so a request copies text
+  // instead of copying and writing the document again.
+  std::optional<std::string> RouteText(const std::string& documentFile, const std::string& route,
+                                       const std::multimap<std::string, std::string>& query,
+                                       std::optional<int64_t> nowMs = std::nullopt);
 
  private:
+  // A document's members, each as `"key":value` text, in document order.
+  struct Members {
+    std::shared_ptr<const nlohmann::ordered_json> document;
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::string version, locale;
+    // The lists the faction period is taken from; null without a
+    // "faction_config".
+    nlohmann::json factionLists;
+  };
   std::mutex mutex_;
   std::string file_, text_;
   std::shared_ptr<const nlohmann::ordered_json> document_;
+  std::shared_ptr<const Members> members_;
 };
 
 }  // namespace backend::local

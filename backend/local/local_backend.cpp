@@ -240,9 +240,10 @@ struct LocalBackend::Impl {
   }
   static void Data(httplib::Response& res, const json& data) { Reply(res, json{{"success", true}, {"data", data}}); }
   // The envelope around a document whose member order matters.
-  static void OrderedData(httplib::Response& res, const nlohmann::ordered_json& data) {
+  // A success whose data is JSON text already written.
+  static void DataText(httplib::Response& res, const std::string& data) {
     res.status = 200;
-    res.set_content(nlohmann::ordered_json{{"success", true}, {"data", data}}.dump(), "application/json");
+    res.set_content("{\"success\":true,\"data\":" + data + "}", "application/json");
   }
   static void Message(httplib::Response& res, const std::string& message) {
     Reply(res, json{{"success", false}, {"message", message}});
@@ -518,15 +519,15 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
       if (!look->message.empty()) return Message(res, look->message);
       return Data(res, look->data);
     }
-    std::optional<nlohmann::ordered_json> lobby;
+    std::optional<std::string> lobby;
     try {
       const std::string route = path.substr(10);
       if (route == "/config" || route == "/all" || route == "/all/server")
-        lobby = LobbyRoute(*lobbyCache.Get(lobbyDocumentFile), route, req.params, Now());
+        lobby = lobbyCache.RouteText(lobbyDocumentFile, route, req.params, Now());
     } catch (const std::exception& e) {
       return Message(res, e.what());
     }
-    if (lobby) return OrderedData(res, *lobby);
+    if (lobby) return DataText(res, *lobby);
     return NotFound(res);
   }
   Player(req, res, account, body);
@@ -555,7 +556,7 @@ std::optional<ActionAnswer> LocalBackend::Impl::LookUp(const std::string& route,
 
 void LocalBackend::Impl::ServerLobby(const httplib::Request& req, httplib::Response& res) {
   try {
-    return OrderedData(res, *LobbyRoute(*lobbyCache.Get(lobbyDocumentFile), "/all/server", req.params, Now()));
+    return DataText(res, *lobbyCache.RouteText(lobbyDocumentFile, "/all/server", req.params, Now()));
   } catch (const std::exception& e) {
     return Message(res, e.what());
   }
@@ -975,7 +976,7 @@ void LocalBackend::Impl::Serve(const httplib::Request& req, httplib::Response& r
     const int64_t now = Now();
     lock.unlock();
     try {
-      return OrderedData(res, *LobbyRoute(*lobbyCache.Get(file), "/all/server", req.params, now));
+      return DataText(res, *lobbyCache.RouteText(file, "/all/server", req.params, now));
     } catch (const std::exception& e) {
       return Message(res, e.what());
     }

@@ -613,5 +613,21 @@ std::string MatchScene::Picture(int board) const {
   return out + "| " + std::to_string(m.board().FreeSlotCount()) + " free";
 }
 
+MatchScene::PictureKey MatchScene::PictureKeyOf(int board) const {
+  units::UnitManager& m = unitManager(board);
+  PictureKey key{};
+  size_t at = 0;
+  for (int x = 0; x < units::Board::WIDTH; ++x) {
+    for (int y = 0; y < units::Board::HEIGHT; ++y) {
+      const units::Unit* u = m.board().GetUnit(x, y);
+      key[at++] = u ? 1 : 0;
+      key[at++] = u ? u->Index() : 0;
+      key[at++] = u ? u->MergeLevel() : 0;
+    }
+  }
+  key[at] = m.board().FreeSlotCount();
+  return key;
+}
+
 }  // namespace battle::flow
 

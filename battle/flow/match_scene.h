@@ -27,6 +27,7 @@
 #include "battle/flow/match_quest_counters.h"
 #include "battle/flow/match_types.h"
 #include "battle/flow/unit_kind_events.h"
+#include "battle/units/board.h"
 #include "battle/units/unit_model_builder.h"
 #include "core/event.h"
 #include "core/lobby/enemy_sections.h"
@@ -162,6 +163,11 @@ class MatchScene {
   // Slot x*3+y of a board as "kind:level" texts, for comparisons of the
   // server's boards with a client's.
   std::string Picture(int board) const;
+  // What Picture writes of a board as numbers (for each slot whether a unit
+  // is there, its kind and level; then the free slots): the same key, the
+  // same text, so a caller can tell a change without writing the text.
+  using PictureKey = std::array<int32_t, 3 * units::Board::WIDTH * units::Board::HEIGHT + 1>;
+  PictureKey PictureKeyOf(int board) const;
 
  private:
   // A networked object the scene points into, and the handler that unbinds

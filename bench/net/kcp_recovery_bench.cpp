@@ -5,10 +5,10 @@
 // seeded share.
 //
 //   BM_KcpBurst/loss_pct: 346 messages, 3.2 MB in all, queued at once: the
-//     stepped ms until the last one is read, the resends and wire bytes
-//     (means over five seeded links).
-//   BM_KcpBulk/loss_pct: the sender keeps two send windows' worth queued
-//     for 30 s: messages read per second, delivery latency (median, p99).
+//     stepped ms until the last one is read, the resends (in all, fast and
+//     at time-outs) and wire bytes (means over five seeded links).
+//   BM_KcpBulk/loss_pct: the sender keeps 512 segments waiting (in flight
+//     and queued) for 30 s: messages read per second, delivery latency (median, p99).
 //   BM_KcpWindowProbe: the reader stops reading until its window closes,
 //     then stays away 40 s; its first datagram after reading again (the
 //     window's news) is lost. Reports when the sender's window probes left
@@ -35,6 +35,8 @@ using platform::net::kcp::Config;
 using platform::net::kcp::Kcp;
 
 constexpr uint32_t kStepMs = 10;
+// Segments the bulk sender keeps waiting (sent or queued).
+constexpr size_t kBulkQueued = 512;
 
 uint64_t Next(uint64_t& s) {
   s ^= s >> 12;
@@ -149,7 +151,7 @@ void BM_KcpBurst(benchmark::State& state) {
   const double loss = static_cast<double>(state.range(0)) / 100.0;
   constexpr int kMessages = 346;
   constexpr size_t kTotal = 3200 * 1024;
-  uint64_t delivered = 0, resends = 0, wire = 0, elapsed = 0, runs = 0;
+  uint64_t delivered = 0, timeouts = 0, fast = 0, wire = 0, elapsed = 0, runs = 0;
   for (auto _ : state) {
    // Five seeded links, so one unlucky loss pattern does not make the figure.
    for (uint64_t seed = 1; seed <= 5; ++seed) {
@@ -171,7 +173,8 @@ void BM_KcpBurst(benchmark::State& state) {
       read += pair.Read([](uint32_t) {});
     }
     delivered += static_cast<uint64_t>(read);
-    resends += pair.a.timeoutResends() + pair.a.fastResends();
+    timeouts += pair.a.timeoutResends();
+    fast += pair.a.fastResends();
     wire += pair.link.wireBytes;
     elapsed += pair.now;
     ++runs;
@@ -181,7 +184,9 @@ void BM_KcpBurst(benchmark::State& state) {
   const auto r = static_cast<double>(std::max<uint64_t>(1, runs));
   state.counters["burst_ms"] = static_cast<double>(elapsed) / r;
   state.counters["delivered"] = static_cast<double>(delivered) / r;
-  state.counters["resends"] = static_cast<double>(resends) / r;
+  state.counters["resends"] = static_cast<double>(timeouts + fast) / r;
+  state.counters["fast"] = static_cast<double>(fast) / r;
+  state.counters["timeouts"] = static_cast<double>(timeouts) / r;
   state.counters["wire_MB"] = static_cast<double>(wire) / r / 1e6;
 }
 BENCHMARK(BM_KcpBurst)->ArgName("loss_pct")->Arg(0)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
@@ -190,7 +195,7 @@ void BM_KcpBulk(benchmark::State& state) {
   const double loss = static_cast<double>(state.range(0)) / 100.0;
   constexpr uint32_t kRunMs = 30000;
   std::vector<uint32_t> latencies;
-  uint64_t resends = 0, wire = 0, runs = 0;
+  uint64_t timeouts = 0, fast = 0, wire = 0, runs = 0;
   for (auto _ : state) {
     latencies.clear();
     Pair pair(loss, 3);
@@ -198,18 +203,21 @@ void BM_KcpBulk(benchmark::State& state) {
     pair.b.Update(0);
     uint64_t sizes = 11;
     while (pair.now < kRunMs) {
-      while (pair.a.WaitSnd() < 2 * Config{}.sndWnd) pair.Send(500 + Next(sizes) % 3500);
+      while (pair.a.WaitSnd() < kBulkQueued) pair.Send(500 + Next(sizes) % 3500);
       pair.Step();
       pair.Read([&](uint32_t ms) { latencies.push_back(ms); });
     }
-    resends += pair.a.timeoutResends() + pair.a.fastResends();
+    timeouts += pair.a.timeoutResends();
+    fast += pair.a.fastResends();
     wire += pair.link.wireBytes;
     ++runs;
   }
   state.SetItemsProcessed(static_cast<int64_t>(wire / 1200));
   const auto r = static_cast<double>(std::max<uint64_t>(1, runs));
   state.counters["msgs_per_s"] = static_cast<double>(latencies.size()) / (kRunMs / 1000.0);
-  state.counters["resends"] = static_cast<double>(resends) / r;
+  state.counters["resends"] = static_cast<double>(timeouts + fast) / r;
+  state.counters["fast"] = static_cast<double>(fast) / r;
+  state.counters["timeouts"] = static_cast<double>(timeouts) / r;
   state.counters["median_ms"] = Percentile(latencies, 0.5);
   state.counters["p99_ms"] = Percentile(latencies, 0.99);
 }

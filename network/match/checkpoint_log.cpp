@@ -4,7 +4,7 @@
 
 namespace network::match {
 
-void CheckpointLog::Frame(int wave, int waveTimer, bool playing, std::string boards) {
+void CheckpointLog::Frame(int wave, int waveTimer, bool playing, const std::string& boards) {
   if (playing && CheckpointWaveTimer(waveTimer)) {
     const int name = CheckpointName(wave, waveTimer);
     if (name != last_) {
@@ -19,7 +19,7 @@ void CheckpointLog::Frame(int wave, int waveTimer, bool playing, std::string boa
     if (boards != previous_) Write(last_, "also ", boards);
     open_ = false;
   }
-  previous_ = std::move(boards);
+  if (previous_ != boards) previous_ = boards;
 }
 
 void CheckpointLog::Write(int name, const char* also, const std::string& boards) {

@@ -27,7 +27,7 @@ class CheckpointLog {
   using Sink = std::function<void(const std::string& line)>;
   explicit CheckpointLog(Sink sink) : sink_(std::move(sink)) {}
 
-  void Frame(int wave, int waveTimer, bool playing, std::string boards);
+  void Frame(int wave, int waveTimer, bool playing, const std::string& boards);
 
  private:
   void Write(int name, const char* also, const std::string& boards);

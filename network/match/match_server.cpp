@@ -1,6 +1,7 @@
 #include "network/match/match_server.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -177,7 +178,7 @@ class MatchServer {
       auto* game = battle::flow::GameManager::Instance();
       if (!game) return std::string();
       // The boards the rejoining phone is given, to compare with its own.
-      const std::string boards = "board0 " + scene_->Picture(0) + " board1 " + scene_->Picture(1);
+      const std::string boards = Boards();
       platform::log::Info("rejoin {}", boards);
       rejoinWatch_.Open(index, boards, runtime_.time().unscaledTime());
       return BuildReconnectionData(*game, *scene_, index);
@@ -360,9 +361,22 @@ class MatchServer {
 
   // Each wave's checkpoint of both boards, where the clients log theirs.
   void LogCheckpoint(battle::flow::BaseGameManager& game) {
-    checkpoints_.Frame(game.Wave.Get(), game.WaveTimer.Get(), game.IsPlaying.Get(),
-                       "board0 " + scene_->Picture(0) + " board1 " + scene_->Picture(1));
+    checkpoints_.Frame(game.Wave.Get(), game.WaveTimer.Get(), game.IsPlaying.Get(), Boards());
   }
+
+  // Both boards as the checkpoints and the rejoin watch write them, written
+  // again only when one of them changed: they are asked for every frame and
+  // change a few times a second at most.
+  const std::string& Boards() {
+    const std::array<battle::flow::MatchScene::PictureKey, 2> keys{scene_->PictureKeyOf(0), scene_->PictureKeyOf(1)};
+    if (boards_.empty() || keys != boardKeys_) {
+      boardKeys_ = keys;
+      boards_ = "board0 " + scene_->Picture(0) + " board1 " + scene_->Picture(1);
+    }
+    return boards_;
+  }
+  std::array<battle::flow::MatchScene::PictureKey, 2> boardKeys_{};
+  std::string boards_;
 
   // The boards after a rejoin's state was sent, until the rejoined player's
   // next move: a "rejoin also board0 .. board1 .." line for every other pair
@@ -396,10 +410,10 @@ class MatchServer {
    private:
     void Note() {
       if (!server_.scene_) return;
-      std::string boards = "board0 " + server_.scene_->Picture(0) + " board1 " + server_.scene_->Picture(1);
+      const std::string& boards = server_.Boards();
       if (boards == boards_) return;
       platform::log::Info("rejoin also {}", boards);
-      boards_ = std::move(boards);
+      boards_ = boards;
     }
     void Close() {
       player_ = -1;

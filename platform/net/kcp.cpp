@@ -156,7 +156,7 @@ uint32_t Kcp::NextWait(const Outgoing& p) const {
 
 uint32_t Kcp::FastThreshold() const {
   if (config_.fastResend == 0) return UINT32_MAX;
-  return 2 * (lossy_ ? std::max<uint32_t>(config_.fastResend - 1, 1) : config_.fastResend);
+  return lossy_ ? std::max<uint32_t>(config_.fastResend - 1, 1) : config_.fastResend;
 }
 
 bool Kcp::FastAllowed(const Outgoing& p) const { return config_.fastLimit == 0 || p.xmit <= config_.fastLimit; }
@@ -179,7 +179,8 @@ bool Kcp::Send(std::span<const uint8_t> message) {
     p.data.assign(message.begin() + static_cast<std::ptrdiff_t>(from),
                   message.begin() + static_cast<std::ptrdiff_t>(from + size));
     p.frg = static_cast<uint8_t>(count - i - 1);
-    p.ts = p.firstTs = p.resendTs = p.rto = p.fastAck = p.xmit = 0;
+    p.ts = p.firstTs = p.resendTs = p.rto = p.fastAck = p.xmit = p.lostAt = 0;
+    p.lostWait = false;
     p.acked = false;
   }
   return true;
@@ -260,31 +261,41 @@ void Kcp::ParseUna(uint32_t una) {
   }
 }
 
-// A segment counts as skipped when it left before the acknowledged one (by
-// send time): one resent after it was not overtaken. While the window is
-// three-quarters full or more, any later serial number counts too, as half
-// a skip (a whole one on a lossy link): what is missing then holds up
-// nearly everything that may be in flight, and with few new segments going
-// out, skips by send time come too slowly. On a light-loss link the half
-// keeps segments merely overtaken from being sent again and again; on a
-// lossy one the quicker copies are what drains the window.
+// A segment counts as skipped when its copy left before the acknowledged
+// one, in an earlier flush: copies of one flush are often reordered on the
+// way (jitter), and one of them arriving first says nothing of the others.
 void Kcp::ParseFastAck(uint32_t sn, uint32_t ts) {
   if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
-  uint32_t window = std::min<uint32_t>(config_.sndWnd, rmtWnd_);
-  if (!config_.noCongestionWindow) window = std::min(cwnd_, window);
-  const bool crowded = 4 * static_cast<uint64_t>(inFlight()) >= 3 * static_cast<uint64_t>(window);
   const uint32_t threshold = FastThreshold();
   for (uint32_t at = sndUna_; at != sn; ++at) {
     Outgoing& p = Out(at);
-    if (p.acked) continue;
-    if (Diff(ts, p.ts) >= 0 || (crowded && lossy_)) {
-      p.fastAck += 2;
-    } else if (crowded) {
-      p.fastAck += 1;
-    } else {
-      continue;
+    if (p.acked || Diff(ts, p.ts) <= 0) continue;
+    if (++p.fastAck >= threshold) fastDue_ = true;
+  }
+}
+
+// A copy is overdue once a copy sent with it or after it was acknowledged
+// and its own acknowledgement is later than that one's round trip and
+// half the smoothed one (what reordering takes): then it is resent
+// as a fast resend, at once or when that time comes. This finds the loss
+// of a copy of the same flush (all of a window's first copies may leave
+// in one) and of a copy already resent, with one copy in flight at a time,
+// where skips by serial number would resend every open segment below the
+// acknowledged one on every acknowledgement.
+void Kcp::MarkOverdue() {
+  const int32_t allowance = rxSrtt_ / 2;
+  for (uint32_t at = sndUna_; at != sndNxt_; ++at) {
+    Outgoing& p = Out(at);
+    if (p.acked || p.xmit == 0 || Diff(newestAckedTs_, p.ts) < 0) continue;
+    const uint32_t lostAt = p.ts + static_cast<uint32_t>(newestAckedRtt_ + allowance);
+    if (p.lostWait && Diff(p.lostAt, lostAt) <= 0) continue;
+    p.lostAt = lostAt;
+    p.lostWait = true;
+    if (Diff(current_, lostAt) >= 0) {
+      fastDue_ = true;
+    } else if (Diff(lostAt, dueBy_) < 0) {
+      dueBy_ = lostAt;
     }
-    if (p.fastAck >= threshold) fastDue_ = true;
   }
 }
 
@@ -318,8 +329,8 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
     offset += OVERHEAD + len;
   }
   const uint32_t prevUna = sndUna_;
-  bool gotAck = false;
-  uint32_t maxAck = 0, latestTs = 0;
+  bool gotAck = false, gotRtt = false, newestAck = false;
+  uint32_t maxAck = 0, latestTs = 0, rttTs = 0;
   for (size_t offset = 0; offset < size;) {
     const uint8_t* p = begin + offset;
     const uint8_t cmd = p[4];
@@ -332,7 +343,22 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
     ShrinkBuf();
     switch (cmd) {
       case CMD_ACK:
-        if (Diff(current_, ts) >= 0) UpdateRtt(Diff(current_, ts));
+        // One round-trip sample a datagram, from its freshest echo: the
+        // acknowledgements of one flush of the peer's share a delay, and
+        // taking each of them as a sample would shrink the variation (and
+        // with it the time-out) to nothing on every full datagram.
+        if (Diff(current_, ts) >= 0 && (!gotRtt || Diff(ts, rttTs) > 0)) {
+          rttTs = ts;
+          gotRtt = true;
+        }
+        if (Diff(current_, ts) >= 0 && Diff(current_, ts) <= static_cast<int32_t>(kRtoMax) &&
+            (!ackedSeen_ || Diff(ts, newestAckedTs_) > 0 ||
+             Diff(current_, newestAckedTs_) > static_cast<int32_t>(kRtoMax))) {
+          newestAckedTs_ = ts;
+          newestAckedRtt_ = Diff(current_, ts);
+          ackedSeen_ = true;
+          newestAck = true;
+        }
         ParseAck(sn, ts);
         ShrinkBuf();
         if (!gotAck || Diff(sn, maxAck) > 0) {
@@ -354,7 +380,9 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
         break;
     }
   }
+  if (gotRtt) UpdateRtt(Diff(current_, rttTs));
   if (gotAck) ParseFastAck(maxAck, latestTs);
+  if (newestAck) MarkOverdue();
   // Congestion window: slow start, then additive growth.
   if (Diff(sndUna_, prevUna) > 0 && cwnd_ < rmtWnd_) {
     const uint32_t mss = this->mss();
@@ -395,6 +423,7 @@ void Kcp::Emit(uint8_t cmd, uint8_t frg, uint16_t wnd, uint32_t ts, uint32_t sn,
 void Kcp::EmitOutgoing(uint32_t sn, Outgoing& p, uint16_t wnd) {
   if (p.xmit == 0) p.firstTs = current_;
   ++p.xmit;
+  p.lostWait = false;
   p.ts = current_;
   Emit(CMD_PUSH, p.frg, wnd, current_, sn, p.data.data(), static_cast<uint32_t>(p.data.size()));
 }
@@ -451,15 +480,16 @@ void Kcp::FlushWork() {
         // Skips counted against the copy that was lost count no more.
         p.fastAck = 0;
         lost = true;
-      } else if (p.fastAck >= resendAfter && FastAllowed(p)) {
+      } else if ((p.fastAck >= resendAfter || (p.lostWait && Diff(current_, p.lostAt) >= 0)) && FastAllowed(p)) {
         send = true;
         ++fastResends_;
         p.fastAck = 0;
         p.resendTs = current_ + p.rto;
         fast = true;
       }
-      if (Diff(p.resendTs, dueBy_) < 0) dueBy_ = p.resendTs;
       if (send) EmitOutgoing(sn, p, wnd);
+      if (Diff(p.resendTs, dueBy_) < 0) dueBy_ = p.resendTs;
+      if (p.lostWait && FastAllowed(p) && Diff(p.lostAt, dueBy_) < 0) dueBy_ = p.lostAt;
     }
   }
   fastDue_ = false;
@@ -503,7 +533,9 @@ std::optional<uint32_t> Kcp::Check(uint32_t nowMs) const {
     const Outgoing& p = Out(sn);
     if (p.acked) continue;
     if (p.fastAck >= resendAfter && FastAllowed(p)) return flushAt;
-    const uint32_t at = Diff(p.resendTs, flushAt) > 0 ? p.resendTs : flushAt;
+    uint32_t next = p.resendTs;
+    if (p.lostWait && FastAllowed(p) && Diff(p.lostAt, next) < 0) next = p.lostAt;
+    const uint32_t at = Diff(next, flushAt) > 0 ? next : flushAt;
     if (!due || Diff(at, *due) < 0) due = at;
   }
   return due;

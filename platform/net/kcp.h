@@ -49,8 +49,11 @@ size_t DecodeSegment(std::span<const uint8_t> bytes, Segment& out, size_t maxDat
 struct Config {
   // Largest datagram, header included.
   uint32_t mtu = 1200;
-  uint16_t sndWnd = 256;
-  uint16_t rcvWnd = 256;
+  // Windows, in segments: room for what goes on while a lost segment at the
+  // head of the window waits for its next copy, so that a lossy link is not
+  // held to the window a round trip.
+  uint16_t sndWnd = 512;
+  uint16_t rcvWnd = 512;
   // No-delay mode: a lower minimum time-out, no wait before the first
   // time-out and a gentler back-off (the second copy waits as long as the
   // first, the third half as long, later ones half as long again as the one
@@ -135,9 +138,14 @@ class Kcp {
     uint32_t firstTs = 0;
     uint32_t resendTs = 0;
     uint32_t rto = 0;
-    // Skips counted against it, in halves.
+    // Skips counted against it.
     uint32_t fastAck = 0;
     uint32_t xmit = 0;
+    // When this copy counts as lost: a copy sent no earlier was
+    // acknowledged, and this one's acknowledgement is later than that one's
+    // round trip and the reordering allowance.
+    uint32_t lostAt = 0;
+    bool lostWait = false;
     uint8_t frg = 0;
     bool acked = false;
   };
@@ -172,7 +180,7 @@ class Kcp {
   }
   void FlushWork();
   bool FastAllowed(const Outgoing& p) const;
-  // Half-skips that resend a segment at once.
+  // Skips that resend a segment at once.
   uint32_t FastThreshold() const;
   // The wait before the next copy of `p`, after one of its time-outs.
   uint32_t NextWait(const Outgoing& p) const;
@@ -182,6 +190,8 @@ class Kcp {
   void ParseAck(uint32_t sn, uint32_t ts);
   void ParseUna(uint32_t una);
   void ParseFastAck(uint32_t sn, uint32_t ts);
+  // Marks the copies that are overdue by the newest acknowledged one.
+  void MarkOverdue();
   void ParseData(const uint8_t* segment, uint32_t sn, uint32_t len);
   // Moves in-order segments from the out-of-order part to the readable one,
   // while the window has room.
@@ -226,6 +236,10 @@ class Kcp {
   // The share of first copies lost, as a moving average over acknowledged
   // segments (1 << 16 is all), and whether it says the link is lossy.
   uint32_t firstCopyLoss_ = 0;
+  // The latest send time an acknowledgement echoed, and its round trip.
+  uint32_t newestAckedTs_ = 0;
+  int32_t newestAckedRtt_ = 0;
+  bool ackedSeen_ = false;
   bool lossy_ = false;
 };
 

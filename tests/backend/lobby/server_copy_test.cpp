@@ -136,6 +136,44 @@ TEST(LobbyServerRouteTest, TheServerGetsTheFullDocumentOnlyForAnotherVersion) {
   EXPECT_EQ(current->dump(), withoutUnits.dump());
 }
 
+// The answers put together from the members' texts are byte for byte the
+// answers written from the document, and follow a changed file.
+TEST(LobbyServerRouteTest, TheCachedAnswerTextIsTheWrittenAnswer) {
+  test_support::BackendWorld w;
+  const std::string real = test_support::SourcePath("data/lobby/lobby_config.json");
+  const std::string version = Document()["version"].get<std::string>();
+  const std::string small = (fs::path(w.folder) / "lobby.json").string();
+  auto write = [&](const std::string& text) { std::ofstream(small, std::ios::binary | std::ios::trunc) << text; };
+  write(R"({"version": "1", "locale": "en", "units": [1], "n\"ote": {"b": 1.5, "a": "\u00e9"}})");
+  struct Case {
+    std::string file, route;
+    std::multimap<std::string, std::string> query;
+    std::optional<int64_t> nowMs;
+  };
+  const std::vector<Case> cases = {
+      {real, "/all/server", {{"version", ""}, {"locale", "en"}}, std::nullopt},
+      {real, "/all/server", {{"version", version}, {"locale", "en"}}, 1767225600000},
+      {real, "/all", {{"version", version}, {"locale", "fr"}}, 1900000000000},
+      {real, "/all", {}, std::nullopt},
+      {real, "/config", {}, 1767225600000},
+      {small, "/all/server", {{"version", "1"}, {"locale", "en"}}, 1767225600000},
+      {small, "/all", {{"version", "0"}, {"locale", "en"}}, std::nullopt},
+  };
+  local::LobbyDocumentCache cache;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.route);
+    const auto written = local::LobbyRoute(c.file, c.route, c.query, c.nowMs);
+    const auto text = cache.RouteText(c.file, c.route, c.query, c.nowMs);
+    ASSERT_TRUE(written && text);
+    EXPECT_EQ(*text, written->dump());
+  }
+  EXPECT_FALSE(cache.RouteText(real, "/elsewhere", {}));
+  write(R"({"version": "2", "locale": "en", "units": [2]})");
+  EXPECT_EQ(cache.RouteText(small, "/all", {}), R"({"version":"2","locale":"en","units":[2]})");
+  write("[1]");
+  EXPECT_THROW(cache.RouteText(small, "/all", {}), std::runtime_error);
+}
+
 TEST(LobbyServerRouteTest, TheCachedDocumentFollowsTheFilesText) {
   test_support::BackendWorld w;
   const std::string file = (fs::path(w.folder) / "lobby.json").string();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +36,20 @@ Outcome PlayRealMatch(int32_t seed, const std::array<std::array<int, 5>, 2>& dec
   m.Start(seed, decks);
   BaseGameManager* s = m.ServerManager();
   Outcome r;
+  // A board's key tells its text: the server writes the text again only
+  // when the key changes.
+  std::map<MatchScene::PictureKey, std::string> pictures;
   for (int second = 0; second < 1200 && !s->finished(); ++second) {
     m.h.StepFor(1.0);
     for (int i = 0; i < 2; ++i) m.ScriptedMove(i, second, anyRule);
+    m.h.OnServer([&] {
+      for (int board = 0; board < 2; ++board) {
+        const std::string picture = m.server->Picture(board);
+        const auto [at, fresh] = pictures.emplace(m.server->PictureKeyOf(board), picture);
+        EXPECT_EQ(at->second, picture) << "second " << second;
+      }
+      return 0;
+    });
     r.trace.push_back(std::string("g").append(std::to_string(s->ServertotalManaGained[0])) + "/" + std::to_string(s->ServertotalManaGained[1]) + " mg" + std::to_string(s->ServertotalMergeAmount[0]) + " " + std::to_string(s->Wave.Get()) + " t" + std::to_string(s->WaveTimer.Get()) + " m" +
                       std::to_string(s->PlayerMana[0]) + "/" + std::to_string(s->PlayerMana[1]) + " h" +
                       std::to_string(s->PlayerHealths[0]) + "/" + std::to_string(s->PlayerHealths[1]) + " b" +

@@ -176,18 +176,50 @@ TEST(KcpTest, FastResendsCountOnlyLaterSegmentsAndStopAtTheLimit) {
   EXPECT_GT(timeouts, 0u);
 }
 
-// With the send window three-quarters full, the missing segment holds up
-// nearly all that may be in flight: every later acknowledgement counts (as
-// half a skip, the link losing nothing else), so its next fast resend does
-// not wait a round trip for segments sent after the last one.
-TEST(KcpTest, ACrowdedWindowCountsEveryLaterAcknowledgementAsASkip) {
+// With the send window full and nothing new going out, a resent copy is
+// not sent again before its own acknowledgement could have come back (a
+// round trip of 200 ms): later serial numbers, sent before it, tell nothing
+// of it.
+TEST(KcpTest, AResentCopyWaitsForItsOwnRoundTripInAFullWindow) {
   Config c;
   c.sndWnd = 16;
   c.rcvWnd = 16;
   const auto [sends, fast, timeouts] = SendsOfAnAlwaysLostFirstSegment(c);
   ASSERT_GE(sends.size(), 3u);
-  EXPECT_LT(sends[2] - sends[1], 200u);
+  EXPECT_GE(sends[2] - sends[1], 200u);
   EXPECT_LE(fast, c.fastLimit);
+}
+
+// Copies that left in one flush: when the first is lost and the others are
+// acknowledged, it is resent once its acknowledgement is later than theirs
+// by half a round trip, long before its time-out; none of the others is
+// sent again.
+TEST(KcpTest, ALostCopyOfAFlushIsResentOnceItsSiblingsAreAcknowledged) {
+  Link link(20, 0, 1);
+  Kcp a(1, {}, link.To(1)), b(1, {}, link.To(0));
+  std::vector<uint32_t> sendsOfFirst;
+  link.drop = [&](int end, std::span<const uint8_t> d) {
+    if (end != 1 || d[4] != CMD_PUSH || d[12] != 0) return false;
+    sendsOfFirst.push_back(link.now);
+    return sendsOfFirst.size() == 1;
+  };
+  a.Update(0);
+  b.Update(0);
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(a.Send(Message(i, 1000)));
+  a.Flush();
+  int got = 0;
+  while (got < 8 && link.now < 1000) {
+    link.now += 10;
+    a.Update(link.now);
+    b.Update(link.now);
+    link.Deliver(a, b);
+    while (b.Receive()) ++got;
+  }
+  EXPECT_EQ(got, 8);
+  ASSERT_EQ(sendsOfFirst.size(), 2u);
+  EXPECT_LT(sendsOfFirst[1], 100u);
+  EXPECT_EQ(a.fastResends(), 1u);
+  EXPECT_EQ(a.timeoutResends(), 0u);
 }
 
 // The sender tells a lossy link from a light one by which copy each
@@ -500,6 +532,39 @@ TEST(KcpTest, RefusesMessagesItCannotCarry) {
 
 namespace platform::net::kcp {
 namespace {
+
+// The acknowledgements of one flush share their delay: a datagram full of
+// them is one round-trip sample, or the variation (and with it the time-out)
+// would shrink to nothing on every full datagram.
+TEST(KcpTest, ADatagramOfAcknowledgementsIsOneRoundTripSample) {
+  auto acks = [](uint32_t ts, int count) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < count; ++i) {
+      Segment ack;
+      ack.conv = 5;
+      ack.cmd = CMD_ACK;
+      ack.ts = ts;
+      ack.sn = static_cast<uint32_t>(i);
+      EncodeSegment(ack, bytes);
+    }
+    return bytes;
+  };
+  Kcp one(5, {}, [](std::span<const uint8_t>) {}), full(5, {}, [](std::span<const uint8_t>) {});
+  uint32_t now = 1000;
+  for (int i = 0; i < 8; ++i, now += 100) {
+    for (Kcp* k : {&one, &full}) {
+      k->Update(now);
+      ASSERT_TRUE(k->Input(acks(now - (i % 2 ? 40 : 100), 1)));
+    }
+  }
+  const uint32_t before = one.rto();
+  one.Update(now);
+  full.Update(now);
+  ASSERT_TRUE(one.Input(acks(now - 70, 1)));
+  ASSERT_TRUE(full.Input(acks(now - 70, 40)));
+  EXPECT_EQ(full.rto(), one.rto());
+  EXPECT_GT(full.rto(), 100u) << "after " << before;
+}
 
 // Found by fuzzing: acknowledgements with timestamps far in the past once
 // overflowed the round-trip estimate.
