@@ -379,11 +379,13 @@ TEST_F(LocalBackendTest, ACoopReportPaysTheWavesKeysAndGoldOnceAndCountsForTheQu
                   .Exec("UPDATE accounts SET player=json_set(player, '$.daily_quests', json('" + quests.dump() +
                         "')) WHERE id='" + account + "'"));
   const std::string path = "/api/user/server/endgame/coop";
+  // Each report is a match of its own game session.
+  int match = 0;
   auto report = [&](int wave, bool afk) {
     now_ += 1000;
     const std::string body = json{{"user_id", account}, {"wave_number", wave}, {"is_afk", afk}, {"final_boss_hp", 0},
                                   {"quest_data", {{"mobKillCount", 30}}}}.dump();
-    auto r = client_->Post(path.c_str(), Signature(server_, path, body, now_), body, "application/json");
+    auto r = SessionPost(path, body, "coop-" + std::to_string(++match));
     EXPECT_TRUE(r && r->status == 200);
     return std::pair{body, r ? json::parse(r->body, nullptr, false) : json()};
   };
@@ -418,7 +420,8 @@ TEST_F(LocalBackendTest, ACoopReportPaysTheWavesKeysAndGoldOnceAndCountsForTheQu
     EXPECT_EQ(after["coop_results"], results);
     EXPECT_EQ(after["profile"]["best_wave"], bestWave);
     // The same report again is the same match.
-    auto again = client_->Post(path.c_str(), Signature(server_, path, body, now_ + 500), body, "application/json");
+    now_ += 500;
+    auto again = SessionPost(path, body, "coop-" + std::to_string(match));
     ASSERT_TRUE(again && again->status == 200);
     EXPECT_EQ(Stored(account)["coop_key"], after["coop_key"]);
     EXPECT_EQ(Stored(account)["coop_results"], results);
@@ -440,12 +443,13 @@ TEST_F(LocalBackendTest, AnEventMatchReportAdvancesTheQuests) {
   const std::string path = "/api/user/server/event/update-record";
   const std::string body = json{{"user_id", account}, {"event_id", "challenge"}, {"is_win", true}, {"game_score", 3},
                                 {"quest_data", {{"mobKillCount", 25}}}}.dump();
-  auto r = client_->Post(path.c_str(), Signature(server_, path, body, now_), body, "application/json");
+  auto r = SessionPost(path, body, "challenge-1");
   ASSERT_TRUE(r && r->status == 200);
   ASSERT_TRUE(json::parse(r->body, nullptr, false).value("success", false)) << r->body;
   EXPECT_EQ(Stored(account)["daily_quests"][0]["amount"], 25);
   // Resent, it is the same match.
-  r = client_->Post(path.c_str(), Signature(server_, path, body, now_ + 500), body, "application/json");
+  now_ += 500;
+  r = SessionPost(path, body, "challenge-1");
   ASSERT_TRUE(r && r->status == 200);
   EXPECT_EQ(Stored(account)["daily_quests"][0]["amount"], 25);
 }
