@@ -18,6 +18,7 @@
 #include "meta/economy/menu_economy.h"
 #include "meta/progression/info_managers.h"
 #include "platform/engine/behaviour.h"
+#include "platform/ui/graphic.h"
 
 namespace platform::engine {
 class GameObject;
