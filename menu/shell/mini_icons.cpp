@@ -175,6 +175,9 @@ void SevenDayMiniIcon::SetMiniIconFields(bool isActive, std::function<void()> ac
   SetIconActive(isActive);
   SetOnClick(std::move(action));
   iconType = Types::SevenDay;
+  // Shown after the menu's load (the menu tutorial's end): it takes its
+  // place in the side bars rather than waiting in the page's middle.
+  if (auto* manager = MiniIconManager::Instance(); manager && isActive) manager->InitializeMiniIcons();
 }
 
 void MiniTournamentMiniIcon::SetRankingText(const std::string& text) {

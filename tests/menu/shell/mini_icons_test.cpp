@@ -163,6 +163,18 @@ TEST(MiniIconsTest, APromotionIconQueuesItsPopupUnderItsProductKeyThenShowsTheNe
   }
 }
 
+// The seven-day icon shown once the menu has loaded (at the menu tutorial's
+// end) goes to a side bar, not the middle of the page.
+TEST(MiniIconsTest, ASevenDayIconShownLaterTakesItsPlaceInABar) {
+  IconWorld w;
+  w.InPlay({"P1", "T"});
+  w.manager->InitializeMiniIcons();
+  auto* icon = w.manager->CreateSevenDayIcon("SevenDayMiniIcon");
+  icon->SetMiniIconFields(true, [] {});
+  EXPECT_NE(w.Left().find("SevenDayMiniIcon") == std::string::npos, w.Right().find("SevenDayMiniIcon") == std::string::npos)
+      << "left: " << w.Left() << "; right: " << w.Right();
+}
+
 TEST(MiniIconsTest, TheTreasureHuntPinShowsItsNumberFromOne) {
   IconWorld w;
   auto* icon = w.manager->CreateRobustEventIcon("Hunt");
