@@ -43,8 +43,15 @@ class ChooseLanguagePopUp final : public platform::engine::Behaviour {
   static ChooseLanguagePopUp* Build(platform::ui::RectTransform& parent);
   // Makes usable the button of every available language code.
   void EnableAvailableLanguages();
+  // Opens the popup with the stored language's button marked (English
+  // when none is stored).
   void Open();
   void Close();
+  void MarkCurrentLanguage();
+
+ private:
+  // Each button's mark, in the buttons' order.
+  platform::engine::GameObject* currentMarks_[6] = {};
 };
 
 // A language button under `parent` that opens `popup`.
