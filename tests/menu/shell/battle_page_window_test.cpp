@@ -7,6 +7,8 @@
 #include <set>
 
 #include "battle/screen/battle_art.h"
+#include "core/service.h"
+#include "core/services/menu_tutorial.h"
 #include "core/user.h"
 #include "menu/shell/battle_page_parts.h"
 #include "menu/shell/chest_slots_panel.h"
@@ -112,6 +114,36 @@ TEST(BattlePageWindow, ThePageShowsItsButtonsBarsAndChestInTheirColours) {
   ASSERT_NE(chest, nullptr);
   EXPECT_GT(ColoursIn(shot.value(), *chest).seen.size(), 3u);
   EXPECT_NE(FindNamed(root, "ClaimReward"), nullptr) << "90 keys open two chests";
+}
+
+// The menu tutorial's hand on the battle button is drawn as a hand: skin
+// with its dark rim, the button showing round it, not a white square.
+TEST(BattlePageWindow, TheTutorialHandIsDrawnAsAHand) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  runtime.CreateGameObject("User")->AddComponent<core::User>();
+  runtime.CreateGameObject("CoopRewardManager")->AddComponent<meta::economy::CoopRewardManager>();
+  auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
+  shell->Build();
+  BuildBattlePageParts(runtime, {}, *shell);
+  shell->ShowMenu(true);
+  shell->EnablePvpButton(true);
+  core::Service<core::MenuTutorialMenu>::Get(runtime)->SetShown("battleTutorialHand", true);
+  for (int i = 0; i < 40; ++i) {
+    runtime.Step(1.0f / 60);
+    renderer->Render();
+  }
+  auto shot = renderer->ReadPixels();
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath("battle_page_tutorial_hand.png")).ok());
+  engine::GameObject* hand = FindNamed(shell->CanvasRoot().gameObject().transform(), "battleTutorialHand");
+  ASSERT_NE(hand, nullptr);
+  const Colours c = ColoursIn(shot.value(), *hand);
+  EXPECT_TRUE(c.Has({0.99f, 0.86f, 0.70f, 1})) << "its skin";
+  EXPECT_TRUE(c.Has({0.96f, 0.70f, 0.18f, 1})) << "the button round it";
+  EXPECT_FALSE(c.Has({1, 1, 1, 1})) << "no white square";
 }
 
 // The shop tab's "NEW OFFERS" hint draws inside its tab, under the chest
