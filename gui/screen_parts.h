@@ -17,7 +17,8 @@ class Text;
 
 namespace gui::parts {
 
-inline constexpr platform::Color kPanel{0.10f, 0.12f, 0.20f, 0.96f};
+// Opaque: a panel hides the page under it, texts and all.
+inline constexpr platform::Color kPanel{0.10f, 0.12f, 0.20f, 1};
 inline constexpr platform::Color kButton{0.96f, 0.70f, 0.18f, 1};
 inline constexpr platform::Color kDisabled{0.45f, 0.45f, 0.48f, 1};
 

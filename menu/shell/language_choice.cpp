@@ -16,6 +16,7 @@
 #include "platform/engine/ref.h"
 #include "platform/engine/transform.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "platform/ui/selectable.h"
 
@@ -41,6 +42,8 @@ constexpr Entry kLanguages[] = {
     {Language::Portuguese, "pt", "PORTUGUÊS", &ChooseLanguagePopUp::PortugueseButton},
     {Language::Spanish, "es", "ESPAÑOL", &ChooseLanguagePopUp::SpanishButton},
 };
+
+constexpr platform::Color kCurrentMark{0.30f, 0.85f, 0.35f, 1};
 
 }  // namespace
 
@@ -116,6 +119,12 @@ ChooseLanguagePopUp* ChooseLanguagePopUp::Build(ui::RectTransform& parent) {
       ui::Rt(text->gameObject()).SetSizeDelta({layout->cellSize.x - 20, layout->cellSize.y - 20});
       text->SetFontSize(40);
     }
+    // The mark of the language in use, a bar along the button's foot, shown by Open.
+    auto* mark = Box("CurrentMark", ui::Rt(button->gameObject()), {layout->cellSize.x - 40, 12},
+                     -(layout->cellSize.y / 2 - 14), kCurrentMark);
+    if (auto* image = mark->GetComponent<ui::Image>()) image->raycastTarget = false;
+    mark->SetActive(false);
+    popup->currentMarks_[&e - kLanguages] = mark;
     // Usable only once its language is known to ship.
     button->SetInteractable(false);
     popup->*e.button = button;
@@ -145,7 +154,15 @@ void ChooseLanguagePopUp::Open() {
   // The texts may have been read since the popup was built.
   EnableAvailableLanguages();
   Sound("click");
+  MarkCurrentLanguage();
   Show(&gameObject(), true);
+}
+
+void ChooseLanguagePopUp::MarkCurrentLanguage() {
+  auto* runtime = platform::engine::Runtime::Current();
+  const std::string current =
+      runtime ? runtime->settings().GetString(std::string(core::Constants::SYSTEM_LANGUAGE), "en") : "en";
+  for (const auto& e : kLanguages) Show(currentMarks_[&e - kLanguages], current == e.code);
 }
 
 void ChooseLanguagePopUp::Close() { Show(&gameObject(), false); }

@@ -44,8 +44,15 @@ class ChooseLanguagePopUp final : public platform::engine::Behaviour {
   // Shows and makes usable the button of every available language whose
   // texts ship; the others are hidden.
   void EnableAvailableLanguages();
+  // Opens the popup with the stored language's button marked (English
+  // when none is stored).
   void Open();
   void Close();
+  void MarkCurrentLanguage();
+
+ private:
+  // Each button's mark, in the buttons' order.
+  platform::engine::GameObject* currentMarks_[6] = {};
 };
 
 // A language button under `parent` that opens `popup`.

@@ -158,7 +158,7 @@ void PromotionMiniIcon::SetMiniIconFields(const meta::economy::UserPromotions& p
 void PromotionMiniIcon::SetOnClick(ProductAdd add) {
   MiniIconBase::SetOnClick([this, add = std::move(add)] {
     gui::parts::Click();
-    if (add) add(popUpType, closeButton, acceptButton, currentPriority, productId, id, false, false);
+    if (add) add(popUpType, closeButton, acceptButton, kTappedPopupPriority, productId, id, false, false);
     if (checkNextPopup) checkNextPopup();
   });
 }
@@ -166,7 +166,7 @@ void PromotionMiniIcon::SetOnClick(ProductAdd add) {
 void PromotionMiniIcon::SetGemOnClick(GemAdd add) {
   MiniIconBase::SetOnClick([this, add = std::move(add)] {
     gui::parts::Click();
-    if (add) add(popUpType, closeButton, acceptButton, currentPriority, productId, true, price);
+    if (add) add(popUpType, closeButton, acceptButton, kTappedPopupPriority, productId, true, price);
     if (checkNextPopup) checkNextPopup();
   });
 }

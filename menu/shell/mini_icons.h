@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,13 @@ class MiniIconBase : public platform::engine::Behaviour {
 // A plain icon whose kind comes with the scene.
 class BasicMiniIcon final : public MiniIconBase {};
 
-// A running promotion's icon: a tap queues its popup and shows the queue's next.
+// The queue's place of a popup the player tapped for: before every popup
+// waiting (the queue shows its lowest priority first), so the tap opens
+// what was tapped and the others follow it.
+inline constexpr int32_t kTappedPopupPriority = std::numeric_limits<int32_t>::min();
+
+// A running promotion's icon: a tap queues its popup ahead of the waiting
+// ones and shows it.
 class PromotionMiniIcon final : public MiniIconBase {
  public:
   // The queue's add forms the taps run: the store product's and the gem promotion's.

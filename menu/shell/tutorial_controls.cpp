@@ -11,7 +11,9 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 
 namespace menu::shell {
 
@@ -84,9 +86,42 @@ GameObject* AtPath(const GameObject& root, std::string_view path) {
   return const_cast<GameObject*>(at);
 }
 
+// The tutorial's pointing hand, drawn once into the sprites: a raised index
+// finger over a fist and a thumb, skin-coloured with a dark rim.
+void BakeTutorialHand(ui::SpriteCatalog& sprites) {
+  if (sprites.Has(kTutorialHandSprite)) return;
+  struct Part {
+    int x, y, w, h;
+    float radius;
+  };
+  constexpr Part kParts[] = {
+      {24, 2, 16, 38, 8},   // the index finger
+      {14, 30, 40, 30, 10},  // the fist
+      {6, 34, 14, 20, 7},   // the thumb
+  };
+  constexpr platform::Color kSkin{0.99f, 0.86f, 0.70f, 1}, kRim{0.25f, 0.16f, 0.10f, 1};
+  ui::Pixels hand(64, 64);
+  for (const auto& p : kParts)
+    ui::bake::Blit(hand, ui::bake::RoundedRectangle(p.w + 4, p.h + 4, p.radius + 2, kRim), p.x - 2, p.y - 2);
+  for (const auto& p : kParts) ui::bake::Blit(hand, ui::bake::RoundedRectangle(p.w, p.h, p.radius, kSkin), p.x, p.y);
+  // The folded fingers' lines across the fist.
+  for (int x : {30, 38, 46}) ui::bake::Blit(hand, ui::bake::Rectangle(2, 12, kRim), x, 32);
+  sprites.AddSprite(kTutorialHandSprite, std::move(hand));
+}
+
+// A hand of the tutorial layer: the drawn hand, taking no taps.
+GameObject* Hand(const std::string& name, ui::RectTransform& parent, float y) {
+  auto* hand = gui::parts::Box(name, parent, {90, 90}, y, {1, 1, 1, 1});
+  auto* image = hand->GetComponent<ui::Image>();
+  image->SetSprite(kTutorialHandSprite);
+  image->raycastTarget = false;
+  return hand;
+}
+
 }  // namespace
 
 void UIManager::BuildTutorialLayer() {
+  BakeTutorialHand(ui::UiSystem::Of(runtime()).sprites());
   auto* layer = ui::CreateUiObject("TutorialLayer", &CanvasRoot());
   ui::Rt(*layer).Stretch();
   auto* blocker = gui::parts::Box("blockerImage", ui::Rt(*layer), {0, 0}, 0, {0, 0, 0, 0.4f});
@@ -95,17 +130,14 @@ void UIManager::BuildTutorialLayer() {
   for (const char* name : kHighlights) {
     auto* highlight = gui::parts::Box(name, ui::Rt(*layer), {600, 200}, 0, {1, 1, 0.6f, 0.35f});
     highlight->GetComponent<ui::Image>()->raycastTarget = false;
-    auto* hand = gui::parts::Box("tutorialHand", ui::Rt(*highlight), {90, 90}, -110, {1, 1, 1, 1});
-    hand->GetComponent<ui::Image>()->raycastTarget = false;
+    Hand("tutorialHand", ui::Rt(*highlight), -110);
     highlight->SetActive(false);
   }
   // The hand that points at the battle button after the tutorial sits on
   // that button: it goes with the battle page and shows on no other.
   GameObject* battleButton = FindControl("battleButton");
-  auto* hand = gui::parts::Box("battleTutorialHand", battleButton ? ui::Rt(*battleButton) : ui::Rt(*layer), {90, 90},
-                               battleButton ? -70 : 80, {1, 1, 1, 1});
+  auto* hand = Hand("battleTutorialHand", battleButton ? ui::Rt(*battleButton) : ui::Rt(*layer), battleButton ? -70 : 80);
   if (battleButton) ui::Rt(*hand).SetAnchoredPosition({ui::Rt(*battleButton).rect().width / 2 - 30, -70});
-  hand->GetComponent<ui::Image>()->raycastTarget = false;
   hand->SetActive(false);
   auto* bubble = gui::parts::Box("SpeechBubbleObject", ui::Rt(*layer), {900, 260}, -500, {1, 1, 1, 0.95f});
   gui::parts::Label("SpeechBubbleText", ui::Rt(*bubble), "", 44, {860, 220})->SetColor({0.1f, 0.1f, 0.1f, 1});

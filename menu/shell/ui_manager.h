@@ -52,6 +52,8 @@ namespace menu::shell {
 // The pages in strip order, left to right.
 enum class MainMenuCanvasPanel : int32_t { Shop = 0, DeckBuilding = 1, Battle = 2, GameModeEvents = 3, Social = 4 };
 inline constexpr int kPageCount = 5;
+// The menu tutorial's pointing hand (drawn when the tutorial layer is built).
+inline constexpr const char* kTutorialHandSprite = "menu_tutorial_hand";
 
 // "Shop", "DeckBuilding", "Battle", "GameModeEvents", "Social".
 std::string_view PanelName(MainMenuCanvasPanel panel);

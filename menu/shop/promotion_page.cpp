@@ -55,7 +55,7 @@ PromotionPage* PromotionPage::Build(ui::RectTransform& shopDeals, ui::RectTransf
     icons->promotionSlideShow = slideIcon;
     p->slide = PromotionMiniSlide::Create(*slideIcon, kSlideIcons);
     p->slide->queuePopup = [close = p->popup->closeButton](const UserPromotions& promotion) {
-      Queue(PopUpType::Promotion, close, nullptr, promotion.priority, promotion.id, false, 0);
+      Queue(PopUpType::Promotion, close, nullptr, menu::shell::kTappedPopupPriority, promotion.id, false, 0);
       CheckNext();
     };
     p->slide->releaseSlideIcon = [] {

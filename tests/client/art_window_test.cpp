@@ -14,6 +14,8 @@
 #include "battle/screen/battle_result_panel.h"
 #include "client/deck_selection_screen.h"
 #include "client/emoji_deck_screen.h"
+#include "client/quit_popup.h"
+#include "gui/screen_parts.h"
 #include "core/emoji_list.h"
 #include "core/services/deck_selection.h"
 #include "core/service.h"
@@ -240,6 +242,44 @@ TEST(ArtWindow, TheEmojiDeckScreenShowsTheEmojiPictures) {
     ++checked;
   }
   EXPECT_EQ(checked, 5);
+}
+
+// The full-screen panels (the emoji page, the quit question) hide the page
+// under them: over a white page their own colour is drawn, with nothing of
+// the white mixed in.
+TEST(ArtWindow, ThePanelsOverAPageAreOpaque) {
+  ArtScreen s;
+  auto* user = s.runtime.CreateGameObject("User")->AddComponent<core::User>();
+  user->EmojiUnlockStatus = {0, 1, 2, 3, 4, 5, 6};
+  user->EmojiDeck = {0, 1, 2, 3, 4};
+  auto* white = gui::parts::Box("Page", ui::Rt(*s.canvas), {0, 0}, 0, {1, 1, 1, 1});
+  ui::Rt(*white).Stretch();
+  auto* page = s.canvas->AddComponent<client::EmojiDeckManager>();
+  page->Build(ui::Rt(*s.canvas), [] {});
+  page->Open();
+  // A corner of a panel, clear of its texts and buttons.
+  const auto corner = [&](const ui::Pixels& shot, const char* name) {
+    engine::GameObject* panel = nullptr;
+    for (auto* rt : engine::Object::FindObjectsOfType<ui::RectTransform>())
+      if (rt->gameObject().name == name && rt->gameObject().activeInHierarchy()) panel = &rt->gameObject();
+    EXPECT_NE(panel, nullptr) << name;
+    if (!panel) return platform::Color{};
+    const ui::Rect r = ui::Rt(*panel).ScreenRect();
+    const int x = static_cast<int>(r.x + 6), y = shot.height - 1 - static_cast<int>(r.y + 6);
+    return ui::UnpackColor(shot.at(x, y) | 0xFF);
+  };
+  // The panels' colour is a dark blue: white through it would lift every channel.
+  const auto expectPanel = [](platform::Color got, const char* name) {
+    EXPECT_NEAR(got.r, gui::parts::kPanel.r, 0.01f) << name;
+    EXPECT_NEAR(got.g, gui::parts::kPanel.g, 0.01f) << name;
+    EXPECT_NEAR(got.b, gui::parts::kPanel.b, 0.01f) << name;
+  };
+  expectPanel(corner(s.Shot("panels_opaque_emoji.png"), "EmojiDeckPage"), "EmojiDeckPage");
+  // The quit question over the emoji page, its dimmer between them.
+  auto* quit = s.runtime.CreateGameObject("QuitPopup")->AddComponent<client::QuitPopup>();
+  quit->Build();
+  quit->Toggle();
+  expectPanel(corner(s.Shot("panels_opaque_quit.png"), "Body"), "Body");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/ui_system.h"
 #include "tests/menu/shell/shell_doubles.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -291,6 +293,18 @@ TEST(BattlePageTest, TheTutorialsControlsReachTheMenusWidgets) {
   const auto hand = w.ui.driver->State("MainMenuCanvas/Strip/BattlePage/PvpButton/battleTutorialHand");
   ASSERT_TRUE(hand.has_value());
   EXPECT_TRUE(hand->screenRect.Overlaps(button));
+  // A drawn hand, not a plain square: its picture has skin and clear parts.
+  EXPECT_EQ(hand->sprite, kTutorialHandSprite);
+  EXPECT_EQ(w.ui.driver->State("MainMenuCanvas/TutorialLayer/BattleButtonHighlightObject/tutorialHand")->sprite,
+            kTutorialHandSprite);
+  const auto* drawn = platform::ui::UiSystem::Of(w.ui.runtime).sprites().Find(kTutorialHandSprite);
+  ASSERT_NE(drawn, nullptr);
+  const auto* texture = platform::ui::UiSystem::Of(w.ui.runtime).sprites().FindTexture(kTutorialHandSprite);
+  ASSERT_NE(texture, nullptr);
+  int clear = 0, skin = 0;
+  for (uint32_t px : texture->pixels.rgba) (px & 0xFF) == 0 ? ++clear : ++skin;
+  EXPECT_GT(clear, 500);
+  EXPECT_GT(skin, 1000);
   menu.SetText("SpeechBubbleText", "Tap battle");
   EXPECT_EQ(w.Text("TutorialLayer/SpeechBubbleObject/SpeechBubbleText"), "Tap battle");
   int clicks = 0;

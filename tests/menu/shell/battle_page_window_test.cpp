@@ -4,9 +4,13 @@
 // test_support::ShotPath.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "battle/screen/battle_art.h"
+#include "core/service.h"
+#include "core/services/menu_tutorial.h"
 #include "core/user.h"
 #include "menu/shell/battle_page_parts.h"
 #include "menu/shell/chest_slots_panel.h"
@@ -63,6 +67,33 @@ Colours ColoursIn(const ui::Pixels& p, engine::GameObject& go) {
   return colours;
 }
 
+// The menu with its battle page drawn in the window (or offscreen).
+struct MenuWindow {
+  MenuWindow() {
+    runtime.CreateGameObject("User")->AddComponent<core::User>();
+    runtime.CreateGameObject("CoopRewardManager")->AddComponent<meta::economy::CoopRewardManager>();
+    shell = runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
+    shell->Build();
+    BuildBattlePageParts(runtime, {}, *shell);
+  }
+  // 40 frames drawn; the last one read and saved as `name`.
+  std::optional<ui::Pixels> Shot(const std::string& name) {
+    for (int i = 0; i < 40; ++i) {
+      runtime.Step(1.0f / 60);
+      renderer->Render();
+    }
+    auto shot = renderer->ReadPixels();
+    if (!shot.ok()) return std::nullopt;
+    EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath(name)).ok());
+    return shot.value();
+  }
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  std::unique_ptr<platform::render::Renderer> renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  UIManager* shell = nullptr;
+};
+
 TEST(BattlePageWindow, ThePageShowsItsButtonsBarsAndChestInTheirColours) {
   engine::Runtime runtime;
   engine::Runtime::Scope scope{runtime};
@@ -112,6 +143,23 @@ TEST(BattlePageWindow, ThePageShowsItsButtonsBarsAndChestInTheirColours) {
   ASSERT_NE(chest, nullptr);
   EXPECT_GT(ColoursIn(shot.value(), *chest).seen.size(), 3u);
   EXPECT_NE(FindNamed(root, "ClaimReward"), nullptr) << "90 keys open two chests";
+}
+
+// The menu tutorial's hand on the battle button is drawn as a hand: skin
+// with its dark rim, the button showing round it, not a white square.
+TEST(BattlePageWindow, TheTutorialHandIsDrawnAsAHand) {
+  MenuWindow w;
+  w.shell->ShowMenu(true);
+  w.shell->EnablePvpButton(true);
+  core::Service<core::MenuTutorialMenu>::Get(w.runtime)->SetShown("battleTutorialHand", true);
+  const auto shot = w.Shot("battle_page_tutorial_hand.png");
+  ASSERT_TRUE(shot);
+  engine::GameObject* hand = FindNamed(w.shell->CanvasRoot().gameObject().transform(), "battleTutorialHand");
+  ASSERT_NE(hand, nullptr);
+  const Colours c = ColoursIn(*shot, *hand);
+  EXPECT_TRUE(c.Has({0.99f, 0.86f, 0.70f, 1})) << "its skin";
+  EXPECT_TRUE(c.Has({0.96f, 0.70f, 0.18f, 1})) << "the button round it";
+  EXPECT_FALSE(c.Has({1, 1, 1, 1})) << "no white square";
 }
 
 // The shop tab's "NEW OFFERS" hint draws inside its tab, under the chest
@@ -176,25 +224,12 @@ TEST(BattlePageWindow, TheCoopChestBoxShowsTheChestPicture) {
 }
 
 TEST(BattlePageWindow, TheNamePromptAndTheLanguageChoice) {
-  engine::Runtime runtime;
-  engine::Runtime::Scope scope{runtime};
-  bool window = false;
-  auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
-  runtime.CreateGameObject("User")->AddComponent<core::User>();
-  runtime.CreateGameObject("CoopRewardManager")->AddComponent<meta::economy::CoopRewardManager>();
-  auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
-  shell->Build();
-  BuildBattlePageParts(runtime, {}, *shell);
-  shell->ShowMenu(true);
-  shell->OpenUserNameSetPanel("Player", {});
-  for (int i = 0; i < 40; ++i) {
-    runtime.Step(1.0f / 60);
-    renderer->Render();
-  }
-  auto shot = renderer->ReadPixels();
-  ASSERT_TRUE(shot.ok());
-  EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath("name_prompt_window.png")).ok());
-  auto& root = shell->CanvasRoot().gameObject().transform();
+  MenuWindow w;
+  w.shell->ShowMenu(true);
+  w.shell->OpenUserNameSetPanel("Player", {});
+  const auto shot = w.Shot("name_prompt_window.png");
+  ASSERT_TRUE(shot);
+  auto& root = w.shell->CanvasRoot().gameObject().transform();
   // The prompt: light text on its own opaque box, a field with the name to
   // type, and a dimmer over the page.
   engine::GameObject* box = FindNamed(root, "UserNamePanel");
@@ -203,7 +238,7 @@ TEST(BattlePageWindow, TheNamePromptAndTheLanguageChoice) {
   ASSERT_NE(input, nullptr);
   engine::GameObject* text = FindNamed(box->transform(), "Text");
   ASSERT_NE(text, nullptr);
-  const Colours band = ColoursIn(shot.value(), *text);
+  const Colours band = ColoursIn(*shot, *text);
   EXPECT_TRUE(band.Has({0.13f, 0.16f, 0.27f, 1})) << "the box's own colour behind its title";
   EXPECT_TRUE(band.Has({1, 1, 1, 1})) << "light title text";
   EXPECT_TRUE(FindNamed(root, "UserNameDimmer")) << "the dimmer holds the page still";

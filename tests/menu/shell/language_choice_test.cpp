@@ -78,6 +78,42 @@ TEST(LanguageChoiceTest, OnlyANewLanguageIsStoredAndSignsInAgain) {
   }
 }
 
+// The popup marks the language in use as it opens, and only that one: the
+// stored one, English when none is stored, the new one after a choice.
+TEST(LanguageChoiceTest, ThePopupMarksTheLanguageInUse) {
+  LanguageWorld w;
+  auto* popup = ChooseLanguagePopUp::Build(*w.ui.root);
+  popup->onLanguageChosen = [&](Language l) { ChangeLanguage(w.ui.runtime, static_cast<int32_t>(l), nullptr); };
+  const auto marked = [&] {
+    std::string shown;
+    for (const char* code : {"en", "fr", "de", "it", "pt", "es"}) {
+      auto state = w.ui.driver->State(std::string("Canvas/ChooseLanguagePopUp/Languages/") + code + "Button/CurrentMark");
+      if (state && state->active) shown += shown.empty() ? code : std::string(" ") + code;
+    }
+    return shown;
+  };
+  popup->Open();
+  w.ui.driver->Step();
+  EXPECT_EQ(marked(), "en");
+  // A choice made by a tap on its button; the popup opened again marks it.
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/ChooseLanguagePopUp/Languages/deButton"));
+  w.ui.driver->Step();
+  ASSERT_EQ(w.Stored(), "de");
+  popup->Open();
+  w.ui.driver->Step();
+  EXPECT_EQ(marked(), "de");
+  // The mark takes no tap from its button.
+  const auto mark = w.ui.driver->State("Canvas/ChooseLanguagePopUp/Languages/deButton/CurrentMark");
+  ASSERT_TRUE(mark);
+  w.ui.driver->TapAt({mark->screenRect.x + mark->screenRect.width / 2, mark->screenRect.y + mark->screenRect.height / 2});
+  w.ui.driver->Step();
+  EXPECT_FALSE(popup->gameObject().activeSelf());
+  w.ui.runtime.settings().SetString(std::string(core::Constants::SYSTEM_LANGUAGE), "es");
+  popup->Open();
+  w.ui.driver->Step();
+  EXPECT_EQ(marked(), "es");
+}
+
 // Over the game's own table: FRANÇAIS is usable and its choice turns the
 // texts French; a language the table has no texts in reads English.
 TEST(LanguageChoiceTest, ChoosingFrenchTurnsTheShippedTextsFrench) {

@@ -152,7 +152,8 @@ TEST(MiniIconsTest, APromotionIconQueuesItsPopupUnderItsProductKeyThenShowsTheNe
       calls.push_back(key + " " + data + " " + std::to_string(priority));
     });
     icon->GetButton()->onClick.Invoke();
-    EXPECT_EQ(calls, (std::vector<std::string>{c.key + " promo-7 4", "next"}));
+    // Queued ahead of every waiting popup, whatever the promotion's own priority.
+    EXPECT_EQ(calls, (std::vector<std::string>{c.key + " promo-7 " + std::to_string(kTappedPopupPriority), "next"}));
     calls.clear();
     icon->SetGemOnClick([&](PopUpType, platform::ui::Button*, platform::ui::Button*, int32_t, const std::string& data,
                             bool toEnd, int32_t price) {

@@ -8,7 +8,9 @@
 #include "gui/screen_parts.h"
 #include "core/service.h"
 #include "platform/base/settings_store.h"
+#include "menu/shell/mini_icons.h"
 #include "menu/shell/ui_manager.h"
+#include "meta/economy/promotion_manager.h"
 #include "platform/task/awaitables.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -94,6 +96,38 @@ TEST(PopupQueueTest, LowerPrioritiesShowFirstOneAtATimeAndAnEmptyQueueRestoresTh
   EXPECT_FALSE(w.ui.driver->State("MainMenuCanvas/Overlays/NegativeSpace")->active);
   EXPECT_EQ(w.analytics->page, core::CurrentPage::MainMenu);  // saved at the last show
   EXPECT_TRUE(w.shell->MainMenuSwipeEnabled());
+}
+
+// A tapped promotion icon opens its own promotion, though the arrival's
+// popups (the seven-day one, another promotion) wait in the queue; they
+// follow it in their order.
+TEST(PopupQueueTest, ATappedPromotionIconOpensItsOwnPromotionBeforeTheWaitingPopups) {
+  QueueWorld w;
+  w.Queue(T::SevenDay, -102, {}, false);
+  w.Queue(T::Promotion, 5, "starter_pack", false);
+  auto* icon = w.ui.runtime.CreateGameObject("PromotionIcon")->AddComponent<PromotionMiniIcon>();
+  auto* close = w.NewButton("ArcherClose");
+  // The icon's square over the popups' buttons.
+  auto* square = gui::parts::MakeButton("ArcherIcon", w.shell->OverlayRoot(), "", 0, nullptr);
+  icon->iconButton = square;
+  meta::economy::UserPromotions archer;
+  archer.id = "archer_pack";
+  archer.priority = 3;
+  archer.title = "archer pack";
+  PopUpManager* queue = w.queue;
+  icon->SetMiniIconFields(archer, close, nullptr);
+  icon->checkNextPopup = [queue] { queue->CheckNextPopup(); };
+  icon->SetOnClick([queue](T type, platform::ui::Button* close, platform::ui::Button* accept, int32_t priority,
+                           const std::string&, const std::string& data, bool, bool addToEnd) {
+    queue->AddPopupToQueue(type, close, accept, priority, data, addToEnd, 0);
+  });
+  w.ui.driver->Step();
+  ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/Overlays/ArcherIcon"));
+  EXPECT_EQ(w.log, std::vector<std::string>{"open promotion archer_pack"});
+  icon->closeButton->Press();
+  w.buttons[-102].first->Press();
+  EXPECT_EQ(w.log, (std::vector<std::string>{"open promotion archer_pack", "close promotion", "open seven-day",
+                                             "close seven-day", "open promotion starter_pack"}));
 }
 
 // Escape on a queued popup does what a tap on the dimmer does, before it
