@@ -334,7 +334,7 @@ void Autoplay::MusicInMatchFrame() {
     return Fail("music in the match", "the MUSIC switch reads on again");
   if (loop && loop->volume() > 0)
     return Fail("music in the match", fmt::format("the battle loop plays at volume {:g}", loop->volume()));
-  Step(loop ? "music in the match: off, the battle loop silent" : "music in the match: off (no sound device)");
+  Step(loop ? "music in the match: off, the battle loop silent" : "music in the match: off, the MUSIC switch reads off (a silent machine)");
 }
 
 // The menu after that match: the settings hub, opened again, shows its
