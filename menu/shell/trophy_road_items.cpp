@@ -1,6 +1,7 @@
 #include "menu/shell/trophy_road_items.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -196,6 +197,14 @@ TrophyRewardParent::TrophyRewardParent(ui::RectTransform& content, int32_t troph
   root_ = &ui::Rt(*item);
   background_ = item->GetComponent<ui::Image>();
   button_ = item->AddComponent<ui::Button>();
+  // The arena's island at the item's far end, under the slots.
+  auto* island = ui::CreateUiObject("Island", root_);
+  ui::Rt(*island).SetSizeDelta({150, 150});
+  ui::Rt(*island).SetAnchoredPosition({365, 0});
+  island_ = island->AddComponent<ui::Image>();
+  island_->preserveAspect = true;
+  island_->raycastTarget = false;
+  island->SetActive(false);
   auto* layout = ui::CreateUiObject("Slots", root_);
   auto makeSlot = [&](const char* name, float x) {
     Slot s;
@@ -375,17 +384,26 @@ void TrophyRewardParent::ClaimedState(core::TrophyRewardType type) {
   BounceRewards(false);
 }
 
+void TrophyRewardParent::SetIsland(const std::string& sprite) {
+  island_->gameObject().SetActive(!sprite.empty());
+  if (!sprite.empty()) island_->SetSprite(sprite);
+}
+
 void TrophyRewardParent::BounceRewards(bool active) {
   bounce_.Kill(true);
+  auto& island = ui::Rt(island_->gameObject());
   if (!active) {
-    for (ui::RectTransform* rt : {root_, &ui::Rt(*one_.parent), &ui::Rt(*two_.parent)}) rt->SetLocalScale({1, 1});
+    for (ui::RectTransform* rt : {root_, &ui::Rt(*one_.parent), &ui::Rt(*two_.parent), &island})
+      rt->SetLocalScale({1, 1});
     return;
   }
   auto& tweens = root_->runtime().tweens();
   bounce_ = tweens.NewSequence();
-  bounce_.Append(ui::TweenScale(ui::Rt(*one_.parent), {1.01f, 1.01f}, 0.5f));
+  bounce_.Append(ui::TweenScale(island, {1.01f, 1.01f}, 0.5f));
+  bounce_.Join(ui::TweenScale(ui::Rt(*one_.parent), {1.01f, 1.01f}, 0.5f));
   bounce_.Join(ui::TweenScale(ui::Rt(*two_.parent), {1.01f, 1.01f}, 0.5f));
-  bounce_.Append(ui::TweenScale(ui::Rt(*one_.parent), {0.99f, 0.99f}, 0.5f));
+  bounce_.Append(ui::TweenScale(island, {0.99f, 0.99f}, 0.5f));
+  bounce_.Join(ui::TweenScale(ui::Rt(*one_.parent), {0.99f, 0.99f}, 0.5f));
   bounce_.Join(ui::TweenScale(ui::Rt(*two_.parent), {0.99f, 0.99f}, 0.5f));
   bounce_.SetLoops(-1, tw::LoopType::Yoyo).SetTarget(root_);
   bounce_.Play();
@@ -669,6 +687,9 @@ void TrophyRoadPanel::Place(ui::RectTransform& item, float height) {
 
 meta::progression::TrophyRewardItem& TrophyRoadPanel::NewRewardItem(int32_t trophyCount) {
   auto item = std::make_unique<TrophyRewardParent>(*content_, trophyCount);
+  // The road is built upwards: the item lies in the last arena block below it.
+  if (auto arena = arenaItems_.upper_bound(trophyCount); arena != arenaItems_.begin())
+    item->SetIsland(std::prev(arena)->second->island().sprite());
   Place(item->rect(), TrophyRewardParent::kHeight);
   auto& out = *item;
   rewardItems_[trophyCount] = std::move(item);

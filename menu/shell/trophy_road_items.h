@@ -115,6 +115,10 @@ class TrophyRewardParent final : public meta::progression::TrophyRewardItem {
   std::string slotPicture(int slot) const;
   bool bouncing() const { return bounce_.IsActive(); }
   bool gray() const { return gray_; }
+  // The island of the arena the item lies in (none: hidden); it bounces
+  // with the slots.
+  void SetIsland(const std::string& sprite);
+  const platform::ui::Image& island() const { return *island_; }
 
  private:
   void Common(bool isClaimed, int32_t trophyCount, bool reached, Action claim, int32_t range, bool twoSlots);
@@ -124,6 +128,7 @@ class TrophyRewardParent final : public meta::progression::TrophyRewardItem {
   platform::ui::RectTransform* root_ = nullptr;
   platform::ui::Button* button_ = nullptr;
   platform::ui::Image* background_ = nullptr;
+  platform::ui::Image* island_ = nullptr;
   struct Slot {
     platform::engine::GameObject* parent = nullptr;
     platform::ui::Button* button = nullptr;

@@ -282,6 +282,31 @@ TEST(TrophyRoadItemsTest, ClaimedStatesTickTheirSlotsAndAnUnknownTypeIsRefused) 
   EXPECT_THROW(item.ClaimedState(static_cast<TrophyRewardType>(42)), std::invalid_argument);
 }
 
+// Each reward item shows the island of the arena it lies in, and the
+// island bounces with the slots of the item waiting for its claim.
+TEST(TrophyRoadTest, RewardItemsShowTheirArenasIslandAndBounceIt) {
+  RoadWorld f;
+  TrophyReward first = Arena("Arena 1"), second = Arena("Arena 2");
+  second.ArenaType = 1;
+  f.Level(0, {first});
+  f.Level(100, {Gold(100)});
+  f.Level(300, {second});
+  f.Level(400, {Gold(200)});
+  f.Player(450, 450);
+  f.manager->InitializeTrophyRewardManager();
+  auto& low = *f.panel->RewardItem(100);
+  auto& high = *f.panel->RewardItem(400);
+  EXPECT_EQ(low.island().sprite(), backend::lobby::ResourceManager::GetArenaIsland(0));
+  EXPECT_EQ(high.island().sprite(), backend::lobby::ResourceManager::GetArenaIsland(1));
+  EXPECT_TRUE(high.island().gameObject().activeSelf());
+  low.BounceRewards(true);
+  auto& island = platform::ui::Rt(low.island().gameObject());
+  f.w.runtime.Step(0.25f);
+  EXPECT_GT(island.localScale().x, 1.0f);
+  low.BounceRewards(false);
+  EXPECT_EQ(island.localScale().x, 1.0f);
+}
+
 // A level of two cards (a pick of one, or two units) shows two plates of
 // one size on one line, apart and inside the item; a pick writes "or"
 // between them and the amount under both.
