@@ -6,12 +6,15 @@
 
 #include <fmt/format.h>
 
+#include "backend/lobby/arena_manager.h"
+#include "backend/lobby/resource_manager.h"
 #include "client/client_screens.h"
 #include "client/connection_manager.h"
 #include "core/assets/localization.h"
 #include "core/service.h"
 #include "core/services/ads.h"
 #include "core/user.h"
+#include "menu/shell/chest_info_popup.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
@@ -90,6 +93,20 @@ void BuildTreasureHunt(platform::engine::Runtime& runtime, std::function<::clien
   Ref<lo::RobustEventManager> hunt(
       &lo::BuildRobustEvent(runtime, std::move(flow), shell.OverlayRoot(), LoadLayout(dataFolder), std::move(hooks)));
   gHunt = hunt;
+  // A chest milestone's picture opens the menu's chest information popup
+  // for the player's highest arena.
+  Ref<menu::shell::ChestInfoPopup> chestInfo(
+      menu::shell::ChestInfoPopup::Create(shell.OverlayRoot(), "HuntChestInfoPopup"));
+  if (auto* cannon = lo::RobustEventScreensOf(*hunt).cannon) {
+    cannon->milestoneBar->openChestInfo = [chestInfo, &runtime](const std::string& chestId) {
+      auto* resources = backend::lobby::ResourceManager::Of(runtime);
+      if (!chestInfo || !resources || !resources->HasChest(chestId)) return;
+      chestInfo->gameObject().transform().SetAsLastSibling();
+      chestInfo->Initialize(resources->GetChestById(chestId),
+                            backend::lobby::ArenaManager::Of(runtime).GetUserHighestArena(),
+                            resources->LeagueArenaIndex, 1);
+    };
+  }
 
   auto& popups = shell.popups().features;
   popups.openRobustStarted = [hunt] {

@@ -871,6 +871,13 @@ void ReobustEventMilestoneBar::InitializeMilestoneBar(std::function<void(int32_t
     const auto i = static_cast<int32_t>(m);
     SetRewardImages(i, rewards[m]);
     SetMilestoneButtonOnClick(i, onClaim);
+    rewardButtons[m]->onClick.RemoveAllListeners();
+    if (static_cast<core::GenericRewardType>(rewards[m].rewardType) == core::GenericRewardType::Chest &&
+        rewards[m].chestId) {
+      rewardButtons[m]->onClick.AddListener([this, chestId = *rewards[m].chestId] {
+        if (openChestInfo) openChestInfo(chestId);
+      });
+    }
     if (m < roadRewardStates.size() && roadRewardStates[m]) {
       milestoneClaimedIcons[m]->SetActive(true);
       milestoneButtons[m]->SetInteractable(false);

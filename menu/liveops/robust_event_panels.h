@@ -364,6 +364,9 @@ class ReobustEventMilestoneBar final : public platform::engine::Behaviour {
   bool claimedShown(int m) const;
 
   std::vector<platform::ui::Button*> milestoneButtons, rewardButtons;
+  // A tap on a chest milestone's picture opens the chest's details (the
+  // menu's chest information popup; none: the tap does nothing).
+  std::function<void(const std::string& chestId)> openChestInfo;
   std::vector<platform::engine::GameObject*> milestoneClaimedIcons;
   std::vector<platform::ui::Text*> milestoneImages;
   std::vector<platform::ui::RectTransform*> rewardRectTransform;

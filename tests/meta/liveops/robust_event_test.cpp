@@ -21,6 +21,8 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "tests/client/flow_world.h"
+#include "tests/support/ui/ui_driver.h"
+#include "tests/support/ui/ui_world.h"
 
 namespace meta::liveops {
 namespace {
@@ -344,6 +346,33 @@ TEST(RobustEvent, TheMilestoneBarFillsAndOffersReachedMilestones) {
   bar.SetRoadRewardState(1);
   EXPECT_EQ(bar.bouncing(), -1);
   EXPECT_FALSE(bar.claimable(1));
+}
+
+// A chest milestone's picture opens that chest's details at a tap; a gold
+// milestone's and a claimed chest's picture open nothing.
+TEST(RobustEvent, AChestMilestonesPictureOpensItsDetails) {
+  mtd::test::UiWorld w;
+  auto& bar = *w.Add("BarHolder")->AddComponent<ReobustEventMilestoneBar>();
+  bar.Build(*w.root, 3);
+  std::vector<std::string> opened;
+  bar.openChestInfo = [&](const std::string& id) { opened.push_back(id); };
+  std::vector<core::GameModeEventReward> rewards(3);
+  rewards[0].rewardType = static_cast<int32_t>(core::GenericRewardType::Gold);
+  rewards[0].amount = 50;
+  for (size_t m : {1u, 2u}) {
+    rewards[m].rewardType = static_cast<int32_t>(core::GenericRewardType::Chest);
+    rewards[m].chestId = "chest_" + std::to_string(m);
+  }
+  bar.InitializeMilestoneBar([](int32_t) {}, rewards, 1, {false, false, true});
+  w.driver->Step();
+  for (const char* path : {"Canvas/MilestoneBar/Milestone0", "Canvas/MilestoneBar/Milestone1",
+                           "Canvas/MilestoneBar/Milestone2"})
+    EXPECT_TRUE(w.driver->Tap(path)) << path;
+  EXPECT_EQ(opened, std::vector<std::string>{"chest_1"});
+  // Built again (the next menu load), the picture still opens it once.
+  bar.InitializeMilestoneBar([](int32_t) {}, rewards, 1, {false, false, true});
+  EXPECT_TRUE(w.driver->Tap("Canvas/MilestoneBar/Milestone1"));
+  EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST(RobustEvent, ScreenTextsAndPins) {
