@@ -220,8 +220,12 @@ void HostedServer::OnListening(platform::engine::Runtime& runtime, network::matc
 
 std::optional<network::match::MatchData> HostedServer::TakeMatchData() {
   if (matchDataTaken_ || !gamelift_ || !gamelift_->sceneActivationReady || gamelift_->terminated()) return std::nullopt;
+  auto data = gamelift_->MatchDataForNetworking();
+  // A bot match placed before the bot name came waits for it (about a
+  // second on a cold process), so its bot never shows the stand-in name.
+  if (data.IsBotMatch() && serverClient_ && serverClient_->botNamePending()) return std::nullopt;
   matchDataTaken_ = true;
-  return gamelift_->MatchDataForNetworking();
+  return data;
 }
 
 // The match plays the configuration it was given: units, heroes, spawner,

@@ -69,9 +69,9 @@ Task<void> ServerClient::Initialize(std::string version) {
     const bool lobbyOk = co_await lobby;
     // The bot name is needed only when a bot match begins: the process
     // reports ready without waiting for it (its request may stand for the
-    // stall watchdog's first sample, a second); until it comes, a bot plays
-    // as "Bot". A name that never comes reinitializes, as a failed download
-    // does.
+    // stall watchdog's first sample, a second), and a bot match placed
+    // meanwhile waits for it (botNamePending). A name that never comes
+    // reinitializes, as a failed download does.
     std::optional<std::string> bot;
     if (!lobbyOk || name.IsCompleted()) bot = co_await name;
     if (!lobbyOk || (name.IsCompleted() && !bot)) {
@@ -94,9 +94,11 @@ Task<void> ServerClient::Initialize(std::string version) {
       KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "ServerClientInitialize",
                               "Scene loaded and Waiting for connection after " + std::to_string(NowMs() - start) +
                                   "ms (with load).");
+      botNamePending_ = !bot;
       if (first && onReady) onReady();
       if (!bot) {
         bot = co_await name;
+        botNamePending_ = false;
         if (bot) {
           botName = *bot;
         } else {
@@ -107,6 +109,7 @@ Task<void> ServerClient::Initialize(std::string version) {
       }
     }
   } catch (const std::exception& e) {
+    botNamePending_ = false;
     KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "ServerClientInitialize",
                             std::string("Error: ") + e.what());
     platform::log::Error("ServerInitialize Error! {}", e.what());

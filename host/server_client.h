@@ -59,12 +59,15 @@ class ServerClient final : public SessionBackend,
 
   // One preparation run (at most six per process); a failed run starts the
   // next one at once. `onReady` runs once, when the first run has applied
-  // the configuration and the bot decks: the bot name may come later (a
-  // bot plays as "Bot" until then), and a run whose name never comes
-  // starts the next one.
+  // the configuration and the bot decks: the bot name may come later
+  // (botNamePending() meanwhile), and a run whose name never comes starts
+  // the next one.
   platform::task::Task<void> Initialize(std::string version);
   int initializeRetryAmount() const { return initializeRetryAmount_; }
   bool initialized() const { return initialized_; }
+  // The process is ready while the bot name's request still stands: a bot
+  // match waits for it, so that its bot has its name from the start.
+  bool botNamePending() const { return botNamePending_; }
   std::string botName;
   std::function<void()> onReady;
   // Runs once when the last run failed.
@@ -142,6 +145,7 @@ class ServerClient final : public SessionBackend,
   bool versionRead_ = false;
   int initializeRetryAmount_ = 0;
   bool initialized_ = false;
+  bool botNamePending_ = false;
   std::optional<platform::task::Task<bool>> lobbyDataTaskLazy_;
   core::lobby::BotSections botDecks_;
 };

@@ -261,8 +261,9 @@ TEST(BotName, FiveRequestsAtMostAndOneSharedWhileRunning) {
 }
 
 // The process reports ready once the configuration and the bot decks are
-// in, while the bot name's request still stands; the name is taken when it
-// comes. A name that never comes starts another run.
+// in, while the bot name's request still stands (and says so, for a bot
+// match to wait); the name is taken when it comes. A name that never comes
+// starts another run.
 TEST(Initialize, ReadyBeforeTheBotNameComes) {
   for (const bool nameComes : {true, false}) {
     SCOPED_TRACE(nameComes);
@@ -287,9 +288,11 @@ TEST(Initialize, ReadyBeforeTheBotNameComes) {
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(sc.botName, "");
+    EXPECT_TRUE(sc.botNamePending()) << "a bot match placed now waits for the name";
     // Five requests of 1 s each and the waits between them, when none answers.
     for (int i = 0; i < 600; ++i) w.runtime.Step(0.01f);
     EXPECT_EQ(sc.botName, nameComes ? "Zed" : "");
+    EXPECT_FALSE(sc.botNamePending());
     EXPECT_EQ(sc.initializeRetryAmount(), nameComes ? 1 : 2);
     EXPECT_EQ(ready, 1);  // a later run reports nothing again
   }
