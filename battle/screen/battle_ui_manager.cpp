@@ -468,7 +468,8 @@ void BattleUIManager::BuildTopBar() {
   else AddImage(bar, "white", {0.07f, 0.08f, 0.14f, 1});
   ui::RectTransform* rt = &ui::Rt(*bar);
   GameObject* info = Node("OpponentInfo", rt, {0, 0.55f}, {0.4f, 1});
-  opponentName_ = AddLabel(&ui::Rt(*info), "OpponentName", "Bot", 34);
+  // Blank until the battle data names the opponent (a stand-in would show first).
+  opponentName_ = AddLabel(&ui::Rt(*info), "OpponentName", "", 34);
   ui::Rt(opponentName_->gameObject()).SetAnchors({0, 0.35f}, {1, 1});
   opponentInfo_.opponentName = opponentName_;
   opponentInfo_.clanName = AddLabel(&ui::Rt(*info), "ClanName", "", 20, {0.7f, 0.75f, 0.9f, 1});
