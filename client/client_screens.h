@@ -143,6 +143,8 @@ class LoginScreen final : public platform::engine::Behaviour {
 class FlowOverlay final : public platform::engine::Behaviour {
  public:
   void Build(std::function<ConnectionManager*()> flow);
+  // The matchmaking area's searching view.
+  MatchMakingSearchPanel& searchingView() const { return *search_; }
 
  protected:
   void LateUpdate() override;

@@ -82,6 +82,7 @@ void MatchMakingSearchPanel::OnDestroy() {
 }
 
 const std::string& MatchMakingSearchPanel::statusText() const { return status_->text(); }
+ui::RectTransform& MatchMakingSearchPanel::tipsArea() const { return ui::Rt(tipsGroup_->gameObject()); }
 
 void MatchMakingSearchPanel::SetMatchmakingSearchPanelText(const std::string& text) {
   dotsSequence_.Kill();
@@ -118,7 +119,8 @@ void MatchMakingSearchPanel::SetSearchingPanelActive(bool active, std::function<
                                                      bool isCancelButtonClicked) {
   if (active) {
     fading_ = false;
-    tip_->SetText(LoadingTip(tipIndex_++));
+    if (onShown) onShown();
+    else tip_->SetText(LoadingTip(tipIndex_++));
     const bool coop = isCoOpGamePlay && isCoOpGamePlay();
     const auto& texts = LoadingManager::Of(runtime()).texts;
     SetMatchmakingSearchPanelText(coop ? texts.lookingCoopLocalizedString : texts.lookingForBattleLocalizedString);

@@ -48,6 +48,9 @@ class MatchMakingSearchPanel final : public platform::engine::Behaviour, public 
 
   // Whether the co-op text is the mode text; read when the view opens.
   std::function<bool()> isCoOpGamePlay;
+  // Runs each time the view opens (the menu's tips panel shows a new tip);
+  // without it the view shows its own next tip.
+  std::function<void()> onShown;
 
   // SearchingView
   void SetSearchingPanelActive(bool active, std::function<void()> deactivate, bool isCancelButtonClicked) override;
@@ -56,6 +59,9 @@ class MatchMakingSearchPanel final : public platform::engine::Behaviour, public 
   void SetCancelButton(bool isEnabled) override;
 
   platform::engine::GameObject& area() const { return *area_; }
+  // The tips area ("TipsArea") and its tip line.
+  platform::ui::RectTransform& tipsArea() const;
+  platform::ui::Text& tip() const { return *tip_; }
   const std::string& statusText() const;
   bool fading() const { return fading_; }
 

@@ -12,6 +12,7 @@
 
 #include "apps/client/flow_pictures.h"
 #include "backend/http/http_manager.h"
+#include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_effects.h"
 #include "core/lobby/reward_sections.h"
@@ -19,6 +20,7 @@
 #include "core/services/chest_info_popup.h"
 #include "core/services/device_services.h"
 #include "core/user.h"
+#include "menu/shell/menu_widgets.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/promotion_manager.h"
@@ -318,7 +320,13 @@ void FlowRun::MakeApp() {
   notifications = ::services::NotificationManager::Install(
       runtime, std::make_shared<::services::LocalNotifications>(runtime, ::services::LocalNotifications::Options{}),
       std::move(notificationOptions));
-  runtime.CreateGameObject("FlowOverlay")->AddComponent<::client::FlowOverlay>()->Build(flow);
+  auto* overlay = runtime.CreateGameObject("FlowOverlay")->AddComponent<::client::FlowOverlay>();
+  overlay->Build(flow);
+  // The matchmaking search shows the lobby's tips, with arrows to step through them.
+  menu::shell::PlaceTipsAndTricks(overlay->searchingView(), [this] {
+    const auto* resources = backend::lobby::ResourceManager::Of(runtime);
+    return resources ? resources->tables().TipsAndTricks : std::vector<std::string>();
+  });
   app->Boot();
 }
 

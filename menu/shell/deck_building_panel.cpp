@@ -15,6 +15,8 @@
 #include "core/services/analytics.h"
 #include "core/user.h"
 #include "menu/shell/faction_panels.h"
+#include "menu/shell/menu_widgets.h"
+#include "menu/shell/ui_utilities.h"
 #include "meta/economy/floating_text.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
@@ -236,7 +238,8 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   collectionLayoutGroup_->spacing = 10;
   collectionLayoutGroup_->padding.top = kUnitsPadding;
   content->AddComponent<ui::ContentSizeFitter>()->verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
-  scroll_ = &ui::AddPageScroll(collection, *content_);
+  // A list inside the page strip: a sideways drag over it swipes the pages.
+  scroll_ = &menu::shell::NestedScroll::AddTo(collection, *content_);
   scroll_->viewport = &ui::Rt(*viewport);
   scroll_->movementType = ui::ScrollRect::MovementType::Clamped;
   // The dropdown does not follow the content; any scroll hides it (not the
@@ -399,6 +402,8 @@ void DeckBuildingPanel::EnsurePools() {
     size_t have = pool.size() + used.size();
     for (; have < want; ++have) {
       auto* tile = MakeTile(ui::Rt(*grid), prefix + std::to_string(have));
+      // The press gives under the finger; a drag begun on the card scrolls the list.
+      tile->gameObject().AddComponent<menu::shell::ButtonResponse>()->isDraggableButton = true;
       tile->gameObject().SetActive(false);
       pool.push_back(tile);
     }

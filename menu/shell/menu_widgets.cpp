@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
+#include <utility>
 
+#include "client/matchmaking_screens.h"
 #include "gui/screen_parts.h"
 #include "core/lobby/content_text.h"
 #include "menu/shell/ui_manager.h"
 #include "platform/base/log.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 
 namespace menu::shell {
@@ -45,10 +50,44 @@ void TipsAndTricksPanel::ShowTip() {
   if (textArea) textArea->SetText(tips[static_cast<size_t>(currentTipIndex)]);
 }
 
+TipsAndTricksPanel& PlaceTipsAndTricks(client::MatchMakingSearchPanel& view,
+                                       std::function<std::vector<std::string>()> lobbyTips) {
+  auto& area = view.tipsArea();
+  auto* panel = area.gameObject().AddComponent<TipsAndTricksPanel>();
+  panel->textArea = &view.tip();
+  for (const auto& [name, label, x] : {std::tuple{"PreviousTip", "<", -390.0f}, std::tuple{"NextTip", ">", 390.0f}}) {
+    auto* arrow = gui::parts::MakeButton(name, area, label, 0, nullptr);
+    ui::Rt(arrow->gameObject()).SetSizeDelta({90, 90});
+    ui::Rt(arrow->gameObject()).SetAnchoredPosition({x, -30});
+    const bool next = x > 0;
+    arrow->onClick.AddListener([panel, next] { next ? panel->NextTips() : panel->PreviousTips(); });
+  }
+  // The tip line leaves room for the arrows.
+  ui::Rt(view.tip().gameObject()).SetSizeDelta({680, 130});
+  view.onShown = [panel, lobbyTips = std::move(lobbyTips)] {
+    if (lobbyTips) panel->tips = lobbyTips();
+    panel->SetTextArea();
+  };
+  return *panel;
+}
+
 // ---- NestedScroll ----
 
 void NestedScroll::Awake() {
   if (auto* menu = UIManager::Instance()) WriteFlagsTo(*menu);
+}
+
+void NestedScroll::Start() {
+  if (parentScrollRect) return;
+  if (const auto* parent = transform().parent())
+    parentScrollRect = parent->gameObject().GetComponentInParent<ui::ScrollRect>();
+}
+
+NestedScroll& NestedScroll::AddTo(ui::RectTransform& view, ui::RectTransform& content) {
+  auto* scroll = view.gameObject().AddComponent<NestedScroll>();
+  ui::SetUpPageScroll(*scroll, view, content);
+  scroll->passCrossDragsToParent = false;
+  return *scroll;
 }
 
 void NestedScroll::WriteFlagsTo(UIManager& menu) {
@@ -106,6 +145,9 @@ void NestedScroll::OnEndDrag(ui::PointerEventData& data) {
   _routeToParent = false;
   Set(slideLeft, false);
   Set(slideRight, false);
+  // The drag this view kept is over: left set, the flag would make the
+  // strip ignore its next drag begun outside any list.
+  Set(verticalScroll, false);
 }
 
 // ---- ColorHelper ----

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 
 namespace platform::ui {
 class Text;
+}
+
+namespace client {
+class MatchMakingSearchPanel;
 }
 
 namespace menu::shell {
@@ -37,11 +42,19 @@ class TipsAndTricksPanel final : public platform::engine::Behaviour {
   void ShowTip();
 };
 
+// The tips of the matchmaking search: a panel on the searching view's tips
+// area with its arrow buttons ("PreviousTip", "NextTip"), showing a random
+// tip of `lobbyTips` (read afresh) each time the view opens.
+TipsAndTricksPanel& PlaceTipsAndTricks(client::MatchMakingSearchPanel& view,
+                                       std::function<std::vector<std::string>()> lobbyTips);
+
 // A scroll view inside the menu's page strip. A drag along an axis it does
 // not scroll belongs to its parent view (the strip); the menu's three drag
 // flags say whether the strip slides left or right or a list scrolls.
 class NestedScroll final : public platform::ui::ScrollRect {
  public:
+  // The enclosing scroll view (unset: the nearest one among the parents,
+  // found when the view starts; none: the view has no parent).
   platform::ui::ScrollRect* parentScrollRect = nullptr;
   // The menu's flags this view writes (the menu controller's by default).
   bool *slideLeft = nullptr, *slideRight = nullptr, *verticalScroll = nullptr;
@@ -53,8 +66,13 @@ class NestedScroll final : public platform::ui::ScrollRect {
   void OnDrag(platform::ui::PointerEventData& data) override;
   void OnEndDrag(platform::ui::PointerEventData& data) override;
 
+  // A scroll view of the pages' kind (platform::ui::AddPageScroll) that
+  // routes its cross drags itself.
+  static NestedScroll& AddTo(platform::ui::RectTransform& view, platform::ui::RectTransform& content);
+
  protected:
   void Awake() override;
+  void Start() override;
 
  private:
   void Set(bool* flag, bool value) {

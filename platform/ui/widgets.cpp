@@ -157,19 +157,23 @@ void ToParent(engine::Component& self, Fn&& fn) {
 }  // namespace
 
 ScrollRect& AddPageScroll(RectTransform& view, RectTransform& content) {
+  auto* scroll = view.gameObject().AddComponent<ScrollRect>();
+  SetUpPageScroll(*scroll, view, content);
+  return *scroll;
+}
+
+void SetUpPageScroll(ScrollRect& scroll, RectTransform& view, RectTransform& content) {
   auto& object = view.gameObject();
   if (!object.GetComponent<Graphic>()) object.AddComponent<Image>()->SetColor({0, 0, 0, 0});
-  auto* scroll = object.AddComponent<ScrollRect>();
-  scroll->content = engine::Ref<RectTransform>(&content);
-  scroll->viewport = engine::Ref<RectTransform>(&view);
-  scroll->horizontal = false;
-  scroll->vertical = true;
-  scroll->movementType = ScrollRect::MovementType::Elastic;
-  scroll->inertia = true;
-  scroll->passCrossDragsToParent = true;
+  scroll.content = engine::Ref<RectTransform>(&content);
+  scroll.viewport = engine::Ref<RectTransform>(&view);
+  scroll.horizontal = false;
+  scroll.vertical = true;
+  scroll.movementType = ScrollRect::MovementType::Elastic;
+  scroll.inertia = true;
+  scroll.passCrossDragsToParent = true;
   // A wheel notch (a delta of 1) moves the page by a third of a row of tiles.
-  scroll->scrollSensitivity = 120;
-  return *scroll;
+  scroll.scrollSensitivity = 120;
 }
 
 RectTransform& ScrollRect::view() const {

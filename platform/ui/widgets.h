@@ -160,6 +160,8 @@ class ScrollRect : public engine::Behaviour,
 // (the strip that swipes between pages). A view without a graphic gets a
 // clear one, so that a drag over the page's empty space scrolls it too.
 ScrollRect& AddPageScroll(RectTransform& view, RectTransform& content);
+// The same settings on a scroll view of the caller's own kind, already on `view`.
+void SetUpPageScroll(ScrollRect& scroll, RectTransform& view, RectTransform& content);
 
 // A horizontal strip of pages (the content's children, each a view wide)
 // that snaps to the nearest page on release, or to the next one on a swipe.

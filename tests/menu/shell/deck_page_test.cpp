@@ -17,6 +17,7 @@
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/deck_page.h"
 #include "menu/shell/faction_panels.h"
+#include "menu/shell/ui_manager.h"
 #include "meta/economy/floating_text.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/scene.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "tests/client/flow_world.h"
+#include "tests/menu/shell/shell_doubles.h"
 #include "tests/support/ui/ui_driver.h"
 
 namespace meta::economy {
@@ -248,6 +250,67 @@ TEST_F(DeckPageTest, TheCollectionScrollsByWheelAndDragAndStopsAtItsTop) {
   driver.ScrollAt(centre, {0, 100});
   driver.Step();
   EXPECT_NEAR(content->anchoredPosition().y, top, 1);
+}
+
+// The collection inside the menu's page strip, through the hit test: a
+// press on a card gives under the finger and springs back; a vertical drag
+// scrolls the list and leaves the strip where it is, after which a sideways
+// drag outside the list still swipes the pages; a sideways drag begun on a
+// card swipes the pages, leaves the list and opens no dropdown.
+TEST_F(DeckPageTest, InTheStripTheCollectionKeepsVerticalDragsAndHandsSidewaysOnesToThePages) {
+  platform::engine::Object::Destroy(canvas);
+  w.world.runtime.Step(0);
+  if (!core::Service<core::AnalyticsClient>::Get(w.world.runtime))
+    core::Service<core::AnalyticsClient>::Provide(w.world.runtime, std::make_shared<menu::shell::testing::RecordingAnalytics>());
+  auto* shell = w.world.runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
+  shell->Build();
+  panel = BuildDeckPage(w.world.runtime, [this] { return w.flow.get(); }, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
+                        deck, nullptr);
+  deck.Initialize();
+  shell->ShowMenu(true);
+  mtd::test::UiDriver driver(w.world.runtime);
+  shell->SwitchToDeckBuildingPanel(false);
+  driver.Step(60);
+  const float deckX = shell->StripX();
+  ASSERT_GT(deckX, 0);
+  ui::RectTransform* content = nullptr;
+  for (auto* rt : shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding).gameObject().GetComponentsInChildren<ui::RectTransform>(true))
+    if (rt->gameObject().name == "Content" && rt->transform().parent()->gameObject().name == "Viewport") content = rt;
+  ASSERT_NE(content, nullptr);
+  ASSERT_FALSE(panel->currentUnitCards().empty());
+  auto& card = ui::Rt(panel->currentUnitCards().front()->gameObject());
+  const platform::Vector2 at = card.ScreenRect().center();
+
+  driver.Down(at);
+  driver.Step(10);
+  EXPECT_NEAR(card.localScale().x, 0.95f, 0.01f) << "the press gives under the finger";
+  driver.Up(at);
+  driver.Step(20);
+  EXPECT_NEAR(card.localScale().x, 1.0f, 0.01f);
+  panel->HideDropdown();
+  driver.Step(2);
+
+  const float top = content->anchoredPosition().y;
+  driver.DragAt(at, {at.x, at.y + 300}, 30);
+  driver.Step(60);
+  EXPECT_GT(content->anchoredPosition().y, top + 100) << "the list scrolled";
+  EXPECT_EQ(shell->StripX(), deckX) << "the pages stayed";
+  EXPECT_FALSE(shell->isMainMenuVerticalScroll) << "the list's drag is over";
+
+  // Outside the list (the loadout above it), a sideways drag swipes the pages.
+  driver.DragAt({540, 1700}, {1160, 1700}, 30);
+  driver.Step(60);
+  EXPECT_EQ(shell->StripX(), 2 * deckX) << "the shop page";
+  shell->SwitchToDeckBuildingPanel(false);
+  driver.Step(60);
+
+  const float scrolled = content->anchoredPosition().y;
+  const platform::Vector2 again = card.ScreenRect().center();
+  driver.DragAt(again, {again.x - 620, again.y}, 30);
+  driver.Step(60);
+  EXPECT_EQ(shell->StripX(), 0) << "the battle page";
+  EXPECT_NEAR(content->anchoredPosition().y, scrolled, 1) << "the list did not move";
+  EXPECT_FALSE(panel->dropdownShown()) << "the drag clicked no card";
 }
 
 // A tap through the hit test on a collection card, outside the menu

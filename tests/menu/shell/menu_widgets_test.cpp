@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "client/matchmaking_screens.h"
 #include "gui/screen_parts.h"
 #include "menu/shell/news_panel.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
@@ -97,6 +101,33 @@ TEST(MenuWidgetsTest, TipsWrapBothWaysAndNoTipShowsNothing) {
     EXPECT_GE(panel->currentTipIndex, 0);
     EXPECT_LT(panel->currentTipIndex, 3);
   }
+}
+
+// On the matchmaking search: each opening shows one of the lobby's tips,
+// read afresh, and the arrows step through them by tap, wrapping.
+TEST(MenuWidgetsTest, TheSearchShowsALobbyTipAndItsArrowsStepThroughThem) {
+  mtd::test::UiWorld ui;
+  auto* loading = ui.Add("Loading", {1080, 1920});
+  auto* view = loading->AddComponent<client::MatchMakingSearchPanel>();
+  view->Build(platform::ui::Rt(*loading));
+  std::vector<std::string> lobby = {"first", "second", "third"};
+  PlaceTipsAndTricks(*view, [&] { return lobby; });
+  view->SetSearchingPanelActive(true, nullptr, false);
+  ui.driver->Step(30);
+  const std::string area = "Canvas/Loading/MatchmakingArea/TipsArea/";
+  auto shown = [&] { return ui.driver->State(area + "Tip")->text; };
+  const auto at = std::find(lobby.begin(), lobby.end(), shown());
+  ASSERT_NE(at, lobby.end()) << shown();
+  const auto i = static_cast<size_t>(at - lobby.begin());
+  ASSERT_TRUE(ui.driver->Tap(area + "NextTip"));
+  EXPECT_EQ(shown(), lobby[(i + 1) % 3]);
+  ASSERT_TRUE(ui.driver->Tap(area + "PreviousTip"));
+  ASSERT_TRUE(ui.driver->Tap(area + "PreviousTip"));
+  EXPECT_EQ(shown(), lobby[(i + 2) % 3]);
+  // The next search reads the lobby's tips again.
+  lobby = {"only"};
+  view->SetSearchingPanelActive(true, nullptr, false);
+  EXPECT_EQ(shown(), "only");
 }
 
 TEST(MenuWidgetsTest, ANewsRowShowsTheDayAndTheMonthsShortName) {
