@@ -14,6 +14,7 @@
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/popup_manager.h"
+#include "menu/shell/ui_utilities.h"
 #include "menu/shell/unit_info_panel.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
@@ -123,6 +124,17 @@ void UIManager::Build(BattleActions actions) {
   scroll_->content = platform::engine::Ref<ui::RectTransform>(strip_);
   scroll_->viewport = platform::engine::Ref<ui::RectTransform>(&root);
   for (int i = 0; i < kPageCount; ++i) pages_[i] = &ui::Rt(*ui::CreateUiObject(kPageRoots[i], strip_));
+  pageSetter_ = canvas_->AddComponent<MenuScrollCanvasSetter>();
+  pageSetter_->SetEnabled(false);
+  pageSetter_->menuScrollerContentRect = strip_;
+  pageSetter_->battleCanvasRect = &PageRoot(P::Battle);
+  pageSetter_->deckCanvasRect = &PageRoot(P::DeckBuilding);
+  pageSetter_->shopCanvasRect = &PageRoot(P::Shop);
+  pageSetter_->eventsCanvasRect = &PageRoot(P::GameModeEvents);
+  pageSetter_->socialCanvasRect = &PageRoot(P::Social);
+  // On a tablet the menu's canvas matches the screen's height (before the
+  // pages take their size from it).
+  canvas_->AddComponent<CanvasTabletChecker>()->Apply();
   auto* bar = ui::CreateUiObject("SwitchPanel", &root);
   switchPanel_ = bar->AddComponent<SwitchPanel>();
   switchPanel_->Build(root);
@@ -217,18 +229,13 @@ void UIManager::OnDestroy() {
 
 void UIManager::ComputePagePositions() {
   ui::Canvas::ForceUpdateCanvases();
-  const ui::Rect canvasRect = ui::Rt(*canvas_).rect();
-  const float w = StripUnit(canvasRect.width);
-  const float h = canvasRect.height;
-  slideX_ = {2 * w, w, 0, -w, -2 * w};
   strip_->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
   strip_->SetPivot({0.5f, 0.5f});
-  strip_->SetSizeDelta({5 * w, h});
-  for (int i = 0; i < kPageCount; ++i) {
-    pages_[i]->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    pages_[i]->SetSizeDelta({w, h});
-    pages_[i]->SetAnchoredPosition({-slideX_[i], 0});
-  }
+  // The strip's content (5w by h) and the pages' places; the strip shows a
+  // page at the opposite of that page's place.
+  pageSetter_->Apply();
+  const auto w = static_cast<float>(pageSetter_->mainCanvasRectWidth);
+  slideX_ = {2 * w, w, 0, -w, -2 * w};
   if (!mainScrollTween_.IsActive()) strip_->SetAnchoredPosition({SlideX(mainMenuCanvasPanel_), 0});
 }
 

@@ -397,6 +397,9 @@ class UIManager : public platform::engine::Behaviour,
   std::array<platform::ui::RectTransform*, kPageCount> pages_{};
   std::array<float, kPageCount> slideX_{};
   MainMenuScroll* scroll_ = nullptr;
+  // Lays the strip's five pages side by side at the canvas's size (applied
+  // by ComputePagePositions, not at its own start).
+  class MenuScrollCanvasSetter* pageSetter_ = nullptr;
   SwitchPanel* switchPanel_ = nullptr;
   MainMenuCanvasPanel mainMenuCanvasPanel_ = MainMenuCanvasPanel::Battle;
   MainMenuCanvasPanel prevMainMenuCanvasPanel_ = MainMenuCanvasPanel::Battle;

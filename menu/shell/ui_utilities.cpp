@@ -103,7 +103,7 @@ void CanvasResize::Start() {
   transform().SetLocalScale({factor, factor, factor});
 }
 
-void CanvasTabletChecker::Start() {
+void CanvasTabletChecker::Apply() {
   auto* safeArea = SafeAreaManager::Instance();
   if (!safeArea || safeArea->deviceType != SafeAreaManager::ENUM_Device_Type::Tablet) return;
   if (auto* scaler = gameObject().GetComponent<ui::CanvasScaler>()) scaler->matchWidthOrHeight = 1;

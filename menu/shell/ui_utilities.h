@@ -75,8 +75,12 @@ class CanvasResize final : public platform::engine::Behaviour {
 
 // On a tablet the object's canvas scaler matches the screen height fully.
 class CanvasTabletChecker final : public platform::engine::Behaviour {
+ public:
+  // What its start does (for an owner that lays its canvas out at once).
+  void Apply();
+
  protected:
-  void Start() override;
+  void Start() override { Apply(); }
 };
 
 // The five menu pages side by side in the menu scroller's content, each the

@@ -6,6 +6,10 @@
 
 #include "core/service.h"
 #include "platform/base/settings_store.h"
+#include <cmath>
+
+#include "menu/shell/safe_area.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/menu/shell/shell_doubles.h"
 #include "tests/support/ui/ui_world.h"
@@ -54,6 +58,33 @@ TEST(StripTest, PagePositionsFollowTheCanvasWidthRoundedHalfToEven) {
   EXPECT_EQ(w.shell->StripX(), 0);
   for (auto [width, unit] : {std::pair{1080.5f, 1080.0f}, {1081.5f, 1082.0f}, {1080.4f, 1080.0f}, {1080.6f, 1081.0f}})
     EXPECT_EQ(StripUnit(width), unit) << width;
+}
+
+// On a 3:4 screen a tablet's menu matches the screen's height and a phone's
+// matches halfway; either way the five pages are the canvas's width, side
+// by side.
+TEST(StripTest, OnATabletTheMenuMatchesTheHeightAndThePagesTakeTheCanvasWidth) {
+  for (const bool tablet : {true, false}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    mtd::test::UiWorld ui(1440, 1920);
+    ui.runtime.settings().DeleteAll();
+    core::Service<core::AnalyticsClient>::Provide(ui.runtime, std::make_shared<testing::RecordingAnalytics>());
+    auto* safeArea = SafeAreaManager::Create(ui.runtime);
+    safeArea->deviceType = tablet ? SafeAreaManager::ENUM_Device_Type::Tablet : SafeAreaManager::ENUM_Device_Type::Phone;
+    auto* shell = ui.runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
+    shell->Build();
+    shell->ShowMenu(true);
+    ui.driver->Step();
+    auto* scaler = shell->CanvasRoot().gameObject().GetComponent<platform::ui::CanvasScaler>();
+    ASSERT_NE(scaler, nullptr);
+    EXPECT_EQ(scaler->matchWidthOrHeight, tablet ? 1.0f : 0.5f);
+    const float width = std::nearbyint(shell->CanvasRoot().rect().width);
+    EXPECT_EQ(width, tablet ? 1440 : 1247);
+    EXPECT_EQ(shell->SlideX(P::DeckBuilding), width);
+    EXPECT_EQ(shell->PageRoot(P::Shop).rect().width, width);
+    EXPECT_EQ(shell->PageRoot(P::Social).anchoredPosition().x, 2 * width);
+    ui.runtime.settings().DeleteAll();
+  }
 }
 
 TEST(StripTest, ReleaseRulesPickThePageBetweenTheTwoThatEncloseTheStrip) {
