@@ -458,6 +458,12 @@ std::string TextAt(const std::string& path) {
   return text->richText() ? ui::StripRichText(text->text()) : text->text();
 }
 
+std::string SpriteAt(const std::string& path) {
+  auto* object = FindPath(path);
+  auto* image = object ? object->GetComponent<ui::Image>() : nullptr;
+  return image ? image->sprite() : std::string();
+}
+
 using namespace gui::parts;
 
 // ---- Login scene ----

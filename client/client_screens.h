@@ -106,6 +106,8 @@ std::string ShownChildren(const std::string& path);
 // The text of the Text component at `path` as it shows (markup stripped,
 // what a no-parse section holds kept); empty when none.
 std::string TextAt(const std::string& path);
+// The sprite of the Image component at `path`; empty when none.
+std::string SpriteAt(const std::string& path);
 
 // What the screen shows now, for a picture's checks: the screen's size and
 // every drawn widget in drawing order, each with its path, its object name,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
 #include "gui/screen_parts.h"
 #include "core/assets/audio_manager.h"
@@ -41,6 +43,18 @@ ui::Button* SmallButton(const std::string& name, ui::RectTransform& parent, cons
   Label("Label", ui::Rt(*object), text, 36, {170, 80});
   if (onClick) button->onClick.AddListener(std::move(onClick));
   return button;
+}
+
+// A picture that lets taps through, at `at` from the parent's centre.
+ui::Image* Picture(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, platform::Vector2 at) {
+  auto* object = ui::CreateUiObject(name, &parent);
+  ui::Rt(*object).SetSizeDelta(size);
+  ui::Rt(*object).SetAnchoredPosition(at);
+  auto* image = object->AddComponent<ui::Image>();
+  image->preserveAspect = true;
+  image->raycastTarget = false;
+  object->SetActive(false);
+  return image;
 }
 
 // Shows the button with `action` as its only click, or hides it.
@@ -131,13 +145,18 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
                            "UnitsUnlocked", "Deck"})
     profileTexts_.push_back(Label(name, ui::Rt(*profile_), "", 44, {900, 90},
                                   500 - 110 * static_cast<float>(profileTexts_.size())));
+  profileAvatar_ = Picture("Avatar", ui::Rt(*profile_), {140, 140}, {-400, 560});
+  // The deck's cards stand where the last text line is.
+  profileDeck_ = MakeDeckTiles(ui::Rt(*profile_), 500 - 110 * 8, 110);
   MakeButton("CloseButton", ui::Rt(*profile_), "CLOSE", -540, [this] {
     Click();
     CloseFriendProfilePanel();
   });
 
   requestPopup_ = Box("FriendRequestPopup", canvas, {1000, 300}, 760, kPanel);
-  requestName_ = Label("Text", ui::Rt(*requestPopup_), "", 44, {940, 90}, 70);
+  requestName_ = Label("Text", ui::Rt(*requestPopup_), "", 44, {760, 90}, 70);
+  ui::Rt(requestName_->gameObject()).SetAnchoredPosition({60, 70});
+  requestAvatar_ = Picture("Avatar", ui::Rt(*requestPopup_), {110, 110}, {-410, 70});
   SmallButton("AcceptButton", ui::Rt(*requestPopup_), "ACCEPT", -150, -70, [this] {
     if (host_->popups.AcceptButton) host_->popups.AcceptButton();
   });
@@ -146,7 +165,7 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
   });
   invitePopup_ = Box("MatchRequestPopup", canvas, {1000, 360}, 740, kPanel);
   inviteName_ = Label("Text", ui::Rt(*invitePopup_), "", 44, {940, 80}, 110);
-  inviteDeck_ = Label("Deck", ui::Rt(*invitePopup_), "", 34, {940, 70}, 30);
+  inviteDeck_ = MakeDeckTiles(ui::Rt(*invitePopup_), 30, 80);
   SmallButton("AcceptButton", ui::Rt(*invitePopup_), "ACCEPT", -150, -100, [this] {
     if (host_->popups.AcceptMatchButton) host_->popups.AcceptMatchButton();
   });
@@ -168,6 +187,16 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
       co_return co_await f->actions().GetLeaderboardProfileData(std::move(playerId));
     };
     platform::task::Forget(host_->friends.GetFriendProfileData(id, fetch));
+  };
+  avatarPicture = [this](int32_t avatarIndex) {
+    const auto* resources = backend::lobby::ResourceManager::Of(runtime());
+    return battle::screen::AvatarArt(resources ? resources->GetAvatarIconByID(avatarIndex) : std::string());
+  };
+  cardPicture = [this](int32_t index, bool hero) {
+    const auto* content = core::Service<core::ContentServices>::Get(runtime());
+    const std::string id = content && index >= 0 ? (hero ? content->GetHeroID(index) : content->GetUnitID(index)) : "";
+    // An unknown card: its kind's picture.
+    return battle::screen::ArtSprite(id.empty() ? (hero ? "hero_" : "unit_") : id);
   };
   if (auto* content = core::Service<core::ContentServices>::Get(runtime())) {
     host_->friends.heroIndex = [content](const std::string& id) { return content->GetHeroIndex(id); };
@@ -311,10 +340,11 @@ SocialScreen::Row SocialScreen::MakeRow(int index) {
   auto& rt = ui::Rt(*r.object);
   rt.SetAnchors({0.5f, 1}, {0.5f, 1});
   rt.SetAnchoredPosition({0, -kRowHeight * (static_cast<float>(index) + 0.5f)});
-  r.name = Label("UserName", rt, "", 40, {360, 50}, 20);
-  ui::Rt(r.name->gameObject()).SetAnchoredPosition({-290, 20});
-  r.trophies = Label("TrophyCount", rt, "", 32, {360, 40}, -30);
-  ui::Rt(r.trophies->gameObject()).SetAnchoredPosition({-290, -30});
+  r.avatar = Picture("Avatar", rt, {96, 96}, {-430, 0});
+  r.name = Label("UserName", rt, "", 40, {280, 50}, 20);
+  ui::Rt(r.name->gameObject()).SetAnchoredPosition({-240, 20});
+  r.trophies = Label("TrophyCount", rt, "", 32, {280, 40}, -30);
+  ui::Rt(r.trophies->gameObject()).SetAnchoredPosition({-240, -30});
   r.profile = SmallButton("ProfileButton", rt, "PROFILE", -20, 0, nullptr);
   r.accept = SmallButton("AcceptButton", rt, "ACCEPT", 180, 0, nullptr);
   r.decline = SmallButton("DeclineButton", rt, "DECLINE", 380, 0, nullptr);
@@ -343,6 +373,7 @@ void SocialScreen::SyncList() {
     ++shown;
     if (r.name->text() != item->userName) r.name->SetText(item->userName);
     if (r.trophies->text() != item->trophyCount) r.trophies->SetText(item->trophyCount);
+    if (avatarPicture) ShowPicture(r.avatar, avatarPicture(item->avatarIndex));
     // Rebind only when the row now holds another player or state.
     const std::string key = item->userID + "/" + std::to_string(static_cast<int>(item->state));
     if (r.boundKey != key) {
@@ -365,24 +396,54 @@ void SocialScreen::SyncPopups() {
   Show(invitePopup_, p.isMatchRequestPopupActive && p.matchRequestShown);
   const std::string request = p.FriendUserName + " wants to be your friend";
   if (requestPopup_->activeSelf() && requestName_->text() != request) requestName_->SetText(request);
+  if (requestPopup_->activeSelf() && avatarPicture) ShowPicture(requestAvatar_, avatarPicture(p.FriendAvatar));
   if (!invitePopup_->activeSelf()) return;
   const std::string invite = p.MatchRequestUsername + " invites you to a friendly battle";
   if (inviteName_->text() != invite) inviteName_->SetText(invite);
-  std::string deck = "Hero " + std::to_string(p.MatchRequestHeroImage) + " lv " + p.HeroLevel + " | Units";
-  for (size_t i = 0; i < p.MatchRequestUnitImages.size(); ++i) {
-    const int32_t image = p.MatchRequestUnitImages[i];
-    deck.append(" ").append(image < 0 ? std::string("?") : std::to_string(image));
-    if (!p.UnitLevels[i].empty()) deck.append("/").append(p.UnitLevels[i]);
+  // The inviter's cards with their levels.
+  std::vector<std::string> levels = {p.HeroLevel};
+  levels.insert(levels.end(), p.UnitLevels.begin(), p.UnitLevels.end());
+  ShowDeck(inviteDeck_, p.MatchRequestHeroImage,
+           std::vector<int32_t>(p.MatchRequestUnitImages.begin(), p.MatchRequestUnitImages.end()), levels);
+}
+
+SocialScreen::DeckTiles SocialScreen::MakeDeckTiles(ui::RectTransform& parent, float y, float size) {
+  DeckTiles tiles;
+  constexpr int kTiles = 1 + static_cast<int>(kMaxDeckTiles);
+  const float pitch = size + 30;
+  for (int i = 0; i < kTiles; ++i) {
+    const float x = pitch * (static_cast<float>(i) - (kTiles - 1) / 2.0f);
+    tiles.pictures.push_back(Picture("Card" + std::to_string(i), parent, {size, size}, {x, y}));
+    auto* line = Label("Level" + std::to_string(i), parent, "", 24, {pitch, 30}, 0);
+    ui::Rt(line->gameObject()).SetAnchoredPosition({x, y - size / 2 - 14});
+    tiles.lines.push_back(line);
   }
-  if (inviteDeck_->text() != deck) inviteDeck_->SetText(deck);
+  return tiles;
+}
+
+void SocialScreen::ShowDeck(DeckTiles& tiles, int32_t hero, const std::vector<int32_t>& units,
+                            const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < tiles.pictures.size(); ++i) {
+    const bool shown = i == 0 || i - 1 < units.size();
+    const std::string sprite =
+        shown && cardPicture ? cardPicture(i == 0 ? hero : units[i - 1], i == 0) : std::string();
+    ShowPicture(tiles.pictures[i], sprite);
+    const std::string line = shown && i < lines.size() ? lines[i] : std::string();
+    if (tiles.lines[i]->text() != line) tiles.lines[i]->SetText(line);
+  }
+}
+
+void SocialScreen::ShowPicture(ui::Image* image, const std::string& sprite) {
+  Show(&image->gameObject(), !sprite.empty());
+  if (!sprite.empty() && image->sprite() != sprite) image->SetSprite(sprite);
 }
 
 void SocialScreen::SyncProfile() {
   const auto& shown = host_->friends.shownProfile;
   Show(profile_, shown.has_value());
   if (!shown) return;
-  std::string deck = "Deck: hero " + std::to_string(shown->heroIndex);
-  for (int32_t u : shown->unitTiles) deck.append(" ").append(u < 0 ? std::string("?") : std::to_string(u));
+  if (avatarPicture) ShowPicture(profileAvatar_, avatarPicture(shown->avatarIndex));
+  ShowDeck(profileDeck_, shown->heroIndex, shown->unitTiles, {});
   const std::vector<std::string> texts = {shown->username,
                                           "Trophies " + shown->trophyCount,
                                           "Victories " + shown->victories,
@@ -391,7 +452,7 @@ void SocialScreen::SyncProfile() {
                                           "Defeats " + shown->defeats,
                                           "Best wave " + shown->bestWave,
                                           "Units " + shown->unitsUnlocked,
-                                          deck};
+                                          ""};
   for (size_t i = 0; i < texts.size() && i < profileTexts_.size(); ++i)
     if (profileTexts_[i]->text() != texts[i]) profileTexts_[i]->SetText(texts[i]);
 }

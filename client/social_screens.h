@@ -19,6 +19,7 @@
 
 namespace platform::ui {
 class Button;
+class Image;
 class InputField;
 class RectTransform;
 class Text;
@@ -60,6 +61,12 @@ class SocialScreen final : public platform::engine::Behaviour {
   // The player's invitation data (the friendly-match popup); region latencies added when sent.
   static network::social::FriendlyMatchPlayerData PlayerDataForInvitation();
 
+  // The pictures the screen draws: an avatar's by its index, a card's by its
+  // content index (-1: the kind's placeholder). Build sets them to the
+  // lobby's avatars and the game's art.
+  std::function<std::string(int32_t avatarIndex)> avatarPicture;
+  std::function<std::string(int32_t contentIndex, bool hero)> cardPicture;
+
  protected:
   void LateUpdate() override;
   void OnDestroy() override;
@@ -68,6 +75,7 @@ class SocialScreen final : public platform::engine::Behaviour {
   struct Row {
     platform::engine::GameObject* object = nullptr;
     platform::ui::Text *name = nullptr, *trophies = nullptr;
+    platform::ui::Image* avatar = nullptr;
     platform::ui::Button *accept = nullptr, *decline = nullptr, *cancel = nullptr, *remove = nullptr,
                          *match = nullptr, *profile = nullptr;
     platform::engine::GameObject* waiting = nullptr;
@@ -77,6 +85,15 @@ class SocialScreen final : public platform::engine::Behaviour {
   void SyncList();
   void SyncPopups();
   void SyncProfile();
+  // A deck's tiles: the hero's card, then the units'; each a picture with a
+  // line under it.
+  struct DeckTiles {
+    std::vector<platform::ui::Image*> pictures;
+    std::vector<platform::ui::Text*> lines;
+  };
+  DeckTiles MakeDeckTiles(platform::ui::RectTransform& parent, float y, float size);
+  void ShowDeck(DeckTiles& tiles, int32_t hero, const std::vector<int32_t>& units, const std::vector<std::string>& lines);
+  void ShowPicture(platform::ui::Image* image, const std::string& sprite);
 
   ClientSocialHost* host_ = nullptr;
   std::function<ConnectionManager*()> flow_;
@@ -85,8 +102,10 @@ class SocialScreen final : public platform::engine::Behaviour {
                                *profile_ = nullptr, *requestPopup_ = nullptr, *invitePopup_ = nullptr;
   platform::ui::RectTransform* rows_ = nullptr;
   platform::ui::Text *allFriends_ = nullptr, *playerId_ = nullptr, *requestName_ = nullptr, *inviteName_ = nullptr,
-                     *inviteDeck_ = nullptr, *floatingText_ = nullptr;
+                     *floatingText_ = nullptr;
   std::vector<platform::ui::Text*> profileTexts_;
+  platform::ui::Image *profileAvatar_ = nullptr, *requestAvatar_ = nullptr;
+  DeckTiles profileDeck_, inviteDeck_;
   platform::ui::Button *deleteConfirm_ = nullptr, *matchPvp_ = nullptr, *matchCoop_ = nullptr;
   platform::ui::InputField* addFriendInput_ = nullptr;
   std::vector<Row> rowWidgets_;

@@ -99,9 +99,14 @@ TEST(SocialScreensTest, TheFriendListDrawsEachRowsButtonsAndTheyAnswerThroughThe
   w.Push(R"({"type":4,"data":{"friends":[)" + Friend("on", true, false) + "," + Friend("busy", true, true) + "," +
          Friend("off", false, false) + R"(],"friend_requests":[)" + Request("sent", true) + "," +
          Request("asks", false) + "]}}");
+  w.screen->avatarPicture = [](int32_t avatar) { return "avatar" + std::to_string(avatar); };
   ASSERT_TRUE(PressButton("SocialCanvas/SocialButton"));
   w.runtime.Step(0);
   EXPECT_EQ(TextAt("FriendList/AllFriends"), "All Friends 5/30");
+  // Each row shows its player's avatar: the friends' 1, the requests' 2.
+  EXPECT_EQ(SpriteAt("Rows/Row0/Avatar"), "avatar1");
+  EXPECT_EQ(SpriteAt("Rows/Row4/Avatar"), "avatar2");
+  EXPECT_TRUE(IsShown("Rows/Row4/Avatar"));
   EXPECT_FALSE(IsShown("FriendList/NoFriendsSection"));
   // Online first, then offline, sent and received requests.
   EXPECT_EQ(TextAt("Rows/Row0/UserName"), "Non");
@@ -135,6 +140,24 @@ TEST(SocialScreensTest, TheFriendListDrawsEachRowsButtonsAndTheyAnswerThroughThe
   w.Push(R"({"type":4,"data":{"friends":[)" + Friend("on", true, false) + R"(],"friend_requests":[]}})");
   EXPECT_TRUE(IsShown("Rows/Row0"));
   EXPECT_FALSE(IsShown("Rows/Row1"));
+
+  // A friend's profile: the avatar, then the deck's cards (hero first), a
+  // card of an unknown kind its placeholder and no tile past the deck.
+  w.screen->cardPicture = [](int32_t index, bool hero) { return (hero ? "hero" : "unit") + std::to_string(index); };
+  FriendProfileTexts profile;
+  profile.username = "Non";
+  profile.avatarIndex = 4;
+  profile.heroIndex = 2;
+  profile.unitTiles = {7, -1};
+  w.host->friends.shownProfile = profile;
+  w.runtime.Step(0);
+  EXPECT_EQ(SpriteAt("FriendProfilePanel/Avatar"), "avatar4");
+  EXPECT_EQ(SpriteAt("FriendProfilePanel/Card0"), "hero2");
+  EXPECT_EQ(SpriteAt("FriendProfilePanel/Card1"), "unit7");
+  EXPECT_EQ(SpriteAt("FriendProfilePanel/Card2"), "unit-1");
+  EXPECT_FALSE(IsShown("FriendProfilePanel/Card3"));
+  w.screen->CloseFriendProfilePanel();
+
   ASSERT_TRUE(PressButton("FriendList/CloseButton"));
   EXPECT_EQ(w.client->currentPage, ClientPages::MAIN_MENU);
 }
@@ -237,8 +260,18 @@ TEST(SocialScreensTest, AnInvitationPopupShowsTheInvitersDeckAndItsAnswerReaches
   SocialWorld w;
   w.Push(R"({"type":5,"data":{"room_code":77,"game_mode":"pvp","user":{"hero":{"id":"h","level":3},)"
          R"("deck":[{"id":"u1","level":2}],"user_basic_data":{"id":"inviter","name":"Bo","avatar_index":1,"trophy":1}}}})");
+  w.screen->cardPicture = [](int32_t index, bool hero) { return (hero ? "hero" : "unit") + std::to_string(index); };
+  w.runtime.Step(0);
   ASSERT_TRUE(IsShown("SocialCanvas/MatchRequestPopup"));
   EXPECT_EQ(TextAt("MatchRequestPopup/Text"), "Bo invites you to a friendly battle");
+  // The deck as card pictures with their levels, not content indexes; cards
+  // this phone does not know show their kind's placeholder.
+  EXPECT_EQ(SpriteAt("MatchRequestPopup/Card0"), "hero-1");
+  EXPECT_EQ(TextAt("MatchRequestPopup/Level0"), "LVL.3");
+  EXPECT_EQ(SpriteAt("MatchRequestPopup/Card1"), "unit-1");
+  EXPECT_EQ(TextAt("MatchRequestPopup/Level1"), "LVL.2");
+  EXPECT_TRUE(IsShown("MatchRequestPopup/Card5"));
+  EXPECT_EQ(TextAt("MatchRequestPopup/Level5"), "");
   ASSERT_TRUE(PressButton("MatchRequestPopup/RejectButton"));
   EXPECT_EQ(w.Last()["type"], "respond_match_request");
   EXPECT_EQ(w.Last()["data"]["is_accepted"], false);
