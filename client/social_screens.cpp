@@ -45,15 +45,10 @@ ui::Button* SmallButton(const std::string& name, ui::RectTransform& parent, cons
   return button;
 }
 
-// A picture that lets taps through, at `at` from the parent's centre.
-ui::Image* Picture(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, platform::Vector2 at) {
-  auto* object = ui::CreateUiObject(name, &parent);
-  ui::Rt(*object).SetSizeDelta(size);
-  ui::Rt(*object).SetAnchoredPosition(at);
-  auto* image = object->AddComponent<ui::Image>();
-  image->preserveAspect = true;
-  image->raycastTarget = false;
-  object->SetActive(false);
+// A hidden picture (gui::parts::Picture) until it has something to show.
+ui::Image* HiddenPicture(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, platform::Vector2 at) {
+  auto* image = Picture(name, parent, size, at);
+  image->gameObject().SetActive(false);
   return image;
 }
 
@@ -145,7 +140,7 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
                            "UnitsUnlocked", "Deck"})
     profileTexts_.push_back(Label(name, ui::Rt(*profile_), "", 44, {900, 90},
                                   500 - 110 * static_cast<float>(profileTexts_.size())));
-  profileAvatar_ = Picture("Avatar", ui::Rt(*profile_), {140, 140}, {-400, 560});
+  profileAvatar_ = HiddenPicture("Avatar", ui::Rt(*profile_), {140, 140}, {-400, 560});
   // The deck's cards stand where the last text line is.
   profileDeck_ = MakeDeckTiles(ui::Rt(*profile_), 500 - 110 * 8, 110);
   MakeButton("CloseButton", ui::Rt(*profile_), "CLOSE", -540, [this] {
@@ -156,7 +151,7 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
   requestPopup_ = Box("FriendRequestPopup", canvas, {1000, 300}, 760, kPanel);
   requestName_ = Label("Text", ui::Rt(*requestPopup_), "", 44, {760, 90}, 70);
   ui::Rt(requestName_->gameObject()).SetAnchoredPosition({60, 70});
-  requestAvatar_ = Picture("Avatar", ui::Rt(*requestPopup_), {110, 110}, {-410, 70});
+  requestAvatar_ = HiddenPicture("Avatar", ui::Rt(*requestPopup_), {110, 110}, {-410, 70});
   SmallButton("AcceptButton", ui::Rt(*requestPopup_), "ACCEPT", -150, -70, [this] {
     if (host_->popups.AcceptButton) host_->popups.AcceptButton();
   });
@@ -340,7 +335,7 @@ SocialScreen::Row SocialScreen::MakeRow(int index) {
   auto& rt = ui::Rt(*r.object);
   rt.SetAnchors({0.5f, 1}, {0.5f, 1});
   rt.SetAnchoredPosition({0, -kRowHeight * (static_cast<float>(index) + 0.5f)});
-  r.avatar = Picture("Avatar", rt, {96, 96}, {-430, 0});
+  r.avatar = HiddenPicture("Avatar", rt, {96, 96}, {-430, 0});
   r.name = Label("UserName", rt, "", 40, {280, 50}, 20);
   ui::Rt(r.name->gameObject()).SetAnchoredPosition({-240, 20});
   r.trophies = Label("TrophyCount", rt, "", 32, {280, 40}, -30);
@@ -413,7 +408,7 @@ SocialScreen::DeckTiles SocialScreen::MakeDeckTiles(ui::RectTransform& parent, f
   const float pitch = size + 30;
   for (int i = 0; i < kTiles; ++i) {
     const float x = pitch * (static_cast<float>(i) - (kTiles - 1) / 2.0f);
-    tiles.pictures.push_back(Picture("Card" + std::to_string(i), parent, {size, size}, {x, y}));
+    tiles.pictures.push_back(HiddenPicture("Card" + std::to_string(i), parent, {size, size}, {x, y}));
     auto* line = Label("Level" + std::to_string(i), parent, "", 24, {pitch, 30}, 0);
     ui::Rt(line->gameObject()).SetAnchoredPosition({x, y - size / 2 - 14});
     tiles.lines.push_back(line);

@@ -36,6 +36,16 @@ GameObject* Box(const std::string& name, ui::RectTransform& parent, platform::Ve
   return box;
 }
 
+ui::Image* Picture(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, platform::Vector2 at) {
+  auto* object = ui::CreateUiObject(name, &parent);
+  ui::Rt(*object).SetSizeDelta(size);
+  ui::Rt(*object).SetAnchoredPosition(at);
+  auto* image = object->AddComponent<ui::Image>();
+  image->preserveAspect = true;
+  image->raycastTarget = false;
+  return image;
+}
+
 ui::Text* Label(const std::string& name, ui::RectTransform& parent, const std::string& text, float size,
                 platform::Vector2 box, float y) {
   auto* label = ui::CreateUiObject(name, &parent);

@@ -11,6 +11,7 @@
 
 namespace platform::ui {
 class Button;
+class Image;
 class RectTransform;
 class Text;
 }  // namespace platform::ui
@@ -27,6 +28,10 @@ platform::engine::GameObject* Canvas(const std::string& name, int sortingOrder);
 // A box of `size` at `y` from the parent's centre.
 platform::engine::GameObject* Box(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
                                   float y, platform::Color color);
+// A picture of `size` at `at` from the parent's centre that keeps its
+// aspect and lets taps through.
+platform::ui::Image* Picture(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
+                             platform::Vector2 at);
 platform::ui::Text* Label(const std::string& name, platform::ui::RectTransform& parent, const std::string& text,
                           float size, platform::Vector2 box = {900, 120}, float y = 0);
 // A 560 x 150 button with a label.

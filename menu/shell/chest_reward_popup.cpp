@@ -35,15 +35,7 @@ namespace {
 constexpr Color kClear{0, 0, 0, 0};
 constexpr Color kTile{0.16f, 0.2f, 0.32f, 1};
 
-ui::Image* Picture(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at) {
-  auto* object = ui::CreateUiObject(name, &parent);
-  ui::Rt(*object).SetSizeDelta(size);
-  ui::Rt(*object).SetAnchoredPosition(at);
-  auto* image = object->AddComponent<ui::Image>();
-  image->preserveAspect = true;
-  image->raycastTarget = false;
-  return image;
-}
+using gui::parts::Picture;
 
 // A picture name, or a clear image where the set has none.
 void Dress(ui::Image* image, const std::string& sprite) {

@@ -1,10 +1,10 @@
 #include "menu/shell/trophy_road_items.h"
 
 #include <algorithm>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
+#include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
@@ -198,13 +198,8 @@ TrophyRewardParent::TrophyRewardParent(ui::RectTransform& content, int32_t troph
   background_ = item->GetComponent<ui::Image>();
   button_ = item->AddComponent<ui::Button>();
   // The arena's island at the item's far end, under the slots.
-  auto* island = ui::CreateUiObject("Island", root_);
-  ui::Rt(*island).SetSizeDelta({150, 150});
-  ui::Rt(*island).SetAnchoredPosition({365, 0});
-  island_ = island->AddComponent<ui::Image>();
-  island_->preserveAspect = true;
-  island_->raycastTarget = false;
-  island->SetActive(false);
+  island_ = Picture("Island", *root_, {150, 150}, {365, 0});
+  island_->gameObject().SetActive(false);
   auto* layout = ui::CreateUiObject("Slots", root_);
   auto makeSlot = [&](const char* name, float x) {
     Slot s;
@@ -687,9 +682,9 @@ void TrophyRoadPanel::Place(ui::RectTransform& item, float height) {
 
 meta::progression::TrophyRewardItem& TrophyRoadPanel::NewRewardItem(int32_t trophyCount) {
   auto item = std::make_unique<TrophyRewardParent>(*content_, trophyCount);
-  // The road is built upwards: the item lies in the last arena block below it.
-  if (auto arena = arenaItems_.upper_bound(trophyCount); arena != arenaItems_.begin())
-    item->SetIsland(std::prev(arena)->second->island().sprite());
+  // The island of the arena the item's trophies lie in.
+  const int32_t arena = backend::lobby::ArenaManager::Of(runtime()).GetSpecificArenaByTrophy(trophyCount);
+  item->SetIsland(backend::lobby::ResourceManager::GetArenaIsland(std::max(arena - 1, 0)));
   Place(item->rect(), TrophyRewardParent::kHeight);
   auto& out = *item;
   rewardItems_[trophyCount] = std::move(item);

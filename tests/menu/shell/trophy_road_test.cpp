@@ -282,13 +282,13 @@ TEST(TrophyRoadItemsTest, ClaimedStatesTickTheirSlotsAndAnUnknownTypeIsRefused) 
   EXPECT_THROW(item.ClaimedState(static_cast<TrophyRewardType>(42)), std::invalid_argument);
 }
 
-// Each reward item shows the island of the arena it lies in, and the
-// island bounces with the slots of the item waiting for its claim.
+// Each reward item shows the island of the arena its trophies lie in (the
+// first arena's below the road's first arena block), and the island bounces
+// with the slots of the item waiting for its claim.
 TEST(TrophyRoadTest, RewardItemsShowTheirArenasIslandAndBounceIt) {
   RoadWorld f;
-  TrophyReward first = Arena("Arena 1"), second = Arena("Arena 2");
+  TrophyReward second = Arena("Arena 2");
   second.ArenaType = 1;
-  f.Level(0, {first});
   f.Level(100, {Gold(100)});
   f.Level(300, {second});
   f.Level(400, {Gold(200)});
