@@ -13,6 +13,7 @@
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_result_panel.h"
 #include "client/deck_selection_screen.h"
+#include "client/social_screens.h"
 #include "client/emoji_deck_screen.h"
 #include "client/quit_popup.h"
 #include "gui/screen_parts.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "tests/support/core/doubles.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
@@ -242,6 +244,48 @@ TEST(ArtWindow, TheEmojiDeckScreenShowsTheEmojiPictures) {
     ++checked;
   }
   EXPECT_EQ(checked, 5);
+}
+
+// A friend's profile drawn with the game's art: the avatar is the lobby's
+// avatar picture and the deck's tiles show the cards' art, not content
+// indexes.
+TEST(ArtWindow, TheFriendProfileShowsTheAvatarAndTheDecksCards) {
+  auto content = battle::bot::BotMatchContent::Load(test_support::SourcePath("data"));
+  ASSERT_TRUE(content.ok());
+  ArtScreen s;
+  backend::lobby::LobbyTables tables;
+  backend::lobby::ResourceManager hub{s.runtime, tables};
+  hub.AvatarData = content.value().match.avatars;
+  // The cards' ids by content index, as the lobby lists them.
+  struct Cards : core::testing::FakeContent {
+    std::vector<std::string> units, heroes;
+    std::string GetUnitID(int32_t i) const override { return i >= 0 && i < std::ssize(units) ? units[static_cast<size_t>(i)] : ""; }
+    std::string GetHeroID(int32_t i) const override { return i >= 0 && i < std::ssize(heroes) ? heroes[static_cast<size_t>(i)] : ""; }
+  };
+  auto cards = std::make_shared<Cards>();
+  for (const auto& u : content.value().match.lobby.UnitData()) cards->units.push_back(u ? u->id : "");
+  for (const auto& h : content.value().match.lobby.HeroData()) cards->heroes.push_back(h ? h->id : "");
+  core::Service<core::ContentServices>::Provide(s.runtime, cards);
+  client::ClientSocialHost host(s.runtime, []() -> platform::task::Task<std::optional<std::string>> { co_return "t"; });
+  auto* screen = s.runtime.CreateGameObject("SocialScreen")->AddComponent<client::SocialScreen>();
+  screen->Build(host, nullptr);
+  network::social::FriendProfileTexts profile;
+  profile.username = "Ada";
+  profile.trophyCount = "420";
+  profile.avatarIndex = 2;
+  profile.heroIndex = 0;
+  profile.unitTiles = {0, 1, 2, -1};  // the last one of a kind this phone lacks
+  host.friends.shownProfile = profile;
+  const ui::Pixels shot = s.Shot("friend_profile_art.png");
+  mtd::test::UiDriver driver(s.runtime, 1.0f / 60);
+  engine::GameObject* panel = driver.Find("SocialCanvas/FriendProfilePanel");
+  ASSERT_NE(panel, nullptr);
+  for (const char* name : {"Avatar", "Card0", "Card1", "Card2", "Card3", "Card4"}) {
+    engine::GameObject* picture = FindNamed(panel->transform(), name);
+    ASSERT_NE(picture, nullptr) << name;
+    EXPECT_GT(ColoursIn(shot, *picture), 2u) << name;
+  }
+  EXPECT_EQ(FindNamed(panel->transform(), "Card5"), nullptr) << "no tile past the deck's four cards";
 }
 
 // The full-screen panels (the emoji page, the quit question) hide the page
