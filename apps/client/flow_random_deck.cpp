@@ -8,6 +8,7 @@
 #include "menu/shell/safe_area.h"
 #include "menu/shell/showcase_panels.h"
 #include "menu/shell/ui_manager.h"
+#include "menu/shell/ui_utilities.h"
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/shop_manager.h"
 #include "menu/liveops/random_kravo_panel.h"
@@ -71,6 +72,9 @@ meta::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtim
     chestRef->gameObject().transform().SetAsLastSibling();
   };
   auto& manager = meta::liveops::BuildRandomKravo(runtime, std::move(flow), shell.OverlayRoot(), std::move(hooks));
+  // The strip's entries give under the finger, and a drag begun on one scrolls the strip.
+  for (auto* entry : manager.rewardButtons())
+    entry->gameObject().AddComponent<menu::shell::ButtonResponse>()->isDraggableButton = true;
   // Drawn under the chest information.
   chest->gameObject().transform().SetAsLastSibling();
   return manager;

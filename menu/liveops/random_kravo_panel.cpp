@@ -262,6 +262,11 @@ int32_t RandomKravoManager::GetClaimableRewardIndex() const {
 bool RandomKravoManager::isOpen() const { return root_ && root_->activeSelf(); }
 
 bool RandomKravoManager::stripLocked() const { return strip_ && !strip_->enabled(); }
+std::vector<ui::Button*> RandomKravoManager::rewardButtons() const {
+  std::vector<ui::Button*> out;
+  for (const auto& r : rewards_) out.push_back(r->button);
+  return out;
+}
 
 void RandomKravoManager::LogRunEvent(const char* name, bool withResults) {
   auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime());

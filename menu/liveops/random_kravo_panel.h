@@ -129,6 +129,8 @@ class RandomKravoManager final : public platform::engine::Behaviour {
   RandomKravoEventUserData* userCurrentEvent() const;
   const GameModeEventRandomKravoData* resourceCurrentEvent() const;
   bool stripLocked() const;
+  // The reward strip's entries' buttons, in strip order.
+  std::vector<platform::ui::Button*> rewardButtons() const;
   // The slot the offers are drawn for (-1 the hero) and how many are drawn.
   int32_t draftSlot() const { return draftSlot_; }
   int32_t drawnOffers() const { return drawnOffers_; }

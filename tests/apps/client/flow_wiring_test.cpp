@@ -45,6 +45,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "tests/client/flow_world.h"
+#include "tests/support/ui/ui_driver.h"
 
 namespace mtd::client {
 namespace {
@@ -303,6 +304,43 @@ TEST(FlowWiringTest, TheRandomDeckRulesButtonOpensTheRulesOverThePanel) {
   EXPECT_TRUE(::client::Tap("GameModeEventInfoPopUp/Window/CloseButton")) << ::client::TapRefusal();
   w.f.Run(0.3);
   EXPECT_FALSE(rules->isOpen());
+}
+
+// The random-deck panel's reward strip: a press on an entry it can claim
+// gives under the finger and springs back (one not reached stays still); a
+// sideways drag begun on an entry scrolls the strip and does not click it.
+TEST(FlowWiringTest, TheRandomDeckStripsEntriesGiveUnderTheFingerAndPassTheirDragsToTheStrip) {
+  RandomDeckMenu m;
+  auto& w = m.w;
+  m.manager->OpenPanel(w.f.flow->lobbyApi().tables.GameModeRandomKravoEvents.at("random_kravo"));
+  w.f.Run(0.5);
+  ASSERT_TRUE(::client::IsShown("RandomKravoPanel/Panel/Strip/Viewport/Content/Reward1"));
+  ASSERT_FALSE(m.manager->stripLocked());
+  auto& button = *m.manager->rewardButtons().at(1);
+  auto& rect = platform::ui::Rt(button.gameObject());
+  auto& content = *rect.transform().parent()->gameObject().GetComponent<platform::ui::RectTransform>();
+  int clicks = 0;
+  button.onClick.AddListener([&] { ++clicks; });
+  mtd::test::UiDriver driver(w.f.world.runtime);
+  for (const bool reached : {false, true}) {
+    SCOPED_TRACE(reached ? "claimable" : "not reached");
+    button.SetInteractable(reached);
+    const platform::Vector2 at = rect.ScreenRect().center();
+    driver.Down(at);
+    driver.Step(10);
+    EXPECT_NEAR(rect.localScale().x, reached ? 0.95f : 1.0f, 0.01f);
+    driver.Up(at);
+    driver.Step(20);
+    EXPECT_NEAR(rect.localScale().x, 1.0f, 0.01f);
+  }
+  EXPECT_EQ(clicks, 1) << "the claimable entry's tap";
+  const float x = content.anchoredPosition().x;
+  const platform::Vector2 at = rect.ScreenRect().center();
+  driver.DragAt(at, {at.x - 300, at.y}, 20);
+  driver.Step(30);
+  EXPECT_LT(content.anchoredPosition().x, x - 100) << "the strip scrolled";
+  EXPECT_EQ(clicks, 1) << "the drag clicked nothing";
+  EXPECT_TRUE(button.enabled()) << "the entry takes taps again after the drag";
 }
 
 // A tournament row's prize chest opens the menu's chest information popup
