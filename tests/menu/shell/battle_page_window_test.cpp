@@ -4,11 +4,13 @@
 // test_support::ShotPath.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
 
 #include "battle/screen/battle_art.h"
+#include "battle/screen/tutorial_menu.h"
 #include "core/service.h"
 #include "core/services/menu_tutorial.h"
 #include "core/user.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprites.h"
 #include "platform/ui/ui_system.h"
+#include "tests/menu/shell/shell_doubles.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -160,6 +163,37 @@ TEST(BattlePageWindow, TheTutorialHandIsDrawnAsAHand) {
   EXPECT_TRUE(c.Has({0.99f, 0.86f, 0.70f, 1})) << "its skin";
   EXPECT_TRUE(c.Has({0.96f, 0.70f, 0.18f, 1})) << "the button round it";
   EXPECT_FALSE(c.Has({1, 1, 1, 1})) << "no white square";
+}
+
+// The menu tutorial's tab steps drawn: the bright frame round the one tab,
+// the hand on it and the step's words above it.
+TEST(BattlePageWindow, TheMenuTutorialsTabStepsShowTheirWordsAndFrameOneTab) {
+  MenuWindow w;
+  w.shell->ShowMenu(true);
+  w.shell->EnablePvpButton(true);
+  testing::NewPlayerTutorialFlow flow;
+  testing::SilentTutorialAnalytics analytics;
+  auto* tutorial = w.runtime.CreateGameObject("MainMenuTutorialManager")
+                       ->AddComponent<battle::screen::MainMenuTutorialManager>(
+                           core::Service<core::MenuTutorialMenu>::Get(w.runtime), &flow, &analytics);
+  tutorial->stepTexts = battle::screen::MainMenuTutorialManager::StepTextsFromTable();
+  tutorial->StartTutorial();
+  auto deck = w.Shot("menu_tutorial_deck_step.png");
+  ASSERT_TRUE(deck);
+  auto& root = w.shell->CanvasRoot().gameObject().transform();
+  engine::GameObject* frame = FindNamed(root, "NavigationighlightObject");
+  ASSERT_NE(frame, nullptr);
+  const Colours framed = ColoursIn(*deck, *frame);
+  EXPECT_TRUE(std::any_of(framed.seen.begin(), framed.seen.end(), [](uint32_t c) {
+    const platform::Color got = ui::UnpackColor(c);
+    return got.r > 0.9f && got.g > 0.7f && got.g < 0.9f && got.b < 0.25f;
+  })) << "the frame is drawn";
+  engine::GameObject* words = FindNamed(root, "SpeechBubbleObject");
+  ASSERT_NE(words, nullptr);
+  EXPECT_TRUE(ColoursIn(*deck, *words).Has({0.1f, 0.1f, 0.1f, 1})) << "its words are drawn";
+  tutorial->newStateCounter = 6;
+  tutorial->NextStep();
+  ASSERT_TRUE(w.Shot("menu_tutorial_back_to_battle_step.png"));
 }
 
 // The shop tab's "NEW OFFERS" hint draws inside its tab, under the chest
