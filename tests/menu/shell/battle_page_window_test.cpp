@@ -230,21 +230,25 @@ TEST(BattlePageWindow, TheShopHintDrawsInsideItsTabBelowTheChestSlots) {
   EXPECT_TRUE(bubble.y + bubble.height <= slot.y || bubble.y >= slot.y + slot.height) << "clear of the lower left slot";
 }
 
-// The co-op chest box shows the chest's picture from the art, not a flat box.
+// The co-op chest box shows the chest's picture from the art, not a flat
+// box, also when the art arrives after the menu is built (the content
+// download's) and the box is next refreshed.
 TEST(BattlePageWindow, TheCoopChestBoxShowsTheChestPicture) {
   engine::Runtime runtime;
   engine::Runtime::Scope scope{runtime};
   bool window = false;
   auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  auto* canvas = ui::CreateUiObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  canvas->AddComponent<ui::CanvasScaler>();
+  auto* button = canvas->AddComponent<CoopMainMenuButton>();
+  button->Build(ui::Rt(*canvas), 0, 0);
   auto& sprites = ui::UiSystem::Of(runtime).sprites();
   ASSERT_TRUE(platform::render::LoadAtlasFile(
                   sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art")
                   .ok());
   battle::screen::BakeBattleArt(sprites);
-  auto* canvas = ui::CreateUiObject("Canvas");
-  canvas->AddComponent<ui::Canvas>();
-  canvas->AddComponent<ui::CanvasScaler>();
-  canvas->AddComponent<CoopMainMenuButton>()->Build(ui::Rt(*canvas), 0, 0);
+  button->SetButtonGFX(12, 40);
   for (int i = 0; i < 10; ++i) {
     runtime.Step(1.0f / 60);
     renderer->Render();
