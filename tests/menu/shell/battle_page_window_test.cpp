@@ -28,6 +28,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprites.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "tests/menu/shell/shell_doubles.h"
 #include "tests/support/source_files.h"
@@ -298,6 +299,7 @@ TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNo
   settings->Open(false);
   NewsObject news;
   news.id = "n";
+  news.title = "Winter season";
   news.htmlContent = "The winter season starts today.";
   news.action_buttons = {{"", "", 0}, {"https://chat.example", "", 1}, {"https://page.example", "", 2},
                          {"https://photos.example", "", 3}, {"", "", 4}};
@@ -324,6 +326,13 @@ TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNo
     EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath(std::string(reader) + "_window.png")).ok());
     engine::GameObject* box = FindNamed(root, reader);
     ASSERT_NE(box, nullptr);
+    if (std::string(reader) == "NewsReader") {
+      // The news reads under its title.
+      engine::GameObject* heading = FindNamed(box->transform(), "Heading");
+      ASSERT_NE(heading, nullptr);
+      EXPECT_EQ(heading->GetComponent<ui::Text>()->text(), ui::NoParse("Winter season"));
+      EXPECT_TRUE(ColoursIn(shot.value(), *heading).Has({1, 1, 1, 1})) << "the title is drawn";
+    }
     const ui::Rect panel = ui::Rt(*box).ScreenRect();
     for (auto* b : box->GetComponentsInChildren<ui::Button>(false)) {
       const ui::Rect r = ui::Rt(b->gameObject()).ScreenRect();
