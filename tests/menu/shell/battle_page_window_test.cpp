@@ -18,10 +18,12 @@
 #include "menu/shell/chest_slots_panel.h"
 #include "menu/shell/coop_chest_views.h"
 #include "menu/shell/knowledge_panel.h"
+#include "menu/shell/mail_panel.h"
 #include "menu/shell/news_panel.h"
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/coop_reward_manager.h"
+#include "meta/progression/mail_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/atlas_file.h"
 #include "platform/render/renderer.h"
@@ -283,8 +285,8 @@ TEST(BattlePageWindow, TheNamePromptAndTheLanguageChoice) {
   EXPECT_TRUE(FindNamed(root, "UserNameDimmer")) << "the dimmer holds the page still";
 }
 
-// The news and the knowledge readers in the settings screen: without
-// pictures no white header box, and every button of a reader inside it.
+// The news, knowledge and mail readers in the settings screen: without
+// pictures no empty header box, and every button of a reader inside it.
 TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNoEmptyHeader) {
   engine::Runtime runtime;
   engine::Runtime::Scope scope{runtime};
@@ -310,12 +312,20 @@ TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNo
   entry.title = "Factions";
   entry.info = "Each faction has its own skill.";
   entry.KnowledgeObjectReward.push_back(std::make_shared<core::lobby::KnowledgeObjectReward>(core::lobby::KnowledgeObjectReward{0, 100}));
+  meta::progression::MailObject mail;
+  mail.id = "m";
+  mail.title = "Welcome";
+  mail.htmlContent = "Thanks for playing.";
   auto& root = shell->CanvasRoot().gameObject().transform();
-  for (const char* reader : {"NewsReader", "KnowledgeReader"}) {
+  for (const char* reader : {"NewsReader", "KnowledgeReader", "MailReader"}) {
     SCOPED_TRACE(reader);
     if (std::string(reader) == "KnowledgeReader") {
       settings->newsReader->Close();
       settings->knowledgeReader->OpenKnowledge(entry);
+    }
+    if (std::string(reader) == "MailReader") {
+      settings->knowledgeReader->Close();
+      settings->mailReader->OpenMail(mail);
     }
     for (int i = 0; i < 20; ++i) {
       runtime.Step(1.0f / 60);
@@ -341,6 +351,7 @@ TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNo
     for (const char* header : {"Banner", "HeadImage"})
       if (engine::GameObject* image = FindNamed(box->transform(), header)) {
         EXPECT_FALSE(ColoursIn(shot.value(), *image).Has({1, 1, 1, 1}) && ColoursIn(shot.value(), *image).seen.size() < 3) << header;
+        EXPECT_FALSE(ColoursIn(shot.value(), *image).Has({0.35f, 0.45f, 0.75f, 1})) << header << ": an empty blue box";
       }
   }
 }
