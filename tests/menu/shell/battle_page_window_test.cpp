@@ -296,6 +296,10 @@ TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNo
   runtime.CreateGameObject("CoopRewardManager")->AddComponent<meta::economy::CoopRewardManager>();
   auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
   shell->Build();
+  auto& sprites = ui::UiSystem::Of(runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+                  sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art")
+                  .ok());
   auto* settings = BuildSettingsMenu(runtime, {}, shell->PageRoot(MainMenuCanvasPanel::Battle), shell->OverlayRoot(), {});
   shell->ShowMenu(true);
   settings->Open(false);
@@ -336,6 +340,15 @@ TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNo
     EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath(std::string(reader) + "_window.png")).ok());
     engine::GameObject* box = FindNamed(root, reader);
     ASSERT_NE(box, nullptr);
+    if (std::string(reader) == "KnowledgeReader") {
+      // The entry's reward of 100 gold shows the gold's picture by its amount.
+      engine::GameObject* reward = FindNamed(box->transform(), "Reward");
+      ASSERT_NE(reward, nullptr);
+      engine::GameObject* icon = FindNamed(reward->transform(), "Icon");
+      ASSERT_TRUE(icon && icon->activeInHierarchy());
+      EXPECT_TRUE(sprites.Has(icon->GetComponent<ui::Image>()->sprite()));
+      EXPECT_GT(ColoursIn(shot.value(), *icon).seen.size(), 4u) << "a picture";
+    }
     if (std::string(reader) == "NewsReader") {
       // The news reads under its title.
       engine::GameObject* heading = FindNamed(box->transform(), "Heading");
