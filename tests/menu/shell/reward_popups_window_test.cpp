@@ -151,20 +151,29 @@ TEST(RewardPopupsWindow, SummaryGridAndChestInfoShowTheirPictures) {
   const auto infoShot = shot("chest_info.png");
   EXPECT_GT(ColoursAround(infoShot, centre(info->goldParent()), 40), 2u) << "the gold entry";
   EXPECT_EQ(info->entryText(ChestInfoPopup::Gold), "60");
+  // A chest slot's chest: START with its time, the whole of it on the button.
+  info->SetStartButtonActive(true);
+  info->SetStartButtonAmount(3);
+  frames(10);
+  shot("chest_info_start.png");
+  auto* frame = Named(info->gameObject().transform(), "Panel");
+  ASSERT_NE(frame, nullptr);
+  const ui::Rect inside = ui::Rt(*frame).ScreenRect();
+  auto within = [&](const char* name) {
+    auto* button = Named(frame->transform(), name);
+    ASSERT_NE(button, nullptr) << name;
+    const ui::Rect r = ui::Rt(*button).ScreenRect();
+    EXPECT_TRUE(inside.Contains({r.x, r.y}) && inside.Contains({r.xMax(), r.yMax()})) << name << " inside its frame";
+  };
+  within("StartButton");
+  info->SetStartButtonActive(false);
   // The shop's free chest: its WATCH AD and CONTINUE buttons lie inside the frame.
   info->SetWatchAdButtonActive(true);
   info->SetContinueButtonActive(true);
   frames(10);
   shot("chest_info_watch_ad.png");
-  auto* frame = Named(info->gameObject().transform(), "Panel");
-  ASSERT_NE(frame, nullptr);
-  const ui::Rect inside = ui::Rt(*frame).ScreenRect();
-  for (const char* name : {"WatchAdButton", "ContinueButton"}) {
-    auto* button = Named(frame->transform(), name);
-    ASSERT_NE(button, nullptr) << name;
-    const ui::Rect r = ui::Rt(*button).ScreenRect();
-    EXPECT_TRUE(inside.Contains({r.x, r.y}) && inside.Contains({r.xMax(), r.yMax()})) << name << " inside its frame";
-  }
+  within("WatchAdButton");
+  within("ContinueButton");
 }
 
 }  // namespace
