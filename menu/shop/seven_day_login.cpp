@@ -524,6 +524,10 @@ SevenDayLoginManager& BuildSevenDayLogin(platform::engine::Runtime& runtime, met
   }
   auto* pin = ui::CreateUiObject("ClaimPin", &windowRt)->AddComponent<meta::progression::SeasonPassClaimIndicator>();
   pin->Build(windowRt);
+  // The pin strobes on the open day's own CLAIM button; a tap goes through it
+  // to that button, which claims the same day.
+  for (auto* graphic : pin->rectTransform->gameObject().GetComponentsInChildren<ui::Graphic>(true))
+    graphic->raycastTarget = false;
   pin->SetClaimPinActive(false, nullptr);
   manager->seasonPassClaimIndicator = pin;
   manager->chestInfoPopup = menu::shell::ChestInfoPopup::Create(overlay, "SevenDayChestInfoPopup");

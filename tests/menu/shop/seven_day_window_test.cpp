@@ -20,12 +20,14 @@
 #include "platform/engine/game_object.h"
 #include "platform/render/atlas_file.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "tests/support/source_files.h"
+#include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shop {
@@ -127,6 +129,12 @@ TEST(SevenDayWindow, TheShippedDaysShowOnePictureAndOneClaimEach) {
   ASSERT_TRUE(manager.seasonPassClaimIndicator->rectTransform->gameObject().activeInHierarchy());
   EXPECT_TRUE(pin.Contains(ui::Rt(day1.claimButton->gameObject()).ScreenRect().center())) << "the pin is the day's CLAIM";
   EXPECT_FALSE(pin.Overlaps(ui::Rt(day1.rewardImage->gameObject()).ScreenRect())) << "the pin leaves the picture clear";
+  // A finger on that CLAIM lands on the day's button, through the pin.
+  mtd::test::UiDriver driver{runtime};
+  auto* events = ui::EventSystem::Find(runtime);
+  ASSERT_NE(events, nullptr);
+  const auto hit = events->Raycast(ui::Rt(day1.claimButton->gameObject()).ScreenRect().center());
+  EXPECT_EQ(ui::GetEventHandler<ui::IPointerClickHandler>(hit.gameObject.get()), &day1.claimButton->gameObject());
   for (size_t d = 0; d < manager.sevenDayContents.size(); ++d) {
     auto& day = *manager.sevenDayContents[d];
     SCOPED_TRACE("day " + std::to_string(d + 1));
