@@ -3,6 +3,7 @@
 // looked up under the menu canvas, where the features hang their buttons.
 // A name the menu does not hold is left alone.
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -194,41 +195,50 @@ void UIManager::SetEnabled(std::string_view control, bool enabled) {
 
 void UIManager::SetShown(std::string_view object, bool shown) { gui::parts::Show(FindControl(object), shown); }
 
+namespace {
+
+// An object to place by another and its parent's rectangle, or nothing when
+// either is missing or the object has no parent rectangle.
+struct Placing {
+  GameObject* moved;
+  ui::RectTransform* parent;
+  ui::Rect by;  // the other object's screen rectangle, in the parent's units
+};
+std::optional<Placing> PlacingOf(GameObject* moved, GameObject* by) {
+  if (!moved || !by) return std::nullopt;
+  auto* parent = ui::Rt(*moved).parentRect();
+  if (!parent) return std::nullopt;
+  const ui::Rect r = ui::Rt(*by).ScreenRect();
+  const platform::Vector2 lo = parent->ScreenToLocal({r.x, r.y}), hi = parent->ScreenToLocal({r.x + r.width, r.y + r.height});
+  return Placing{moved, parent, ui::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y)};
+}
+
+}  // namespace
+
 void UIManager::MoveTo(std::string_view object, std::string_view anchor, float offsetY) {
-  GameObject* moved = FindControl(object);
-  GameObject* onto = FindControl(anchor);
-  if (!moved || !onto) return;
-  auto& rt = ui::Rt(*moved);
-  auto* parent = rt.parentRect();
-  if (!parent) return;
-  const platform::Vector2 centre = ui::Rt(*onto).ScreenRect().center();
-  const platform::Vector2 local = parent->ScreenToLocal(centre);
+  const auto p = PlacingOf(FindControl(object), FindControl(anchor));
+  if (!p) return;
+  auto& rt = ui::Rt(*p->moved);
+  const platform::Vector2 centre = p->by.center(), room = p->parent->rect().center();
   // A world unit is a hundred canvas units.
   rt.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-  rt.SetAnchoredPosition({local.x - parent->rect().center().x, local.y - parent->rect().center().y + offsetY * 100});
+  rt.SetAnchoredPosition({centre.x - room.x, centre.y - room.y + offsetY * 100});
   // A highlight frames the one control, a margin round it, with the hand
   // on the control's right half.
-  const std::string_view name = moved->name;
-  if (name.ends_with("ighlightObject")) {  // the navigation one's name lacks its H
-    const ui::Rect r = ui::Rt(*onto).ScreenRect();
-    const platform::Vector2 lo = parent->ScreenToLocal({r.x, r.y}), hi = parent->ScreenToLocal({r.x + r.width, r.y + r.height});
+  if (std::string_view(p->moved->name).ends_with("ighlightObject")) {  // the navigation one's name lacks its H
     constexpr float kMargin = 14;
-    rt.SetSizeDelta({std::abs(hi.x - lo.x) + 2 * kMargin, std::abs(hi.y - lo.y) + 2 * kMargin});
-    const float width = std::abs(hi.x - lo.x);
-    if (GameObject* hand = Child(*moved, "tutorialHand")) ui::Rt(*hand).SetAnchoredPosition({width / 4, -20});
+    const float width = std::abs(p->by.width), height = std::abs(p->by.height);
+    rt.SetSizeDelta({width + 2 * kMargin, height + 2 * kMargin});
+    if (GameObject* hand = Child(*p->moved, "tutorialHand")) ui::Rt(*hand).SetAnchoredPosition({width / 4, -20});
   }
 }
 
 void UIManager::PlaceBeside(std::string_view object, std::string_view anchor) {
-  GameObject* moved = FindControl(object);
-  GameObject* beside = FindControl(anchor);
-  if (!moved || !beside) return;
-  auto& rt = ui::Rt(*moved);
-  auto* parent = rt.parentRect();
-  if (!parent) return;
-  const ui::Rect r = ui::Rt(*beside).ScreenRect();
-  const float bottom = parent->ScreenToLocal({r.x, r.y}).y, top = parent->ScreenToLocal({r.x, r.y + r.height}).y;
-  const ui::Rect room = parent->rect();
+  const auto p = PlacingOf(FindControl(object), FindControl(anchor));
+  if (!p) return;
+  auto& rt = ui::Rt(*p->moved);
+  const float bottom = p->by.y, top = p->by.y + p->by.height;
+  const ui::Rect room = p->parent->rect();
   // The gap clears what stands out of a control (the battle tab's raised icon).
   const float half = rt.rect().height / 2, gap = 110;
   // Above the control when there is more room there, else below it.
