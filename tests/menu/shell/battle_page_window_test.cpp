@@ -83,16 +83,7 @@ struct MenuWindow {
     BuildBattlePageParts(runtime, {}, *shell);
   }
   // 40 frames drawn; the last one read and saved as `name`.
-  std::optional<ui::Pixels> Shot(const std::string& name) {
-    for (int i = 0; i < 40; ++i) {
-      runtime.Step(1.0f / 60);
-      renderer->Render();
-    }
-    auto shot = renderer->ReadPixels();
-    if (!shot.ok()) return std::nullopt;
-    EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath(name)).ok());
-    return shot.value();
-  }
+  std::optional<ui::Pixels> Shot(const std::string& name) { return mtd::test::DrawnShot(runtime, *renderer, 40, name); }
   engine::Runtime runtime;
   engine::Runtime::Scope scope{runtime};
   bool window = false;

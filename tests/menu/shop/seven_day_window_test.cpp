@@ -72,14 +72,7 @@ struct SevenDayWindowWorld {
     manager->InitializeSevenDayLogin();
     manager->LoadFirstLogin();
     manager->OpenSevenDayPopup(false);
-    for (int i = 0; i < 40; ++i) {
-      runtime.Step(1.0f / 60);
-      renderer->Render();
-    }
-    auto shot = renderer->ReadPixels();
-    if (!shot.ok()) return std::nullopt;
-    EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath(name)).ok());
-    return shot.value();
+    return mtd::test::DrawnShot(runtime, *renderer, 40, name);
   }
   engine::Runtime runtime;
   engine::Runtime::Scope scope{runtime};
