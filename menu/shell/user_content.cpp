@@ -664,7 +664,7 @@ void UsernameChanger::CheckGemAmount() {
     // The first change is free: the button confirms, and says it costs nothing.
     using core::LocalizationManager, core::LocalizedStringEnum, core::CaseType;
     confirmText_->SetText(LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::CONFIRM, "CONFIRM", CaseType::UpperCase) +
-                          "\n<size=30>" +
+                          " <size=30>" +
                           LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::FREE, "FREE", CaseType::UpperCase) +
                           "</size>");
     confirmText_->SetColor(kWhite);

@@ -185,7 +185,7 @@ TEST(UserContentTest, TheFirstNameChangeIsFreeThenOneCosts100GemsAndRefusalsKeep
     const char* message;  // the red line when refused
   };
   const Case cases[] = {
-      {"Alice", -1, M::Normal, "confirm\nfree", true, true, ""},
+      {"Alice", -1, M::Normal, "confirm free", true, true, ""},
       {"Bob", 99, M::Normal, "100", false, false, "Not enough gems"},
       {"", 100, M::Normal, "100", true, false, "Invalid username"},
       {"Bob", 100, M::NotJson, "100", true, false, "Connection Error!"},
