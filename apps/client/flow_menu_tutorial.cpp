@@ -135,6 +135,7 @@ void BuildMenuTutorial(platform::engine::Runtime& runtime, menu::shell::UIManage
   auto* object = runtime.CreateGameObject("MainMenuTutorialManager");
   auto* reporting = object->AddComponent<MenuTutorialReporting>();
   auto* tutorial = object->AddComponent<battle::screen::MainMenuTutorialManager>(&shell, flow, reporting);
+  tutorial->stepTexts = battle::screen::MainMenuTutorialManager::StepTextsFromTable();
   Ref<battle::screen::MainMenuTutorialManager> ref(tutorial);
   shell.TutorialStart = [ref] {
     if (ref) ref->StartTutorial();

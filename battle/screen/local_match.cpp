@@ -392,7 +392,12 @@ void LocalBotMatch::Summon() {
   if (options_.tutorial) {
     OnServer([this] {
       TutorialManager* t = tutorial_.get();
-      if (!t || !tutorialView_->Enabled("summonButton")) return;
+      if (!t) return;
+      // A press the step does not take yet is told, not swallowed.
+      if (!tutorialView_->Enabled("summonButton")) {
+        tutorialView_->RefuseSummon(SummonRefusal::NotNow);
+        return;
+      }
       t->SummonTutorialUnit();
       t->UsefulButton();
     });

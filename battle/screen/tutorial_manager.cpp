@@ -601,10 +601,20 @@ void TutorialManager::FourthTutorialStep() {
 void TutorialManager::SummonTutorialUnit() {
   flow::BaseGameManager* m = match_.manager;
   if (!m) return;
-  if (tutorialSummonCount_ == 0 && !m->IsPlaying.Get()) return;
+  if (tutorialSummonCount_ == 0 && !m->IsPlaying.Get()) {
+    view_->RefuseSummon(SummonRefusal::NotNow);
+    return;
+  }
   Funnel(56);
   if (m->PlayerMana.size() < 2 || m->PlayerSummonCost.size() < 2) return;
-  if (m->PlayerMana[0] < m->PlayerSummonCost[0] || !match_.scene || match_.scene->unitManager(0).IsBoardFull()) return;
+  if (m->PlayerMana[0] < m->PlayerSummonCost[0]) {
+    view_->RefuseSummon(SummonRefusal::NotEnoughMana);
+    return;
+  }
+  if (!match_.scene || match_.scene->unitManager(0).IsBoardFull()) {
+    view_->RefuseSummon(SummonRefusal::BoardFull);
+    return;
+  }
   const int n = ++tutorialSummonCount_;
   if (currentTutorialStep_ <= 2) {
     if (currentTutorialStep_ == 0) FirstStepSummon(n);

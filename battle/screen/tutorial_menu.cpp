@@ -1,5 +1,8 @@
 #include "battle/screen/tutorial_menu.h"
 
+#include <utility>
+
+#include "core/assets/localization.h"
 #include "core/service.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
@@ -141,6 +144,27 @@ void MainMenuTutorialManager::ShowBubbleSpeech(const std::string& text) {
   menu_->SetText("SpeechBubbleText", text);
 }
 
+std::vector<std::string> MainMenuTutorialManager::StepTextsFromTable() {
+  using K = core::LocalizedStringEnum;
+  static constexpr std::pair<K, const char*> kTexts[kStepTexts] = {
+      {K::MENUTUTO1, "Open your deck: tap the DECK tab."},
+      {K::MENUTUTO2, "Tap the Archer card."},
+      {K::MENUTUTO3, "Open the card's information."},
+      {K::MENUTUTO4, "Power the Archer up: tap UPGRADE."},
+      {K::MENUTUTO5, "Close the card's panel."},
+      {K::MENUTUTO6, "Back to the battle page, then press BATTLE!"},
+      {K::MENUTUTO7, "Open the trophy road: tap your trophies."}};
+  std::vector<std::string> texts;
+  for (const auto& [key, fallback] : kTexts) texts.push_back(core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback));
+  return texts;
+}
+
+void MainMenuTutorialManager::ShowStepText(StepText text, const char* beside) {
+  if (text >= stepTexts.size() || stepTexts[text].empty()) return;
+  ShowBubbleSpeech(stepTexts[text]);
+  menu_->PlaceBeside("SpeechBubbleObject", beside);
+}
+
 void MainMenuTutorialManager::CloseBubbleSpeech() { menu_->SetShown("SpeechBubbleObject", false); }
 
 void MainMenuTutorialManager::HideBubbleSpeech() {
@@ -237,6 +261,7 @@ void MainMenuTutorialManager::NewTutorialStateMachine() {
       menu_->SetEnabled("BattleSwipeButton", false);
       CloseBubbleSpeech();
       currentHighlightObject = HighlightSpecificButton("DeckBuildingButton", HighlightShape::Navigation, true, false);
+      ShowStepText(OpenDeck, "DeckBuildingButton");
       menu_->Deck(DeckTutorialAction::ScrollCollectionToEnd);
       ++newStateCounter;
       break;
@@ -254,6 +279,7 @@ void MainMenuTutorialManager::NewTutorialStateMachine() {
         menu_->Deck(DeckTutorialAction::ArcherCardInteractable);
         CloseBubbleSpeech();
         currentHighlightObject = HighlightSpecificButton("archerCard", HighlightShape::Card, true, false);
+        ShowStepText(TapArcher, "archerCard");
         menu_->SetShown("blockerImage", false);
       });
       break;
@@ -268,6 +294,7 @@ void MainMenuTutorialManager::NewTutorialStateMachine() {
         menu_->SetShown("TallCardHighlightObject", true);
         menu_->SetShown("TallCardHighlightObject/tutorialHand", true);
         menu_->Deck(DeckTutorialAction::DropDownInfoInteractable);
+        ShowStepText(OpenInfo, "cardDropDownInfoButton");
         ++newStateCounter;
       });
       break;
@@ -284,6 +311,7 @@ void MainMenuTutorialManager::NewTutorialStateMachine() {
         menu_->Deck(DeckTutorialAction::InfoPanelUpgradeOn);
         menu_->MoveTo("UpgradeHighlightObject", "infoPanelUpgradeButton", -0.15f);
         HideBubbleSpeech();
+        ShowStepText(PowerUp, "infoPanelUpgradeButton");
         ++newStateCounter;
       });
       break;
@@ -305,6 +333,7 @@ void MainMenuTutorialManager::NewTutorialStateMachine() {
       menu_->Deck(DeckTutorialAction::InfoPanelButtonsOff);
       menu_->Deck(DeckTutorialAction::InfoPanelCloseOn);
       menu_->SetShown("UpgradeBubbleSpeech", false);
+      ShowStepText(ClosePanel, "infoPanelCloseButton");
       ++newStateCounter;
       break;
     case 6:
@@ -321,6 +350,7 @@ void MainMenuTutorialManager::NewTutorialStateMachine() {
       menu_->ShiftByHeightOf("blockerImage", "bottomSwipePanel", 1);
       menu_->SetEnabled("BattleSwipeButton", true);
       menu_->SetEnabled("BattleSwipeButtonComponent", true);
+      ShowStepText(BackToBattle, "BattleMenuButton");
       ++newStateCounter;
       break;
     case 7:
@@ -362,6 +392,7 @@ void MainMenuTutorialManager::TrophyTutorialStateMachine() {
         menu_->HidePromotionOffers();
         const std::string h =
             HighlightSpecificButton("TrophyButtonHighlightPos", HighlightShape::TrophyButton, true, false);
+        ShowStepText(OpenTrophyRoad, "TrophyButtonHighlightPos");
         holdState = true;
         menu_->SetPageSwipe(false);
         WhileHeld([this, h] {

@@ -82,6 +82,14 @@ class MainMenuTutorialManager : public platform::engine::Behaviour, public core:
   std::string currentHighlightObject;
   // The menu's first-click hook is set.
   bool firstClickHook = false;
+  // The words each step shows beside the control it highlights: opening
+  // the deck page, the archer card, its information, its power-up, closing
+  // its panel, going back to battle, and the trophy road. A step without
+  // words shows none.
+  enum StepText : size_t { OpenDeck, TapArcher, OpenInfo, PowerUp, ClosePanel, BackToBattle, OpenTrophyRoad, kStepTexts };
+  std::vector<std::string> stepTexts;
+  // Those words from the text table in the current language.
+  static std::vector<std::string> StepTextsFromTable();
 
  protected:
   void Awake() override;
@@ -99,6 +107,7 @@ class MainMenuTutorialManager : public platform::engine::Behaviour, public core:
   void Report(int phase);
   void Later(float seconds, std::function<void()> fn);
   void HideCurrentHighlight();
+  void ShowStepText(StepText text, const char* beside);
   void Store(const char* key);
   bool Stored(const char* key) const;
 

@@ -8,7 +8,9 @@
 #include "battle/screen/tutorial_manager.h"
 #include "battle/screen/tutorial_view.h"
 #include "battle/units/unit.h"
+#include "platform/engine/transform_tweens.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
 
 namespace battle::screen {
 
@@ -103,6 +105,11 @@ void TutorialOverlay::Build() {
   GameObject* banner = panel("tutorialStep", {0.1f, 0.45f}, {0.9f, 0.55f}, {0.15f, 0.2f, 0.4f, 0.9f});
   bannerText_ = AddLabel(&ui::Rt(*banner), "Text", "", 48);
   objects_["tutorialStepCompleted"] = banner;
+  // What a refused summon tap says, above the summon button, for a moment.
+  refusal_ = Node("SummonRefusal", rt, {0.1f, 0.15f}, {0.9f, 0.2f});
+  AddImage(refusal_, kWhiteSprite, {0.12f, 0.1f, 0.1f, 0.92f});
+  refusalText_ = AddLabel(&ui::Rt(*refusal_), "Text", "", 34);
+  refusal_->SetActive(false);
   // The buttons.
   auto button = [&](const char* name, const char* label, Vector2 min, Vector2 max, std::function<void()> press) {
     GameObject* go = Node(name, rt, min, max);
@@ -162,6 +169,32 @@ void TutorialOverlay::TapAnywhere() {
   else if (view->Shown("usefulButton")) match_->TutorialNext();
 }
 
+static std::string_view SummonRefusalText(SummonRefusal why) {
+  switch (why) {
+    case SummonRefusal::NotEnoughMana: return "Not enough mana yet: wait for it to fill.";
+    case SummonRefusal::BoardFull: return "Your board is full: merge two units first.";
+    case SummonRefusal::NotNow: return "Not yet: follow the hint first.";
+    case SummonRefusal::None: break;
+  }
+  return "";
+}
+
+// A refused summon tap shakes the summon button and says why for 1.5 s.
+void TutorialOverlay::ShowSummonRefusal(const TutorialView& view) {
+  constexpr double kShown = 1.5;
+  const double now = runtime().time().time();
+  if (view.summonRefusals != refusalsShown_) {
+    refusalsShown_ = view.summonRefusals;
+    refusalText_->SetText(std::string(SummonRefusalText(view.lastSummonRefusal)));
+    refusalUntil_ = now + kShown;
+    GameObject* canvas = screen_->canvasObject();
+    int n = 0;
+    if (GameObject* summon = canvas ? FindNamed(canvas->transform(), "SummonButton", n) : nullptr)
+      platform::engine::TweenShakePosition(summon->transform(), 0.3f, {14, 0, 0}).SetTarget(this);
+  }
+  refusal_->SetActive(now < refusalUntil_);
+}
+
 void TutorialOverlay::LateUpdate() {
   TutorialView* view = match_ ? match_->tutorialView() : nullptr;
   if (!view || !screen_) return;
@@ -176,6 +209,7 @@ void TutorialOverlay::LateUpdate() {
   if (ui::Text* timer = screen_->waveInfoPanel.waveTimer; timer && timer->gameObject().activeSelf())
     timer->gameObject().SetActive(false);
   tapAnywhere_->SetActive(view->Shown("tapAnywhereBubbleSpeech"));
+  ShowSummonRefusal(*view);
   // Everything named and not shown is hidden; shared objects stay up when
   // any of their names is shown.
   std::map<GameObject*, bool> on;

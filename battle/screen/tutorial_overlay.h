@@ -42,6 +42,7 @@ class TutorialOverlay : public platform::engine::Behaviour {
   // Darkens the screen's widget of that name while it is locked.
   void PlaceOver(platform::engine::GameObject* go, const char* name, bool locked);
   platform::Vector2 SlotPoint(int tower) const;
+  void ShowSummonRefusal(const TutorialView& view);
   platform::Vector2 PathPoint(const char* path) const;
 
   BattleUIManager* screen_;
@@ -53,6 +54,10 @@ class TutorialOverlay : public platform::engine::Behaviour {
   std::map<std::string, platform::engine::GameObject*, std::less<>> locks_;
   platform::ui::Text *bubbleText_ = nullptr, *bannerText_ = nullptr;
   int deckRewinds_ = 0, deckDeployments_ = 0;
+  platform::engine::GameObject* refusal_ = nullptr;
+  platform::ui::Text* refusalText_ = nullptr;
+  int refusalsShown_ = 0;
+  double refusalUntil_ = 0;
   int heroGrey_ = -1;
   // The opponent's five deck panels and hero button as last drawn, then the
   // boss info button's lock; both start as the screen builds them.

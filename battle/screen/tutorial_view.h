@@ -15,6 +15,9 @@ namespace battle::screen {
 
 enum class BubbleType { Normal = 0, Video = 1, Tap = 2 };
 
+// Why the script let a summon tap do nothing.
+enum class SummonRefusal { None, NotEnoughMana, BoardFull, NotNow };
+
 class TutorialView {
  public:
   void Show(std::string_view name, bool shown) { Set(shown_, name, shown); }
@@ -46,6 +49,14 @@ class TutorialView {
   // Counters the screen follows: deck rewinds, deck deployments (the
   // player's row), summon button pulses, hero countdown refills.
   int deckRewinds = 0, deckDeployments = 0, summonPulses = 0, heroCountdownRefills = 0;
+  // Summon taps the script refused, and why the last one was; the screen
+  // tells the player each time rather than doing nothing.
+  int summonRefusals = 0;
+  SummonRefusal lastSummonRefusal = SummonRefusal::None;
+  void RefuseSummon(SummonRefusal why) {
+    ++summonRefusals;
+    lastSummonRefusal = why;
+  }
 
  private:
   using Flags = std::map<std::string, bool, std::less<>>;

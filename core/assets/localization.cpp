@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "core/constants.h"
 #include "core/runtime_slots.h"
@@ -64,15 +65,99 @@ const std::string& TextOf(const LocalizationSO& r, SelectedLanguage language) {
   }
 }
 
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-char Upper(char c) { return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+// Letters are cased by code point: ASCII, the Latin-1 letters (à..þ and
+// À..Þ, ÿ and Ÿ) and the Latin Extended-A pairs (ğ, ş, œ, ...), which cover
+// the shipped languages. Bytes that are not UTF-8 pass through as they are.
+std::vector<char32_t> Decode(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+    char32_t c = extra == 3 ? b & 0x07u : extra == 2 ? b & 0x0Fu : extra == 1 ? b & 0x1Fu : b;
+    bool whole = i + static_cast<size_t>(extra) < text.size() || extra == 0;
+    for (int k = 1; whole && k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      if ((next & 0xC0) != 0x80) whole = false;
+      c = (c << 6) | (next & 0x3Fu);
+    }
+    if (!whole || (extra == 0 && b >= 0x80)) {
+      // A stray byte stands for itself, kept apart from the letters (above U+10FFFF).
+      out.push_back(0x110000u + b);
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::string Encode(const std::vector<char32_t>& points) {
+  std::string out;
+  out.reserve(points.size());
+  for (char32_t c : points) {
+    if (c >= 0x110000u) out.push_back(static_cast<char>(c - 0x110000u));
+    else if (c < 0x80) out.push_back(static_cast<char>(c));
+    else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Latin Extended-A: a pair's upper case is its even member from U+0100 to
+// U+0137 and from U+014A to U+0177, its odd member from U+0139 to U+0148 and
+// from U+0179 to U+017E.
+bool ExtendedPair(char32_t c, bool& upper) {
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
+    upper = c % 2 == 0;
+    return true;
+  }
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
+    upper = c % 2 == 1;
+    return true;
+  }
+  return false;
+}
+
+bool IsLower(char32_t c) {
+  bool upper = false;
+  if (ExtendedPair(c, upper)) return !upper;
+  return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7);
+}
+char32_t Upper(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if (c == 0xFF) return 0x178;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+  bool upper = false;
+  if (ExtendedPair(c, upper) && !upper) return c - 1;  // a pair's lower case follows its upper
+  return c;  // ß has no single upper case letter
+}
+char32_t Lower(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+  if (c == 0x178) return 0xFF;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+  bool upper = false;
+  if (ExtendedPair(c, upper) && upper) return c + 1;
+  return c;
+}
 
 }  // namespace
 
 std::string ApplyCase(std::string_view text, CaseType caseType) {
-  std::string s(text);
+  if (caseType == CaseType::Default) return std::string(text);
+  std::vector<char32_t> s = Decode(text);
   switch (caseType) {
     case CaseType::LowerCase: std::transform(s.begin(), s.end(), s.begin(), Lower); break;
     case CaseType::UpperCase: std::transform(s.begin(), s.end(), s.begin(), Upper); break;
@@ -80,10 +165,10 @@ std::string ApplyCase(std::string_view text, CaseType caseType) {
       size_t i = 0;
       while (i < s.size()) {
         while (i < s.size() && s[i] == ' ') ++i;
-        size_t end = s.find(' ', i);
-        if (end == std::string::npos) end = s.size();
-        bool hasLower = std::any_of(s.begin() + static_cast<std::ptrdiff_t>(i),
-                                    s.begin() + static_cast<std::ptrdiff_t>(end), IsLower);
+        size_t end = i;
+        while (end < s.size() && s[end] != ' ') ++end;
+        const bool hasLower = std::any_of(s.begin() + static_cast<std::ptrdiff_t>(i),
+                                          s.begin() + static_cast<std::ptrdiff_t>(end), IsLower);
         if (hasLower && i < end) {  // a word wholly in upper case stays as it is
           s[i] = Upper(s[i]);
           for (size_t k = i + 1; k < end; ++k) s[k] = Lower(s[k]);
@@ -94,7 +179,7 @@ std::string ApplyCase(std::string_view text, CaseType caseType) {
     }
     case CaseType::Default: break;
   }
-  return s;
+  return Encode(s);
 }
 
 void LocalizationManager::SetDeviceLanguage(std::string_view code) {

@@ -20,8 +20,9 @@ namespace core {
 
 class LocalizedString;
 
-// How a found text is cased (casing rules of en-US; letters outside ASCII
-// are left as they are).
+// How a found text is cased (casing rules of en-US, over the UTF-8 text's
+// letters: ASCII, Latin-1 and Latin Extended-A; other letters are left as
+// they are).
 enum class CaseType : int32_t { Default = 0, LowerCase = 1, UpperCase = 2, TitleCase = 3 };
 std::string ApplyCase(std::string_view text, CaseType caseType);
 

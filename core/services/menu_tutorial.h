@@ -56,6 +56,9 @@ class MenuTutorialMenu {
   // Moves an object up (+1) or down (-1) by the height of another one.
   virtual void ShiftByHeightOf(std::string_view object, std::string_view of, int direction) = 0;
   virtual void SetText(std::string_view object, const std::string& text) = 0;
+  // Puts an object (the speech bubble) beside another one, on the side with
+  // more room, so that it covers neither the control nor its highlight.
+  virtual void PlaceBeside(std::string_view /*object*/, std::string_view /*anchor*/) {}
   virtual void SetPageSwipe(bool enabled) = 0;
   // The menu's own tutorial flag.
   virtual void SetMenuTutorialGameplay(bool on) = 0;

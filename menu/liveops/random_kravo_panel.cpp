@@ -93,10 +93,13 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   auto& status = Node("MatchStatus", panel, {960, 100}, {0, 630});
   matchStatus_ = &status.gameObject();
   winCount_ = Txt("WinCount", status, "0", 50, {400, 100}, {-250, 0});
-  for (int i = 0; i < kRandomKravoMaxLosses; ++i)
-    lossIcons_[static_cast<size_t>(i)] = &Img("Loss" + std::to_string(i), status, {70, 70},
-                                              {150.0f + 90.0f * static_cast<float>(i), 0}, {0.9f, 0.2f, 0.2f, 1})
-                                              ->gameObject();
+  // A loss is a red disc with a cross.
+  for (int i = 0; i < kRandomKravoMaxLosses; ++i) {
+    auto* loss = Img("Loss" + std::to_string(i), status, {70, 70}, {150.0f + 90.0f * static_cast<float>(i), 0},
+                     {0.9f, 0.2f, 0.2f, 1});
+    Txt("Cross", loss->rectTransform(), "X", 44, {70, 70}, {0, 0});
+    lossIcons_[static_cast<size_t>(i)] = &loss->gameObject();
+  }
 
   auto& deck = Node("Deck", panel, {1000, 240}, {0, 430});
   // Centred in the panel, the whole row inside it even at a pick's full size.
@@ -310,7 +313,11 @@ void RandomKravoManager::OpenRandomKravoInfoPanel(const std::string& currentEven
   if (!openOnStart && IsRunOver(*run) && liveops::ClaimableRewardCount(*run) == 0) ResetEventOnClient(true);
 
   eventName_->SetText(event->BaseData.EventName);
-  for (size_t i = 0; i < lossIcons_.size(); ++i) Show(lossIcons_[i], static_cast<int32_t>(i) < run->lossCount);
+  const std::string disc = battle::screen::MenuMarkSprite(battle::screen::MenuMark::Badge);
+  for (size_t i = 0; i < lossIcons_.size(); ++i) {
+    if (!disc.empty()) lossIcons_[i]->GetComponent<ui::Image>()->SetSprite(disc);
+    Show(lossIcons_[i], static_cast<int32_t>(i) < run->lossCount);
+  }
   winCount_->SetText(std::to_string(run->winCount) + " " +
                      core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::WINS, "Wins"));
   DrawDeck();
@@ -603,6 +610,7 @@ void RandomKravoManager::SetJoinButton() {
   auto* user = core::User::Instance();
   if (!event || !user) return;
   gemText_->SetText(std::to_string(event->TicketGemValue));
+  SetIcon(*gemIcon_, "", "gems", {0.4f, 0.8f, 1, 1});
   const bool poor = user->Gem < event->TicketGemValue;
   joinImage_->SetColor(poor ? kGray : kGreen);
   joinText_->SetColor(poor ? kGrayText : Color::white());

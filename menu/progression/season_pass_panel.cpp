@@ -157,6 +157,9 @@ void SeasonPassPanel::BuildOverlays(ui::RectTransform& panel) {
   newsContentPanelActivateButton = bottom->AddComponent<SeasonPassActivateButton>();
   newsContentPanelActivateButton->Build(b, "NewsActivateButton", {0, 400});
   newsContentPanelActivateButton->button->gameObject().SetActive(false);
+  // ACTIVATE opens the premium pass's panel, as the grind card's button does.
+  seasonPassPanelActivateButton->SetButtonOnClick([this] { OpenKravoPassPanel(false, false); });
+  newsContentPanelActivateButton->SetButtonOnClick([this] { OpenKravoPassPanel(true, false); });
 
   auto* banner = Obj("Banner", panel, {0, 0});
   ui::Rt(*banner).Stretch(0, 240, 0, 520);

@@ -184,6 +184,7 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public SeasonP
   platform::ui::ScrollRect& scroll() const { return *scrollRect; }
   SeasonPassHUDButton& hudButton() const { return *hudButton_; }
   SeasonPassBuyPanel& buyPanel() const { return *seasonPassBuyPanel_; }
+  SeasonPassActivateButton& activateButton() const { return *seasonPassPanelActivateButton; }
   SeasonPassClaimIndicator& claimIndicator() const { return *seasonPassClaimIndicator; }
   SeasonPassNextRewardIndicator* currentIndicator() const { return currentRewardIndicator; }
   platform::ui::Button& closeButtonWidget() const { return *top_.closeButton; }

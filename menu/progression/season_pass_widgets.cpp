@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/screen/battle_art.h"
 #include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/number_format.h"
@@ -373,14 +374,23 @@ void SeasonPassBuyPanel::Build(ui::RectTransform& parent) {
   strobeImage = Img("Strobe", *panelRectTransform, {900, 1200}, {}, {1, 1, 1, 0});
   Txt("Title", *panelRectTransform, "PREMIUM PASS", 64, {860, 100}, {0, 520});
   outerEmojiImage = Img("OuterEmoji", *panelRectTransform, {160, 160}, {300, 380}, Color::white());
-  goldAmountText = Txt("GoldAmountText", *panelRectTransform, "0", 52, {500, 80}, {0, 360});
+  // Each count stands beside its reward's picture: the gold, then the unit
+  // and hero cards of each rarity (a rarity's colour round the card).
+  goldIcon = Img("GoldIcon", *panelRectTransform, {90, 90}, {-120, 360}, Color::white());
+  goldAmountText = Txt("GoldAmountText", *panelRectTransform, "0", 52, {300, 80}, {60, 360});
   static constexpr const char* kNames[2][4] = {
       {"CommonUnitText", "RareUnitText", "EpicUnitText", "LegendaryUnitText"},
       {"CommonHeroText", "RareHeroText", "EpicHeroText", "LegendaryHeroText"}};
+  static constexpr Color kRarity[4] = {{0.75f, 0.75f, 0.78f, 1}, {0.30f, 0.55f, 1, 1}, {0.70f, 0.35f, 0.95f, 1},
+                                       {1, 0.80f, 0.20f, 1}};
   for (int kind = 0; kind < 2; ++kind)
-    for (int rarity = 0; rarity < 4; ++rarity)
-      cardTexts[kind][rarity] = Txt(kNames[kind][rarity], *panelRectTransform, "", 40, {200, 70},
-                                    {-300.0f + 200.0f * static_cast<float>(rarity), 200.0f - 110.0f * static_cast<float>(kind)});
+    for (int rarity = 0; rarity < 4; ++rarity) {
+      const Vector2 at{-300.0f + 200.0f * static_cast<float>(rarity), 200.0f - 110.0f * static_cast<float>(kind)};
+      auto* frame = Img(std::string(kNames[kind][rarity]) + "Frame", *panelRectTransform, {84, 84}, {at.x - 50, at.y},
+                        kRarity[rarity]);
+      cardIcons[kind][rarity] = Img("Icon", frame->rectTransform(), {72, 72}, {}, Color::white());
+      cardTexts[kind][rarity] = Txt(kNames[kind][rarity], *panelRectTransform, "", 40, {110, 70}, {at.x + 45, at.y});
+    }
   timerText = Txt("TimerText", *panelRectTransform, "", 40, {860, 70}, {0, -60});
   buyButton = Btn("BuyButton", *panelRectTransform, {380, 140}, {-210, -380}, Color::white());
   premiumBuyButton = Btn("PremiumBuyButton", *panelRectTransform, {380, 140}, {210, -380}, Color::white());
@@ -443,6 +453,9 @@ void SeasonPassBuyPanel::SetRewardInfo(const std::vector<PassReward>& rewards, c
                                        const std::function<const core::ChestSO*(const std::string&)>& chestOf) {
   infoEmojiImage->SetSprite(emojiSprite);
   outerEmojiImage->SetSprite(emojiSprite);
+  goldIcon->SetSprite(battle::screen::ArtSprite("gold"));
+  for (int kind = 0; kind < 2; ++kind)
+    for (auto* icon : cardIcons[kind]) icon->SetSprite(battle::screen::ArtSprite(kind == 0 ? "generic_unit" : "generic_hero"));
   const PremiumSummary s = SummarisePremiumTrack(rewards, chestOf);
   goldAmountText->SetText(core::NumberToStringFormatter::NumberWithStringBetweenWithMinLimit(s.gold, 10000, " ", 3));
   for (int kind = 0; kind < 2; ++kind)

@@ -184,6 +184,8 @@ class SeasonPassBuyPanel final : public platform::engine::Behaviour {
   platform::ui::Text *timerText = nullptr, *goldAmountText = nullptr;
   // [unit = 0, hero = 1][rarity]
   platform::ui::Text* cardTexts[2][4] = {};
+  platform::ui::Image* cardIcons[2][4] = {};
+  platform::ui::Image* goldIcon = nullptr;
   platform::engine::GameObject* infoPanel = nullptr;
   platform::tween::Sequence strobeTween_;
 };

@@ -1352,6 +1352,9 @@ void QuestPanel::ShowTab(GameObject* content) {
     tabs_[i].SetActive(contents[i] == content);
   }
   themedContent_->SetActive(content == themedContent_);
+  // The season's name and time left (or "Locked") head the seasonal list only.
+  seasonText_->gameObject().SetActive(content == seasonalContent_);
+  expiryText_->gameObject().SetActive(content == seasonalContent_);
   if (content == careerContent_) ShowCareerContent();
   else if (content == zeroToHeroContent_ || content == themedContent_) scrollRect_ = nullptr;
   else scrollRect_ = content == dailyContent_ ? &dailyScroll_ : &seasonalScroll_;

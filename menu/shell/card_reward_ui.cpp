@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "gui/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/assets/localized_string_enum.h"
@@ -29,6 +30,14 @@ using platform::Vector2;
 using platform::engine::GameObject;
 
 namespace {
+
+// A card's picture: the game's art for its picture name where the art is
+// loaded (a card id's own picture), else the name in the cards' atlas.
+std::string CardArt(const std::string& pictureName, std::string atlasName) {
+  if (!pictureName.empty())
+    if (std::string art = battle::screen::ArtSprite(pictureName); !art.empty()) return art;
+  return atlasName;
+}
 
 int32_t TableCell(const std::vector<std::vector<int32_t>>& table, int32_t row, core::Rarity rarity) {
   const int32_t column = static_cast<int32_t>(rarity);
@@ -288,7 +297,7 @@ void CardRewardUI::SetGlow(core::Rarity rarity, bool isHero) {
 
 void CardRewardUI::SetCardRewardUI(const core::UnitCardSO& card, int32_t gained, bool updateSlider, bool animate,
                                    bool substract) {
-  FillCommon(card.localized_name, gained, card.Rank, card.RenderedImage(), false);
+  FillCommon(card.localized_name, gained, card.Rank, CardArt(card.renderedImageName, card.RenderedImage()), false);
   SetRarityText(card.CardRarity);
   SetGlow(card.CardRarity, false);
   if (!updateSlider) return;
@@ -300,7 +309,7 @@ void CardRewardUI::SetCardRewardUI(const core::UnitCardSO& card, int32_t gained,
 
 void CardRewardUI::SetCardRewardUI(const core::HeroCardSO& card, int32_t gained, bool updateSlider, bool animate,
                                    bool substract) {
-  FillCommon(card.localized_name, gained, card.Rank, card.FragmentImage(), true);
+  FillCommon(card.localized_name, gained, card.Rank, CardArt(card.renderedImageName, card.FragmentImage()), true);
   SetRarityText(card.CardRarity);
   SetGlow(card.CardRarity, true);
   if (!updateSlider) return;
@@ -515,7 +524,7 @@ void VFXCardRewardUI::RevealLegendary(bool isUnit) {
 
 void VFXCardRewardUI::SetCardRewardUI(const core::UnitCardSO& card, int32_t gained, bool updateSlider, bool animate,
                                       bool substract, bool playLegendaryEffect) {
-  FillCommon(card.localized_name, gained, card.Rank, card.RenderedImage(), false);
+  FillCommon(card.localized_name, gained, card.Rank, CardArt(card.renderedImageName, card.RenderedImage()), false);
   SetRarityText(card.CardRarity, true);
   SetFireFlyEffect(card.CardRarity);
   SetGlow(card.CardRarity, true);
@@ -533,7 +542,7 @@ void VFXCardRewardUI::SetCardRewardUI(const core::UnitCardSO& card, int32_t gain
 
 void VFXCardRewardUI::SetCardRewardUI(const core::HeroCardSO& card, int32_t gained, bool updateSlider, bool animate,
                                       bool substract, bool playLegendaryEffect) {
-  FillCommon(card.localized_name, gained, card.Rank, card.RenderedImage(), true);
+  FillCommon(card.localized_name, gained, card.Rank, CardArt(card.renderedImageName, card.RenderedImage()), true);
   SetRarityText(card.CardRarity, false);
   SetFireFlyEffect(card.CardRarity);
   SetGlow(card.CardRarity, false);

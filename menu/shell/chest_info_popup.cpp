@@ -55,6 +55,8 @@ namespace {
 constexpr Color kFrame{0.10f, 0.12f, 0.20f, 0.98f};
 constexpr Color kInner{0.05f, 0.07f, 0.13f, 1};
 constexpr Vector2 kBigFrame{981.9785f, 1061}, kSmallFrame{981.9785f, 782.5693f};
+// The bottom buttons' centre above the frame's lower edge.
+constexpr float kButtonsY = 100;
 constexpr Vector2 kBigInner{864, 548}, kSmallInner{864, 279.9526f};
 constexpr Vector2 kBigInnerAt{492.4709f, -493}, kSmallInnerAt{492.4709f, -352.6946f};
 
@@ -163,24 +165,24 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
   tip->SetActive(false);
   legendaryUnitProbObject_->SetActive(false);
 
-  // The buttons below the frame; the close button at its corner.
+  // The buttons along the frame's bottom, inside it; the close button at its corner.
   auto bottom = [](ui::Button* b, Vector2 at) {
     auto& rt = ui::Rt(b->gameObject());
     rt.SetAnchors({0.5f, 0}, {0.5f, 0});
     rt.SetAnchoredPosition(at);
     return b;
   };
-  openButton_ = bottom(Button("OpenButton", panel, "OPEN", {}), {0, -100});
-  startButton_ = bottom(Button("StartButton", panel, "START", {}), {0, -100});
+  openButton_ = bottom(Button("OpenButton", panel, "OPEN", {}), {0, kButtonsY});
+  startButton_ = bottom(Button("StartButton", panel, "START", {}), {0, kButtonsY});
   startText_ = startButton_->gameObject().GetComponentInChildren<ui::Text>(true);
-  gemButton_ = bottom(Button("GemButton", panel, "", {}), {230, -100});
+  gemButton_ = bottom(Button("GemButton", panel, "", {}), {230, kButtonsY});
   gemText_ = gemButton_->gameObject().GetComponentInChildren<ui::Text>(true);
-  adButton_ = bottom(Button("AdButton", panel, "", {}), {-230, -100});
+  adButton_ = bottom(Button("AdButton", panel, "", {}), {-230, kButtonsY});
   adText_ = adButton_->gameObject().GetComponentInChildren<ui::Text>(true);
-  shopChestPurchaseButton_ = bottom(Button("ShopPurchaseButton", panel, "", {}), {0, -100});
+  shopChestPurchaseButton_ = bottom(Button("ShopPurchaseButton", panel, "", {}), {0, kButtonsY});
   shopChestPriceText_ = shopChestPurchaseButton_->gameObject().GetComponentInChildren<ui::Text>(true);
-  watchAdButton_ = bottom(Button("WatchAdButton", panel, "WATCH AD", {}), {-230, -100});
-  continueButton_ = bottom(Button("ContinueButton", panel, "CONTINUE", {}), {230, -100});
+  watchAdButton_ = bottom(Button("WatchAdButton", panel, "WATCH AD", {}), {-230, kButtonsY});
+  continueButton_ = bottom(Button("ContinueButton", panel, "CONTINUE", {}), {230, kButtonsY});
   closeButton_ = Button("CloseButton", panel, "X", {0, 0}, {110, 110});
   ui::Rt(closeButton_->gameObject()).SetAnchors({1, 1}, {1, 1});
   ui::Rt(closeButton_->gameObject()).SetAnchoredPosition({-40, -40});
@@ -191,7 +193,7 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
   });
   adChestProgressBarParent_ = gui::parts::Box("AdChestProgress", panel, {700, 50}, 0, kInner);
   ui::Rt(*adChestProgressBarParent_).SetAnchors({0.5f, 0}, {0.5f, 0});
-  ui::Rt(*adChestProgressBarParent_).SetAnchoredPosition({0, 60});
+  ui::Rt(*adChestProgressBarParent_).SetAnchoredPosition({0, kButtonsY + 125});
   auto* fill = gui::parts::Box("Fill", ui::Rt(*adChestProgressBarParent_), {0, 50}, 0, {0.3f, 0.85f, 0.4f, 1});
   fillTransform_ = &ui::Rt(*fill);
   fillTransform_->SetAnchors({0, 0.5f}, {0, 0.5f});

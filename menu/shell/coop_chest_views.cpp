@@ -49,6 +49,16 @@ ui::Text* TextAt(const std::string& name, ui::RectTransform& parent, float size,
   return text;
 }
 
+// The co-op chest's picture once the game's art is loaded (the content
+// download may bring it after the menu is built); the green box until then.
+void DrawCoopChest(ui::Image& image) {
+  const std::string art = battle::screen::ArtSprite("chest_coop");
+  if (art.empty() || image.sprite() == art) return;
+  image.SetSprite(art);
+  image.SetColor(platform::Color::white());
+  image.preserveAspect = true;
+}
+
 }  // namespace
 
 // ---- The claim popup ----
@@ -112,6 +122,7 @@ void CoopChestClaimPopup::UpdateChestCount(int32_t currentKeys, int32_t costPerC
                                                : fmt::format("<color=#00FFFF>{0}</color>", currentKeys);
   keyAmountText->SetText(fmt::format("{0}/{1}", keys, price));
   chestAmountText->SetText(fmt::format("<size=46>x</size>{0}", count));
+  DrawCoopChest(*coopChestImage);
   currentChestCountText->SetText(fmt::format("{0}/10", count));
 }
 
@@ -161,11 +172,7 @@ void CoopMainMenuButton::Build(ui::RectTransform& page, float x, float y) {
   openButton->gameObject().GetComponent<ui::Image>()->SetColor({0.16f, 0.3f, 0.22f, 1});
   auto* chest = Box("ChestImage", rt, {140, 120}, CHEST_INITIAL_Y, {0.55f, 0.85f, 0.45f, 1});
   chestImage = chest->GetComponent<ui::Image>();
-  // The co-op chest's picture where the art is loaded; the green box stands in otherwise.
-  if (const std::string art = battle::screen::ArtSprite("chest_coop"); !art.empty()) {
-    chestImage->SetSprite(art);
-    chestImage->SetColor(platform::Color::white());
-  }
+  DrawCoopChest(*chestImage);
   chestImage->preserveAspect = true;
   chestImage->raycastTarget = false;
   // The title left of the count badge on the top right corner.
@@ -199,6 +206,7 @@ void CoopMainMenuButton::SetOpenButton(std::function<void()> openAction) {
 
 void CoopMainMenuButton::SetButtonGFX(int32_t currentKeys, int32_t costPerChest) {
   chestAmountText->SetText(fmt::format("{0}/{1}", currentKeys, costPerChest));
+  DrawCoopChest(*chestImage);
   if (costPerChest > 0) {
     availableChestCount = currentKeys / costPerChest;
   } else {

@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "gui/screen_parts.h"
+#include "battle/screen/battle_art.h"
 #include "core/assets/addressable_handler.h"
+#include "core/assets/localization.h"
+#include "core/enums.h"
 #include "menu/shell/ui_utilities.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
@@ -23,6 +26,22 @@ using namespace gui::parts;
 using platform::task::Task;
 
 namespace {
+
+// The picture of a reward kind: the game's art of gold, gems, a chest, a
+// card or tokens; "" without the art.
+std::string RewardArt(int32_t type) {
+  using T = core::GenericRewardType;
+  switch (static_cast<T>(type)) {
+    case T::Gold: return battle::screen::ArtSprite("gold");
+    case T::Gem: return battle::screen::ArtSprite("gems");
+    case T::Chest: return battle::screen::ArtSprite("generic_chest");
+    case T::Unit:
+    case T::Card: return battle::screen::ArtSprite("generic_unit");
+    case T::Hero: return battle::screen::ArtSprite("generic_hero");
+    case T::Token: return battle::screen::ArtSprite("tokens");
+    default: return battle::screen::ArtSprite("generic_currency");
+  }
+}
 constexpr float kListTop = 620;
 constexpr platform::Color kRow{0.18f, 0.22f, 0.34f, 1}, kPin{0.85f, 0.15f, 0.15f, 1};
 
@@ -130,11 +149,19 @@ void KnowledgeContentPanel::Build(ui::RectTransform& parent, KnowledgePictures p
   contentScroll_->content = content_;
   info_ = Label("Info", *content_, "", kInfoMaxSize, {940, 620}, 0);
   info_->SetAutoSize(true, kInfoMinSize, kInfoMaxSize);
-  reward_ = Box("Reward", r, {300, 120}, -420, {0.95f, 0.78f, 0.2f, 1});
-  amount_ = Label("Amount", ui::Rt(*reward_), "", 48, {280, 110});
+  // The reward: its picture, then its amount.
+  reward_ = Box("Reward", r, {300, 120}, -420, {0.16f, 0.19f, 0.30f, 1});
+  rewardIcon_ = Box("Icon", ui::Rt(*reward_), {96, 96}, 0, {1, 1, 1, 1})->GetComponent<ui::Image>();
+  ui::Rt(rewardIcon_->gameObject()).SetAnchoredPosition({-90, 0});
+  rewardIcon_->preserveAspect = true;
+  amount_ = Label("Amount", ui::Rt(*reward_), "", 48, {180, 110});
+  ui::Rt(amount_->gameObject()).SetAnchoredPosition({50, 0});
   claimButton_ = MakeButton("ClaimButton", r, "Claim", -580, [this] { platform::task::Forget(OnClaimPressed()); });
-  tick_ = Box("CollectedTick", r, {120, 120}, -580, {0.2f, 0.8f, 0.3f, 1});
-  ui::Rt(*tick_).SetAnchoredPosition({380, -580});
+  // A claimed entry says so where its claim button was.
+  tick_ = Box("CollectedTick", r, {300, 100}, -580, {0.2f, 0.6f, 0.3f, 1});
+  Label("Label", ui::Rt(*tick_), core::LocalizationManager::GetTextWithKeyWithDefault(
+                                     core::LocalizedStringEnum::CLAIMED, "Claimed", core::CaseType::UpperCase),
+        44, {290, 90});
   Show(tick_, false);
   auto small = [&](const char* name, const char* text, float x, float y, std::function<void()> onClick) {
     auto* b = MakeButton(name, r, text, y, std::move(onClick));
@@ -191,7 +218,9 @@ void KnowledgeContentPanel::OpenKnowledge(const KnowledgeObjectContent& entry) {
   Show(tick_, false);
   const auto* first = entry.KnowledgeObjectReward.empty() ? nullptr : entry.KnowledgeObjectReward.front().get();
   amount_->SetText(first ? std::to_string(first->amount) : "");
-  if (first && first->type == 0) reward_->GetComponent<ui::Image>()->SetColor({0.95f, 0.78f, 0.2f, 1});
+  const std::string picture = first ? RewardArt(first->type) : std::string();
+  rewardIcon_->SetSprite(picture);
+  Show(&rewardIcon_->gameObject(), SpriteDrawable(picture));
   SetRewardObjectActive(!entry.isClaimed && first);
   SetClaimButtonActive(!entry.isClaimed && first);
   SetKnowledgeTextScrollable();

@@ -108,6 +108,7 @@ class KnowledgeContentPanel final : public platform::engine::Behaviour, public m
   std::function<void()> onPrev_, onNext_;
   platform::engine::GameObject *root_ = nullptr, *reward_ = nullptr, *tick_ = nullptr;
   platform::ui::Text *header_ = nullptr, *info_ = nullptr, *amount_ = nullptr;
+  platform::ui::Image* rewardIcon_ = nullptr;
   platform::ui::Image *headImage_ = nullptr, *factionImage_ = nullptr;
   platform::ui::Button *claimButton_ = nullptr, *close_ = nullptr, *prev_ = nullptr, *next_ = nullptr;
   platform::ui::ScrollRect* contentScroll_ = nullptr;

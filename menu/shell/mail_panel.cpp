@@ -11,6 +11,7 @@
 #include "core/assets/localized_string_enum.h"
 #include "menu/shell/mail_markup.h"
 #include "menu/shell/row_list.h"
+#include "menu/shell/ui_utilities.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
@@ -345,7 +346,11 @@ void MailContentPanel::OpenMail(const MailObject& mail) {
   if (body_) body_->SetText(ParseHTMLContent(mail.htmlContent));
   OnMailClaimed(mail.claimed);
   const bool own = !mail.bannerReference.empty() && core::AddressableHandler::TextureExists(mail.bannerReference);
-  if (banner_) banner_->SetSprite(own ? core::AddressableHandler::GetTexture(mail.bannerReference) : defaultSprite_);
+  if (banner_) {
+    banner_->SetSprite(own ? core::AddressableHandler::GetTexture(mail.bannerReference) : defaultSprite_);
+    // Without its picture the banner would be an empty coloured box.
+    Show(&banner_->gameObject(), SpriteDrawable(banner_->sprite()));
+  }
 }
 
 void MailContentPanel::OnMailClaimed(bool isClaimed) {

@@ -140,7 +140,8 @@ void NewsContentPanel::Build(ui::RectTransform& parent, std::function<void(const
   root_ = Box("NewsReader", parent, {1000, 1600}, 0, {0.10f, 0.12f, 0.20f, 1});
   auto& r = ui::Rt(*root_);
   banner_ = Box("Banner", r, {960, 260}, 640, {1, 1, 1, 1})->GetComponent<ui::Image>();
-  body_ = Label("Body", r, "", 40, {940, 760}, 80);
+  heading_ = Label("Heading", r, "", 56, {940, 90}, 465);
+  body_ = Label("Body", r, "", 40, {940, 740}, 40);
   // Every button inside the reader's 1000-wide box.
   auto small = [&](const char* name, const char* text, float x, float y, std::function<void()> onClick,
                    float width = 300) {
@@ -174,6 +175,7 @@ ui::Button* NewsContentPanel::LinkButton(int type) const {
 
 void NewsContentPanel::OpenNews(const NewsObject& news) {
   Show(root_, true);
+  if (heading_) heading_->SetText(ui::NoParse(news.title));
   if (body_) body_->SetText(news.htmlContent);
   const bool own = !news.bannerReference.empty() && core::AddressableHandler::TextureExists(news.bannerReference);
   if (banner_) {

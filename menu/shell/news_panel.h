@@ -95,7 +95,7 @@ class NewsContentPanel final : public platform::engine::Behaviour, public meta::
   std::function<void(const std::string&)> openLink_;
   std::function<void()> onPrev_, onNext_;
   platform::engine::GameObject *root_ = nullptr, *prev_ = nullptr, *next_ = nullptr;
-  platform::ui::Text* body_ = nullptr;
+  platform::ui::Text *body_ = nullptr, *heading_ = nullptr;
   platform::ui::Image* banner_ = nullptr;
   platform::ui::Button *general_ = nullptr, *discord_ = nullptr, *facebook_ = nullptr, *instagram_ = nullptr,
                        *seasonPass_ = nullptr;

@@ -221,17 +221,23 @@ CardRewardUI& RewardPopupBase::CardTile(size_t i) {
   return *cardRewards_[i];
 }
 
+// The grid's tiles name their cards and rarities over their pictures.
 void RewardPopupBase::AddCardTiles() {
+  auto named = [](CardRewardUI& tile) {
+    tile.SetNameTextsActive(false);
+    gui::parts::Show(&tile.unitName->gameObject(), true);
+    gui::parts::Show(&tile.rarityText->gameObject(), true);
+  };
   for (size_t i = 0; i < unitCardSOs_.size(); ++i) {
     auto& tile = CardTile(i);
     tile.SetCardRewardUI(unitCardSOs_[i], unitCounts_[i], true, false, false);
-    tile.SetNameTextsActive(false);
+    named(tile);
     layoutElements_.push_back(&tile.gameObject());
   }
   for (size_t i = 0; i < heroCardSOs_.size(); ++i) {
     auto& tile = CardTile(unitCardSOs_.size() + i);
     tile.SetCardRewardUI(heroCardSOs_[i], heroCounts_[i], true, false, false);
-    tile.SetNameTextsActive(false);
+    named(tile);
     layoutElements_.push_back(&tile.gameObject());
   }
 }

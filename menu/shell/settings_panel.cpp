@@ -40,6 +40,11 @@ using nlohmann::json;
 
 namespace {
 
+// A label's word from the text table in the current language, in capitals.
+std::string Caps(core::LocalizedStringEnum key, std::string_view fallback) {
+  return core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback, core::CaseType::UpperCase);
+}
+
 constexpr platform::Color kOn{0.25f, 0.7f, 0.35f, 1}, kOff{0.55f, 0.2f, 0.2f, 1}, kBadge{0.85f, 0.15f, 0.15f, 1};
 constexpr platform::Color kResultGood{1.0f / 255, 56.0f / 255, 89.0f / 255, 1}, kRed{1, 0, 0, 1};
 constexpr const char* kConnectionError = "Connection Error!";
@@ -99,15 +104,15 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
   dimmer->AddComponent<ui::Button>()->onClick.AddListener(act(&SettingsPanel::ClosePanelsThroughNegativeSpace));
   panel->card_ = Box("Card", ui::Rt(*hub), {1020, 1640}, 0, kPanel);
   auto& card = ui::Rt(*panel->card_);
-  Label("Title", card, "SETTINGS", 60, {600, 100}, 760);
+  Label("Title", card, Caps(core::LocalizedStringEnum::SETTINGS, "SETTINGS"), 60, {600, 100}, 760);
   At("CloseButton", card, "X", {440, 760}, act(&SettingsPanel::ClosePanelsThroughNegativeSpace), {100, 100});
 
-  auto switchButton = [&](const char* name, const char* text, float x, void (SettingsPanel::*toggle)(), SwitchImages& images) {
+  auto switchButton = [&](const char* name, const std::string& text, float x, void (SettingsPanel::*toggle)(), SwitchImages& images) {
     auto* b = At(name, card, text, {x, 600}, act(toggle));
     images.on = Box("On", ui::Rt(b->gameObject()), {60, 20}, -36, kOn);
     images.off = Box("Off", ui::Rt(b->gameObject()), {60, 20}, -36, kOff);
   };
-  switchButton("MusicButton", "MUSIC", -330, &SettingsPanel::ToggleMusicSetting, panel->music_);
+  switchButton("MusicButton", Caps(core::LocalizedStringEnum::MUSIC, "MUSIC"), -330, &SettingsPanel::ToggleMusicSetting, panel->music_);
   switchButton("SfxButton", "SOUND", 0, &SettingsPanel::ToggleSfxSetting, panel->sfx_);
   switchButton("DamageButton", "DAMAGE", 330, &SettingsPanel::ToggleDamageValueSetting, panel->damage_);
 
@@ -123,10 +128,10 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
   ui::Rt(language->gameObject()).SetAnchoredPosition({0, 470});
 
   // The pages.
-  At("MailButton", card, "MAIL", {-330, 330}, [self] {
+  At("MailButton", card, Caps(core::LocalizedStringEnum::MAIL, "MAIL"), {-330, 330}, [self] {
     if (auto* p = self.get()) p->OpenMainPanel(MailPage);
   });
-  auto* community = At("CommunityButton", card, "COMMUNITY", {0, 330}, [self] {
+  auto* community = At("CommunityButton", card, Caps(core::LocalizedStringEnum::COMMUNITY, "COMMUNITY"), {0, 330}, [self] {
     if (auto* p = self.get()) p->OpenMainPanel(CommunityPage);
   });
   panel->communityBadge_ = BadgeOn(*community);
@@ -134,7 +139,7 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
     if (auto* p = self.get()) p->OpenMainPanel(KnowledgePage);
   });
   panel->knowledgeBadge_ = BadgeOn(*knowledge, &panel->knowledgeCount_);
-  At("NewsButton", card, "NEWS", {-165, 220}, [self] {
+  At("NewsButton", card, Caps(core::LocalizedStringEnum::NEWS, "NEWS"), {-165, 220}, [self] {
     if (auto* p = self.get()) p->OpenMainPanel(NewsPage);
   });
   At("DailyLoginButton", card, "DAILY LOGIN", {165, 220}, [self] {

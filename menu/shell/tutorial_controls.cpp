@@ -2,6 +2,8 @@
 // own objects (the battle page's buttons, the switch bar); any other name is
 // looked up under the menu canvas, where the features hang their buttons.
 // A name the menu does not hold is left alone.
+#include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -127,9 +129,29 @@ void UIManager::BuildTutorialLayer() {
   auto* blocker = gui::parts::Box("blockerImage", ui::Rt(*layer), {0, 0}, 0, {0, 0, 0, 0.4f});
   ui::Rt(*blocker).Stretch();
   blocker->SetActive(false);
+  // A highlight is a bright frame round the one control it is moved onto
+  // (MoveTo sizes it), over a light wash; it takes no taps.
   for (const char* name : kHighlights) {
-    auto* highlight = gui::parts::Box(name, ui::Rt(*layer), {600, 200}, 0, {1, 1, 0.6f, 0.35f});
+    auto* highlight = gui::parts::Box(name, ui::Rt(*layer), {600, 200}, 0, {1, 0.9f, 0.3f, 0.18f});
     highlight->GetComponent<ui::Image>()->raycastTarget = false;
+    // Its four edges, inside its rectangle.
+    struct Edge {
+      const char* name;
+      platform::Vector2 min, max, size, at;
+    };
+    constexpr float kEdge = 8;
+    constexpr Edge kEdges[] = {{"Top", {0, 1}, {1, 1}, {0, kEdge}, {0, -kEdge / 2}},
+                               {"Bottom", {0, 0}, {1, 0}, {0, kEdge}, {0, kEdge / 2}},
+                               {"Left", {0, 0}, {0, 1}, {kEdge, 0}, {kEdge / 2, 0}},
+                               {"Right", {1, 0}, {1, 1}, {kEdge, 0}, {-kEdge / 2, 0}}};
+    for (const auto& e : kEdges) {
+      auto* edge = gui::parts::Box(std::string("Frame") + e.name, ui::Rt(*highlight), {0, 0}, 0, {1, 0.82f, 0.1f, 1});
+      edge->GetComponent<ui::Image>()->raycastTarget = false;
+      auto& rt = ui::Rt(*edge);
+      rt.SetAnchors(e.min, e.max);
+      rt.SetSizeDelta(e.size);
+      rt.SetAnchoredPosition(e.at);
+    }
     Hand("tutorialHand", ui::Rt(*highlight), -110);
     highlight->SetActive(false);
   }
@@ -139,8 +161,12 @@ void UIManager::BuildTutorialLayer() {
   auto* hand = Hand("battleTutorialHand", battleButton ? ui::Rt(*battleButton) : ui::Rt(*layer), battleButton ? -70 : 80);
   if (battleButton) ui::Rt(*hand).SetAnchoredPosition({ui::Rt(*battleButton).rect().width / 2 - 30, -70});
   hand->SetActive(false);
-  auto* bubble = gui::parts::Box("SpeechBubbleObject", ui::Rt(*layer), {900, 260}, -500, {1, 1, 1, 0.95f});
-  gui::parts::Label("SpeechBubbleText", ui::Rt(*bubble), "", 44, {860, 220})->SetColor({0.1f, 0.1f, 0.1f, 1});
+  // The step's words; a finger reaches the menu through them.
+  auto* bubble = gui::parts::Box("SpeechBubbleObject", ui::Rt(*layer), {900, 200}, -500, {1, 1, 1, 0.95f});
+  bubble->GetComponent<ui::Image>()->raycastTarget = false;
+  auto* words = gui::parts::Label("SpeechBubbleText", ui::Rt(*bubble), "", 46, {860, 180});
+  words->SetColor({0.1f, 0.1f, 0.1f, 1});
+  words->raycastTarget = false;
   bubble->SetActive(false);
 }
 
@@ -169,18 +195,56 @@ void UIManager::SetEnabled(std::string_view control, bool enabled) {
 
 void UIManager::SetShown(std::string_view object, bool shown) { gui::parts::Show(FindControl(object), shown); }
 
+namespace {
+
+// An object to place by another and its parent's rectangle, or nothing when
+// either is missing or the object has no parent rectangle.
+struct Placing {
+  GameObject* moved;
+  ui::RectTransform* parent;
+  ui::Rect by;  // the other object's screen rectangle, in the parent's units
+};
+std::optional<Placing> PlacingOf(GameObject* moved, GameObject* by) {
+  if (!moved || !by) return std::nullopt;
+  auto* parent = ui::Rt(*moved).parentRect();
+  if (!parent) return std::nullopt;
+  const ui::Rect r = ui::Rt(*by).ScreenRect();
+  const platform::Vector2 lo = parent->ScreenToLocal({r.x, r.y}), hi = parent->ScreenToLocal({r.x + r.width, r.y + r.height});
+  return Placing{moved, parent, ui::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y)};
+}
+
+}  // namespace
+
 void UIManager::MoveTo(std::string_view object, std::string_view anchor, float offsetY) {
-  GameObject* moved = FindControl(object);
-  GameObject* onto = FindControl(anchor);
-  if (!moved || !onto) return;
-  auto& rt = ui::Rt(*moved);
-  auto* parent = rt.parentRect();
-  if (!parent) return;
-  const platform::Vector2 centre = ui::Rt(*onto).ScreenRect().center();
-  const platform::Vector2 local = parent->ScreenToLocal(centre);
+  const auto p = PlacingOf(FindControl(object), FindControl(anchor));
+  if (!p) return;
+  auto& rt = ui::Rt(*p->moved);
+  const platform::Vector2 centre = p->by.center(), room = p->parent->rect().center();
   // A world unit is a hundred canvas units.
   rt.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-  rt.SetAnchoredPosition({local.x - parent->rect().center().x, local.y - parent->rect().center().y + offsetY * 100});
+  rt.SetAnchoredPosition({centre.x - room.x, centre.y - room.y + offsetY * 100});
+  // A highlight frames the one control, a margin round it, with the hand
+  // on the control's right half.
+  if (std::string_view(p->moved->name).ends_with("ighlightObject")) {  // the navigation one's name lacks its H
+    constexpr float kMargin = 14;
+    const float width = std::abs(p->by.width), height = std::abs(p->by.height);
+    rt.SetSizeDelta({width + 2 * kMargin, height + 2 * kMargin});
+    if (GameObject* hand = Child(*p->moved, "tutorialHand")) ui::Rt(*hand).SetAnchoredPosition({width / 4, -20});
+  }
+}
+
+void UIManager::PlaceBeside(std::string_view object, std::string_view anchor) {
+  const auto p = PlacingOf(FindControl(object), FindControl(anchor));
+  if (!p) return;
+  auto& rt = ui::Rt(*p->moved);
+  const float bottom = p->by.y, top = p->by.y + p->by.height;
+  const ui::Rect room = p->parent->rect();
+  // The gap clears what stands out of a control (the battle tab's raised icon).
+  const float half = rt.rect().height / 2, gap = 110;
+  // Above the control when there is more room there, else below it.
+  const float y = room.y + room.height - top >= bottom - room.y ? top + gap + half : bottom - gap - half;
+  rt.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  rt.SetAnchoredPosition({0, y - room.center().y});
 }
 
 void UIManager::ShiftByHeightOf(std::string_view object, std::string_view of, int direction) {

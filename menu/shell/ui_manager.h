@@ -205,6 +205,7 @@ class UIManager : public platform::engine::Behaviour,
   void SetShown(std::string_view object, bool shown) override;
   void MoveTo(std::string_view object, std::string_view anchor, float offsetY) override;
   void ShiftByHeightOf(std::string_view object, std::string_view of, int direction) override;
+  void PlaceBeside(std::string_view object, std::string_view anchor) override;
   void SetText(std::string_view object, const std::string& text) override;
   void SetPageSwipe(bool enabled) override { EnableMainMenuSwipe(enabled); }
   void SetMenuTutorialGameplay(bool on) override { isTutorialGameplay = on; }

@@ -35,7 +35,8 @@ using namespace gui::parts;
 namespace {
 
 constexpr platform::Color kBadge{0.85f, 0.15f, 0.15f, 1}, kFill{0.3f, 0.75f, 0.95f, 1}, kShadow{0, 0, 0, 0.55f};
-constexpr platform::Color kInfo{31.0f / 255, 52.0f / 255, 87.0f / 255, 1}, kRed{1, 0, 0, 1}, kWhite{1, 1, 1, 1};
+// The changer's words are light on its dark box.
+constexpr platform::Color kInfo{0.86f, 0.90f, 1, 1}, kRed{1, 0.35f, 0.35f, 1}, kWhite{1, 1, 1, 1};
 constexpr float kRowHeight = 170;
 
 ui::Button* At(const char* name, ui::RectTransform& parent, const std::string& text, platform::Vector2 pos,
@@ -312,7 +313,12 @@ UserContent* UserContent::Build(platform::engine::Runtime& runtime, meta::econom
     if (changerRef) changerRef->ConfirmUsernameChange();
   }, {360, 120});
   changer->confirmText_ = changer->confirmButton_->gameObject().GetComponentInChildren<ui::Text>(true);
-  changer->gemIcon_ = Box("GemIcon", ui::Rt(changer->confirmButton_->gameObject()), {40, 40}, 0, {0.3f, 0.9f, 0.5f, 1});
+  changer->gemIcon_ = Box("GemIcon", ui::Rt(changer->confirmButton_->gameObject()), {56, 56}, 0, {0.3f, 0.9f, 0.5f, 1});
+  if (const std::string gems = battle::screen::ArtSprite("gems"); !gems.empty()) {
+    auto* icon = changer->gemIcon_->GetComponent<ui::Image>();
+    icon->SetSprite(gems);
+    icon->SetColor(kWhite);
+  }
   ui::Rt(*changer->gemIcon_).SetAnchoredPosition({-120, 0});
   At("CloseButton", c, "CLOSE", {200, -180}, [changerRef] {
     if (changerRef) changerRef->CloseUsernameChanger(true);
@@ -655,8 +661,12 @@ void UsernameChanger::CheckGemAmount() {
     confirmText_->SetColor(user->Gem >= kPrice ? kWhite : kRed);
     Show(gemIcon_, true);
   } else {
-    confirmText_->SetText(core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::FREE, "FREE",
-                                                                                core::CaseType::TitleCase));
+    // The first change is free: the button confirms, and says it costs nothing.
+    using core::LocalizationManager, core::LocalizedStringEnum, core::CaseType;
+    confirmText_->SetText(LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::CONFIRM, "CONFIRM", CaseType::UpperCase) +
+                          " <size=30>" +
+                          LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::FREE, "FREE", CaseType::UpperCase) +
+                          "</size>");
     confirmText_->SetColor(kWhite);
     Show(gemIcon_, false);
   }

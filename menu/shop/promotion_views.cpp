@@ -773,9 +773,11 @@ PromotionPopup* PromotionPopup::Create(ui::RectTransform& parent, const ShopCont
   auto* panel = Box("Panel", root, {1040, 1372}, 0, kPanel);
   p->panelBackgroundRT = &ui::Rt(*panel);
   auto& m = *p->panelBackgroundRT;
-  p->title = Label("Title", m, "", 60, {900, 90}, 600);
-  p->valueText = Label("ValueText", m, "", 34, {180, 120}, 560);
-  ui::Rt(p->valueText->gameObject()).SetAnchoredPosition({420, 560});
+  p->title = Label("Title", m, "", 60, {640, 90}, 600);
+  // The value badge stands in the top left corner, clear of the close button.
+  auto* badge = Box("ValueBadge", m, {200, 130}, 560, {0.85f, 0.20f, 0.25f, 1});
+  ui::Rt(*badge).SetAnchoredPosition({-400, 560});
+  p->valueText = Label("ValueText", ui::Rt(*badge), "", 34, {190, 120});
   p->countdown = Label("Countdown", m, "", 34, {400, 50}, 500);
   p->subheader = Label("Subheader", m, "", 34, {900, 60}, 430);
   p->triplePackChanceParent = Box("TriplePackChance", m, {600, 50}, 380, {0.2f, 0.2f, 0.3f, 1});
@@ -786,29 +788,45 @@ PromotionPopup* PromotionPopup::Create(ui::RectTransform& parent, const ShopCont
   inner.SetSizeDelta({1040, 600});
   inner.SetAnchoredPosition({0, -248});
   p->innerPanelLayout = &inner;
-  p->goldParent = Box("GoldRow", inner, {300, 80}, 250, {0.3f, 0.3f, 0.1f, 1});
-  p->goldText = Label("Text", ui::Rt(*p->goldParent), "", 40, {300, 80});
-  p->gemParent = Box("GemRow", inner, {300, 80}, 160, {0.1f, 0.3f, 0.3f, 1});
-  p->gemText = Label("Text", ui::Rt(*p->gemParent), "", 40, {300, 80});
-  p->tokenParent = Box("TokenRow", inner, {300, 80}, 70, {0.3f, 0.1f, 0.3f, 1});
-  p->tokenText = Label("Text", ui::Rt(*p->tokenParent), "", 40, {300, 80});
+  // A currency row: its picture on the left, the amount beside it.
+  auto row = [&inner](const char* name, float y, ui::Text*& text, ui::Image*& icon) {
+    auto* parent = Box(name, inner, {340, 90}, y, {0.16f, 0.19f, 0.30f, 1});
+    auto* picture = Box("Icon", ui::Rt(*parent), {76, 76}, 0, kWhite);
+    ui::Rt(*picture).SetAnchoredPosition({-120, 0});
+    icon = picture->GetComponent<ui::Image>();
+    text = Label("Text", ui::Rt(*parent), "", 44, {220, 80});
+    ui::Rt(text->gameObject()).SetAnchoredPosition({40, 0});
+    return parent;
+  };
+  p->goldParent = row("GoldRow", 250, p->goldText, p->goldImage);
+  p->gemParent = row("GemRow", 150, p->gemText, p->gemImage);
+  p->tokenParent = row("TokenRow", 50, p->tokenText, p->tokenImage);
+  // A slot shows its picture over a dark tile, its count under the picture.
   auto slots = [&inner](const std::string& kind, int32_t count, float y, std::vector<platform::engine::GameObject*>& out,
                         std::vector<ui::Text*>& amounts) {
     for (int32_t i = 0; i < count; ++i) {
-      auto* slot = Box(kind + std::to_string(i), inner, {160, 180}, y, kWhite);
-      ui::Rt(*slot).SetAnchoredPosition({-340.0f + 170.0f * static_cast<float>(i), y});
-      amounts.push_back(Label("Amount", ui::Rt(*slot), "", 34, {160, 50}, -70));
+      auto* tile = Box(kind + "Tile" + std::to_string(i), inner, {170, 220}, y - 20, {0.16f, 0.19f, 0.30f, 1});
+      ui::Rt(*tile).SetAnchoredPosition({-340.0f + 180.0f * static_cast<float>(i), y - 20});
+      auto* slot = Box(kind + std::to_string(i), ui::Rt(*tile), {150, 150}, 20, kWhite);
+      amounts.push_back(Label("Amount", ui::Rt(*tile), "", 34, {160, 50}, -85));
       out.push_back(slot);
     }
   };
   slots("Chest", kChestSlots, -40, p->chestSlots, p->chestAmounts);
   slots("Unit", kUnitSlots, -230, p->unitSlots, p->unitAmounts);
   slots("Hero", kHeroSlots, -230, p->heroSlots, p->heroAmounts);
-  p->randomCard = Box("RandomCard", inner, {160, 180}, -40, kWhite);
-  ui::Rt(*p->randomCard).SetAnchoredPosition({340, -40});
-  Label("Amount", ui::Rt(*p->randomCard), "<size=38>x</size><size=48>1</size>", 34, {160, 50}, -70);
+  p->randomCard = Box("RandomCard", inner, {150, 150}, -20, kWhite);
+  ui::Rt(*p->randomCard).SetAnchoredPosition({360, -20});
+  Label("Amount", ui::Rt(*p->randomCard), "<size=38>x</size><size=48>1</size>", 34, {160, 50}, -105);
+  // The buy button, as the shop's: the gems' picture and the price.
   p->claimButton = MakeButton("ClaimButton", m, "", -600, nullptr);
-  p->gemPrice = Label("GemPrice", ui::Rt(p->claimButton->gameObject()), "", 50, {400, 80}, 0);
+  auto& claim = ui::Rt(p->claimButton->gameObject());
+  auto* gemIcon = Box("GemIcon", claim, {80, 80}, 0, kWhite);
+  ui::Rt(*gemIcon).SetAnchoredPosition({-80, 0});
+  gemIcon->GetComponent<ui::Image>()->raycastTarget = false;
+  p->priceImage = gemIcon->GetComponent<ui::Image>();
+  p->gemPrice = Label("GemPrice", claim, "", 56, {200, 90}, 0);
+  ui::Rt(p->gemPrice->gameObject()).SetAnchoredPosition({50, 0});
   p->closeButton = MakeButton("CloseButton", m, "X", 640, nullptr);
   ui::Rt(p->closeButton->gameObject()).SetSizeDelta({90, 90});
   ui::Rt(p->closeButton->gameObject()).SetAnchoredPosition({470, 640});
@@ -824,9 +842,11 @@ PromotionPopup* PromotionPopup::Create(ui::RectTransform& parent, const ShopCont
 bool PromotionPopup::Shown() const { return canvas->activeSelf(); }
 
 void PromotionPopup::ResetPromotionsPopupUI() {
-  for (auto* s : chestSlots) Show(s, false);
-  for (auto* s : unitSlots) Show(s, false);
-  for (auto* s : heroSlots) Show(s, false);
+  for (auto* list : {&chestSlots, &unitSlots, &heroSlots})
+    for (auto* s : *list) {
+      Show(s, false);
+      Show(&s->transform().parent()->gameObject(), false);
+    }
   Show(&subheader->gameObject(), false);
   Show(randomCard, false);
   Show(&abilityIconImage->gameObject(), false);
@@ -844,6 +864,7 @@ void PromotionPopup::SetPopupFields(const UserPromotions& p) {
   Show(triplePackChanceParent, false);
   if (p.type == 2) {
     Show(&claimButton->gameObject(), true);
+    priceImage->SetSprite(CurrencyPicture(false, "gems"));
     gemPrice->SetText(fmt::format("{}", p.price));
     const int64_t gems = content_ && content_->gems ? content_->gems() : 0;
     gemPrice->SetColor(gems < p.GemPrice() ? kRed : kWhite);
@@ -854,16 +875,19 @@ void PromotionPopup::SetPopupFields(const UserPromotions& p) {
   if (r.gold > 0) {
     Show(goldParent, true);
     goldText->SetText(Grouped(r.gold));
+    goldImage->SetSprite(CurrencyPicture(true, "gold"));
     ++rewardCardAmount;
   }
   if (r.gem > 0) {
     Show(gemParent, true);
     gemText->SetText(Grouped(r.gem));
+    gemImage->SetSprite(CurrencyPicture(false, "gems"));
     ++rewardCardAmount;
   }
   if (r.token > 0) {
     Show(tokenParent, true);
     tokenText->SetText(std::to_string(r.token));
+    tokenImage->SetSprite(RewardPicture(core::GenericRewardType::Token, "", 0, "tokens"));
     ++rewardCardAmount;
   }
   auto fill = [this, &p](const auto& list, std::vector<platform::engine::GameObject*>& slots,
@@ -871,7 +895,13 @@ void PromotionPopup::SetPopupFields(const UserPromotions& p) {
     if (list.size() > slots.size())
       Log("promotion \"" + p.id + "\" holds " + std::to_string(list.size()) + " " + kind + " entries for " +
           std::to_string(slots.size()) + " slots: the first shown");
-    for (size_t i = 0; i < list.size() && i < slots.size(); ++i) {
+    const size_t shown = std::min(list.size(), slots.size());
+    for (size_t i = 0; i < shown; ++i) {
+      // The row's tiles stand centred under the currencies.
+      auto& tile = *slots[i]->transform().parent();
+      Show(&tile.gameObject(), true);
+      auto& at = ui::Rt(tile.gameObject());
+      at.SetAnchoredPosition({180.0f * (static_cast<float>(i) - static_cast<float>(shown - 1) / 2), at.anchoredPosition().y});
       Show(slots[i], true);
       amounts[i]->SetText("<size=38>x</size><size=48>" + std::to_string(list[i].amount) + "</size>");
       ++rewardCardAmount;
@@ -880,9 +910,19 @@ void PromotionPopup::SetPopupFields(const UserPromotions& p) {
   fill(r.userPromotionChest, chestSlots, chestAmounts, "chest");
   fill(r.userPromotionUnits, unitSlots, unitAmounts, "unit");
   fill(r.userPromotionHeroes, heroSlots, heroAmounts, "hero");
+  using RewardType = core::GenericRewardType;
+  for (size_t i = 0; i < r.userPromotionChest.size() && i < chestSlots.size(); ++i)
+    chestSlots[i]->GetComponent<ui::Image>()->SetSprite(RewardPicture(RewardType::Chest, r.userPromotionChest[i].id, 0, ""));
+  for (size_t i = 0; i < r.userPromotionHeroes.size() && i < heroSlots.size(); ++i) {
+    const auto& h = r.userPromotionHeroes[i];
+    heroSlots[i]->GetComponent<ui::Image>()->SetSprite(RewardPicture(RewardType::Hero, h.id, h.rarity, ""));
+  }
   for (size_t i = 0; i < r.userPromotionUnits.size() && i < unitSlots.size(); ++i) {
     const auto& u = r.userPromotionUnits[i];
-    if (u.id.empty()) continue;
+    if (u.id.empty()) {
+      unitSlots[i]->GetComponent<ui::Image>()->SetSprite(RewardPicture(RewardType::Unit, "", u.rarity, ""));
+      continue;
+    }
     unitSlots[i]->GetComponent<ui::Image>()->SetSprite(unitPicture ? unitPicture(u.id) : u.id);
     if (p.type == 3 && abilityPackUnitName.empty()) {
       std::optional<CardState> card;
@@ -894,6 +934,9 @@ void PromotionPopup::SetPopupFields(const UserPromotions& p) {
   }
   if (!r.userPromotionRandomUnits.empty()) {
     Show(randomCard, true);
+    const auto& pool = r.userPromotionRandomUnits.front();
+    randomCard->GetComponent<ui::Image>()->SetSprite(
+        RewardPicture(RewardType::Unit, pool.pool.empty() ? "" : pool.pool.front(), pool.rarity, ""));
     ++rewardCardAmount;
   }
   if (p.type == 3) {

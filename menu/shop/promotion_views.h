@@ -249,6 +249,7 @@ class PromotionPopup final : public platform::engine::Behaviour {
   std::vector<platform::ui::Text*> chestAmounts, unitAmounts, heroAmounts;
   PromotionUnitRenderedImage* unitCard = nullptr;
   platform::ui::Image* abilityIconImage = nullptr;
+  platform::ui::Image *goldImage = nullptr, *gemImage = nullptr, *tokenImage = nullptr, *priceImage = nullptr;
   int32_t rewardCardAmount = 0;
   bool fixedRows = true;
   std::string abilityPackUnitName, currentPromotionId, currentPromotionProductId;

@@ -45,6 +45,8 @@ SevenDayLoginManager* gSevenDay = nullptr;
 constexpr platform::Color kClaimedTint{1, 1, 1, 0.4901961f};
 constexpr platform::Color kPanelColour{0.18f, 0.22f, 0.36f, 1};
 constexpr platform::Color kClaimColour{0.96f, 0.70f, 0.18f, 1};
+// A day's picture stands above its amount.
+constexpr float kPictureY = 38;
 
 void SevenDaySwipe(bool on) {
   if (auto* shell = menu::shell::UIManager::Instance()) shell->EnableMainMenuSwipe(on);
@@ -185,13 +187,14 @@ void SevenDayLoginManager::FillPanel(SevenDayContent& c, const core::lobby::Seve
   Show(&c.rewardAmountText->gameObject(), true);
   c.shownEmoji = -1;
   image.SetLocalScale({1, 1});
+  image.SetAnchoredPosition({0, kPictureY});
   Ref<SevenDayLoginManager> self(this);
   switch (reward.type) {
     case 0:
     case 1: {
       const bool gold = reward.type == 0;
       image.SetLocalScale(gold ? platform::Vector2{1, 1} : platform::Vector2{1.2f, 1.2f});
-      if (!gold) image.SetAnchoredPosition({image.anchoredPosition().x, -12});
+      if (!gold) image.SetAnchoredPosition({image.anchoredPosition().x, kPictureY - 22});
       c.rewardImage->SetSprite(CurrencyPicture(gold, backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, reward.amount)));
       c.rewardAmountText->SetText(std::to_string(reward.amount));
       break;
@@ -225,7 +228,7 @@ void SevenDayLoginManager::FillPanel(SevenDayContent& c, const core::lobby::Seve
             if (self) self->OpenChestInfo(id);
           });
         image.SetLocalScale({1, 1});
-        image.SetAnchoredPosition({0, -20});
+        image.SetAnchoredPosition({0, kPictureY - 30});
         c.rewardImage->SetSprite(icon);
       }
       Show(&c.rewardAmountText->gameObject(), false);
@@ -234,7 +237,10 @@ void SevenDayLoginManager::FillPanel(SevenDayContent& c, const core::lobby::Seve
     case 3:
     case 4: {
       const bool hero = reward.type == 4;
-      if (const std::string frame = UnknownCardFrame(hero, reward.rarity); !frame.empty()) c.rewardImage->SetSprite(frame);
+      using RewardType = core::GenericRewardType;
+      const RewardType kind = hero ? RewardType::Hero : RewardType::Unit;
+      // A card not named in advance: its frame, else the art's card of its kind.
+      c.rewardImage->SetSprite(RewardPicture(kind, "", reward.rarity, UnknownCardFrame(hero, reward.rarity)));
       if (hero) {
         image.SetLocalScale({0.9f, 0.9f});
         image.SetAnchoredPosition({image.anchoredPosition().x, image.anchoredPosition().y - 10});
@@ -255,7 +261,7 @@ void SevenDayLoginManager::FillPanel(SevenDayContent& c, const core::lobby::Seve
         if (!picture) {
           platform::log::Warn("seven-day login: the lobby names the unknown card \"{}\"", reward.card_id);
         } else {
-          c.rewardImage->SetSprite(*picture);
+          c.rewardImage->SetSprite(RewardPicture(kind, reward.card_id, reward.rarity, *picture));
           Show(c.cardLegendaryEffect, legendary);
           if (imageButton)
             imageButton->onClick.AddListener([self, index, hero] {
@@ -270,10 +276,13 @@ void SevenDayLoginManager::FillPanel(SevenDayContent& c, const core::lobby::Seve
     case 6: {
       const size_t count = hub && !hub->Emojis.empty() ? hub->Emojis.size() : 0;
       if (reward.emoji_index < 0 || static_cast<size_t>(reward.emoji_index) >= count) {
-        platform::log::Warn("seven-day login: emoji {} is not in the emoji list; the day shows none", reward.emoji_index);
+        platform::log::Warn("seven-day login: emoji {} is not in the emoji list; the day shows an emoji's picture",
+                            reward.emoji_index);
+        c.rewardImage->SetSprite(RewardPicture(core::GenericRewardType::Emoji, "", 0, ""));
       } else {
         c.shownEmoji = hub->Emojis[static_cast<size_t>(reward.emoji_index)].index;
-        c.rewardImage->SetSprite(fmt::format("emoji_{}", c.shownEmoji));
+        const std::string emoji = fmt::format("emoji_{}", c.shownEmoji);
+        c.rewardImage->SetSprite(RewardPicture(core::GenericRewardType::Emoji, emoji, 0, emoji));
       }
       Show(&c.rewardAmountText->gameObject(), false);
       break;
@@ -491,12 +500,13 @@ SevenDayLoginManager& BuildSevenDayLogin(platform::engine::Runtime& runtime, met
     content->rewardBackgroundImage = Img("Background", rt, size, {}, kPanelColour);
     content->rewardDayFrameImage = Img("Frame", rt, {size.x, 60}, {0, size.y / 2 - 30}, {0.30f, 0.36f, 0.55f, 1});
     content->dayText = Txt("DayText", rt, "", 34, {size.x, 60}, {0, size.y / 2 - 30});
-    auto* rewardImage = Img("RewardImage", rt, {200, 200}, {0, 10}, platform::Color::white(), true);
+    // The picture, its amount under it and the claim button under both.
+    auto* rewardImage = Img("RewardImage", rt, {170, 170}, {0, kPictureY}, platform::Color::white(), true);
     rewardImage->gameObject().AddComponent<ui::Button>()->SetEnabled(false);
     content->rewardImage = rewardImage;
     content->cardLegendaryEffect = Obj("LegendaryEffect", rt, {220, 220}, {0, 10});
     Show(content->cardLegendaryEffect, false);
-    content->rewardAmountText = Txt("Amount", rt, "", 40, {size.x, 60}, {0, -110});
+    content->rewardAmountText = Txt("Amount", rt, "", 40, {size.x, 56}, {0, -78});
     if (seventh) {
       auto* chest = Btn("ChestButton", rt, {300, 260}, {0, 10}, {0, 0, 0, 0});
       Img("ChestImage", ui::Rt(chest->gameObject()), {300, 260}, {}, platform::Color::white());
@@ -507,11 +517,17 @@ SevenDayLoginManager& BuildSevenDayLogin(platform::engine::Runtime& runtime, met
     Show(content->mainClaimedShadow, false);
     content->claimButton = Btn("ClaimButton", rt, {size.x - 40, 70}, {0, -size.y / 2 + 45}, kClaimColour, "CLAIM");
     content->claimButton->SetInteractable(false);  // until the player's list reaches the day
-    content->positionReference = &ui::Rt(*Obj("PinPlace", rt, {10, 10}, {0, size.y / 2}));
+    // The claim pin stands on the day's own claim button (it sits 165 below
+    // its place), so the open day shows one CLAIM, not a second over its picture.
+    content->positionReference = &ui::Rt(*Obj("PinPlace", rt, {10, 10}, {0, -size.y / 2 + 45 + 165}));
     manager->sevenDayContentPanels.push_back(panel);
   }
   auto* pin = ui::CreateUiObject("ClaimPin", &windowRt)->AddComponent<meta::progression::SeasonPassClaimIndicator>();
   pin->Build(windowRt);
+  // The pin strobes on the open day's own CLAIM button; a tap goes through it
+  // to that button, which claims the same day.
+  for (auto* graphic : pin->rectTransform->gameObject().GetComponentsInChildren<ui::Graphic>(true))
+    graphic->raycastTarget = false;
   pin->SetClaimPinActive(false, nullptr);
   manager->seasonPassClaimIndicator = pin;
   manager->chestInfoPopup = menu::shell::ChestInfoPopup::Create(overlay, "SevenDayChestInfoPopup");

@@ -400,6 +400,35 @@ std::vector<size_t> DrawnAt(const platform::ui::DrawList& list, const platform::
   return at;
 }
 
+// A summon tap the script refuses (before its step lets the button work,
+// or with too little mana) is told over the summon button, for a moment,
+// rather than doing nothing; the tap summons nothing.
+class SummonRefusalTest : public ::testing::Test, public TutorialMatch {
+ protected:
+  // Taps the summon button through the hit test; the words it shows then.
+  std::string RefusedTap() {
+    const int pulses = Match().tutorialView()->summonPulses;
+    TapPath("BattleCanvas/UserPanel/UserSummonPanel/SummonButton");
+    Frames(2);
+    EXPECT_EQ(Match().tutorialView()->summonPulses, pulses) << "a refused tap summoned";
+    const auto toast = driver->State("TutorialCanvas/SummonRefusal");
+    return toast && toast->active ? driver->State("TutorialCanvas/SummonRefusal/Text")->text : "";
+  }
+};
+
+TEST_F(SummonRefusalTest, ARefusedSummonTapSaysWhyOverTheButtonForAMoment) {
+  Frames(30);  // the welcome: the script has not opened the summon button
+  EXPECT_EQ(RefusedTap(), "Not yet: follow the hint first.");
+  Frames(120);
+  EXPECT_FALSE(driver->State("TutorialCanvas/SummonRefusal")->active) << "the words go after a moment";
+  ASSERT_TRUE(PlayUntil([&] { return Match().tutorialView()->Enabled("summonButton") &&
+                                     Match().tutorialView()->summonPulses > 0; }, 60));
+  // With the button open and the mana spent, the words say so.
+  Match().serverManager()->PlayerMana.Set(0, 0);
+  Frames(2);
+  EXPECT_EQ(RefusedTap(), "Not enough mana yet: wait for it to fill.");
+}
+
 // A player who taps the "tap anywhere" bubble itself, never the start or
 // next button under it; where the bubble is another one, the buttons.
 class TapBubbleTest : public ::testing::Test, public TutorialMatch {

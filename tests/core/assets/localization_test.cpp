@@ -118,6 +118,20 @@ TEST_F(LocalizationTest, CasingAndLabels) {
   EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(E::TOP, "d", CaseType::TitleCase), "Top Text");
   EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(E::WELCOME, "dflt", CaseType::UpperCase), "dflt");
   EXPECT_EQ(ApplyCase("hello NASA world", CaseType::TitleCase), "Hello NASA World");
+  // The shipped languages' accented letters are cased too; other bytes pass.
+  const struct {
+    const char* text;
+    CaseType to;
+    const char* want;
+  } accented[] = {{"Paramètres", CaseType::UpperCase, "PARAMÈTRES"},
+                  {"Communauté", CaseType::UpperCase, "COMMUNAUTÉ"},
+                  {"ÉTÉ À ÇA", CaseType::LowerCase, "été à ça"},
+                  {"été œuvre", CaseType::TitleCase, "Été Œuvre"},
+                  {"ğüşöç straße", CaseType::UpperCase, "ĞÜŞÖÇ STRAßE"},
+                  {"ÿ × ÷", CaseType::UpperCase, "Ÿ × ÷"},
+                  {"a\xFF" "b\xC3", CaseType::UpperCase, "A\xFF" "B\xC3"},
+                  {"😀 ok", CaseType::UpperCase, "😀 OK"}};
+  for (const auto& c : accented) EXPECT_EQ(ApplyCase(c.text, c.to), c.want) << c.text;
 
   std::string label = "authored", rich;
   auto* holder = runtime->CreateGameObject("label");

@@ -279,6 +279,16 @@ TEST(RandomKravoPanelTest, TheStripsRewardsDrawPicturesOfTheShippedArt) {
   }
   EXPECT_GE(pictured, 4);
   EXPECT_GE(cards, 1) << "a card reward shows its picture beside its count";
+  // The ticket's gems and the run's losses are pictures too: a loss a red disc with its cross.
+  EXPECT_TRUE(sprites.Has(w.S("JoinButton/GemIcon").sprite)) << w.S("JoinButton/GemIcon").sprite;
+  w.run().lossCount = 2;
+  w.Open();
+  for (int i = 0; i < 3; ++i) {
+    const std::string loss = "MatchStatus/Loss" + std::to_string(i);
+    EXPECT_EQ(w.Shown(loss), i < 2) << loss;
+    EXPECT_EQ(w.S(loss).sprite, battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Badge)) << loss;
+    EXPECT_EQ(w.S(loss + "/Cross").text, "X") << loss;
+  }
 }
 
 TEST(RandomKravoPanelTest, AJoinDraftsOneHeroThenFiveUnitsAndARestartShowsTheRun) {

@@ -404,6 +404,37 @@ TEST(SeasonPassPanelTest, EveryRowRewardKindDrawsAPictureOfTheShippedArt) {
   }
 }
 
+std::string PathOf(const platform::engine::GameObject& o) {
+  std::string path = o.name;
+  for (const auto* t = o.transform().parent(); t; t = t->parent()) path = t->gameObject().name + "/" + path;
+  return path;
+}
+
+// The pass screen's ACTIVATE, tapped through the hit test, opens the premium
+// pass panel, whose gold and card counts each stand by a picture of the art.
+TEST(SeasonPassPanelTest, ActivateOpensThePremiumPanelWhoseCountsHavePictures) {
+  PassWorld w;
+  auto& sprites = platform::ui::UiSystem::Of(w.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  std::vector<PassReward> premium = {Reward(0, 0, 500), Reward(100, 3, 4, 1), Reward(200, 4, 2, 3)};
+  w.Init(Road(3), premium);
+  w.Open();
+  ASSERT_FALSE(w.panel->buyPanel().shown());
+  ASSERT_TRUE(w.world.driver->Tap(PathOf(w.panel->activateButton().button->gameObject())));
+  w.Seconds(0.3f);
+  auto& buy = w.panel->buyPanel();
+  ASSERT_TRUE(buy.shown()) << "ACTIVATE opened nothing";
+  EXPECT_TRUE(sprites.Has(buy.goldIcon->sprite()));
+  for (int kind = 0; kind < 2; ++kind)
+    for (int rarity = 0; rarity < 4; ++rarity) {
+      EXPECT_TRUE(sprites.Has(buy.cardIcons[kind][rarity]->sprite())) << kind << "/" << rarity;
+      const auto text = buy.cardTexts[kind][rarity]->rectTransform().ScreenRect();
+      EXPECT_FALSE(text.Overlaps(buy.cardIcons[kind][rarity]->rectTransform().ScreenRect())) << "the count beside its card";
+    }
+  EXPECT_EQ(buy.cardTexts[0][1]->text(), "<size= 36>x</size>4");
+}
+
 // The menu button's ticket and the road's first pin draw the art's token
 // once the art is loaded, and keep their plain boxes without it.
 TEST(SeasonPassPanelTest, TheMenuButtonsTicketIsTheArtsTokenWhereTheArtIsLoaded) {

@@ -328,6 +328,16 @@ TEST(QuestPanelTest, TabsWidenLiftAndPunchTheOpenOneAndTintsFollowTheList) {
   w.ui.driver->Step(30);
   EXPECT_FLOAT_EQ(career.rect().localScale().y, 1);
   EXPECT_FALSE(w.panel->topTintShown());  // no list on the career screen
+  // The season's name and time head the seasonal tab alone, not every tab.
+  auto headed = [&] {
+    return w.ui.driver->State("Canvas/QuestPanel/SeasonName")->active &&
+           w.ui.driver->State("Canvas/QuestPanel/PassExpiry")->active;
+  };
+  EXPECT_FALSE(headed()) << "career";
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/Tabs/SeasonalTabButton"));
+  EXPECT_TRUE(headed()) << "seasonal";
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/Tabs/DailyTabButton"));
+  EXPECT_FALSE(headed()) << "daily";
 
   // Eight rows overflow the daily window: only the bottom tint until scrolled down.
   w.panel->OpenDailyQuests();

@@ -2,6 +2,7 @@
 // trophy-milestone events, and the tutorial's controls by name.
 #include <gtest/gtest.h>
 
+#include "battle/screen/tutorial_menu.h"
 #include "client/client_screens.h"
 #include "client/quit_popup.h"
 #include "core/service.h"
@@ -315,6 +316,47 @@ TEST(BattlePageTest, TheTutorialsControlsReachTheMenusWidgets) {
   // A name the menu does not hold changes nothing.
   menu.SetEnabled("NoSuchButton", false);
   menu.SetShown("NoSuchObject", true);
+}
+
+// The menu tutorial's steps on the tab bar say what to do beside the tab,
+// frame that tab alone, and a tap where they point lands on it.
+TEST(BattlePageTest, TheMenuTutorialsTabStepsNameTheirTabAndFrameItAlone) {
+  BattleWorld w;
+  w.Build();
+  testing::NewPlayerTutorialFlow flow;
+  testing::SilentTutorialAnalytics analytics;
+  auto* tutorial = w.ui.runtime.CreateGameObject("MainMenuTutorialManager")
+                       ->AddComponent<battle::screen::MainMenuTutorialManager>(
+                           core::Service<core::MenuTutorialMenu>::Get(w.ui.runtime), &flow, &analytics);
+  tutorial->stepTexts = battle::screen::MainMenuTutorialManager::StepTextsFromTable();
+  using T = battle::screen::MainMenuTutorialManager;
+  const struct {
+    int counter;
+    const char* tab;
+    T::StepText text;
+  } cases[] = {{0, "SwitchPanel/DeckButton", T::OpenDeck}, {6, "SwitchPanel/BattleButton", T::BackToBattle}};
+  const std::string highlight = "MainMenuCanvas/TutorialLayer/NavigationighlightObject";
+  for (const auto& c : cases) {
+    tutorial->newStateCounter = c.counter;
+    tutorial->currentHighlightObject = "NavigationighlightObject";
+    if (c.counter == 0) tutorial->StartTutorial();
+    else tutorial->NextStep();
+    w.ui.driver->Step();
+    const auto bubble = w.ui.driver->State("MainMenuCanvas/TutorialLayer/SpeechBubbleObject");
+    ASSERT_TRUE(bubble && bubble->active) << c.tab;
+    EXPECT_EQ(w.Text("TutorialLayer/SpeechBubbleObject/SpeechBubbleText"), tutorial->stepTexts[c.text]) << c.tab;
+    EXPECT_FALSE(tutorial->stepTexts[c.text].empty());
+    const auto tab = w.ui.driver->State("MainMenuCanvas/" + std::string(c.tab))->screenRect;
+    const auto frame = w.ui.driver->State(highlight)->screenRect;
+    EXPECT_FALSE(bubble->screenRect.Overlaps(tab)) << c.tab;
+    EXPECT_FALSE(bubble->screenRect.Overlaps(frame)) << c.tab;
+    EXPECT_TRUE(frame.Contains(tab.center())) << c.tab;
+    EXPECT_LT(frame.width, tab.width * 1.4f) << c.tab << ": the frame spans one tab, not its neighbours";
+    EXPECT_LT(frame.height, tab.height * 1.6f) << c.tab;
+    std::string landed;
+    ASSERT_TRUE(client::TapOn(highlight, &landed)) << client::TapRefusal();
+    EXPECT_EQ(landed.substr(landed.size() - std::string(c.tab).size()), c.tab);
+  }
 }
 
 TEST(BattlePageTest, APlayerNamesTagsShowAsTheyAreWritten) {

@@ -4,11 +4,13 @@
 // test_support::ShotPath.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
 
 #include "battle/screen/battle_art.h"
+#include "battle/screen/tutorial_menu.h"
 #include "core/service.h"
 #include "core/services/menu_tutorial.h"
 #include "core/user.h"
@@ -16,17 +18,21 @@
 #include "menu/shell/chest_slots_panel.h"
 #include "menu/shell/coop_chest_views.h"
 #include "menu/shell/knowledge_panel.h"
+#include "menu/shell/mail_panel.h"
 #include "menu/shell/news_panel.h"
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/coop_reward_manager.h"
+#include "meta/progression/mail_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/atlas_file.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprites.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "tests/menu/shell/shell_doubles.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -77,16 +83,7 @@ struct MenuWindow {
     BuildBattlePageParts(runtime, {}, *shell);
   }
   // 40 frames drawn; the last one read and saved as `name`.
-  std::optional<ui::Pixels> Shot(const std::string& name) {
-    for (int i = 0; i < 40; ++i) {
-      runtime.Step(1.0f / 60);
-      renderer->Render();
-    }
-    auto shot = renderer->ReadPixels();
-    if (!shot.ok()) return std::nullopt;
-    EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath(name)).ok());
-    return shot.value();
-  }
+  std::optional<ui::Pixels> Shot(const std::string& name) { return mtd::test::DrawnShot(runtime, *renderer, 40, name); }
   engine::Runtime runtime;
   engine::Runtime::Scope scope{runtime};
   bool window = false;
@@ -162,6 +159,37 @@ TEST(BattlePageWindow, TheTutorialHandIsDrawnAsAHand) {
   EXPECT_FALSE(c.Has({1, 1, 1, 1})) << "no white square";
 }
 
+// The menu tutorial's tab steps drawn: the bright frame round the one tab,
+// the hand on it and the step's words above it.
+TEST(BattlePageWindow, TheMenuTutorialsTabStepsShowTheirWordsAndFrameOneTab) {
+  MenuWindow w;
+  w.shell->ShowMenu(true);
+  w.shell->EnablePvpButton(true);
+  testing::NewPlayerTutorialFlow flow;
+  testing::SilentTutorialAnalytics analytics;
+  auto* tutorial = w.runtime.CreateGameObject("MainMenuTutorialManager")
+                       ->AddComponent<battle::screen::MainMenuTutorialManager>(
+                           core::Service<core::MenuTutorialMenu>::Get(w.runtime), &flow, &analytics);
+  tutorial->stepTexts = battle::screen::MainMenuTutorialManager::StepTextsFromTable();
+  tutorial->StartTutorial();
+  auto deck = w.Shot("menu_tutorial_deck_step.png");
+  ASSERT_TRUE(deck);
+  auto& root = w.shell->CanvasRoot().gameObject().transform();
+  engine::GameObject* frame = FindNamed(root, "NavigationighlightObject");
+  ASSERT_NE(frame, nullptr);
+  const Colours framed = ColoursIn(*deck, *frame);
+  EXPECT_TRUE(std::any_of(framed.seen.begin(), framed.seen.end(), [](uint32_t c) {
+    const platform::Color got = ui::UnpackColor(c);
+    return got.r > 0.9f && got.g > 0.7f && got.g < 0.9f && got.b < 0.25f;
+  })) << "the frame is drawn";
+  engine::GameObject* words = FindNamed(root, "SpeechBubbleObject");
+  ASSERT_NE(words, nullptr);
+  EXPECT_TRUE(ColoursIn(*deck, *words).Has({0.1f, 0.1f, 0.1f, 1})) << "its words are drawn";
+  tutorial->newStateCounter = 6;
+  tutorial->NextStep();
+  ASSERT_TRUE(w.Shot("menu_tutorial_back_to_battle_step.png"));
+}
+
 // The shop tab's "NEW OFFERS" hint draws inside its tab, under the chest
 // slots' row, not over the lower slot.
 TEST(BattlePageWindow, TheShopHintDrawsInsideItsTabBelowTheChestSlots) {
@@ -196,21 +224,25 @@ TEST(BattlePageWindow, TheShopHintDrawsInsideItsTabBelowTheChestSlots) {
   EXPECT_TRUE(bubble.y + bubble.height <= slot.y || bubble.y >= slot.y + slot.height) << "clear of the lower left slot";
 }
 
-// The co-op chest box shows the chest's picture from the art, not a flat box.
+// The co-op chest box shows the chest's picture from the art, not a flat
+// box, also when the art arrives after the menu is built (the content
+// download's) and the box is next refreshed.
 TEST(BattlePageWindow, TheCoopChestBoxShowsTheChestPicture) {
   engine::Runtime runtime;
   engine::Runtime::Scope scope{runtime};
   bool window = false;
   auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  auto* canvas = ui::CreateUiObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  canvas->AddComponent<ui::CanvasScaler>();
+  auto* button = canvas->AddComponent<CoopMainMenuButton>();
+  button->Build(ui::Rt(*canvas), 0, 0);
   auto& sprites = ui::UiSystem::Of(runtime).sprites();
   ASSERT_TRUE(platform::render::LoadAtlasFile(
                   sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art")
                   .ok());
   battle::screen::BakeBattleArt(sprites);
-  auto* canvas = ui::CreateUiObject("Canvas");
-  canvas->AddComponent<ui::Canvas>();
-  canvas->AddComponent<ui::CanvasScaler>();
-  canvas->AddComponent<CoopMainMenuButton>()->Build(ui::Rt(*canvas), 0, 0);
+  button->SetButtonGFX(12, 40);
   for (int i = 0; i < 10; ++i) {
     runtime.Step(1.0f / 60);
     renderer->Render();
@@ -244,8 +276,8 @@ TEST(BattlePageWindow, TheNamePromptAndTheLanguageChoice) {
   EXPECT_TRUE(FindNamed(root, "UserNameDimmer")) << "the dimmer holds the page still";
 }
 
-// The news and the knowledge readers in the settings screen: without
-// pictures no white header box, and every button of a reader inside it.
+// The news, knowledge and mail readers in the settings screen: without
+// pictures no empty header box, and every button of a reader inside it.
 TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNoEmptyHeader) {
   engine::Runtime runtime;
   engine::Runtime::Scope scope{runtime};
@@ -255,11 +287,16 @@ TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNo
   runtime.CreateGameObject("CoopRewardManager")->AddComponent<meta::economy::CoopRewardManager>();
   auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
   shell->Build();
+  auto& sprites = ui::UiSystem::Of(runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+                  sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art")
+                  .ok());
   auto* settings = BuildSettingsMenu(runtime, {}, shell->PageRoot(MainMenuCanvasPanel::Battle), shell->OverlayRoot(), {});
   shell->ShowMenu(true);
   settings->Open(false);
   NewsObject news;
   news.id = "n";
+  news.title = "Winter season";
   news.htmlContent = "The winter season starts today.";
   news.action_buttons = {{"", "", 0}, {"https://chat.example", "", 1}, {"https://page.example", "", 2},
                          {"https://photos.example", "", 3}, {"", "", 4}};
@@ -270,12 +307,20 @@ TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNo
   entry.title = "Factions";
   entry.info = "Each faction has its own skill.";
   entry.KnowledgeObjectReward.push_back(std::make_shared<core::lobby::KnowledgeObjectReward>(core::lobby::KnowledgeObjectReward{0, 100}));
+  meta::progression::MailObject mail;
+  mail.id = "m";
+  mail.title = "Welcome";
+  mail.htmlContent = "Thanks for playing.";
   auto& root = shell->CanvasRoot().gameObject().transform();
-  for (const char* reader : {"NewsReader", "KnowledgeReader"}) {
+  for (const char* reader : {"NewsReader", "KnowledgeReader", "MailReader"}) {
     SCOPED_TRACE(reader);
     if (std::string(reader) == "KnowledgeReader") {
       settings->newsReader->Close();
       settings->knowledgeReader->OpenKnowledge(entry);
+    }
+    if (std::string(reader) == "MailReader") {
+      settings->knowledgeReader->Close();
+      settings->mailReader->OpenMail(mail);
     }
     for (int i = 0; i < 20; ++i) {
       runtime.Step(1.0f / 60);
@@ -286,6 +331,22 @@ TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNo
     EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath(std::string(reader) + "_window.png")).ok());
     engine::GameObject* box = FindNamed(root, reader);
     ASSERT_NE(box, nullptr);
+    if (std::string(reader) == "KnowledgeReader") {
+      // The entry's reward of 100 gold shows the gold's picture by its amount.
+      engine::GameObject* reward = FindNamed(box->transform(), "Reward");
+      ASSERT_NE(reward, nullptr);
+      engine::GameObject* icon = FindNamed(reward->transform(), "Icon");
+      ASSERT_TRUE(icon && icon->activeInHierarchy());
+      EXPECT_TRUE(sprites.Has(icon->GetComponent<ui::Image>()->sprite()));
+      EXPECT_GT(ColoursIn(shot.value(), *icon).seen.size(), 4u) << "a picture";
+    }
+    if (std::string(reader) == "NewsReader") {
+      // The news reads under its title.
+      engine::GameObject* heading = FindNamed(box->transform(), "Heading");
+      ASSERT_NE(heading, nullptr);
+      EXPECT_EQ(heading->GetComponent<ui::Text>()->text(), ui::NoParse("Winter season"));
+      EXPECT_TRUE(ColoursIn(shot.value(), *heading).Has({1, 1, 1, 1})) << "the title is drawn";
+    }
     const ui::Rect panel = ui::Rt(*box).ScreenRect();
     for (auto* b : box->GetComponentsInChildren<ui::Button>(false)) {
       const ui::Rect r = ui::Rt(b->gameObject()).ScreenRect();
@@ -294,6 +355,7 @@ TEST(BattlePageWindow, TheNewsAndKnowledgeReadersKeepTheirButtonsInsideAndShowNo
     for (const char* header : {"Banner", "HeadImage"})
       if (engine::GameObject* image = FindNamed(box->transform(), header)) {
         EXPECT_FALSE(ColoursIn(shot.value(), *image).Has({1, 1, 1, 1}) && ColoursIn(shot.value(), *image).seen.size() < 3) << header;
+        EXPECT_FALSE(ColoursIn(shot.value(), *image).Has({0.35f, 0.45f, 0.75f, 1})) << header << ": an empty blue box";
       }
   }
 }

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@
 #include "backend/lobby/section_writers.h"
 #include "battle/screen/battle_art.h"
 #include "core/user.h"
+#include "menu/shell/card_reward_ui.h"
 #include "menu/shell/chest_info_popup.h"
 #include "menu/shell/chest_reward_popup.h"
 #include "menu/shell/reward_claim_popup.h"
@@ -46,6 +48,15 @@ size_t ColoursAround(const ui::Pixels& p, platform::Vector2 at, int half) {
       if (x >= 0 && y >= 0 && x < p.width && y < p.height) colours.insert(p.at(x, y) | 0xFF);
     }
   return colours.size();
+}
+
+platform::engine::GameObject* Named(platform::engine::Transform& at, std::string_view name) {
+  for (int i = 0; i < at.childCount(); ++i) {
+    auto& child = *at.GetChild(i);
+    if (child.gameObject().name == name) return &child.gameObject();
+    if (auto* found = Named(child, name)) return found;
+  }
+  return nullptr;
 }
 
 TEST(RewardPopupsWindow, SummaryGridAndChestInfoShowTheirPictures) {
@@ -117,6 +128,18 @@ TEST(RewardPopupsWindow, SummaryGridAndChestInfoShowTheirPictures) {
   EXPECT_EQ(chest.rows().front().size(), 3u);
   const auto grid = shot("chest_grid.png");
   EXPECT_GT(ColoursAround(grid, centre(chest.handler().gameObject()), 40), 2u) << "the chest";
+  // Each card of the grid shows its card's picture and name, not a blank box.
+  const auto& sprites = platform::ui::UiSystem::Of(rt).sprites();
+  for (const auto& [tileName, cardName] : {std::pair{"Card0", "Archer"}, std::pair{"Card1", "Plaguedentist"}}) {
+    auto* tile = Named(chest.gameObject().transform(), tileName);
+    ASSERT_NE(tile, nullptr) << tileName;
+    auto* card = tile->GetComponent<CardRewardUI>();
+    ASSERT_NE(card, nullptr) << tileName;
+    EXPECT_TRUE(sprites.Has(card->unitIcon->sprite())) << tileName << ": " << card->unitIcon->sprite();
+    EXPECT_GT(ColoursAround(grid, centre(card->unitIcon->gameObject()), 20), 4u) << tileName;
+    EXPECT_TRUE(card->unitName->gameObject().activeInHierarchy()) << tileName;
+    EXPECT_EQ(card->unitName->text(), cardName);
+  }
   chest.overlayButton().Press();
   frames(10);
   EXPECT_FALSE(rewards.busy());
@@ -128,6 +151,29 @@ TEST(RewardPopupsWindow, SummaryGridAndChestInfoShowTheirPictures) {
   const auto infoShot = shot("chest_info.png");
   EXPECT_GT(ColoursAround(infoShot, centre(info->goldParent()), 40), 2u) << "the gold entry";
   EXPECT_EQ(info->entryText(ChestInfoPopup::Gold), "60");
+  // A chest slot's chest: START with its time, the whole of it on the button.
+  info->SetStartButtonActive(true);
+  info->SetStartButtonAmount(3);
+  frames(10);
+  shot("chest_info_start.png");
+  auto* frame = Named(info->gameObject().transform(), "Panel");
+  ASSERT_NE(frame, nullptr);
+  const ui::Rect inside = ui::Rt(*frame).ScreenRect();
+  auto within = [&](const char* name) {
+    auto* button = Named(frame->transform(), name);
+    ASSERT_NE(button, nullptr) << name;
+    const ui::Rect r = ui::Rt(*button).ScreenRect();
+    EXPECT_TRUE(inside.Contains({r.x, r.y}) && inside.Contains({r.xMax(), r.yMax()})) << name << " inside its frame";
+  };
+  within("StartButton");
+  info->SetStartButtonActive(false);
+  // The shop's free chest: its WATCH AD and CONTINUE buttons lie inside the frame.
+  info->SetWatchAdButtonActive(true);
+  info->SetContinueButtonActive(true);
+  frames(10);
+  shot("chest_info_watch_ad.png");
+  within("WatchAdButton");
+  within("ContinueButton");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_doubles.h"
@@ -184,7 +185,7 @@ TEST(UserContentTest, TheFirstNameChangeIsFreeThenOneCosts100GemsAndRefusalsKeep
     const char* message;  // the red line when refused
   };
   const Case cases[] = {
-      {"Alice", -1, M::Normal, "free", true, true, ""},
+      {"Alice", -1, M::Normal, "confirm free", true, true, ""},
       {"Bob", 99, M::Normal, "100", false, false, "Not enough gems"},
       {"", 100, M::Normal, "100", true, false, "Invalid username"},
       {"Bob", 100, M::NotJson, "100", true, false, "Connection Error!"},
@@ -202,6 +203,12 @@ TEST(UserContentTest, TheFirstNameChangeIsFreeThenOneCosts100GemsAndRefusalsKeep
       ASSERT_TRUE(PressButton("UserContent/Profile/NameChangeButton"));
     }
     EXPECT_EQ(Lower(TextAt("UsernameChanger/ConfirmButton/Label")), c.price);
+    // The changer's prompt is light on its dark box, not dark blue on it.
+    for (auto* text : changer->gameObject().GetComponentsInChildren<ui::Text>(true)) {
+      if (text->gameObject().name == "Info" && std::string(c.price) != "100") {
+        EXPECT_GT(text->color().r + text->color().g + text->color().b, 2.0f);
+      }
+    }
     EXPECT_EQ(IsShown("UsernameChanger/ConfirmButton/GemIcon"), std::string(c.price) == "100");
     ui::Button* button = confirm();
     ASSERT_NE(button, nullptr);

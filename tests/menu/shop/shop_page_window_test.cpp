@@ -7,15 +7,18 @@
 #include <cmath>
 #include <set>
 
+#include "battle/screen/battle_art.h"
 #include "gui/screen_parts.h"
 #include "core/user.h"
 #include "menu/shop/promotion_views.h"
 #include "menu/shop/shop_page.h"
 #include "platform/engine/game_object.h"
+#include "platform/render/atlas_file.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -79,16 +82,23 @@ TEST(ShopPageWindow, TheTilesAndAPromotionAreDrawnInTheirColours) {
   p.title = "starter pack";
   p.type = 2;
   p.price = 30;
+  p.valueMultiplier = 3;
   p.userPromotionReward.gold = 500;
   p.userPromotionReward.gem = 10;
+  p.userPromotionReward.userPromotionChest.push_back({"chest_silver", 1, 1});
+  // With the game's art, as the client draws it: each reward by its picture.
+  ASSERT_TRUE(platform::render::LoadAtlasFile(ui::UiSystem::Of(runtime).sprites(),
+                                              test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue),
+                                              "art"));
   auto* popup = PromotionPopup::Create(canvas, page->shopContent());
   popup->SetPopupFields(p);
   popup->PromotionsPopupAnimation();
   step();
   auto promotion = renderer->ReadPixels();
   ASSERT_TRUE(promotion.ok());
-  EXPECT_TRUE(platform::render::SavePng(promotion.value(), test_support::ShotPath("promotion_window.png")).ok());
-  EXPECT_TRUE(Shows(promotion.value(), *popup->goldParent, {0.3f, 0.3f, 0.1f, 1}));
+  EXPECT_TRUE(platform::render::SavePng(promotion.value(), test_support::ShotPath("promotion_popup_rewards_and_price.png")).ok());
+  EXPECT_TRUE(Shows(promotion.value(), *popup->goldParent, {0.16f, 0.19f, 0.30f, 1}));
+
   EXPECT_TRUE(Shows(promotion.value(), popup->panelBackgroundRT->gameObject(), gui::parts::kPanel));
 }
 

@@ -25,6 +25,7 @@
 #include "meta/economy/shop_manager.h"
 #include "menu/liveops/robust_event_panels.h"
 #include "platform/render/atlas_file.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -33,6 +34,7 @@
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_world.h"
 #include "tests/support/source_files.h"
+#include "tests/support/ui/ui_driver.h"
 
 namespace menu::shop {
 namespace {
@@ -256,6 +258,84 @@ TEST(ShopPurchaseFlowTest, AGemPromotionIsBoughtOnceForItsWholeGems) {
   s.f.world.Await(promotions->ClaimGemPromotion("gold_offer"));
   EXPECT_EQ(user.Gem, 20);
   EXPECT_EQ(s.grant->grants.size(), 1u);
+}
+
+// The starter pack's popup, opened from its shop tile through the queue,
+// shows each reward with its picture and count and the gems it costs; a tap
+// on its buy button (through the hit test) spends the price shown, and the
+// backend grants what the popup showed.
+TEST(ShopPurchaseFlowTest, ThePromotionPopupsBuyButtonTakesItsShownPriceAndGivesItsShownRewards) {
+  PurchaseFlow s;
+  auto& user = *s.f.world.user;
+  auto& sprites = platform::ui::UiSystem::Of(s.f.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  mtd::test::UiDriver driver{s.f.world.runtime};
+  auto* canvas = driver.Find("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  auto* views = PromotionPage::Build(*s.page->specialDeals, platform::ui::Rt(*canvas), s.page->shopContent());
+  auto* promotions = s.f.world.runtime.CreateGameObject("Promotions")->AddComponent<meta::economy::PromotionManager>();
+  promotions->Initialize(views, s.context);
+  promotions->InitializePromotionData(user.AvailablePromotions);
+  promotions->InitializePromotionsUI();
+  // The queue opens and claims its promotions through the manager, as the menu wires it.
+  auto& features = s.queue->features;
+  features.gems = [&user] { return static_cast<int32_t>(user.Gem); };
+  features.openPromotion = [promotions](const std::string& id) { promotions->OpenPromotionPopup(id, true); };
+  features.closePromotion = [promotions] { promotions->ClosePromotionPopup(); };
+  features.claimGemPromotion = [promotions](std::string id) -> platform::task::Task<void> {
+    co_await promotions->ClaimGemPromotion(std::move(id));
+  };
+  s.queue->ClearPopupQueue();
+  PromotionDealShopItem* tile = nullptr;
+  for (auto* item : views->shopItems)
+    if (item->id == "starter_pack") tile = item;
+  ASSERT_NE(tile, nullptr);
+  tile->button->Press();
+  s.f.Run(0.5);
+  auto* popup = views->popup;
+  ASSERT_TRUE(popup->Shown());
+  ASSERT_EQ(popup->title->text(), "Starter Pack");
+
+  // What the popup shows: each reward's picture and count, then the price.
+  struct Shown {
+    platform::engine::GameObject* row;
+    platform::ui::Image* picture;
+    std::string text, sprite;
+  };
+  const Shown shown[] = {{popup->goldParent, popup->goldImage, popup->goldText->text(), "gold"},
+                         {popup->gemParent, popup->gemImage, popup->gemText->text(), "gems"},
+                         {popup->chestSlots[0], popup->chestSlots[0]->GetComponent<platform::ui::Image>(),
+                          popup->chestAmounts[0]->text(), "chest_silver"},
+                         {&popup->claimButton->gameObject(), popup->priceImage, popup->gemPrice->text(), "gems"}};
+  for (const auto& row : shown) {
+    EXPECT_TRUE(row.row->activeInHierarchy()) << row.sprite;
+    EXPECT_EQ(row.picture->sprite(), row.sprite) << row.text;
+    EXPECT_TRUE(sprites.Has(row.picture->sprite())) << row.sprite;
+  }
+  EXPECT_EQ(shown[0].text, "500");
+  EXPECT_EQ(shown[1].text, "10");
+  EXPECT_EQ(shown[2].text, "<size=38>x</size><size=48>1</size>");
+  const int64_t price = std::stoll(popup->gemPrice->text());
+  EXPECT_EQ(price, 40);
+  // The value badge keeps clear of the close button.
+  platform::ui::Canvas::ForceUpdateCanvases();
+  const auto badge = platform::ui::Rt(popup->valueText->gameObject()).ScreenRect();
+  const auto close = platform::ui::Rt(popup->closeButton->gameObject()).ScreenRect();
+  EXPECT_FALSE(badge.Overlaps(close));
+
+  const int64_t gems = user.Gem;
+  ASSERT_TRUE(driver.Tap("Canvas/PromotionCanvas/Panel/ClaimButton"));
+  s.f.Wait([&] { return !s.f.flow->busy() && !popup->Shown(); });
+  EXPECT_EQ(s.Requests("/shop/purchase/gem-promotion"), 1u);
+  EXPECT_EQ(user.Gem, gems - price);
+  ASSERT_EQ(s.grant->grants.size(), 1u);
+  const auto& rewards = s.grant->grants[0].data["rewards"];
+  EXPECT_EQ(rewards["gold"], 500);
+  EXPECT_EQ(rewards["gem"], 10);
+  ASSERT_EQ(rewards["chests"].size(), 1u);
+  EXPECT_EQ(rewards["chests"][0]["id"], "chest_silver");
+  EXPECT_FALSE(promotions->GetUserPromotion("starter_pack") && !promotions->GetUserPromotion("starter_pack")->claimed);
 }
 
 // The queue's Epic Sunday popup opens over the shop with page swiping off;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "tests/support/source_files.h"
+
 namespace mtd::test {
 
 namespace ui = platform::ui;
@@ -36,6 +38,17 @@ std::unique_ptr<platform::render::Renderer> WindowOrOffscreenRenderer(platform::
     window = false;
   }
   return std::make_unique<platform::render::OffscreenRenderer>(runtime, width, height);
+}
+
+std::optional<platform::ui::Pixels> DrawnShot(platform::engine::Runtime& runtime, platform::render::Renderer& renderer,
+                                              int frames, const std::string& name) {
+  for (int i = 0; i < frames; ++i) {
+    runtime.Step(1.0f / 60);
+    renderer.Render();
+  }
+  auto shot = renderer.ReadPixels();
+  if (!shot.ok() || !platform::render::SavePng(shot.value(), test_support::ShotPath(name)).ok()) return std::nullopt;
+  return shot.value();
 }
 
 }  // namespace mtd::test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/runtime.h"
@@ -36,5 +37,10 @@ struct UiWorld {
 // offscreen renderer of that size: benchmarks measure the window's frame.
 std::unique_ptr<platform::render::Renderer> WindowOrOffscreenRenderer(platform::engine::Runtime& runtime, int width,
                                                                       int height, bool& window);
+// Steps and draws `frames` frames of 1/60 s, then reads the last one and
+// saves it as `name` under test_support::ShotPath; none when it cannot be
+// read or saved.
+std::optional<platform::ui::Pixels> DrawnShot(platform::engine::Runtime& runtime, platform::render::Renderer& renderer,
+                                              int frames, const std::string& name);
 
 }  // namespace mtd::test
