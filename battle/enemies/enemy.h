@@ -426,10 +426,10 @@ class Enemy : public platform::engine::Behaviour {
   bool ApplyBlock(int userIndex, float duration, const std::string& blockerName, core::BlockSource blockedBy,
                   bool returnStunEffect, bool isStun, bool isFreeze, bool isBoss);
   // A freeze (the Blizzard's) for `duration`; false when it does not land.
-  // An enemy takes no other freeze while frozen and for as long again after
-  // it walks on, so freezes hold it at most half the time: a storm that
-  // freezes every enemy as often as a freeze lasts would otherwise hold
-  // the path for good.
+  // An enemy takes no other freeze for twice a freeze's length from its
+  // start (frozen, then free as long again), so freezes hold it at most half
+  // the time: a storm that freezes every enemy as often as a freeze lasts
+  // would otherwise hold the path for good.
   bool Freeze(int userIndex, float duration, const std::string& blockerName, bool isBoss);
   void UpdateClient();
   // Client, every frame: a copy that walked more than PATH_AHEAD_LIMIT past
