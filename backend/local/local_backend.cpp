@@ -633,6 +633,10 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       json credited = result;
       ApplyGoldRush(player, lobby, Now(), win, credited);
       ApplyMatchResult(player, win, credited);
+      // The bot deck met is the one the next bot match's deck choice leaves
+      // out; a match against a person leaves the last one as it was.
+      const std::string botDeck = routes::TextField(body, "bot_deck_name");
+      if (!botDeck.empty()) player["last_bot_deck"] = botDeck;
       RecordMatchEndGold(player, routes::Number(credited.value("gold", json(0))));
       RecordMiniTournamentMatch(player, lobby, Now(), credited);
       ApplyQuestData(player, body.value("quest_data", json()), win);

@@ -287,8 +287,8 @@ void Boss::GetBlockedForDuration(int userIndex, float duration, const std::strin
 }
 
 void Boss::GetFrozenForDuration(int userIndex, float duration, const std::string& name, bool, bool) {
-  if (Ghost()) return;
-  Enemy::GetFrozenForDuration(userIndex, duration, name, false, true);
+  if (Ghost() || freezeGuardTween.IsActive()) return;
+  Freeze(userIndex, duration, name, true);
   BossStunTimer(duration, false);
 }
 

@@ -226,6 +226,7 @@ void Enemy::StopMovement() {
 
 void Enemy::EndLifeTimers() {
   blockTween.Kill();
+  freezeGuardTween.Kill();
   medusaStonedTween.Kill();
   speedUpTween.Kill();
   slowDownTween.Kill();
@@ -445,6 +446,7 @@ void Enemy::OnDestroy() {
   StopMovement();
   clientBlockTween.Kill();
   blockTween.Kill();
+  freezeGuardTween.Kill();
   medusaStonedTween.Kill();
   speedUpTween.Kill();
   slowDownTween.Kill();
@@ -1024,11 +1026,11 @@ void Enemy::GetStunnedForDuration(int userIndex, float d, bool isPirateStun, con
   GetBlockedForDuration(userIndex, d, blockerName, true, core::BlockSource::NOT_DEFINED);
 }
 
-void Enemy::ApplyBlock(int userIndex, float d, const std::string& blockerName, core::BlockSource blockedBy,
+bool Enemy::ApplyBlock(int userIndex, float d, const std::string& blockerName, core::BlockSource blockedBy,
                        bool returnStunEffect, bool isStun, bool isFreeze, bool isBoss) {
-  if (d <= 0) return;
+  if (d <= 0) return false;
   const float remaining = blockTween.IsActive() ? blockTween.Duration(true) - blockTween.Elapsed(true) : 0.0f;
-  if (d <= remaining) return;  // the longer block stands
+  if (d <= remaining) return false;  // the longer block stands
   ctx_->Match().AddUnitHeroExtraValue(blockerName, userIndex, core::UnitHeroExtraValue::SecondValue, d - remaining);
   lastBlockedBy = blockedBy;
   blockTween.Kill();
@@ -1039,6 +1041,7 @@ void Enemy::ApplyBlock(int userIndex, float d, const std::string& blockerName, c
   });
   blockTween.SetUnscaled(true);
   Send(EnemyRpc::BlockEnemy, {d, isStun ? 1.0f : 0.0f, isFreeze ? 1.0f : 0.0f, isBoss ? 1.0f : 0.0f});
+  return true;
 }
 
 void Enemy::GetBlockedForDuration(int userIndex, float d, const std::string& blockerName, bool isStun,
@@ -1047,8 +1050,16 @@ void Enemy::GetBlockedForDuration(int userIndex, float d, const std::string& blo
   ApplyBlock(userIndex, d, blockerName, blockedBy, true, isStun, false, false);
 }
 
-void Enemy::GetFrozenForDuration(int userIndex, float d, const std::string& blockerName, bool isStun, bool isBoss) {
-  ApplyBlock(userIndex, d, blockerName, core::BlockSource::BLIZZARD, false, false, true, isBoss);
+void Enemy::GetFrozenForDuration(int userIndex, float d, const std::string& blockerName, bool, bool isBoss) {
+  Freeze(userIndex, d, blockerName, isBoss);
+}
+
+bool Enemy::Freeze(int userIndex, float d, const std::string& blockerName, bool isBoss) {
+  if (freezeGuardTween.IsActive()) return false;
+  if (!ApplyBlock(userIndex, d, blockerName, core::BlockSource::BLIZZARD, false, false, true, isBoss)) return false;
+  freezeGuardTween = runtime().tweens().DelayedCall(2 * d, [] {});
+  freezeGuardTween.SetUnscaled(true);
+  return true;
 }
 
 void Enemy::UnBlockEnemy() {

@@ -422,8 +422,15 @@ class Enemy : public platform::engine::Behaviour {
   int ClientUpdateHealth(int damage, int userIndex, bool isCritical, bool willPartialHackHeal, bool isHeal,
                          float partialHackValue);
   void TickPeriodicDamage(float dt);
-  void ApplyBlock(int userIndex, float duration, const std::string& blockerName, core::BlockSource blockedBy,
+  // False when the block does not land (a longer one stands).
+  bool ApplyBlock(int userIndex, float duration, const std::string& blockerName, core::BlockSource blockedBy,
                   bool returnStunEffect, bool isStun, bool isFreeze, bool isBoss);
+  // A freeze (the Blizzard's) for `duration`; false when it does not land.
+  // An enemy takes no other freeze for twice a freeze's length from its
+  // start (frozen, then free as long again), so freezes hold it at most half
+  // the time: a storm that freezes every enemy as often as a freeze lasts
+  // would otherwise hold the path for good.
+  bool Freeze(int userIndex, float duration, const std::string& blockerName, bool isBoss);
   void UpdateClient();
   // Client, every frame: a copy that walked more than PATH_AHEAD_LIMIT past
   // the server's place waits for it (the server's enemy stopped: a freeze, a
@@ -463,6 +470,8 @@ class Enemy : public platform::engine::Behaviour {
   EnemyEntry entry_;
   platform::tween::Sequence pathTween;
   platform::tween::Tween blockTween;
+  // Runs from a freeze's start for twice its length: no freeze lands meanwhile.
+  platform::tween::Tween freezeGuardTween;
   platform::tween::Tween medusaStonedTween;
   platform::tween::Tween vampirismTween;
   platform::tween::Tween speedUpTween;

@@ -95,15 +95,16 @@ class HostedServerTest : public ::testing::Test {
 
   // A bot match of one player placed on a hosted server and played to its
   // end by the scripted client; the server's output.
-  std::string PlayLoneBotMatch(const std::string& gameId, const std::string& user, const std::string& session) {
+  std::string PlayLoneBotMatch(const std::string& gameId, const std::string& user, const std::string& session,
+                               const std::string& name = "server") {
     test_support::SidecarStandIn sidecar;
-    auto server = Server(sidecar.port());
+    auto server = Server(sidecar.port(), name);
     WaitForCalls(sidecar, "/ready", 1, 30);
     EXPECT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
     sidecar.Allocate(gameId, R"({"teams": [{"name": "a", "players": [{"playerId": ")" + user + R"(", "attributes": {}}]}]})",
                      "{}", R"([{"player_session_id": ")" + session + R"(", "player_id": ")" + user +
                                R"(", "status": "RESERVED"}])");
-    EXPECT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+    EXPECT_TRUE(process_test::WaitForText(Out(name), "start ready!", 30)) << server->Output();
     auto client = Client(user, session);
     EXPECT_EQ(client->Wait(180), 0) << client->Output();
     EXPECT_EQ(server->Wait(60), 0) << server->Output();
@@ -313,7 +314,8 @@ TEST_F(HostedServerTest, ABotMatchPlaysTheConfiguredLeaderBotAndReportsIt) {
 // arena, win rate and last bot deck from the local backend's user data. The
 // served configuration offers three decks at the player's 800 trophies: a
 // strong-player deck of the arena (only for a 90 % win rate), the deck the
-// player met last, and one other, which the bot must play.
+// player met last, and one other, which the bot must play. The match's report
+// makes that deck the last one met, so the next bot match plays the other.
 TEST_F(HostedServerTest, ABotMatchForAStoredPlayerLeavesOutTheStrongPlayerAndTheLastDecks) {
   std::ifstream in(test_support::SourcePath("data/lobby/lobby_config.json"));
   nlohmann::json config = nlohmann::json::parse(in);
@@ -328,14 +330,24 @@ TEST_F(HostedServerTest, ABotMatchForAStoredPlayerLeavesOutTheStrongPlayerAndThe
   nlohmann::json player = nlohmann::json::parse(fixture);
   player["id"] = player["orvane_id"] = "u3";
   player["trophy"] = player["highest_trophy"] = 800;
+  // 40 %, and under 90 % after one more match whatever its result.
+  player["profile"]["victories"] = 4;
+  player["profile"]["defeats"] = 6;
   player["profile"]["winrate"] = 40;
   player["last_bot_deck"] = "Gnome Shuffle";
-  backend::local::SqliteDb((dir / "db.sqlite").string())
-      .Query("INSERT INTO accounts(id, anonymous, created, player) VALUES('u3', 1, 0, ?)", {player.dump()});
+  backend::local::SqliteDb db((dir / "db.sqlite").string());
+  db.Query("INSERT INTO accounts(id, anonymous, created, player) VALUES('u3', 1, 0, ?)", {player.dump()});
 
-  const std::string out = PlayLoneBotMatch("gs-5", "u3", "ps-3");
+  const std::string first = PlayLoneBotMatch("gs-5", "u3", "ps-3");
   EXPECT_EQ(backend->CountRequests("/api/user/match/userdata"), 1u);
-  EXPECT_NE(out.find("Bot Name -> Peace Joker"), std::string::npos) << out;
+  EXPECT_NE(first.find("Bot Name -> Peace Joker"), std::string::npos) << first;
+  const auto stored = db.Query("SELECT player FROM accounts WHERE id=?", {"u3"});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(stored[0][0]).value("last_bot_deck", ""), "Peace Joker");
+
+  const std::string second = PlayLoneBotMatch("gs-6", "u3", "ps-4", "second");
+  EXPECT_EQ(backend->CountRequests("/api/user/match/userdata"), 2u);
+  EXPECT_NE(second.find("Bot Name -> Gnome Shuffle"), std::string::npos) << second;
 }
 
 }  // namespace

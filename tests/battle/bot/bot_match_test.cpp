@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 #include "battle/bot/bot_manager.h"
 #include "battle/bot/bot_match.h"
@@ -265,6 +266,31 @@ TEST(BotAgainstBot, BossPhasesWithPiratesEndWithAWinner) {
                                     << r.value().last.wave;
     EXPECT_TRUE(r.value().winner == 0 || r.value().winner == 1) << c.seed;
     EXPECT_LT(r.value().seconds, 1200) << c.seed;
+  }
+}
+
+// A level-5 Blizzard's storm freezes every enemy on the path for as long as
+// it waits between storms: unless a freeze leaves its enemy free for a while
+// after it, the path stands still for good and the match runs to the limit
+// (Uber Storm against Uber Guard, either side first, once did).
+TEST(BotAgainstBot, AStormThatFreezesAsOftenAsAFreezeLastsStillEndsWithAWinner) {
+  BotMatchContent content = ProjectBotContent();
+  for (auto& deck : content.bots.BotDecks)
+    if (deck.name == "Uber Storm")
+      for (auto& card : deck.units)
+        if (card.id == "unit_blizzard") card.rankLevel = 5;
+  for (const auto& [seed, first, second] :
+       {std::tuple{3, "Uber Storm", "Uber Guard"}, std::tuple{8, "Uber Guard", "Uber Storm"}}) {
+    BotMatchOptions options;
+    options.seed = seed;
+    options.trophy = 3200;
+    options.arenaIndex = 7;
+    options.decks = {first, second};
+    auto r = RunBotMatch(options, content);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_TRUE(r.value().finished && (r.value().winner == 0 || r.value().winner == 1))
+        << seed << ": still running at " << r.value().seconds << " s, wave " << r.value().last.wave;
+    EXPECT_LT(r.value().seconds, 1800) << seed;
   }
 }
 

@@ -444,6 +444,33 @@ TEST(Statuses, LongerBlockStandsAndCreditsTheDifference) {
   EXPECT_TRUE(e->IsBlocked());
 }
 
+// A storm that freezes for about as long as it waits between storms: a
+// freeze lands only once the one before has held its enemy and let it walk
+// as long again, a boss too; a longer freeze does not stretch a running one,
+// and stuns are not held back.
+TEST(Statuses, FreezesHoldAnEnemyAtMostHalfTheTime) {
+  for (const char* kind : {"Monster", "Boss"}) {
+    BattleWorld w;
+    Enemy* e = w.Spawn(kind, 0, 100000);
+    ASSERT_TRUE(e) << kind;
+    // A 2 s freeze every 2.1 s: every second storm lands.
+    for (int storm = 0; storm < 10; ++storm) {
+      e->GetFrozenForDuration(0, 2, false, "blizzard");
+      EXPECT_EQ(e->IsBlocked(), storm % 2 == 0) << kind << ", storm " << storm;
+      w.Run(2.1f);
+    }
+
+    e->GetFrozenForDuration(0, 2, false, "blizzard");
+    ASSERT_TRUE(e->IsBlocked()) << kind;
+    w.Run(1.0f);
+    e->GetFrozenForDuration(0, 5, false, "blizzard");
+    w.Run(1.1f);
+    EXPECT_FALSE(e->IsBlocked()) << kind << ": a freeze stretched the running one";
+    e->GetStunnedForDuration(0, 0.5f, false, "stunner");
+    EXPECT_TRUE(e->IsBlocked()) << kind;
+  }
+}
+
 TEST(Statuses, TheTimersOfAnEndedLifeNeverReachThePooledEnemysNextLife) {
   BattleWorld w(1);
   Enemy* e = w.Spawn("Monster", 0, 1000);
