@@ -963,6 +963,55 @@ TEST_F(LocalBackendTest, ChestSlotActionsAreCheckedAgainstTheStoredSlotsAndGemsA
   EXPECT_EQ(after["local_menu"]["chest_cycle"][0]["chest_id"], "chest_silver") << "the first slot's chest stays";
 }
 
+// A counting chest's speed-up takes half an hour off for the half hour's
+// gems (one a started ten minutes, the price the gem data names); an advert
+// takes two hours off for nothing and counts as a watched advert, and with
+// two hours or less left it opens the chest free. The countdown is the
+// lobby's chest time.
+TEST_F(LocalBackendTest, AChestSpeedUpAndItsAdvertSkipTakeTheirTimeAndPriceAndCountTheAdvert) {
+  std::ifstream in(test_support::SourcePath("data") + "/lobby/lobby_config.json");
+  const json lobby = json::parse(in, nullptr, false);
+  int64_t silverMs = 0;
+  for (const auto& c : lobby["chests"])
+    if (c["id"] == "chest_silver") silverMs = static_cast<int64_t>(c["time"].get<double>() * 1000);
+  ASSERT_GT(silverMs, 7'200'000 + 1'800'000) << "the silver chest outlasts a speed-up and one advert's skip";
+  const auto [account, token] = SignUp();
+  Login(token);
+  auto act = [&](const std::string& route, json body) {
+    body["user_id"] = account;
+    auto r = TokenPost("/api/user" + route, body.dump(), token);
+    EXPECT_TRUE(r && r->status == 200);
+    const json answer = r ? json::parse(r->body, nullptr, false) : json();
+    return answer.contains("data") ? answer["data"] : json();
+  };
+  const json before = Stored(account);
+  // A locked chest is neither sped up nor skipped.
+  EXPECT_TRUE(act("/chest-cycle/accelerate", {{"item_index", 0}, {"is_ad_watched", true}}).is_null());
+  EXPECT_EQ(Stored(account), before);
+  const int64_t start = now_.load();
+  ASSERT_EQ(act("/chest-cycle/start-countdown", {{"item_index", 0}})["unlock_time"], start + silverMs);
+  const json prices = act("/chest-cycle/gemdata", {{"item_index", 0}});
+  EXPECT_EQ(prices["speed_up_gem_cost"], 3);
+  const int64_t gems = Stored(account)["gem"];
+  const json faster = act("/chest-cycle/accelerate", {{"item_index", 0}, {"is_ad_watched", false}});
+  EXPECT_EQ(faster["unlock_time"], start + silverMs - 1'800'000);
+  EXPECT_EQ(faster["gem"], gems - prices["speed_up_gem_cost"].get<int64_t>());
+  const int64_t adverts = Stored(account)["local_menu"].value("adverts_watched", 0);
+  const json skipped = act("/chest-cycle/accelerate", {{"item_index", 0}, {"is_ad_watched", true}});
+  EXPECT_EQ(skipped["unlock_time"], start + silverMs - 1'800'000 - 7'200'000);
+  EXPECT_EQ(skipped["gem"], faster["gem"]);
+  EXPECT_EQ(Stored(account)["local_menu"]["adverts_watched"], adverts + 1);
+  // 30 minutes left: the advert opens the chest for nothing.
+  ASSERT_EQ(silverMs - 1'800'000 - 7'200'000, 1'800'000);
+  const json opened = act("/chest-cycle/open/gem", {{"item_index", 0}, {"is_ad_watched", true}});
+  EXPECT_EQ(opened["gem_spent"], 0);
+  EXPECT_EQ(opened["gem"], faster["gem"]);
+  EXPECT_EQ(opened["rewards"]["chests"][0]["id"], "chest_silver");
+  const json after = Stored(account);
+  EXPECT_EQ(after["local_menu"]["adverts_watched"], adverts + 2);
+  EXPECT_TRUE(after["local_menu"]["chest_cycle"][0].is_null());
+}
+
 TEST_F(LocalBackendTest, TheEconomyRoutesHoldTheLobbysRulesUnderRepeatsAndForgedBodies) {
   const auto [account, token] = SignUp();
   Login(token);
