@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/serialize_extension.h"
 
 namespace core {
@@ -38,6 +40,12 @@ struct UserGetEndGameSerializable {
   // The result of a match that changes nothing (friendly and event matches).
   static UserGetEndGameSerializable FriendlyResultSerializable(bool success);
 };
+
+// The backend's answer to a PvP report: its four required values ("trophy",
+// "gold", "win_rate", "opponent_trophy_change") and its "chest" (none when
+// it names no chest id). Throws std::runtime_error naming what is missing.
+void ReadResultValues(const nlohmann::json& data, UserGetEndGameSerializable& r);
+void ReadChest(const nlohmann::json& data, UserEndGameChestSerializable& chest);
 
 struct CachedUserGetEndGameSerializable {
   UserGetEndGameSerializable win_result;

@@ -171,6 +171,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: main menu after", "step: battle button", "step: result closed", "step: main menu again"});
   const std::string out = Output();
   EXPECT_EQ(out.find("step: download popup", out.find("step: download popup") + 1), std::string::npos) << out;
+  // The match against the bot on this phone is reported once, under the
+  // player's sign-in, and its chest waits in the first free slot.
+  EXPECT_EQ(backend_->CountRequests("/api/user/endgame/bot"), 1u);
+  ExpectInOrder({"step: battle button", "step: result closed", "step: chest slot 1: chest_wooden from the match"});
   // The menu fits the stand-in phone's whole-screen safe area.
   EXPECT_NE(Output().find("step: menu layout: top cut 0, bottom cut 0, phone"), std::string::npos) << Output();
   EXPECT_NE(Output().find("step: language choice: 2 languages"), std::string::npos);

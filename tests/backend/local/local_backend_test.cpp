@@ -1012,6 +1012,35 @@ TEST_F(LocalBackendTest, AChestSpeedUpAndItsAdvertSkipTakeTheirTimeAndPriceAndCo
   EXPECT_TRUE(after["local_menu"]["chest_cycle"][0].is_null());
 }
 
+// A match against the bot on the phone is reported under the player's own
+// sign-in and taken as a PvP report: a win's trophies and gold and the next
+// chest into the first free slot, once per game session; another player's
+// id in the body is refused.
+TEST_F(LocalBackendTest, APhonesBotMatchReportPaysAsAPvpMatchOncePerSession) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const json before = Stored(account);
+  auto report = [&](const std::string& user, const std::string& session) {
+    const json body = {{"user_id", user}, {"win", true}, {"opponent_trophy", 0}, {"bot_deck_name", "deck_a"}};
+    auto r = client_->Post("/api/user/endgame/bot", {{"authorization", token}, {"game-session-id", session}},
+                           body.dump(), "application/json");
+    EXPECT_TRUE(r && r->status == 200);
+    const json answer = r ? json::parse(r->body, nullptr, false) : json();
+    return answer.contains("data") ? answer["data"] : json();
+  };
+  EXPECT_TRUE(report("someone-else", "gs-bot-0").is_null());
+  EXPECT_EQ(Stored(account), before);
+  const json first = report(account, "gs-bot-1");
+  EXPECT_EQ(first["trophy"], 30);
+  EXPECT_EQ(first["chest"]["id"], "chest_wooden");
+  EXPECT_EQ(first["chest"]["has_chest_slot"], true);
+  EXPECT_EQ(report(account, "gs-bot-1"), first) << "a resent report is answered as before";
+  const json after = Stored(account);
+  EXPECT_EQ(after["trophy"].get<int64_t>(), before["trophy"].get<int64_t>() + 30);
+  EXPECT_EQ(after["gold"].get<int64_t>(), before["gold"].get<int64_t>() + first["gold"].get<int64_t>());
+  EXPECT_EQ(after["local_menu"]["chest_cycle"][1]["chest_id"], "chest_wooden");
+}
+
 TEST_F(LocalBackendTest, TheEconomyRoutesHoldTheLobbysRulesUnderRepeatsAndForgedBodies) {
   const auto [account, token] = SignUp();
   Login(token);
