@@ -16,6 +16,7 @@
 #include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/user.h"
+#include "menu/liveops/robust_event_panels.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shop/roulette_animation_panel.h"
 #include "menu/shop/shop_confirm_purchase.h"
@@ -186,6 +187,26 @@ TEST(ThemedRouletteScreen, StripSlotsFollowTheListAndTheMilestonesShowTheRoad) {
   EXPECT_EQ(r->spinCountText->text(), "Completed");
   EXPECT_FLOAT_EQ(r->fillRect->sizeDelta().x, 0);
   EXPECT_TRUE(r->completedTickObj->activeSelf());
+}
+
+// The rewards button opens the list of the roulette's rewards, highest
+// chance first, one row each and no more.
+TEST(ThemedRouletteScreen, TheRewardsButtonOpensTheRewardsByChanceHighestFirst) {
+  ShopWorld w;
+  auto* r = ThematicLiveOpsRoulettePanel::Create(*w.ui.root, &w.content, 4, 2);
+  r->SetRouletteRewards({{20, Reward(0, 10)}, {50, Reward(1, 20)}, {30, Reward(0, 30)}});
+  r->SetCanvasEnabled(true);
+  w.ui.driver->Step();
+  EXPECT_FALSE(r->rewardsPopup->isOpen());
+  r->rewardsPopupButton->Press();
+  w.ui.driver->Step();
+  ASSERT_TRUE(r->rewardsPopup->isOpen());
+  std::vector<std::string> rows;
+  for (auto* row : r->rewardsPopup->rouletteRewards)
+    if (row->gameObject().activeSelf()) rows.push_back(row->probText->text());
+  EXPECT_EQ(rows, (std::vector<std::string>{"50%", "30%", "20%"}));
+  EXPECT_EQ(r->rewardsPopup->rouletteRewards[0]->rewardContent->amountText->text(),
+            r->spinRewardObjects[1]->amount->text()) << "the 50% row shows the second slot's reward";
 }
 
 TEST(ThemedRouletteScreen, RebindingReplacesTheActionsAndNoRewardsOpenNoSpin) {
