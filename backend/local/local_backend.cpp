@@ -591,6 +591,10 @@ ActionAnswer LocalBackend::Impl::PvpReport(const std::string& user, const std::s
   played.matches = now.matches;
   played.pvpWins = now.pvpWins;
   AdvanceCareer(player, lobby, career, played);
+  ThemedQuestProgress themed;
+  themed.matches = 1;
+  themed.wins = win ? 1 : 0;
+  AdvanceThemedQuests(player, lobby, Now(), themed);
   StorePlayer(user, player, stored);
   return routes::Data(credited);
 }
@@ -813,6 +817,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         EnterMiniTournament(player, lobby, Now());
         RefreshTreasureHuntQuests(player, Now());
         RefreshThemedAdTokens(player, lobby, Now());
+        RefreshThemedQuests(player, lobby);
         RefreshAdvertDay(player, Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
