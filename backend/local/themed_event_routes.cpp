@@ -167,15 +167,18 @@ json WithProgress(const json& definition, const json* stored) {
   return q;
 }
 
-// The state's quests rebuilt from the lobby's, keeping their progress; left
-// as they are when the lobby lists none.
+// The state's quests take the lobby's definitions, keeping their progress,
+// in their stored order; a lobby quest not stored yet is added at 0, and a
+// stored quest the lobby does not list stays as it is.
 void SyncQuests(json& state, const json& event) {
   const json* definitions = LobbyQuests(event);
   if (!definitions) return;
-  const json old = state.value("quests", json::array());
-  json quests = json::array();
+  json quests = state.value("quests", json::array());
+  if (!quests.is_array()) quests = json::array();
+  for (auto& q : quests)
+    if (const json* d = q.is_object() ? ById(*definitions, Text(q, "id")) : nullptr) q = WithProgress(*d, &q);
   for (const auto& d : *definitions)
-    if (d.is_object() && !Text(d, "id").empty()) quests.push_back(WithProgress(d, ById(old, Text(d, "id"))));
+    if (d.is_object() && !Text(d, "id").empty() && !ById(quests, Text(d, "id"))) quests.push_back(WithProgress(d, nullptr));
   state["quests"] = std::move(quests);
 }
 
@@ -504,13 +507,13 @@ ActionAnswer QuestClaim(Themed& t, const json& body) {
   const std::string id = TextField(body, "quest_id"), sub = TextField(body, "subquest_id");
   json& quests = t.state["quests"];
   if (!quests.is_array() || id.empty()) return Refusal("unknown quest");
-  // The target and the reward are the lobby's where it lists the quests.
+  // The target and the reward are the lobby's where it lists the quest.
   const json* definitions = LobbyQuests(t.event);
   for (auto& q : quests) {
     if (!q.is_object() || Text(q, "id") != id) continue;
     if (q.value("is_locked", false)) return Refusal("quest locked");
-    const json* definition = definitions ? ById(*definitions, id) : &q;
-    if (!definition) return Refusal("unknown quest");
+    const json* listed = definitions ? ById(*definitions, id) : nullptr;
+    const json* definition = listed ? listed : &q;
     json* target = &q;
     if (!sub.empty()) {
       target = nullptr;

@@ -264,11 +264,10 @@ TEST_F(LiveOpsHttpTest, TheThemedQuestsCountTheirRoutesProgressAndPayTheLobbysRe
   const int64_t matches = match["required_amount"];
   for (int64_t i = 0; i < matches; ++i) PvpEnd(i % 2 == 0);
   EXPECT_EQ(stored("tq_match")["amount"], matches);
-  const int64_t tokens = Stored()["event_data"]["winter_festival"]["soft_currency"];
+  const int64_t gems = Stored()["gem"];
   EXPECT_EQ(Act("/events/thematic-liveops/quests/claim", {{"quest_id", "tq_match"}, {"subquest_id", ""}})["rewards"],
             match["reward"]);
-  EXPECT_EQ(Stored()["event_data"]["winter_festival"]["soft_currency"].get<int64_t>(),
-            tokens + match["reward"]["thematic_event_rewards"]["soft_currency"].get<int64_t>());
+  EXPECT_EQ(Stored()["gem"].get<int64_t>(), gems + match["reward"]["gem"].get<int64_t>());
 }
 
 }  // namespace

@@ -194,8 +194,6 @@ TEST(ThemedEventRoutes, TheLobbysQuestsCountByTheTrackersRulesAndASubQuestClaimA
   EXPECT_EQ(amount("combo"), 1);
   EXPECT_EQ(b.player["gold"], 3) << "the lobby's reward of the sub-quest";
   EXPECT_TRUE(b.Act("quests/claim", {{"quest_id", "combo"}, {"subquest_id", "s2"}}).is_null()) << "0 of 1";
-  EXPECT_TRUE(b.Act("quests/claim", {{"quest_id", "q1"}, {"subquest_id", ""}}).is_null())
-      << "a stored quest the lobby no longer lists";
 }
 
 TEST(ThemedEventRoutes, MalformedBodiesAndAnEventNotRunningChangeNothing) {
