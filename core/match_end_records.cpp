@@ -9,10 +9,8 @@ namespace core {
 
 using nlohmann::json;
 
-namespace {
-
-// A 32-bit whole number (a bool as 0/1); false when missing or of another kind.
-bool IntOf(const json& o, const char* key, int32_t& out) {
+bool ReadInt32(const json& o, const char* key, int32_t& out) {
+  if (!o.is_object()) return false;
   const auto it = o.find(key);
   if (it == o.end()) return false;
   if (it->is_boolean()) {
@@ -26,8 +24,6 @@ bool IntOf(const json& o, const char* key, int32_t& out) {
   return true;
 }
 
-}  // namespace
-
 void ReadChest(const json& data, UserEndGameChestSerializable& chest) {
   const json* c = data.is_object() && data.contains("chest") && data["chest"].is_object() ? &data["chest"] : nullptr;
   const auto id = c ? c->find("id") : json::const_iterator();
@@ -39,7 +35,7 @@ void ReadChest(const json& data, UserEndGameChestSerializable& chest) {
     return;
   }
   int32_t arena = 0;
-  if (!c->contains("opening_time") || !(*c)["opening_time"].is_number_integer() || !IntOf(*c, "arena", arena) ||
+  if (!c->contains("opening_time") || !(*c)["opening_time"].is_number_integer() || !ReadInt32(*c, "arena", arena) ||
       !c->contains("has_chest_slot") || !(*c)["has_chest_slot"].is_boolean())
     throw std::runtime_error("the chest lacks opening_time, arena or has_chest_slot");
   chest.id = text;
@@ -50,8 +46,8 @@ void ReadChest(const json& data, UserEndGameChestSerializable& chest) {
 
 void ReadResultValues(const json& data, UserGetEndGameSerializable& r) {
   if (!data.is_object()) throw std::runtime_error("the result is not an object");
-  if (!IntOf(data, "trophy", r.trophy) || !IntOf(data, "gold", r.gold) ||
-      !IntOf(data, "opponent_trophy_change", r.opponentTrophyChange) || !data.contains("win_rate") ||
+  if (!ReadInt32(data, "trophy", r.trophy) || !ReadInt32(data, "gold", r.gold) ||
+      !ReadInt32(data, "opponent_trophy_change", r.opponentTrophyChange) || !data.contains("win_rate") ||
       !data["win_rate"].is_number())
     throw std::runtime_error("the result lacks trophy, gold, win_rate or opponent_trophy_change");
   r.win_rate = data["win_rate"].get<float>();

@@ -41,6 +41,9 @@ struct UserGetEndGameSerializable {
   static UserGetEndGameSerializable FriendlyResultSerializable(bool success);
 };
 
+// A 32-bit whole-number field of a JSON object (a bool as 0/1); false when
+// missing, out of range or of another kind.
+bool ReadInt32(const nlohmann::json& o, const char* key, int32_t& out);
 // The backend's answer to a PvP report: its four required values ("trophy",
 // "gold", "win_rate", "opponent_trophy_change") and its "chest" (none when
 // it names no chest id). Throws std::runtime_error naming what is missing.

@@ -25,20 +25,7 @@ constexpr const char* kMatchData = "match_data";
 platform::Error BadAnswer(const std::string& what) { return platform::Fail(kMatchData, what); }
 
 // An int (a JSON integer in range, or a bool as 0/1); false when missing or of another kind.
-bool IntOf(const json& o, const char* key, int& out) {
-  if (!o.is_object()) return false;
-  auto it = o.find(key);
-  if (it == o.end()) return false;
-  if (it->is_boolean()) {
-    out = it->get<bool>() ? 1 : 0;
-    return true;
-  }
-  if (!it->is_number_integer()) return false;
-  const auto v = it->get<int64_t>();
-  if (v < INT32_MIN || v > INT32_MAX) return false;
-  out = static_cast<int>(v);
-  return true;
-}
+bool IntOf(const json& o, const char* key, int& out) { return core::ReadInt32(o, key, out); }
 
 // The text form of a value: a string without quotes, a number as written; empty when absent.
 std::string AnswerText(const json& o, const char* key) {

@@ -467,32 +467,35 @@ void ThematicLiveOpsShopPanel::PlaceDeal(platform::engine::GameObject& view) {
   Show(&view, true);
 }
 
-ShopDealUnit* ThematicLiveOpsShopPanel::TakeDealUnit() {
-  if (queuedDealUnits.empty()) {
-    const auto i = static_cast<int32_t>(dealUnits.size());
-    ThemedShopLog(fmt::format("card deal {} has no view: one more made", i));
-    auto* d = ShopDealUnit::Create(*content, "DealUnit" + std::to_string(i), content_);
+namespace {
+
+// The next queued view of a kind; one more made (logged) when none is left.
+template <class View>
+View* NextView(std::deque<View*>& queue, std::vector<View*>& all, ui::RectTransform& content,
+               const ShopContent* shopContent, const char* name) {
+  if (queue.empty()) {
+    const auto i = static_cast<int32_t>(all.size());
+    ThemedShopLog(fmt::format("deal {} {} has no view: one more made", name, i));
+    auto* d = View::Create(content, name + std::to_string(i), shopContent);
     d->priceImage->SetSprite(HardCurrencyPicture());
-    dealUnits.push_back(d);
-    queuedDealUnits.push_back(d);
+    all.push_back(d);
+    queue.push_back(d);
   }
-  auto* d = queuedDealUnits.front();
-  queuedDealUnits.pop_front();
+  auto* d = queue.front();
+  queue.pop_front();
+  return d;
+}
+
+}  // namespace
+
+ShopDealUnit* ThematicLiveOpsShopPanel::TakeDealUnit() {
+  auto* d = NextView(queuedDealUnits, dealUnits, *content, content_, "DealUnit");
   PlaceDeal(d->gameObject());
   return d;
 }
 
 ShopDealResource* ThematicLiveOpsShopPanel::TakeDealResource() {
-  if (queuedDealResources.empty()) {
-    const auto i = static_cast<int32_t>(dealResources.size());
-    ThemedShopLog(fmt::format("gold deal {} has no view: one more made", i));
-    auto* d = ShopDealResource::Create(*content, "DealResource" + std::to_string(i), content_);
-    d->priceImage->SetSprite(HardCurrencyPicture());
-    dealResources.push_back(d);
-    queuedDealResources.push_back(d);
-  }
-  auto* d = queuedDealResources.front();
-  queuedDealResources.pop_front();
+  auto* d = NextView(queuedDealResources, dealResources, *content, content_, "DealResource");
   PlaceDeal(d->gameObject());
   return d;
 }

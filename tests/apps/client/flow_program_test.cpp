@@ -336,7 +336,7 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  // The spin's slot may have brought pass tokens, so the level varies.
                  "step: themed pass road: 12 tiers, level ", "claim pin on the free reward of tier 1",
                  "step: themed pass claim: the free reward of tier 1 claimed: ",
-                 "step: themed quests: 2 quests, 1 claimable, pin 1",
+                 "step: themed quests: 3 quests, 1 claimable, pin 1",
                  "step: themed quests claim: \"tq_welcome\" claimed, pin off; ",
                  "step: themed collection: silver ", " x0, golden ", "; opening flight played",
                  "step: themed event: advert tokens: 11 tokens, ", " -> 14 tokens, ",

@@ -111,6 +111,14 @@ class LocalBackendTest : public ::testing::Test {
   httplib::Result TokenPost(const std::string& path, const std::string& body, const std::string& token) {
     return client_->Post(path.c_str(), {{"authorization", token}}, body, "application/json");
   }
+  // A player action of `account` ("/api/user" + route): its data, null for a refusal.
+  json ActAs(const std::string& account, const std::string& token, const std::string& route, json body) {
+    body["user_id"] = account;
+    auto r = TokenPost("/api/user" + route, body.dump(), token);
+    EXPECT_TRUE(r && r->status == 200) << route;
+    const json answer = r ? json::parse(r->body, nullptr, false) : json();
+    return answer.contains("data") ? answer["data"] : json();
+  }
   // A new anonymous account: its id and access token. Each sign-up is signed
   // a millisecond later, so that none repeats another's bytes.
   std::pair<std::string, std::string> SignUp() {
@@ -977,13 +985,7 @@ TEST_F(LocalBackendTest, AChestSpeedUpAndItsAdvertSkipTakeTheirTimeAndPriceAndCo
   ASSERT_GT(silverMs, 7'200'000 + 1'800'000) << "the silver chest outlasts a speed-up and one advert's skip";
   const auto [account, token] = SignUp();
   Login(token);
-  auto act = [&](const std::string& route, json body) {
-    body["user_id"] = account;
-    auto r = TokenPost("/api/user" + route, body.dump(), token);
-    EXPECT_TRUE(r && r->status == 200);
-    const json answer = r ? json::parse(r->body, nullptr, false) : json();
-    return answer.contains("data") ? answer["data"] : json();
-  };
+  auto act = [&](const std::string& route, const json& body) { return ActAs(account, token, route, body); };
   const json before = Stored(account);
   // A locked chest is neither sped up nor skipped.
   EXPECT_TRUE(act("/chest-cycle/accelerate", {{"item_index", 0}, {"is_ad_watched", true}}).is_null());
