@@ -183,6 +183,9 @@ void AdsManager::ShowShopRouletteAdMax(Finished finished) {
 void AdsManager::ShowWatchAdCoopAdMax(Finished finished) {
   ShowRewardedAdHelper(kCoopPlacement, [this] { HandleCoopWatchAd(); }, std::move(finished));
 }
+void AdsManager::ShowChestOpenAdMax(Finished finished) {
+  ShowRewardedAdHelper(kChestOpenPlacement, [] {}, std::move(finished));
+}
 
 // ---- Rewards ----
 

@@ -38,8 +38,9 @@ class AdsManager final : public core::RewardedAds, public core::AdsServices {
   // and pays out the second.
   static constexpr std::string_view IOSRewardedID = "5c1e9a07d3b24f68";
   static constexpr std::string_view AndroidRewardedID = "a4f0c2e8b61d9537";
-  // The placements, in the order their rewards are matched. "chest_open" is
-  // declared for the ad network's set; nothing shows it or pays out for it.
+  // The placements, in the order their rewards are matched. "chest_open"
+  // (a chest slot's skip) pays out through its Rewarded outcome alone: the
+  // chest slots ask the backend once the advert has ended.
   static constexpr std::string_view kShopRefreshPlacement = "shop_refresh";
   static constexpr std::string_view kQuestChangePlacement = "quest_change";
   static constexpr std::string_view kWatchAdQuestPlacement = "watch_ad_quest";
@@ -78,6 +79,7 @@ class AdsManager final : public core::RewardedAds, public core::AdsServices {
   void ShowRobustWatchAdQuestAdMax(Finished finished) override;
   void ShowWatchAdShopChestAdMax(Finished finished) override;
   void ShowLiveopsRouletteTokenAdMax(Finished finished) override;
+  void ShowChestOpenAdMax(Finished finished) override;
   void ShowShopRouletteAdMax(Finished finished) override;
   void ShowWatchAdCoopAdMax(Finished finished) override;
   // The notice that flashes when no advert is loaded (the menu's).

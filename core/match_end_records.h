@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/serialize_extension.h"
 
 namespace core {
@@ -38,6 +40,15 @@ struct UserGetEndGameSerializable {
   // The result of a match that changes nothing (friendly and event matches).
   static UserGetEndGameSerializable FriendlyResultSerializable(bool success);
 };
+
+// A 32-bit whole-number field of a JSON object (a bool as 0/1); false when
+// missing, out of range or of another kind.
+bool ReadInt32(const nlohmann::json& o, const char* key, int32_t& out);
+// The backend's answer to a PvP report: its four required values ("trophy",
+// "gold", "win_rate", "opponent_trophy_change") and its "chest" (none when
+// it names no chest id). Throws std::runtime_error naming what is missing.
+void ReadResultValues(const nlohmann::json& data, UserGetEndGameSerializable& r);
+void ReadChest(const nlohmann::json& data, UserEndGameChestSerializable& chest);
 
 struct CachedUserGetEndGameSerializable {
   UserGetEndGameSerializable win_result;

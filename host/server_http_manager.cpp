@@ -25,20 +25,7 @@ constexpr const char* kMatchData = "match_data";
 platform::Error BadAnswer(const std::string& what) { return platform::Fail(kMatchData, what); }
 
 // An int (a JSON integer in range, or a bool as 0/1); false when missing or of another kind.
-bool IntOf(const json& o, const char* key, int& out) {
-  if (!o.is_object()) return false;
-  auto it = o.find(key);
-  if (it == o.end()) return false;
-  if (it->is_boolean()) {
-    out = it->get<bool>() ? 1 : 0;
-    return true;
-  }
-  if (!it->is_number_integer()) return false;
-  const auto v = it->get<int64_t>();
-  if (v < INT32_MIN || v > INT32_MAX) return false;
-  out = static_cast<int>(v);
-  return true;
-}
+bool IntOf(const json& o, const char* key, int& out) { return core::ReadInt32(o, key, out); }
 
 // The text form of a value: a string without quotes, a number as written; empty when absent.
 std::string AnswerText(const json& o, const char* key) {
@@ -217,37 +204,8 @@ Task<std::optional<PlayerMatchmakingData>> ServerHTTPManager::GetUserMatchData(s
   co_return std::move(parsed.value());
 }
 
-namespace {
-
-void ReadChest(const json& data, battle::flow::UserEndGameChestSerializable& chest) {
-  const json* c = data.contains("chest") && data["chest"].is_object() ? &data["chest"] : nullptr;
-  const std::string id = c ? AnswerText(*c, "id") : std::string();
-  if (id.empty()) {
-    chest = {};
-    return;
-  }
-  int arena = 0, slot = 0;
-  if (!(*c).contains("opening_time") || !(*c)["opening_time"].is_number_integer() || !IntOf(*c, "arena", arena) ||
-      !(*c).contains("has_chest_slot") || !(*c)["has_chest_slot"].is_boolean())
-    throw std::runtime_error("the chest lacks opening_time, arena or has_chest_slot");
-  (void)slot;
-  chest.id = id;
-  chest.opening_time = (*c)["opening_time"].get<int64_t>();
-  chest.arena = arena;
-  chest.has_chest_slot = (*c)["has_chest_slot"].get<bool>();
-}
-
-// The four required values of a PvP result.
-void ReadResultValues(const json& data, battle::flow::UserGetEndGameSerializable& r) {
-  if (!data.is_object()) throw std::runtime_error("the result is not an object");
-  if (!IntOf(data, "trophy", r.trophy) || !IntOf(data, "gold", r.gold) ||
-      !IntOf(data, "opponent_trophy_change", r.opponentTrophyChange) || !data.contains("win_rate") ||
-      !data["win_rate"].is_number())
-    throw std::runtime_error("the result lacks trophy, gold, win_rate or opponent_trophy_change");
-  r.win_rate = data["win_rate"].get<float>();
-}
-
-}  // namespace
+using core::ReadChest;
+using core::ReadResultValues;
 
 Task<std::optional<battle::flow::UserGetEndGameSerializable>> ServerHTTPManager::UserGetEndGameServer(
     bool isWin, int opponentTrophy, int playerIndex, std::string userId, std::string botDeckName) {

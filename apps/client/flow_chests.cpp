@@ -50,6 +50,12 @@ void BuildChestSlots(platform::engine::Runtime& runtime, std::function<::client:
   panel->onGemOpen = [ref](int32_t slot) {
     if (ref) platform::task::Forget(ref->GemOpenChest(slot));
   };
+  panel->onSpeedUp = [ref](int32_t slot) {
+    if (ref) platform::task::Forget(ref->SpeedUpChest(slot));
+  };
+  panel->onAdSkip = [ref](int32_t slot) {
+    if (ref) platform::task::Forget(ref->AdSkipChest(slot));
+  };
   panel->gems = [] {
     const auto* user = core::User::Instance();
     return user ? int64_t{user->Gem} : int64_t{0};

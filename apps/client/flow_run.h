@@ -14,6 +14,7 @@
 
 #include "apps/client/battle_content.h"
 #include "apps/client/client_content.h"
+#include "apps/client/flow_bot_report.h"
 #include "apps/client/flow_autoplay.h"
 #include "apps/client/flow_client.h"
 #include "apps/client/flow_journey.h"
@@ -138,6 +139,9 @@ struct FlowRun {
 
   // Outlives the match sessions below, which hold the content they play.
   std::optional<mtd::client::BattleContent> battleContent;
+  // The backend of the bot matches this phone serves itself; it outlives
+  // every session that reports through it.
+  std::unique_ptr<PhoneBotMatchBackend> botBackend;
   std::unique_ptr<battle::screen::BattleSession> session;
   // The menu's quit question (Escape); it goes with the menu scene.
   platform::engine::Ref<::client::QuitPopup> quitPopup;

@@ -90,7 +90,14 @@ void FlowRun::BuildScene(int scene) {
       }
       battle::screen::LocalMatchOptions matchOptions;
       matchOptions.seed = args.seed;
-      if (auto* user = core::User::Instance()) matchOptions.trophy = std::max(0, user->Trophy);
+      if (auto* user = core::User::Instance()) {
+        matchOptions.trophy = std::max(0, user->Trophy);
+        matchOptions.userId = user->UserID();
+      }
+      // This phone serves the match: its end is reported to the backend as
+      // a match server reports a match against the bot.
+      if (!botBackend) botBackend = std::make_unique<PhoneBotMatchBackend>(runtime, flow);
+      matchOptions.backend = botBackend.get();
       ping.reset();
       session = std::make_unique<battle::screen::BattleSession>(runtime, MatchContent(), matchOptions);
       // The round-trip text shows for test users, as the login said.

@@ -604,8 +604,7 @@ bool ThemedEventVisitor::ShopPassFrame(const std::function<void(const std::strin
       // The spin screen closes 1 s after its close.
       if (IsShown("RouletteAnimationPanel") && clock_.Within(10)) return true;
       if (Tap("ThematicLiveOpsNavigationPanel/ShopButton") && screens && screens->shop->IsOpen()) {
-        int deals = 0;
-        for (auto* d : screens->shop->dealViews) deals += d->gameObject().activeSelf() ? 1 : 0;
+        const int deals = screens->shop->DealsShown();
         int offers = 0;
         for (auto* o : screens->shop->collectionOfferItems) offers += o->gameObject().activeSelf() ? 1 : 0;
         step(fmt::format("themed shop: shown \"{}\", {} deals, {} collection offers, {} {}; roulette {}",

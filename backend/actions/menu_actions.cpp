@@ -161,6 +161,10 @@ Task<json> MenuActions::ChestAcceleration(int32_t chestIndex, bool adWatched) {
   co_return answer && answer->value.is_object() ? json(answer->value) : json();
 }
 
+Task<MenuActions::Answer> MenuActions::BotMatchEnd(bool win, int32_t opponentTrophy, std::string botDeckName) {
+  return Track(_userAPIManager.BotMatchEnd(win, opponentTrophy, std::move(botDeckName)));
+}
+
 Task<json> MenuActions::PromotionCodeClaim(std::string promoCode) {
   return Track(_userAPIManager.UserPromoCode(std::move(promoCode)));
 }

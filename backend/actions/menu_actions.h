@@ -96,6 +96,9 @@ class MenuActions {
   Task<Answer> ChestGemOpen(int32_t chestIndex, bool adWatched);
   // The data when it is an object; null otherwise.
   Task<json> ChestAcceleration(int32_t chestIndex, bool adWatched);
+  // A match against the bot played on this phone: its result reported as
+  // its own match server's; the answer is the match's result.
+  Task<Answer> BotMatchEnd(bool win, int32_t opponentTrophy, std::string botDeckName);
   // The reward data; {"message": text} for a refusal; null without an answer.
   Task<json> PromotionCodeClaim(std::string promoCode);
   void UnitUpgrade(int32_t unitIndex, DeckBuildingServices* deckBuildingManager);

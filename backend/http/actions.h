@@ -134,7 +134,9 @@
     (int32_t rewardIndex), (UserChestSendSerializable{.item_index = rewardIndex}), ()) \
   X(BuyRouletteTokenWithGem, "/events/thematic-liveops/roulette/buy-currency", Property, (int32_t itemIndex), \
     (UserChestSendSerializable{.item_index = itemIndex}), ()) \
-  X(GetTokenWitAds, "/events/thematic-liveops/roulette/ad-currency", Property, (), (UserIdSerializable{}), ())
+  X(GetTokenWitAds, "/events/thematic-liveops/roulette/ad-currency", Property, (), (UserIdSerializable{}), ()) \
+  X(BotMatchEnd, "/endgame/bot", Property, (bool win, int32_t opponentTrophy, std::string botDeckName), \
+    (BotMatchEndSendSerializable{.win = win, .opponent_trophy = opponentTrophy, .bot_deck_name = Str(botDeckName)}), ())
 
 namespace backend::http {
 

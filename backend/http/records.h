@@ -138,6 +138,14 @@ struct UserChestGemOpenSendSerializable {
   MTD_USER_RECORD_HEAD int32_t item_index = 0; bool is_ad_watched = false;
   template <class W> void Fields(W& w) const { MTD_USER_FIELDS_HEAD w("item_index", item_index); w("is_ad_watched", is_ad_watched); }
 };
+// A match against the bot played on the phone: its result as the phone's
+// own match server reports it.
+struct BotMatchEndSendSerializable {
+  MTD_USER_RECORD_HEAD bool win = false; int32_t opponent_trophy = 0; Str bot_deck_name;
+  template <class W> void Fields(W& w) const {
+    MTD_USER_FIELDS_HEAD w("win", win); w("opponent_trophy", opponent_trophy); w("bot_deck_name", bot_deck_name);
+  }
+};
 struct UserSeasonPassRewardSendSerializable {
   MTD_USER_RECORD_HEAD Str picked_card_id; int32_t token = 0; bool is_premium_road = false;
   template <class W> void Fields(W& w) const {

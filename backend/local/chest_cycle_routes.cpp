@@ -14,8 +14,11 @@ using namespace routes;
 
 namespace {
 
-constexpr int64_t kHalfHourMs = 1'800'000;
-constexpr int64_t kAccelerateGems = 10;
+// A speed-up takes half an hour off a countdown for the gems of that half
+// hour; an advert skips two hours (the popup's "Skip 2h"), and with two
+// hours or less left it opens the chest.
+constexpr int64_t kSpeedUpMs = 1'800'000;
+constexpr int64_t kAdSkipMs = 7'200'000;
 
 // The kinds won matches give, in turn; a kind the lobby lacks is passed over.
 constexpr const char* kCycle[] = {"chest_wooden", "chest_silver", "chest_silver", "chest_gold",
@@ -155,21 +158,30 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
     slot["unlock_time"] = nowMs + remaining;
     return Data({{"item_index", index}, {"chest_id", id}, {"state", "counting"}, {"unlock_time", slot["unlock_time"]}});
   }
-  if (route == Path(Action::UserChestGemData)) return Data({{"item_index", index}, {"gem_cost", GemCost(remaining)}});
+  if (route == Path(Action::UserChestGemData)) {
+    return Data({{"item_index", index},
+                 {"gem_cost", GemCost(remaining)},
+                 {"speed_up_gem_cost", GemCost(std::min(remaining, kSpeedUpMs))},
+                 {"speed_up_ms", kSpeedUpMs},
+                 {"ad_skip_ms", kAdSkipMs}});
+  }
   if (route == Path(Action::UserChestAccelerate)) {
     if (!counting) return Refusal("chest not counting down");
     if (remaining <= 0) return Refusal("chest ready");
-    if (!adWatched && !Spend(player, "gem", kAccelerateGems)) return Refusal("not enough gems");
+    const int64_t cut = std::min(remaining, adWatched ? kAdSkipMs : kSpeedUpMs);
+    const int64_t spent = adWatched ? 0 : GemCost(cut);
+    if (spent > 0 && !Spend(player, "gem", spent)) return Refusal("not enough gems");
     if (adWatched) CountAdvert(player, nowMs);
-    slot["unlock_time"] = Number(slot["unlock_time"]) - kHalfHourMs;
-    return Data({{"item_index", index}, {"unlock_time", slot["unlock_time"]}, {"gem", player["gem"]}});
+    slot["unlock_time"] = Number(slot["unlock_time"]) - cut;
+    return Data({{"item_index", index}, {"unlock_time", slot["unlock_time"]}, {"gem_spent", spent}, {"gem", player["gem"]}});
   }
   int64_t spent = 0;
   if (route == Path(Action::UserChestOpen)) {
     if (!counting || remaining > 0) return Refusal("chest not ready");
   } else {
-    spent = adWatched ? GemCost(remaining) / 2 : GemCost(remaining);
-    if (!Spend(player, "gem", spent)) return Refusal("not enough gems");
+    // An advert skips its two hours of the countdown; the rest is paid in gems.
+    spent = GemCost(adWatched ? std::max<int64_t>(0, remaining - kAdSkipMs) : remaining);
+    if (spent > 0 && !Spend(player, "gem", spent)) return Refusal("not enough gems");
     if (adWatched) CountAdvert(player, nowMs);
   }
   json& menu = Menu(player);

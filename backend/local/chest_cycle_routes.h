@@ -1,8 +1,10 @@
 // The local backend's chest slots: the four slots a player keeps won chests
 // in, the chest cycle that picks the kind a won match gives, and the slot
 // actions ("/chest-cycle/..."): start a chest's countdown (one at a time),
-// open it when its time is up, ask its gem price, open it at once for gems,
-// shorten its countdown. The match-end chest a rewarded advert claims
+// open it when its time is up, ask its gem prices, open it at once for gems
+// (one gem a started ten minutes left), speed it up (half an hour off for
+// that half hour's gems), or skip two hours of it by an advert (counted as
+// a watched advert; with two hours or less left the advert opens it). The match-end chest a rewarded advert claims
 // ("/reward/matchendchest") is the one the last won match put into a slot,
 // opened from it. Every action reads the player's own stored slots and gems;
 // a refused one changes nothing.

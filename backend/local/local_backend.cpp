@@ -426,6 +426,7 @@ struct LocalBackend::Impl {
   void Serve(const httplib::Request& req, httplib::Response& res);
   void ServerLobby(const httplib::Request& req, httplib::Response& res);
   void ServerRoute(const httplib::Request& req, httplib::Response& res, const std::string& path, const json& body);
+  ActionAnswer PvpReport(const std::string& user, const std::string& stored, const json& body);
   std::map<std::string, json> matchData;           // user id -> "/match/userdata" answer
   // The latest end-of-match reports, in arrival order, within both bounds.
   std::deque<std::pair<json, size_t>> reports;
@@ -562,6 +563,46 @@ void LocalBackend::Impl::ServerLobby(const httplib::Request& req, httplib::Respo
   }
 }
 
+// A PvP match's result for `user` (stored snapshot `stored`): the trophies
+// and gold of a win or a loss, a running gold rush, the tournaments, the
+// quests of the report's "quest_data", the chest into a free slot and the
+// career's match counts; stored, and answered as the match server reads it.
+ActionAnswer LocalBackend::Impl::PvpReport(const std::string& user, const std::string& stored, const json& body) {
+  const bool win = routes::FlagField(body, "win");
+  const json result{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
+                    {"opponent_trophy_change", win ? -20 : 30}};
+  json player = PlayerSnapshot(stored, options.playerFixture, user);
+  const auto lobbyDocument = LobbyDocument();
+  const json& lobby = *lobbyDocument;
+  const CareerCounts career = CountForCareer(player, Rules());
+  json credited = result;
+  ApplyGoldRush(player, lobby, Now(), win, credited);
+  ApplyMatchResult(player, win, credited);
+  // The bot deck met is the one the next bot match's deck choice leaves
+  // out; a match against a person leaves the last one as it was.
+  const std::string botDeck = routes::TextField(body, "bot_deck_name");
+  if (!botDeck.empty()) player["last_bot_deck"] = botDeck;
+  RecordMatchEndGold(player, routes::Number(credited.value("gold", json(0))));
+  RecordMiniTournamentMatch(player, lobby, Now(), credited);
+  ApplyQuestData(player, body.value("quest_data", json()), win);
+  RecordZeroToHeroMatch(player, body.value("quest_data", json()), Now());
+  credited.update(MatchEndChest(player, lobby, Now()));
+  // Only the match played (and won) counts for the career's quest: the
+  // phone takes its gold and chest from the next login, which its
+  // career tracker never sees as a gain.
+  CareerCounts played = career;
+  const CareerCounts now = CountForCareer(player, Rules());
+  played.matches = now.matches;
+  played.pvpWins = now.pvpWins;
+  AdvanceCareer(player, lobby, career, played);
+  ThemedQuestProgress themed;
+  themed.matches = 1;
+  themed.wins = win ? 1 : 0;
+  AdvanceThemedQuests(player, lobby, Now(), themed);
+  StorePlayer(user, player, stored);
+  return routes::Data(credited);
+}
+
 void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Response& res, const std::string& path,
                                      const json& body) {
   const std::string user = routes::TextField(body, "user_id");
@@ -621,38 +662,8 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
   // was away at the end would otherwise relog into it for ever).
   if (report) EndRunningMatch(user);
   if (path == "/api/user/server/endgame/pvp") {
-    const bool win = routes::FlagField(body, "win");
-    const json result{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
-                      {"opponent_trophy_change", win ? -20 : 30}};
     // The player takes the match's result; a resent report is applied once.
-    return OncePerSession(req, user, res, [&] {
-      json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
-      const auto lobbyDocument = LobbyDocument();
-      const json& lobby = *lobbyDocument;
-      const CareerCounts career = CountForCareer(player, Rules());
-      json credited = result;
-      ApplyGoldRush(player, lobby, Now(), win, credited);
-      ApplyMatchResult(player, win, credited);
-      // The bot deck met is the one the next bot match's deck choice leaves
-      // out; a match against a person leaves the last one as it was.
-      const std::string botDeck = routes::TextField(body, "bot_deck_name");
-      if (!botDeck.empty()) player["last_bot_deck"] = botDeck;
-      RecordMatchEndGold(player, routes::Number(credited.value("gold", json(0))));
-      RecordMiniTournamentMatch(player, lobby, Now(), credited);
-      ApplyQuestData(player, body.value("quest_data", json()), win);
-      RecordZeroToHeroMatch(player, body.value("quest_data", json()), Now());
-      credited.update(MatchEndChest(player, lobby, Now()));
-      // Only the match played (and won) counts for the career's quest: the
-      // phone takes its gold and chest from the next login, which its
-      // career tracker never sees as a gain.
-      CareerCounts played = career;
-      const CareerCounts now = CountForCareer(player, Rules());
-      played.matches = now.matches;
-      played.pvpWins = now.pvpWins;
-      AdvanceCareer(player, lobby, career, played);
-      StorePlayer(user, player, acc[0][0]);
-      return routes::Data(credited);
-    });
+    return OncePerSession(req, user, res, [&] { return PvpReport(user, acc[0][0], body); });
   }
   if (path == "/api/user/server/event/update-record" || path == "/api/user/server/events/random-kravo/endgame") {
     // A resent report is applied once: its session is looked up before the
@@ -781,6 +792,15 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     return answer;
   };
   if (route == "/api/matchmaking/matches/active") return Data(res, OngoingMatchOf(account));
+  if (route == "/api/user" + std::string(routes::Path(routes::Action::BotMatchEnd))) {
+    // A match against the bot on the phone, its own match server: reported
+    // under the player's own sign-in and taken as a PvP match's report,
+    // once per game session.
+    KeepReport(route, body, req.body.size());
+    const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {account});
+    if (acc.empty()) return UnknownPlayer(res);
+    return OncePerSession(req, account, res, [&] { return PvpReport(account, acc[0][0], body); });
+  }
   for (const char* once : kOnce) {
     if (route != once && route != "/api/user" + std::string(once)) continue;
     Once(account, once, req.body, res, account, [&] {
@@ -801,6 +821,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         EnterMiniTournament(player, lobby, Now());
         RefreshTreasureHuntQuests(player, Now());
         RefreshThemedAdTokens(player, lobby, Now());
+        RefreshThemedQuests(player, lobby);
         RefreshAdvertDay(player, Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);

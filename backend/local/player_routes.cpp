@@ -7,6 +7,7 @@
 #include "backend/local/passive_event_routes.h"
 #include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
+#include "backend/local/themed_event_routes.h"
 #include "backend/local/shop_routes.h"
 #include "backend/local/treasure_hunt_routes.h"
 #include "backend/local/zero_to_hero_routes.h"
@@ -311,6 +312,13 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     // Whatever the action spent or granted counts for the event's quests.
     AdvanceTreasureHuntQuests(working, Number(working.value("gold_spent", json(0))) - goldSpent,
                               CardCopies(working) - cards);
+    ThemedQuestProgress themed;
+    themed.goldSpent = Number(working.value("gold_spent", json(0))) - goldSpent;
+    for (size_t r = 0; r < themed.units.size(); ++r) {
+      themed.units[r] = std::max<int64_t>(0, after.units[r] - career.units[r]);
+      themed.heroes[r] = std::max<int64_t>(0, after.heroes[r] - career.heroes[r]);
+    }
+    AdvanceThemedQuests(working, lobby, nowMs, themed);
     player = std::move(working);
     return answer;
   } catch (const BadField& e) {

@@ -135,6 +135,98 @@ void Merge(json& into, const json& more) {
   }
 }
 
+// ---- Quests ----
+
+// The lobby event's quest definitions; null when it lists none.
+const json* LobbyQuests(const json& event) {
+  const auto it = event.find("quests");
+  return it != event.end() && it->is_array() ? &*it : nullptr;
+}
+
+const json* ById(const json& list, const std::string& id) {
+  if (!list.is_array() || id.empty()) return nullptr;
+  for (const auto& q : list)
+    if (q.is_object() && Text(q, "id") == id) return &q;
+  return nullptr;
+}
+
+// A definition with the progress and claim `stored` holds (none: 0, unclaimed).
+json WithProgress(const json& definition, const json* stored) {
+  json q = definition;
+  q["amount"] = stored ? Number(stored->value("amount", json(0))) : 0;
+  q["is_completed"] = stored && stored->value("is_completed", false) == true;
+  if (!q.contains("is_locked")) q["is_locked"] = false;
+  if (definition.contains("subquests") && definition["subquests"].is_array()) {
+    const json none = json::array();
+    const json& was = stored && stored->contains("subquests") ? (*stored)["subquests"] : none;
+    json subs = json::array();
+    for (const auto& sub : definition["subquests"])
+      if (sub.is_object()) subs.push_back(WithProgress(sub, ById(was, Text(sub, "id"))));
+    q["subquests"] = std::move(subs);
+  }
+  return q;
+}
+
+// The state's quests take the lobby's definitions, keeping their progress,
+// in their stored order; a lobby quest not stored yet is added at 0, and a
+// stored quest the lobby does not list stays as it is.
+void SyncQuests(json& state, const json& event) {
+  const json* definitions = LobbyQuests(event);
+  if (!definitions) return;
+  json quests = state.value("quests", json::array());
+  if (!quests.is_array()) quests = json::array();
+  for (auto& q : quests)
+    if (const json* d = q.is_object() ? ById(*definitions, Text(q, "id")) : nullptr) q = WithProgress(*d, &q);
+  for (const auto& d : *definitions)
+    if (d.is_object() && !Text(d, "id").empty() && !ById(quests, Text(d, "id"))) quests.push_back(WithProgress(d, nullptr));
+  state["quests"] = std::move(quests);
+}
+
+// What `progress` adds to one quest, by the phone's tracker's rules: a plain
+// card quest counts every unit copy (the tracker reports them at rarity 4),
+// a sub-quest only at its own rarity 4; a unit quest also counts the copies
+// of its rarity, a hero quest only those.
+int64_t QuestGain(const json& quest, bool sub, const ThemedQuestProgress& p) {
+  using core::QuestTypes;
+  const auto type = static_cast<QuestTypes>(Number(quest.value("type", json(-1)), -1));
+  const int64_t rarity = std::clamp<int64_t>(Number(quest.value("rarity", json(4)), 4), 0, 4);
+  auto all = [](const std::array<int64_t, 4>& by) { return by[0] + by[1] + by[2] + by[3]; };
+  auto of = [&](const std::array<int64_t, 4>& by) { return rarity == 4 ? all(by) : by[static_cast<size_t>(rarity)]; };
+  const int64_t anyRarity = !sub || rarity == 4 ? all(p.units) : 0;
+  switch (type) {
+    case QuestTypes::SpendGold: return p.goldSpent;
+    case QuestTypes::SpinEventRoulette: return p.spins;
+    case QuestTypes::PlayMatch: return p.matches;
+    case QuestTypes::WinPvP: return p.wins;
+    case QuestTypes::ObtainCard: return anyRarity;
+    case QuestTypes::ObtainUnit: return anyRarity + of(p.units);
+    case QuestTypes::ObtainHero: return of(p.heroes);
+    case QuestTypes::CompleteEventCollection: {
+      const int64_t wanted = Number(quest.value("collection_rarity", quest.value("rarity", json(-1))), -1);
+      return p.collectionRarity >= 0 && wanted == p.collectionRarity ? 1 : 0;
+    }
+    default: return 0;
+  }
+}
+
+void AddQuestProgress(json& state, const ThemedQuestProgress& p) {
+  json& quests = state["quests"];
+  if (!quests.is_array()) return;
+  auto add = [&](json& q, bool sub) {
+    if (const int64_t by = std::max<int64_t>(0, QuestGain(q, sub, p)); by > 0) AddTo(q, "amount", by);
+  };
+  for (auto& q : quests) {
+    if (!q.is_object() || q.value("is_locked", false) == true) continue;
+    if (Number(q.value("quest_type", json(0))) == 1) {
+      if (q.contains("subquests") && q["subquests"].is_array())
+        for (auto& s : q["subquests"])
+          if (s.is_object()) add(s, true);
+    } else {
+      add(q, false);
+    }
+  }
+}
+
 // The themed event's state and the player, while one action runs.
 struct Themed {
   json& player;
@@ -405,9 +497,9 @@ json GrantQuestReward(Themed& t, const json& reward) {
   return out;
 }
 
-bool Finished(const json& quest) {
-  const int64_t required = Number(quest.value("required_amount", quest.value("amount", json(0))));
-  const int64_t progress = Number(quest.value("current_amount", quest.value("amount", json(0))));
+bool Finished(const json& quest, const json& definition) {
+  const int64_t required = Number(definition.value("required_amount", definition.value("amount", json(0))));
+  const int64_t progress = Number(quest.value("amount", json(0)));
   return required > 0 && progress >= required;
 }
 
@@ -415,9 +507,13 @@ ActionAnswer QuestClaim(Themed& t, const json& body) {
   const std::string id = TextField(body, "quest_id"), sub = TextField(body, "subquest_id");
   json& quests = t.state["quests"];
   if (!quests.is_array() || id.empty()) return Refusal("unknown quest");
+  // The target and the reward are the lobby's where it lists the quest.
+  const json* definitions = LobbyQuests(t.event);
   for (auto& q : quests) {
     if (!q.is_object() || Text(q, "id") != id) continue;
     if (q.value("is_locked", false)) return Refusal("quest locked");
+    const json* listed = definitions ? ById(*definitions, id) : nullptr;
+    const json* definition = listed ? listed : &q;
     json* target = &q;
     if (!sub.empty()) {
       target = nullptr;
@@ -425,13 +521,16 @@ ActionAnswer QuestClaim(Themed& t, const json& body) {
       if (subs.is_array())
         for (auto& s : subs)
           if (s.is_object() && Text(s, "id") == sub) target = &s;
-      if (!target) return Refusal("unknown sub-quest");
+      definition = definition->contains("subquests") ? ById((*definition)["subquests"], sub) : nullptr;
+      if (!target || !definition) return Refusal("unknown sub-quest");
     }
     if (target->value("is_completed", false)) return Refusal("already claimed");
-    if (!Finished(*target)) return Refusal("quest not finished");
+    if (!Finished(*target, *definition)) return Refusal("quest not finished");
     if (q.value("is_premium", false) && !t.state.value("is_premium", false)) return Refusal("premium quest");
     (*target)["is_completed"] = true;
-    return Data({{"quest_id", id}, {"subquest_id", sub}, {"rewards", GrantQuestReward(t, target->value("reward", json()))}});
+    // Each claimed sub-quest advances its composite by one.
+    if (!sub.empty()) AddTo(q, "amount", 1);
+    return Data({{"quest_id", id}, {"subquest_id", sub}, {"rewards", GrantQuestReward(t, definition->value("reward", json()))}});
   }
   return Refusal("unknown quest");
 }
@@ -451,6 +550,32 @@ void RefreshThemedAdTokens(json& player, const json& lobby, int64_t nowMs) {
   player["event_data"][id] = std::move(state);
 }
 
+void RefreshThemedQuests(json& player, const json& lobby) {
+  const json event = ThemedEvent(lobby);
+  if (event.is_null() || !LobbyQuests(event)) return;
+  const std::string id = Text(event, "id");
+  json state = StoredState(player, id);
+  if (!state.is_object() || state.empty()) return;
+  const json before = state.value("quests", json());
+  SyncQuests(state, event);
+  if (state["quests"] != before) player["event_data"][id] = std::move(state);
+}
+
+void AdvanceThemedQuests(json& player, const json& lobby, int64_t nowMs, const ThemedQuestProgress& progress) {
+  const json event = ThemedEvent(lobby);
+  if (event.is_null()) return;
+  const std::string id = Text(event, "id");
+  json state = StoredState(player, id);
+  if (!state.is_object() || state.empty()) return;
+  const int64_t start = Number(state.value("start_date", event.value("start_date", json(0))));
+  const int64_t end = Number(state.value("end_date", event.value("end_date", json(0))));
+  if (nowMs < start || (end > 0 && nowMs >= end)) return;
+  SyncQuests(state, event);
+  const json before = state["quests"];
+  AddQuestProgress(state, progress);
+  if (state["quests"] != before) player["event_data"][id] = std::move(state);
+}
+
 std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& route, const json& body,
                                               const json& lobby, const LobbyRules& rules, int64_t nowMs) {
   static const std::string kPrefix = "/events/thematic-liveops";
@@ -461,6 +586,7 @@ std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& r
   json state = StoredState(player, id);
   if (state.is_null()) return Refusal("the themed event's state is unreadable");
   if (state.empty()) state = NewState(event);
+  SyncQuests(state, event);
   const int64_t start = Number(state.value("start_date", event.value("start_date", json(0))));
   const int64_t end = Number(state.value("end_date", event.value("end_date", json(0))));
   Themed t{player, state, event, lobby, rules, std::nullopt};
@@ -495,6 +621,11 @@ std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& r
     return std::nullopt;
   }
   if (!answer.message.empty()) return answer;
+  // The roulette's spins and a collection set count for the event's quests.
+  ThemedQuestProgress progress;
+  if (route == Path(Action::LiveOpsSpinRequest)) progress.spins = static_cast<int64_t>(answer.data.size());
+  if (route == Path(Action::ClaimCollectionCards)) progress.collectionRarity = IntField(body, "rarity", 0, 2);
+  AddQuestProgress(state, progress);
   json& events = player["event_data"];
   if (!events.is_object()) events = json::object();
   events[id] = std::move(state);

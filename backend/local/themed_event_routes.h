@@ -7,10 +7,12 @@
 // tokens, milestones the spin totals and the road order, token offers and
 // gem offers the player's gems, currency offers the event's hard currency,
 // the collection exchange six items of a rarity, quest claims a finished,
-// unclaimed quest. Each is charged and granted once; a refusal (and a
-// malformed body) changes nothing.
+// unclaimed quest (its target and reward the lobby's, a sub-quest's claim
+// advancing its composite by one). Each is charged and granted once; a
+// refusal (and a malformed body) changes nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +34,27 @@ inline constexpr int64_t kThemedCollectionSet = 6;
 void RefreshThemedAdTokens(nlohmann::json& player, const nlohmann::json& lobby, int64_t nowMs);
 
 class LobbyRules;
+
+// What one accepted action did that the themed event's quests count, as
+// the phone's quest tracker counts it: gold spent, roulette spins, matches
+// played and won, card copies gained by rarity, a collection set exchanged
+// (its rarity; -1 none).
+struct ThemedQuestProgress {
+  int64_t goldSpent = 0, spins = 0, matches = 0, wins = 0;
+  std::array<int64_t, 4> units{}, heroes{};
+  int64_t collectionRarity = -1;
+};
+
+// The themed event's quests are the lobby event's "quests" (ids, kinds,
+// targets, rewards, sub-quests); the player's state keeps each one's
+// progress ("amount") and claim ("is_completed") beside a copy of its
+// definition, which the phone reads. Refreshed at login (a state without
+// the lobby's quests gains them at 0) and by every themed action.
+void RefreshThemedQuests(nlohmann::json& player, const nlohmann::json& lobby);
+// Adds `progress` to the running event's quests of the matching kinds (a
+// plain quest, or a composite's sub-quests); nothing without a state.
+void AdvanceThemedQuests(nlohmann::json& player, const nlohmann::json& lobby, int64_t nowMs,
+                         const ThemedQuestProgress& progress);
 
 // The action of a "/events/thematic-liveops/..." route; nothing for another
 // route. Its draws (the roulette's slots, a collection's amount, a chest's

@@ -295,6 +295,7 @@ void LocalBotMatch::Advance() {
         gm->botName = "Bot";
         gm->configure = [this](flow::BaseGameManager& m) {
           m.SetOptions(matchOptions_);
+          if (!options_.tutorial) m.SetBackend(options_.backend);
           serverScene_->Attach(m);
           m.SetPlayerDirectory(players_.get());
         };
@@ -317,6 +318,7 @@ void LocalBotMatch::Advance() {
       if (!user.ok()) return Fail(user.error().message);
       user.value().Username = "You";
       user.value().Trophy = options_.trophy;
+      user.value().UserId = options_.userId;
       data_ = serverManager_->SetServerPlayerData({user.value()}, true, false);
       stage_ = Stage::DataSent;
       break;

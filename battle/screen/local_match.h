@@ -99,6 +99,11 @@ struct LocalMatchOptions {
   bool tutorial = false;
   // Its script; the game's own when null.
   std::shared_ptr<const TutorialScript> tutorialScript;
+  // The backend the match server reports the end to (as a match server's
+  // report of a match against the bot), and the player's id it names; none:
+  // the match ends without a report.
+  flow::MatchBackend* backend = nullptr;
+  std::string userId;
 };
 
 class LocalBotMatch : public ShownMatch {

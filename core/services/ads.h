@@ -86,6 +86,8 @@ class RewardedAds {
   virtual void ShowLiveopsRouletteTokenAdMax(Finished finished) { Unavailable(finished); }  // "spin_token_ad_watch"
   virtual void ShowShopRouletteAdMax(Finished finished) { Unavailable(finished); }          // "shop_roulette_ad_watch"
   virtual void ShowWatchAdCoopAdMax(Finished finished) { Unavailable(finished); }           // "coop_watch_ad"
+  // A chest slot's skip: its caller acts on the Rewarded outcome.
+  virtual void ShowChestOpenAdMax(Finished finished) { Unavailable(finished); }             // "chest_open"
 
   // Raised for every earned reward and every test-build grant (the quest
   // screen counts the watches).

@@ -1,6 +1,7 @@
 #include "menu/quests/quest_panel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -633,8 +634,13 @@ void QuestPanel::Build(QuestManager& manager, std::function<client::ConnectionMa
     parts::Click();
     OpenZeroToHeroQuests();
   });
-  // Without its event the tab stays hidden.
+  tabs_[ThemedTab].Build(t, "EventTabButton", "EVENT", "ThematicHardCurrency", [this] {
+    parts::Click();
+    OpenThemedQuests();
+  });
+  // Without its event each tab stays hidden.
   tabs_[ZeroToHeroTab].rect().gameObject().SetActive(false);
+  tabs_[ThemedTab].rect().gameObject().SetActive(false);
   auto cornerPin = [](QuestCanvasTabPrefab& tab, ui::Text** text) {
     GameObject* pin = Pin(tab.rect(), {-30, -30}, text);
     ui::Rt(*pin).SetAnchors({1, 1}, {1, 1});
@@ -733,6 +739,8 @@ void QuestPanel::Build(QuestManager& manager, std::function<client::ConnectionMa
   subscriptions_.push_back(manager.QuestsUpdated.Subscribe([this](core::QuestTypes k) { UpdateChangedQuests(k); }));
   subscriptions_.push_back(manager.DailyRefreshUsed.Subscribe([this] { OnDailyQuestRefreshUsed(); }));
   subscriptions_.push_back(manager.KravoPassBought.Subscribe([this] { OnKravoPassBought(); }));
+  subscriptions_.push_back(manager.IsLiveOpsOpen.Subscribe([this] { SetLiveOpsQuestPanel(); }));
+  if (manager.liveOpsOpen) SetLiveOpsQuestPanel();
   if (auto* ads = core::Service<core::RewardedAds>::Get(runtime())) {
     ads_ = ads;
     adSubscription_ = ads->AdWatched.Subscribe([this] { InitializeAdChestProgress(); });
@@ -989,6 +997,7 @@ void QuestPanel::OnDestroy() {
     manager_->QuestsUpdated.Unsubscribe(subscriptions_[0]);
     manager_->DailyRefreshUsed.Unsubscribe(subscriptions_[1]);
     manager_->KravoPassBought.Unsubscribe(subscriptions_[2]);
+    manager_->IsLiveOpsOpen.Unsubscribe(subscriptions_[3]);
     manager_->ClearQuestDictionaries();
   }
   if (auto* f = flow_ ? flow_() : nullptr; f && refreshSubscription_ >= 0)
@@ -1346,12 +1355,11 @@ void QuestPanel::CloseQuestPanel() {
 // The tab state: the open tab's content and look, the others' off; the
 // current list for the tints.
 void QuestPanel::ShowTab(GameObject* content) {
-  GameObject* contents[] = {dailyContent_, careerContent_, seasonalContent_, zeroToHeroContent_};
-  for (size_t i = 0; i < 4; ++i) {
+  GameObject* contents[] = {dailyContent_, careerContent_, seasonalContent_, zeroToHeroContent_, themedContent_};
+  for (size_t i = 0; i < std::size(contents); ++i) {
     contents[i]->SetActive(contents[i] == content);
     tabs_[i].SetActive(contents[i] == content);
   }
-  themedContent_->SetActive(content == themedContent_);
   // The season's name and time left (or "Locked") head the seasonal list only.
   seasonText_->gameObject().SetActive(content == seasonalContent_);
   expiryText_->gameObject().SetActive(content == seasonalContent_);
@@ -1395,6 +1403,9 @@ void QuestPanel::OpenThemedQuests() {
   newQuestCounterText_->gameObject().SetActive(false);
   LogTab(isOpen(), "Thematic Live Ops");
 }
+
+void QuestPanel::SetLiveOpsQuestPanel() { tabs_[ThemedTab].rect().gameObject().SetActive(true); }
+bool QuestPanel::themedTabShown() const { return tabs_[ThemedTab].rect().gameObject().activeSelf(); }
 
 void QuestPanel::OpenCareerQuests() {
   ShowTab(careerContent_);

@@ -11,7 +11,7 @@
 // road (menu/shop's ZeroToHeroManager) while the event runs.
 //
 // Object paths: "<parent>/QuestPanel" (hidden until Open) with
-// "Tabs/{Daily,Career,Seasonal,ZeroToHero}TabButton", "CloseButton",
+// "Tabs/{Daily,Career,Seasonal,ZeroToHero,Event}TabButton", "CloseButton",
 // "DailyContent", "SeasonalContent", "CareerContent" (with "BeginnerQuests"
 // and "CareerPanel"), "ZeroToHeroContent", "AdChest"; the opening button "QuestButton" with its pin
 // and "CareerButton" (the career tab) under the button parent. Main thread
@@ -234,7 +234,7 @@ class QuestPanel final : public platform::engine::Behaviour {
 
   void OpenQuestPanel();
   // Opens straight on `tab` (the career button's way in).
-  enum Tab : size_t { DailyTab = 0, CareerTab = 1, SeasonalTab = 2, ZeroToHeroTab = 3 };
+  enum Tab : size_t { DailyTab = 0, CareerTab = 1, SeasonalTab = 2, ZeroToHeroTab = 3, ThemedTab = 4 };
   void OpenQuestPanel(Tab tab);
   void CloseQuestPanel();
   void OpenDailyQuests();
@@ -242,8 +242,11 @@ class QuestPanel final : public platform::engine::Behaviour {
   void OpenCareerQuests();
   void OpenZeroToHeroQuests();
   // The themed event's tab: opens the screen on it (the event's quest tab is
-  // built into themedContent()).
+  // built into themedContent()). Its tab button shows once the event's
+  // quests are open (SetLiveOpsQuestPanel, on the quest manager's word).
   void OpenThemedQuests();
+  void SetLiveOpsQuestPanel();
+  bool themedTabShown() const;
   platform::ui::RectTransform& themedContent() const;
   bool isOpen() const;
 
@@ -379,7 +382,7 @@ class QuestPanel final : public platform::engine::Behaviour {
   AdChestProgress adChest_;
   AllowNotificationPopup notificationPopup_;
   platform::tween::Tween refillTween_, shineTween_, effectTween_;
-  QuestCanvasTabPrefab tabs_[4];
+  QuestCanvasTabPrefab tabs_[5];
   ScrollView dailyScroll_, seasonalScroll_, beginnerScroll_;
   ScrollView* scrollRect_ = nullptr;  // the current list (none on the career screen)
   battle::screen::Tooltip* tooltip_ = nullptr;

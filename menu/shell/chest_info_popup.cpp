@@ -179,6 +179,8 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
   gemText_ = gemButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   adButton_ = bottom(Button("AdButton", panel, "", {}), {-230, kButtonsY});
   adText_ = adButton_->gameObject().GetComponentInChildren<ui::Text>(true);
+  speedUpButton_ = bottom(Button("SpeedUpButton", panel, "", {}), {0, kButtonsY});
+  speedUpText_ = speedUpButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   shopChestPurchaseButton_ = bottom(Button("ShopPurchaseButton", panel, "", {}), {0, kButtonsY});
   shopChestPriceText_ = shopChestPurchaseButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   watchAdButton_ = bottom(Button("WatchAdButton", panel, "WATCH AD", {}), {-230, kButtonsY});
@@ -248,7 +250,7 @@ void ChestInfoPopup::Initialize(const core::ChestSO& chest, int32_t arenaNo, int
     menuScrollCurrentStatus_ = menuSwipeEnabled();
     enableMenuSwipe(false);
   }
-  for (auto* b : {startButton_, gemButton_, adButton_, shopChestPurchaseButton_, watchAdButton_})
+  for (auto* b : {startButton_, gemButton_, adButton_, speedUpButton_, shopChestPurchaseButton_, watchAdButton_})
     b->gameObject().SetActive(false);
   SetOpenButtonActive(false);
   for (auto& e : entries_) e.parent->SetActive(false);
@@ -447,6 +449,17 @@ void ChestInfoPopup::SetAdWatchButton(std::function<void(int32_t)> watchAdAction
   });
 }
 
+void ChestInfoPopup::SetSpeedUpButton(std::function<void(int32_t)> speedUpAction) {
+  Bind(*speedUpButton_, speedUpHandle_, [this, action = std::move(speedUpAction)] {
+    Sound("click", 0.2f);
+    if (action) action(currentChestSlot);
+  });
+}
+void ChestInfoPopup::SetSpeedUpButtonActive(bool active) { speedUpButton_->gameObject().SetActive(active); }
+void ChestInfoPopup::SetSpeedUpAmount(int32_t gemAmount) {
+  speedUpText_->SetText(fmt::format("-30<size=80%>m</size> {}", gemAmount));
+}
+
 void ChestInfoPopup::SetGemAmount(int32_t gemAmount) { gemText_->SetText(std::to_string(gemAmount)); }
 
 void ChestInfoPopup::SetAdButtonText(bool canOpenChest) {
@@ -510,12 +523,13 @@ std::string ChestInfoPopup::chestNameText() const { return chestName_->text(); }
 std::string ChestInfoPopup::arenaNameText() const { return arenaName_->text(); }
 std::string ChestInfoPopup::startText() const { return startText_->text(); }
 std::string ChestInfoPopup::adText() const { return adText_->text(); }
+std::string ChestInfoPopup::speedUpText() const { return speedUpText_->text(); }
 Color ChestInfoPopup::priceColor() const { return shopChestPriceText_->color(); }
 bool ChestInfoPopup::gemSurePanelShown() const { return gemSurePanel_->activeSelf(); }
 
 ui::Button& ChestInfoPopup::button(const std::string& name) const {
   for (auto* b : {openButton_, startButton_, gemButton_, adButton_, closeButton_, shopChestPurchaseButton_,
-                  watchAdButton_, continueButton_, yesButton_, noButton_})
+                  watchAdButton_, continueButton_, yesButton_, noButton_, speedUpButton_})
     if (b->gameObject().name == name) return *b;
   return *dimmerButton_;
 }

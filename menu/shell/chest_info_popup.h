@@ -117,6 +117,11 @@ class ChestInfoPopup final : public platform::engine::Behaviour {
   void SetGemOpenButton(std::function<void(int32_t, bool)> openChestAction);
   void SetGemOpenButtonOnClick(std::function<void(int32_t)> onClick);
   void SetAdWatchButton(std::function<void(int32_t)> watchAdAction);
+  // A counting chest's speed-up for gems ("SpeedUpButton"): the action with
+  // the slot (the popup stays until its caller closes it).
+  void SetSpeedUpButton(std::function<void(int32_t)> speedUpAction);
+  void SetSpeedUpButtonActive(bool active);
+  void SetSpeedUpAmount(int32_t gemAmount);
   void SetGemAmount(int32_t gemAmount);
   void SetAdButtonText(bool canOpenChest);
   void SetStartButtonAmount(float remaniningHour);
@@ -145,6 +150,7 @@ class ChestInfoPopup final : public platform::engine::Behaviour {
   std::string arenaNameText() const;
   std::string startText() const;
   std::string adText() const;
+  std::string speedUpText() const;
   platform::Color priceColor() const;
   float legendaryProbability() const { return legendaryProbability_; }
   bool gemSurePanelShown() const;
@@ -183,9 +189,10 @@ class ChestInfoPopup final : public platform::engine::Behaviour {
   platform::ui::Button *openButton_ = nullptr, *startButton_ = nullptr, *gemButton_ = nullptr, *adButton_ = nullptr,
                        *closeButton_ = nullptr, *shopChestPurchaseButton_ = nullptr, *watchAdButton_ = nullptr,
                        *continueButton_ = nullptr, *yesButton_ = nullptr, *noButton_ = nullptr,
-                       *dimmerButton_ = nullptr;
+                       *dimmerButton_ = nullptr, *speedUpButton_ = nullptr;
+  platform::ui::Text* speedUpText_ = nullptr;
   platform::ui::ListenerHandle watchAdHandle_, continueHandle_, shopHandle_, openHandle_, startHandle_, yesHandle_,
-      gemHandle_, adHandle_;
+      gemHandle_, adHandle_, speedUpHandle_;
   bool menuScrollCurrentStatus_ = false, big_ = false;
   int32_t entryCount_ = 0;
   float entryScale_ = 1, legendaryProbability_ = 0;

@@ -76,6 +76,15 @@ void ChestSlotsPanel::Build(ui::RectTransform& page, ui::RectTransform& overlay,
   popup_->SetGemOpenButton([this](int32_t slot, bool) {
     if (onGemOpen) onGemOpen(slot);
   });
+  popup_->SetSpeedUpButton([this](int32_t slot) {
+    if (speedUpPrice_ < 0) return;
+    // Short of gems: the not-enough popup, as the gem button shows it.
+    if ((gems ? gems() : 0) < speedUpPrice_) popup_->GemButtonOnClick(false);
+    else if (onSpeedUp) onSpeedUp(slot);
+  });
+  popup_->SetAdWatchButton([this](int32_t slot) {
+    if (onAdSkip) onAdSkip(slot);
+  });
 }
 
 void ChestSlotsPanel::SetSlot(int32_t slot, ChestSlotState state, const std::string& chestId, const std::string& chestName,
@@ -100,7 +109,8 @@ void ChestSlotsPanel::SetSlot(int32_t slot, ChestSlotState state, const std::str
 
 void ChestSlotsPanel::OpenChestInfo(int32_t slot, const core::ChestSO& chest, int32_t arena, int32_t leagueArenaIndex,
                                     ChestSlotState state, bool startable, float hours) {
-  gemPrice_ = -1;
+  gemPrice_ = speedUpPrice_ = -1;
+  counting_ = state == ChestSlotState::Counting;
   popup_->Initialize(chest, arena, leagueArenaIndex, 1);
   popup_->SetCurrentChestSlot(slot);
   if (state == ChestSlotState::Ready) {
@@ -113,6 +123,20 @@ void ChestSlotsPanel::OpenChestInfo(int32_t slot, const core::ChestSO& chest, in
   }
   popup_->SetGemAmount(0);
   popup_->SetGemOpenButtonActive(true);
+  if (state == ChestSlotState::Counting) {
+    // The advert opens a chest with two hours or less left, else skips two hours.
+    popup_->SetAdButtonText(hours <= static_cast<float>(meta::economy::ChestSlotManager::kAdSkipMs) / 3'600'000.0f);
+    popup_->SetAdWatchButtonActive(true);
+    // Its price comes with the opening's.
+    popup_->SetSpeedUpButtonActive(false);
+  }
+}
+
+void ChestSlotsPanel::SetSpeedUpPrice(int32_t slot, int32_t gems) {
+  if (slot != popup_->currentChestSlot || !popup_->open() || !counting_) return;
+  speedUpPrice_ = gems;
+  popup_->SetSpeedUpAmount(gems);
+  popup_->SetSpeedUpButtonActive(true);
 }
 
 void ChestSlotsPanel::SetGemPrice(int32_t slot, int32_t gems) {

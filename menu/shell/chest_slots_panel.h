@@ -2,7 +2,9 @@
 // they open: each slot button shows its chest's name and its state (locked
 // with its unlock time, the countdown, "OPEN"); a tap opens the popup on
 // that chest with the buttons the state allows (start the countdown, open
-// for gems after the confirmation, open). It holds no game state: the
+// for gems after the confirmation, open; while counting also the speed-up
+// for gems and the advert's skip, "Skip 2h", or "Open" once two hours or
+// less are left). It holds no game state: the
 // ChestSlotManager fills it and runs its buttons' actions.
 //
 // Object names: "ChestSlots/Slot<i>" (i from 0) with "Name" and "Timer";
@@ -38,7 +40,7 @@ class ChestSlotsPanel final : public platform::engine::Behaviour, public meta::e
   void Build(platform::ui::RectTransform& page, platform::ui::RectTransform& overlay, float y);
 
   // The buttons' actions (the slot, for the manager).
-  std::function<void(int32_t)> onSlotClicked, onStart, onOpen, onGemOpen;
+  std::function<void(int32_t)> onSlotClicked, onStart, onOpen, onGemOpen, onSpeedUp, onAdSkip;
   // The player's gems, for the gem button's check (none: 0).
   std::function<int64_t()> gems;
 
@@ -47,6 +49,7 @@ class ChestSlotsPanel final : public platform::engine::Behaviour, public meta::e
   void OpenChestInfo(int32_t slot, const core::ChestSO& chest, int32_t arena, int32_t leagueArenaIndex,
                      meta::economy::ChestSlotState state, bool startable, float hours) override;
   void SetGemPrice(int32_t slot, int32_t gems) override;
+  void SetSpeedUpPrice(int32_t slot, int32_t gems) override;
   void CloseChestInfo() override;
 
   ChestInfoPopup& popup() const { return *popup_; }
@@ -60,7 +63,8 @@ class ChestSlotsPanel final : public platform::engine::Behaviour, public meta::e
   };
   std::array<SlotView, kSlots> slots_{};
   ChestInfoPopup* popup_ = nullptr;
-  int32_t gemPrice_ = -1;
+  int32_t gemPrice_ = -1, speedUpPrice_ = -1;
+  bool counting_ = false;
 };
 
 }  // namespace menu::shell

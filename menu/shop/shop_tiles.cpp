@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "gui/screen_parts.h"
@@ -376,15 +378,26 @@ ShopDealResource* ShopDealResource::Create(ui::RectTransform& parent, const std:
 }
 
 void ShopDealResource::SetShopResourceFields(bool isUnlocked, const core::ItemData& deal, int32_t arenaUnlock) {
-  const auto type = static_cast<core::GenericRewardType>(deal.RewardType);
+  const DealPrice price = PriceOf(deal);
+  Layout(isUnlocked, static_cast<core::GenericRewardType>(deal.RewardType), deal.RewardAmount, deal.ChestID,
+         deal.isClaimed, price.price, price.isGem, arenaUnlock);
+}
+
+void ShopDealResource::SetShopResourceFields(bool isUnlocked, const meta::liveops::CurrencyOffer& offer,
+                                             int32_t arenaUnlock) {
+  Layout(isUnlocked, static_cast<core::GenericRewardType>(offer.reward.rewardType), offer.reward.amount,
+         offer.reward.chestId.value_or(""), SoldOut(offer), offer.price, std::nullopt, arenaUnlock);
+}
+
+void ShopDealResource::Layout(bool isUnlocked, core::GenericRewardType type, int32_t amount, const std::string& chestId,
+                              bool claimed, int32_t price, std::optional<bool> gemIcon, int32_t arenaUnlock) {
   if (type == core::GenericRewardType::Gold || type == core::GenericRewardType::Gem)
-    dealImage->SetSprite(CurrencyPile(type == core::GenericRewardType::Gold, deal.RewardAmount));
+    dealImage->SetSprite(CurrencyPile(type == core::GenericRewardType::Gold, amount));
   else if (type == core::GenericRewardType::Chest && content_ && content_->chestIcon)
-    dealImage->SetSprite(content_->chestIcon(deal.ChestID));
+    dealImage->SetSprite(content_->chestIcon(chestId));
   else
     dealImage->SetSprite("");
-  dealAmount->SetText(deal.RewardAmount == 1 ? "" : std::to_string(deal.RewardAmount));
-  const DealPrice price = PriceOf(deal);
+  dealAmount->SetText(amount == 1 ? "" : std::to_string(amount));
   if (!isUnlocked) {
     Show(priceSection, false);
     Show(&dealAmount->gameObject(), false);
@@ -398,8 +411,8 @@ void ShopDealResource::SetShopResourceFields(bool isUnlocked, const core::ItemDa
   Show(locked, false);
   Show(priceSection, true);
   Show(&dealAmount->gameObject(), true);
-  if (deal.isClaimed) {
-    dealPrice->SetText(CollectedText(price.price < 1, true));
+  if (claimed) {
+    dealPrice->SetText(CollectedText(price < 1, true));
     Show(&priceImage->gameObject(), false);
     Show(shopCollectedImage, true);
     Grey(*dealAmount, *dealImage, *shopDealBackground, kGrayColour);
@@ -408,16 +421,16 @@ void ShopDealResource::SetShopResourceFields(bool isUnlocked, const core::ItemDa
   }
   Show(&priceImage->gameObject(), true);
   Grey(*dealAmount, *dealImage, *shopDealBackground, kWhite);
-  dealPrice->SetText(std::to_string(price.price));
+  dealPrice->SetText(std::to_string(price));
   buyDailyResourceButton->SetInteractable(true);
   Show(shopCollectedImage, false);
-  if (price.price < 1) {
+  if (price < 1) {
     Show(&priceImage->gameObject(), false);
     dealPrice->SetText(Title(LocalizedStringEnum::FREE, "FREE"));
     dealPrice->SetColor(kFreeColour);
   } else {
     dealPrice->SetColor(kWhite);
-    priceImage->SetSprite(PriceIcon(price.isGem));
+    if (gemIcon) priceImage->SetSprite(PriceIcon(*gemIcon));
   }
 }
 
@@ -457,11 +470,14 @@ ShopDealUnit* ShopDealUnit::Create(ui::RectTransform& parent, const std::string&
   d->dealPrice = Label("DealPrice", ui::Rt(*d->priceSection), "", 40, {280, 60}, -160);
   d->locked = Group("Locked", root);
   d->lockedText = Label("LockedText", ui::Rt(*d->locked), "", 30, {290, 80}, -150);
+  d->purchaseLimitParent = Group("PurchaseLimit", root);
+  d->purchaseLimitText = Label("PurchaseLimitText", ui::Rt(*d->purchaseLimitParent), "", 26, {290, 40}, 195);
   d->shopCollectedImage = CollectedMark(root);
   Show(d->locked, false);
   Show(d->shopCollectedImage, false);
   Show(d->legendaryCardGlow, false);
   Show(d->background, false);
+  Show(d->purchaseLimitParent, false);
   OnTop(d->buyDailyItemButton);
   return d;
 }
@@ -469,6 +485,37 @@ ShopDealUnit* ShopDealUnit::Create(ui::RectTransform& parent, const std::string&
 void ShopDealUnit::SetShopDealUnitFields(bool isUnlocked, const core::ItemData& deal, int32_t arenaUnlock) {
   isHeroCard = deal.RewardType == static_cast<int32_t>(core::GenericRewardType::Hero);
   cardId = isHeroCard ? deal.HeroCardID : deal.UnitCardID;
+  std::optional<CardState> card;
+  if (isUnlocked && content_ && content_->card && !cardId.empty()) card = content_->card(cardId, isHeroCard);
+  const DealPrice price = PriceOf(deal);
+  Layout(isUnlocked, deal.isClaimed, deal.RewardAmount, price.price, price.isGem,
+         !isHeroCard && card && card->rarity == core::Rarity::Legendary, card ? card->picture : std::string(),
+         arenaUnlock);
+}
+
+void ShopDealUnit::SetShopDealUnitFields(bool isUnlocked, const meta::liveops::CurrencyOffer& offer,
+                                         int32_t arenaUnlock) {
+  const auto& reward = offer.reward;
+  const auto type = static_cast<core::GenericRewardType>(reward.rewardType);
+  isHeroCard = type == core::GenericRewardType::Hero;
+  cardId = reward.cardId;
+  std::optional<CardState> card;
+  if (isUnlocked && content_ && content_->card && !cardId.empty()) card = content_->card(cardId, isHeroCard);
+  // Without a card id: the rarity's generic card.
+  const std::string picture = RewardPicture(type, cardId, reward.cardRarity, card ? card->picture : cardId);
+  const bool soldOut = SoldOut(offer);
+  Layout(isUnlocked, soldOut, reward.amount, offer.price, std::nullopt,
+         reward.cardRarity == static_cast<int32_t>(core::Rarity::Legendary), picture, arenaUnlock);
+  if (isUnlocked && cardId.empty()) Show(unitInfoParent, false);
+  if (!isUnlocked) return;
+  const bool limited = offer.limit > 0 && !soldOut;
+  Show(purchaseLimitParent, limited);
+  if (limited)
+    purchaseLimitText->SetText(fmt::format("{}: {}", Title(LocalizedStringEnum::REMAINING, "Remaining"), offer.limit - offer.claimCount));
+}
+
+void ShopDealUnit::Layout(bool isUnlocked, bool claimed, int32_t amount, int32_t price, std::optional<bool> gemIcon,
+                          bool legendary, const std::string& picture, int32_t arenaUnlock) {
   if (!isUnlocked) {
     Show(priceSection, false);
     Show(locked, true);
@@ -486,23 +533,20 @@ void ShopDealUnit::SetShopDealUnitFields(bool isUnlocked, const core::ItemData& 
   parentBackground->SetEnabled(true);
   buyDailyItemButton->SetInteractable(true);
   SetUnitInfo();
-  std::optional<CardState> card;
-  if (content_ && content_->card && !cardId.empty()) card = content_->card(cardId, isHeroCard);
-  if (card) dealBackground->SetSprite(card->picture);
+  if (!picture.empty()) dealBackground->SetSprite(picture);
   ui::Rt(dealBackground->gameObject()).SetSizeDelta(isHeroCard ? platform::Vector2{160, 180} : platform::Vector2{210, 230});
-  if (!isHeroCard && card && card->rarity == core::Rarity::Legendary) Show(legendaryCardGlow, true);
+  if (legendary) Show(legendaryCardGlow, true);
   Show(unlocked, true);
-  dealAmount->SetText("<size=45>x</size><size=60>" + std::to_string(deal.RewardAmount) + "</size>");
-  const DealPrice price = PriceOf(deal);
-  if (!deal.isClaimed) {
+  dealAmount->SetText("<size=45>x</size><size=60>" + std::to_string(amount) + "</size>");
+  if (!claimed) {
     Show(unitInfoParent, true);
     Show(shopCollectedImage, false);
     Show(&priceImage->gameObject(), true);
     dealAmount->SetColor(kWhite);
     dealBackground->SetTint(kWhite);
-    dealPrice->SetText(Grouped(price.price));
-    if (price.price > 0) {
-      priceImage->SetSprite(PriceIcon(price.isGem));
+    dealPrice->SetText(Grouped(price));
+    if (price > 0) {
+      if (gemIcon) priceImage->SetSprite(PriceIcon(*gemIcon));
       priceImage->SetColor(kWhite);
       dealPrice->SetColor(kWhite);
     } else {
@@ -512,13 +556,14 @@ void ShopDealUnit::SetShopDealUnitFields(bool isUnlocked, const core::ItemData& 
     }
     return;
   }
-  dealPrice->SetText(CollectedText(price.price < 1, true));
+  dealPrice->SetText(CollectedText(price < 1, true));
   Show(shopCollectedImage, true);
   Show(&priceImage->gameObject(), false);
   dealAmount->SetColor(kGrayColour);
   dealBackground->SetTint(kGrayColour);
   buyDailyItemButton->SetInteractable(false);
   Show(unitInfoParent, false);
+  Show(purchaseLimitParent, false);
 }
 
 void ShopDealUnit::SetUnitInfo() {

@@ -1,7 +1,8 @@
 // The shop page's tiles: ShopChest (a chest for gems, or the free chest
 // behind an advert), ShopGold (a gold pack for gems), ShopGem (a gem pack),
 // ShopDealResource and ShopDealUnit (the day's deals: currency or chest, and
-// unit or hero cards) and ShopRoulette (the reward roulette's strip). They
+// unit or hero cards; the same two also show the themed event's shop
+// offers) and ShopRoulette (the reward roulette's strip). They
 // are passive: the shop page's owner lays each out, then binds its button;
 // a tile never calls the backend itself. Every binder of a tile's buy button
 // replaces the action it bound before, so one tap runs one purchase.
@@ -20,6 +21,7 @@
 #include "core/enums.h"
 #include "core/lobby/menu_records.h"
 #include "core/player_records.h"
+#include "meta/liveops/thematic_liveops_views.h"
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
 #include "platform/ui/event_types.h"
@@ -63,6 +65,10 @@ struct DealPrice {
   int32_t price = 0;
 };
 DealPrice PriceOf(const core::ItemData& deal);
+// A themed shop offer with a limit (0: none) its claims reached.
+inline bool SoldOut(const meta::liveops::CurrencyOffer& offer) {
+  return offer.limit != 0 && offer.claimCount >= offer.limit;
+}
 
 // One card as the progress group reads it.
 struct CardState {
@@ -175,6 +181,9 @@ class ShopDealResource final : public platform::engine::Behaviour {
   static ShopDealResource* Create(platform::ui::RectTransform& parent, const std::string& name,
                                   const ShopContent* content);
   void SetShopResourceFields(bool isUnlocked, const core::ItemData& dealData, int32_t arenaUnlock);
+  // A themed shop offer: sold out in the claimed look; its price icon stays
+  // the one the tile was given (the event's currency).
+  void SetShopResourceFields(bool isUnlocked, const meta::liveops::CurrencyOffer& dealData, int32_t arenaUnlock);
   void OnItemCollected();
   void SetOnClick(std::function<void()> action) { action_.Bind(buyDailyResourceButton, std::move(action)); }
   void RemoveAllListeners() { action_.Clear(buyDailyResourceButton); }
@@ -185,6 +194,9 @@ class ShopDealResource final : public platform::engine::Behaviour {
   platform::ui::Button* buyDailyResourceButton = nullptr;
 
  private:
+  // `gemIcon`: the price icon by the price rule; none keeps the tile's own.
+  void Layout(bool isUnlocked, core::GenericRewardType type, int32_t amount, const std::string& chestId, bool claimed,
+              int32_t price, std::optional<bool> gemIcon, int32_t arenaUnlock);
   const ShopContent* content_ = nullptr;
   OneAction action_;
 };
@@ -193,6 +205,12 @@ class ShopDealUnit final : public platform::engine::Behaviour {
  public:
   static ShopDealUnit* Create(platform::ui::RectTransform& parent, const std::string& name, const ShopContent* content);
   void SetShopDealUnitFields(bool isUnlocked, const core::ItemData& dealData, int32_t arenaUnlock);
+  // A themed shop card offer: without a card id the rarity's generic card
+  // and no progress; the glow by the offer's rarity; the price grouped with
+  // the tile's own icon; while it has a limit and is not sold out, the
+  // remaining purchases ("Remaining: n", the word the shipped texts lack
+  // written out, as on the card layout).
+  void SetShopDealUnitFields(bool isUnlocked, const meta::liveops::CurrencyOffer& dealData, int32_t arenaUnlock);
   // The progress group from the current card record.
   void SetUnitInfo();
   void OnItemCollected();
@@ -201,15 +219,19 @@ class ShopDealUnit final : public platform::engine::Behaviour {
 
   platform::engine::GameObject *unlocked = nullptr, *locked = nullptr, *priceSection = nullptr,
                                *shopCollectedImage = nullptr, *legendaryCardGlow = nullptr, *background = nullptr,
-                               *unitInfoParent = nullptr;
+                               *unitInfoParent = nullptr, *purchaseLimitParent = nullptr;
   platform::ui::Image *parentBackground = nullptr, *dealBackground = nullptr, *priceImage = nullptr,
                       *pieceFillImage = nullptr;
-  platform::ui::Text *lockedText = nullptr, *dealPrice = nullptr, *dealAmount = nullptr, *cardText = nullptr;
+  platform::ui::Text *lockedText = nullptr, *dealPrice = nullptr, *dealAmount = nullptr, *cardText = nullptr,
+                     *purchaseLimitText = nullptr;
   platform::ui::Button* buyDailyItemButton = nullptr;
   bool isHeroCard = false;
   std::string cardId;
 
  private:
+  // What the two forms share; `legendary` the glow, `picture` the card's.
+  void Layout(bool isUnlocked, bool claimed, int32_t amount, int32_t price, std::optional<bool> gemIcon, bool legendary,
+              const std::string& picture, int32_t arenaUnlock);
   const ShopContent* content_ = nullptr;
   OneAction action_;
 };

@@ -13,6 +13,7 @@
 #include "core/assets/localization.h"
 #include "core/event_logger.h"
 #include "core/service.h"
+#include "menu/liveops/robust_event_panels.h"
 #include "menu/shop/roulette_animation_panel.h"
 #include "menu/shop/themed_widgets.h"
 #include "meta/liveops/thematic_liveops_manager.h"
@@ -245,6 +246,13 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   Show(tip, false);
 
   p->tokenPopup = RouletteCurrencyPurchasePopup::Create(parent);
+  p->rewardsPopup = ui::CreateUiObject("ThemedRouletteRewardsPopup", &parent)->AddComponent<meta::liveops::RobustEventInfoPopup>();
+  p->rewardsPopup->Build(parent, static_cast<int>(p->spinRewardObjects.size()));
+  p->rewardsPopup->gameObject().name = "ThemedRouletteRewardsPopup";
+  p->rewardsPopup_.Bind(p->rewardsPopupButton, [p] {
+    Click();
+    p->rewardsPopup->InitializeInfoPopUp();
+  });
   p->tokenShop_.Bind(p->tokenShopButton, [p] {
     Click();
     p->tokenPopup->SetCanvasEnabled(true);
@@ -305,6 +313,11 @@ void ThematicLiveOpsRoulettePanel::SetRouletteRewards(const std::vector<meta::li
   }
   // Glides left at 100 units a second without slowing.
   drifting_ = !rewards.empty();
+  // The rewards list: the same slots by chance, highest first.
+  std::vector<meta::liveops::RouletteReward> byChance = rewards;
+  std::stable_sort(byChance.begin(), byChance.end(),
+                   [](const auto& a, const auto& b) { return a.probabilty > b.probabilty; });
+  rewardsPopup->SetRewardRows(byChance);
 }
 
 void ThematicLiveOpsRoulettePanel::Update() {

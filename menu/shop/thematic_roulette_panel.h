@@ -36,6 +36,10 @@ namespace battle::screen {
 class Tooltip;
 }
 
+namespace meta::liveops {
+class RobustEventInfoPopup;
+}
+
 namespace menu::shop {
 
 class RouletteCurrencyPurchasePopup final : public platform::engine::Behaviour {
@@ -138,6 +142,9 @@ class ThematicLiveOpsRoulettePanel final : public platform::engine::Behaviour,
   std::vector<platform::ui::Text*> milestoneRewardAmounts;
   platform::ui::RectTransform *fillRectParent = nullptr, *fillRect = nullptr;
   battle::screen::Tooltip* milestoneInfoTooltip = nullptr;
+  // The rewards list the rewards button opens: each slot's reward and its
+  // chance, highest first ("ThemedRouletteRewardsPopup").
+  meta::liveops::RobustEventInfoPopup* rewardsPopup = nullptr;
   RouletteCurrencyPurchasePopup* tokenPopup = nullptr;
 
  protected:

@@ -373,10 +373,14 @@ ThematicLiveOpsShopPanel* ThematicLiveOpsShopPanel::Create(ui::RectTransform& pa
   p->content = &ui::Rt(*ui::CreateUiObject("Content", &root));
   p->content->SetSizeDelta({1080, 1400});
   p->dealsTitle = Label("DealsTitle", *p->content, "", 44, {800, 70}, 560);
+  // The shop's own deal tiles, their price icon the event's currency.
   for (int32_t i = 0; i < deals; ++i) {
-    auto* d = LiveOpsUnitCardDeal::Create(*p->content, "Deal" + std::to_string(i), shopContent);
-    Place(ui::Rt(d->gameObject()), i, 3, 340, 470, 300);
-    p->dealViews.push_back(d);
+    auto* unit = ShopDealUnit::Create(*p->content, "DealUnit" + std::to_string(i), shopContent);
+    unit->priceImage->SetSprite(HardCurrencyPicture());
+    p->dealUnits.push_back(unit);
+    auto* resource = ShopDealResource::Create(*p->content, "DealResource" + std::to_string(i), shopContent);
+    resource->priceImage->SetSprite(HardCurrencyPicture());
+    p->dealResources.push_back(resource);
   }
   for (int32_t i = 0; i < collectionOffers; ++i) {
     auto* c = CollectionOfferItem::Create(*p->content, "CollectionOffer" + std::to_string(i));
@@ -410,12 +414,17 @@ ThematicLiveOpsShopPanel* ThematicLiveOpsShopPanel::Create(ui::RectTransform& pa
 bool ThematicLiveOpsShopPanel::IsOpen() const { return canvas->activeInHierarchy(); }
 
 void ThematicLiveOpsShopPanel::InitQueueItems() {
-  queuedDeals.assign(dealViews.begin(), dealViews.end());
-  for (auto* d : dealViews) Show(&d->gameObject(), false);
+  queuedDealUnits.assign(dealUnits.begin(), dealUnits.end());
+  queuedDealResources.assign(dealResources.begin(), dealResources.end());
+  for (auto* d : dealUnits) Show(&d->gameObject(), false);
+  for (auto* d : dealResources) Show(&d->gameObject(), false);
   usedDealUnits.clear();
   limitedUnits.clear();
-  offerViews.clear();
+  limitedResources.clear();
+  offerButtons.clear();
 }
+
+int32_t ThematicLiveOpsShopPanel::DealsShown() const { return static_cast<int32_t>(offerButtons.size()); }
 
 void ThematicLiveOpsShopPanel::SetCanvasEnabled(bool enabled) {
   Show(canvas, enabled);
@@ -453,18 +462,41 @@ void ThematicLiveOpsShopPanel::SetCurrencyText(GenericRewardType type, int32_t a
   }
 }
 
-LiveOpsUnitCardDeal* ThematicLiveOpsShopPanel::TakeDeal() {
-  if (queuedDeals.empty()) {
-    const auto i = static_cast<int32_t>(dealViews.size());
-    ThemedShopLog(fmt::format("deal {} has no view: one more made", i));
-    auto* d = LiveOpsUnitCardDeal::Create(*content, "Deal" + std::to_string(i), content_);
-    Place(ui::Rt(d->gameObject()), i, 3, 340, 470, 300);
-    dealViews.push_back(d);
-    queuedDeals.push_back(d);
+void ThematicLiveOpsShopPanel::PlaceDeal(platform::engine::GameObject& view) {
+  Place(ui::Rt(view), static_cast<int32_t>(offerButtons.size()), 3, 340, 470, 300);
+  Show(&view, true);
+}
+
+namespace {
+
+// The next queued view of a kind; one more made (logged) when none is left.
+template <class View>
+View* NextView(std::deque<View*>& queue, std::vector<View*>& all, ui::RectTransform& content,
+               const ShopContent* shopContent, const char* name) {
+  if (queue.empty()) {
+    const auto i = static_cast<int32_t>(all.size());
+    ThemedShopLog(fmt::format("deal {} {} has no view: one more made", name, i));
+    auto* d = View::Create(content, name + std::to_string(i), shopContent);
+    d->priceImage->SetSprite(HardCurrencyPicture());
+    all.push_back(d);
+    queue.push_back(d);
   }
-  auto* d = queuedDeals.front();
-  queuedDeals.pop_front();
-  Show(&d->gameObject(), true);
+  auto* d = queue.front();
+  queue.pop_front();
+  return d;
+}
+
+}  // namespace
+
+ShopDealUnit* ThematicLiveOpsShopPanel::TakeDealUnit() {
+  auto* d = NextView(queuedDealUnits, dealUnits, *content, content_, "DealUnit");
+  PlaceDeal(d->gameObject());
+  return d;
+}
+
+ShopDealResource* ThematicLiveOpsShopPanel::TakeDealResource() {
+  auto* d = NextView(queuedDealResources, dealResources, *content, content_, "DealResource");
+  PlaceDeal(d->gameObject());
   return d;
 }
 
@@ -489,33 +521,36 @@ void ThematicLiveOpsShopPanel::SetCurrencyOfferItems(const std::vector<CurrencyO
   buy_ = std::move(buy);
   for (const auto& offer : offers) {
     const auto type = static_cast<GenericRewardType>(offer.reward.rewardType);
-    LiveOpsUnitCardDeal* view = nullptr;
+    auto open = [this, offer] { OpenConfirm(offer); };
     if (type == GenericRewardType::Unit || type == GenericRewardType::Hero) {
-      view = TakeDeal();
-      view->SetShopDealUnitFields(offer.claimCount, offer);
+      auto* view = TakeDealUnit();
+      view->SetShopDealUnitFields(true, offer, 1);
       usedDealUnits.push_back(view);
       if (offer.limit > 0) limitedUnits[offer.offerIndex] = view;
+      view->SetOnClick(std::move(open));
+      offerButtons[offer.offerIndex] = view->buyDailyItemButton;
     } else if (type == GenericRewardType::Gold) {
-      view = TakeDeal();
-      view->SetShopResourceFields(offer.claimCount, offer);
-      if (offer.limit > 0) limitedUnits[offer.offerIndex] = view;
+      auto* view = TakeDealResource();
+      view->SetShopResourceFields(true, offer, 1);
+      if (offer.limit > 0) limitedResources[offer.offerIndex] = view;
+      view->SetOnClick(std::move(open));
+      offerButtons[offer.offerIndex] = view->buyDailyResourceButton;
     } else {
       ThemedShopLog(fmt::format("offer {} has the reward type {}, which the shop does not sell", offer.offerIndex,
                       offer.reward.rewardType));
-      continue;
     }
-    offerViews[offer.offerIndex] = view;
-    view->SetOnClick([this, offer] { OpenConfirm(offer); });
   }
 }
 
 void ThematicLiveOpsShopPanel::UpdateLimitedCardOffer(int32_t index, const CurrencyOffer& offer) {
-  const auto it = limitedUnits.find(index);
-  if (it == limitedUnits.end()) return;
-  const auto type = static_cast<GenericRewardType>(offer.reward.rewardType);
-  if (type == GenericRewardType::Gold) it->second->SetShopResourceFields(offer.claimCount, offer);
-  else it->second->SetShopDealUnitFields(offer.claimCount, offer);
-  it->second->SetOnClick([this, offer] { OpenConfirm(offer); });
+  auto open = [this, offer] { OpenConfirm(offer); };
+  if (const auto it = limitedUnits.find(index); it != limitedUnits.end()) {
+    it->second->SetShopDealUnitFields(true, offer, 1);
+    it->second->SetOnClick(std::move(open));
+  } else if (const auto r = limitedResources.find(index); r != limitedResources.end()) {
+    r->second->SetShopResourceFields(true, offer, 1);
+    r->second->SetOnClick(std::move(open));
+  }
 }
 
 void ThematicLiveOpsShopPanel::RefreshCardDeals() {

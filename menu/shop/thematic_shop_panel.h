@@ -1,20 +1,21 @@
 // The themed event's shop screen, filled by the event's shop manager
 // (meta::liveops::ThematicLiveOpsShopManager): the player's gold, gems and
 // event currency with their tooltips, the card and gold deals sold for the
-// event currency (through a purchase confirmation) and the collection
+// event currency (the shop's own deal tiles, ShopDealUnit for cards and
+// ShopDealResource for gold, through a purchase confirmation) and the collection
 // offers sold for gems (a one-reward offer directly, a bundle through
 // CollectionPurchasePopup).
 //
-//   - LiveOpsUnitCardDeal: one deal of the event currency, a card (unit or
-//     hero, with its progress) or a gold pack; sold out once an offer with a
-//     limit reached it (a limit of 0 never sells out).
+//   - LiveOpsUnitCardDeal: the same offers in a card layout of its own, a
+//     card (unit or hero, with its progress) or a gold pack; sold out once
+//     an offer with a limit reached it (a limit of 0 never sells out).
 //   - CollectionOfferItem: one gem offer tile (picture, name, price).
 //   - CollectionPurchasePopup: the bundle's rewards before its gem purchase.
 //
 // Views only: every binder replaces its own earlier action; the paying
 // buttons stay off from the tap to the backend's answer; the manager
 // spends and grants from that answer. Objects: "ThematicLiveOpsShopPanel"
-// ("BackButton", "EventPassButton", "Content" ("Deal<i>", "CollectionOffer<i>"),
+// ("BackButton", "EventPassButton", "Content" ("DealUnit<i>", "DealResource<i>", "CollectionOffer<i>"),
 // "GoldButton", "GemButton", "CurrencyButton"), "ThematicShopConfirmPurchase",
 // "CollectionPurchasePopup". Main thread only.
 #pragma once
@@ -135,9 +136,10 @@ class ThematicLiveOpsShopPanel final : public platform::engine::Behaviour,
   void SetCanvasEnabled(bool enabled) override;
   void SetTitles(const std::string& shop, const std::string& deals) override;
   void SetCurrencyText(core::GenericRewardType type, int32_t amount) override;
-  // Card offers and gold offers take the next deal view (the row grows when
-  // short, logged); other kinds are not shown. A tap opens the confirmation,
-  // whose buy button calls buy(offerIndex).
+  // Card offers take the next card deal view and gold offers the next
+  // resource view, placed in offer order (the row grows when short,
+  // logged); other kinds are not shown. A tap opens the confirmation, whose
+  // buy button calls buy(offerIndex).
   void SetCurrencyOfferItems(const std::vector<meta::liveops::CurrencyOffer>& offers,
                              std::function<void(int32_t)> buy) override;
   // Tile i shows offers[i] (the first tiles when there are more offers, logged).
@@ -154,6 +156,8 @@ class ThematicLiveOpsShopPanel final : public platform::engine::Behaviour,
   // ---- the screen's own operations ----
   // Every deal view queued again, in placement order, all hidden.
   void InitQueueItems();
+  // The deal views in use.
+  int32_t DealsShown() const;
   // Every card deal in use recomputes its progress (after card changes).
   void RefreshCardDeals();
   void SetCurrencyTooltips();
@@ -165,19 +169,27 @@ class ThematicLiveOpsShopPanel final : public platform::engine::Behaviour,
                        *currencyButton = nullptr;
   platform::ui::Text *shopTitle = nullptr, *dealsTitle = nullptr, *goldText = nullptr, *gemText = nullptr,
                      *currencyText = nullptr;
-  std::vector<LiveOpsUnitCardDeal*> dealViews;
-  std::deque<LiveOpsUnitCardDeal*> queuedDeals;
-  std::vector<LiveOpsUnitCardDeal*> usedDealUnits;
-  std::map<int32_t, LiveOpsUnitCardDeal*> limitedUnits;
-  // The deal view of each shown offer, by offer index.
-  std::map<int32_t, LiveOpsUnitCardDeal*> offerViews;
+  std::vector<ShopDealUnit*> dealUnits;
+  std::vector<ShopDealResource*> dealResources;
+  std::deque<ShopDealUnit*> queuedDealUnits;
+  std::deque<ShopDealResource*> queuedDealResources;
+  std::vector<ShopDealUnit*> usedDealUnits;
+  // The views of the offers with a limit, by offer index.
+  std::map<int32_t, ShopDealUnit*> limitedUnits;
+  std::map<int32_t, ShopDealResource*> limitedResources;
+  // The buy button of each shown offer's view, by offer index.
+  std::map<int32_t, platform::ui::Button*> offerButtons;
   std::vector<CollectionOfferItem*> collectionOfferItems;
   battle::screen::Tooltip* resourceTooltip = nullptr;
   ShopConfirmPurchase* confirm = nullptr;
   CollectionPurchasePopup* collectionPopup = nullptr;
 
  private:
-  LiveOpsUnitCardDeal* TakeDeal();
+  // The next view of a kind, placed at the next deal position (the row
+  // grows when short, logged).
+  ShopDealUnit* TakeDealUnit();
+  ShopDealResource* TakeDealResource();
+  void PlaceDeal(platform::engine::GameObject& view);
   void OpenConfirm(const meta::liveops::CurrencyOffer& offer);
   const ShopContent* content_ = nullptr;
   std::function<void(int32_t)> buy_;

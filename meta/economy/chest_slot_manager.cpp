@@ -11,11 +11,13 @@
 #include "core/epoch_time.h"
 #include "core/event_logger.h"
 #include "core/service.h"
+#include "core/services/ads.h"
 #include "core/services/analytics.h"
 #include "core/services/rewards.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
+#include "platform/task/completion_source.h"
 
 namespace meta::economy {
 
@@ -122,6 +124,83 @@ platform::task::Task<void> ChestSlotManager::AskGemPrice(int32_t slot) {
   }
   gemPrice_ = static_cast<int32_t>(*cost);
   views_->SetGemPrice(slot, gemPrice_);
+  if (const auto speedUp = IntOf(answer, "speed_up_gem_cost"); speedUp && *speedUp >= 0 && *speedUp <= INT32_MAX)
+    views_->SetSpeedUpPrice(slot, static_cast<int32_t>(*speedUp));
+}
+
+bool ChestSlotManager::AdOpens(int32_t slot) const {
+  const auto* s = SlotAt(slot);
+  return s && StateOf(slot) == ChestSlotState::Counting && s->unlockTime - runtime().EpochMilliseconds() <= kAdSkipMs;
+}
+
+platform::task::Task<void> ChestSlotManager::SpeedUpChest(int32_t slot) {
+  auto* actions = context_.Actions();
+  if (!actions || busy_ || StateOf(slot) != ChestSlotState::Counting) co_return;
+  busy_ = true;
+  platform::engine::Ref<ChestSlotManager> self(this);
+  auto call = actions->ChestAcceleration(slot, false);
+  const json answer = co_await call;
+  if (!self) co_return;
+  busy_ = false;
+  if (!answer.is_object()) {
+    Warn("slot " + std::to_string(slot) + " was not sped up");
+    co_return;
+  }
+  Shortened(slot, answer);
+}
+
+platform::task::Task<void> ChestSlotManager::AdSkipChest(int32_t slot) {
+  auto* ads = core::Service<core::RewardedAds>::Get(runtime());
+  if (!ads || busy_ || StateOf(slot) != ChestSlotState::Counting) co_return;
+  busy_ = true;
+  platform::engine::Ref<ChestSlotManager> self(this);
+  platform::task::TaskCompletionSource<core::AdOutcome> watched;
+  auto outcome = watched.GetTask();
+  ads->ShowChestOpenAdMax([watched](core::AdOutcome o) mutable { watched.SetResult(o); });
+  const core::AdOutcome result = co_await outcome;
+  if (!self) co_return;
+  auto* actions = context_.Actions();
+  if (result != core::AdOutcome::Rewarded || !actions || StateOf(slot) != ChestSlotState::Counting) {
+    busy_ = false;
+    co_return;
+  }
+  if (AdOpens(slot)) {
+    auto open = actions->ChestGemOpen(slot, true);
+    const auto answer = co_await open;
+    if (!self) co_return;
+    busy_ = false;
+    if (!answer || !answer->value.is_object()) {
+      Warn("slot " + std::to_string(slot) + " did not open for its advert");
+      co_return;
+    }
+    Opened(slot, json(answer->value), "ad");
+    co_return;
+  }
+  auto call = actions->ChestAcceleration(slot, true);
+  const json answer = co_await call;
+  if (!self) co_return;
+  busy_ = false;
+  if (!answer.is_object()) {
+    Warn("slot " + std::to_string(slot) + " was not skipped by its advert");
+    co_return;
+  }
+  Shortened(slot, answer);
+}
+
+void ChestSlotManager::Shortened(int32_t slot, const json& data) {
+  auto* user = context_.Player();
+  const auto until = data.find("unlock_time");
+  if (user && slot < static_cast<int32_t>(user->ChestSlots.size()) && until != data.end() &&
+      until->is_number_integer())
+    user->ChestSlots[static_cast<size_t>(slot)].unlockTime = until->get<int64_t>();
+  if (const auto gem = data.find("gem"); user && gem != data.end() && gem->is_number_integer())
+    user->Gem = gem->get<int32_t>();
+  const auto spent = data.find("gem_spent");
+  const int64_t gems = spent != data.end() && spent->is_number_integer() ? spent->get<int64_t>() : 0;
+  if (auto* analytics = core::Service<core::AnalyticsServices>::Get(); analytics && gems > 0)
+    analytics->LogEvent("gem_spent", kPage, {{"amount", gems}}, std::nullopt, std::nullopt);
+  if (views_) views_->CloseChestInfo();
+  Refresh();
 }
 
 platform::task::Task<void> ChestSlotManager::StartChest(int32_t slot) {

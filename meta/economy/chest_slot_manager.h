@@ -22,7 +22,8 @@ namespace meta::economy {
 enum class ChestSlotState { Empty, Locked, Counting, Ready };
 
 // The views the manager drives: the slot buttons and the chest information
-// popup with its slot buttons (start, open, gem open after a confirmation).
+// popup with its slot buttons (start, open, gem open after a confirmation,
+// speed-up for gems, skip by advert).
 class ChestSlotViews {
  public:
   virtual ~ChestSlotViews() = default;
@@ -38,6 +39,8 @@ class ChestSlotViews {
                              ChestSlotState state, bool startable, float hours) = 0;
   // The gem price of opening at once, once the backend has named it.
   virtual void SetGemPrice(int32_t slot, int32_t gems) = 0;
+  // The speed-up's gem price, named with the opening's.
+  virtual void SetSpeedUpPrice(int32_t slot, int32_t gems) {}
   virtual void CloseChestInfo() = 0;
 };
 
@@ -60,6 +63,15 @@ class ChestSlotManager final : public platform::engine::Behaviour {
   platform::task::Task<void> StartChest(int32_t slot);
   platform::task::Task<void> OpenChest(int32_t slot);
   platform::task::Task<void> GemOpenChest(int32_t slot);
+  // A counting chest's speed-up: half an hour off its countdown for the
+  // gems the backend named.
+  platform::task::Task<void> SpeedUpChest(int32_t slot);
+  // A counting chest's advert (the "chest_open" placement): once watched,
+  // two hours off its countdown, or the chest opened when no more is left.
+  platform::task::Task<void> AdSkipChest(int32_t slot);
+  // What the advert does for the slot's chest now.
+  static constexpr int64_t kAdSkipMs = 7'200'000;
+  bool AdOpens(int32_t slot) const;
 
   bool busy() const { return busy_; }
   // The gem price the backend last named for the popup's slot (-1: not yet).
@@ -75,6 +87,8 @@ class ChestSlotManager final : public platform::engine::Behaviour {
   // Applies an opening's answer: the slot emptied, the gems the backend
   // holds, the chest to the reward grant.
   void Opened(int32_t slot, const nlohmann::json& data, const std::string& how);
+  // Applies a speed-up's answer: the slot's new unlock time and the gems.
+  void Shortened(int32_t slot, const nlohmann::json& data);
 
   ChestSlotViews* views_ = nullptr;
   EconomyContext context_;

@@ -118,7 +118,12 @@ class QuestManager final : public core::QuestServices,
   platform::task::Task<void> AttemptCompletePremiumQuest(int32_t questIndex);
 
   void InvokeKravoPassBoughtEvent() { KravoPassBought.Raise(); }
-  void InvokeLiveOpsEvent(bool) { IsLiveOpsOpen.Raise(); }
+  void InvokeLiveOpsEvent(bool open) {
+    liveOpsOpen = liveOpsOpen || open;
+    IsLiveOpsOpen.Raise();
+  }
+  // The themed event's quests are open (the quest screen shows their tab).
+  bool liveOpsOpen = false;
 
   // The quest's icon: an asset key of the remote asset store (may be empty).
   std::string QuestDescriptionBuilder(const core::QuestSO& quest) const;

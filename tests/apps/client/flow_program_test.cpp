@@ -171,6 +171,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: main menu after", "step: battle button", "step: result closed", "step: main menu again"});
   const std::string out = Output();
   EXPECT_EQ(out.find("step: download popup", out.find("step: download popup") + 1), std::string::npos) << out;
+  // The match against the bot on this phone is reported once, under the
+  // player's sign-in, and its chest waits in the first free slot.
+  EXPECT_EQ(backend_->CountRequests("/api/user/endgame/bot"), 1u);
+  ExpectInOrder({"step: battle button", "step: result closed", "step: chest slot 1: chest_wooden from the match"});
   // The menu fits the stand-in phone's whole-screen safe area.
   EXPECT_NE(Output().find("step: menu layout: top cut 0, bottom cut 0, phone"), std::string::npos) << Output();
   EXPECT_NE(Output().find("step: language choice: 2 languages"), std::string::npos);
@@ -332,7 +336,7 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  // The spin's slot may have brought pass tokens, so the level varies.
                  "step: themed pass road: 12 tiers, level ", "claim pin on the free reward of tier 1",
                  "step: themed pass claim: the free reward of tier 1 claimed: ",
-                 "step: themed quests: 2 quests, 1 claimable, pin 1",
+                 "step: themed quests: 3 quests, 1 claimable, pin 1",
                  "step: themed quests claim: \"tq_welcome\" claimed, pin off; ",
                  "step: themed collection: silver ", " x0, golden ", "; opening flight played",
                  "step: themed event: advert tokens: 11 tokens, ", " -> 14 tokens, ",

@@ -8,6 +8,7 @@
 
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -207,6 +208,66 @@ TEST_F(LiveOpsHttpTest, TheThemedAdvertsTokensAreTakenOncePerRefreshPeriod) {
   ASSERT_FALSE(Act(route).is_null());
   EXPECT_TRUE(Act(route).is_null());
   EXPECT_EQ(Stored()["event_data"]["winter_festival"]["soft_currency"], tokens + 6);
+}
+
+// The themed event's quests are the lobby's: the login lists them with the
+// player's progress, the routes that make progress count it (spins on the
+// roulette, matches played from their reports), and a claim pays the
+// lobby's reward once its target is met, whatever the stored copy says.
+TEST_F(LiveOpsHttpTest, TheThemedQuestsCountTheirRoutesProgressAndPayTheLobbysRewards) {
+  std::ifstream in(test_support::SourcePath("data") + "/lobby/lobby_config.json");
+  const json lobby = json::parse(in, nullptr, false);
+  json definitions;
+  for (const auto& e : lobby["events"])
+    if (e["type"] == 5) definitions = e["quests"];
+  auto lobbyQuest = [&](const std::string& id) {
+    for (const auto& q : definitions)
+      if (q["id"] == id) return q;
+    return json();
+  };
+  const json spin = lobbyQuest("tq_spin"), match = lobbyQuest("tq_match");
+  ASSERT_EQ(spin["type"], 62);
+  ASSERT_EQ(match["type"], 59);
+  auto stored = [&](const std::string& id) {
+    const json player = Stored();
+    for (const auto& q : player["event_data"]["winter_festival"]["quests"])
+      if (q["id"] == id) return q;
+    return json();
+  };
+  auto shown = [&](const json& login, const std::string& id) {
+    for (const auto& q : login["event_data"]["winter_festival"]["quests"])
+      if (q["id"] == id) return q;
+    return json();
+  };
+  const json login = Login();
+  EXPECT_EQ(shown(login, "tq_match")["required_amount"], match["required_amount"]);
+  EXPECT_EQ(shown(login, "tq_match")["amount"], 0);
+  // A forged copy of the reward in the stored state pays nothing more.
+  json player = Stored();
+  for (auto& q : player["event_data"]["winter_festival"]["quests"])
+    if (q["id"] == "tq_spin") q["reward"] = {{"gold", 99'999}};
+  Store(player);
+  const int64_t target = spin["required_amount"];
+  const int64_t before = stored("tq_spin")["amount"];
+  ASSERT_LT(before, target);
+  ASSERT_FALSE(Act("/events/thematic-liveops/roulette/spin", {{"spin_count", target - before - 1}}).is_null());
+  EXPECT_EQ(stored("tq_spin")["amount"], target - 1);
+  const json claim = {{"quest_id", "tq_spin"}, {"subquest_id", ""}};
+  EXPECT_TRUE(Act("/events/thematic-liveops/quests/claim", claim).is_null()) << "one spin short";
+  ASSERT_FALSE(Act("/events/thematic-liveops/roulette/spin", {{"spin_count", 1}}).is_null());
+  const int64_t gold = Stored()["gold"];
+  const json paid = Act("/events/thematic-liveops/quests/claim", claim);
+  EXPECT_EQ(paid["rewards"]["gold"], spin["reward"]["gold"]);
+  EXPECT_EQ(Stored()["gold"].get<int64_t>(), gold + spin["reward"]["gold"].get<int64_t>());
+  EXPECT_TRUE(Act("/events/thematic-liveops/quests/claim", claim).is_null()) << "once";
+  // Matches count from their reports, a loss too.
+  const int64_t matches = match["required_amount"];
+  for (int64_t i = 0; i < matches; ++i) PvpEnd(i % 2 == 0);
+  EXPECT_EQ(stored("tq_match")["amount"], matches);
+  const int64_t gems = Stored()["gem"];
+  EXPECT_EQ(Act("/events/thematic-liveops/quests/claim", {{"quest_id", "tq_match"}, {"subquest_id", ""}})["rewards"],
+            match["reward"]);
+  EXPECT_EQ(Stored()["gem"].get<int64_t>(), gems + match["reward"]["gem"].get<int64_t>());
 }
 
 }  // namespace

@@ -111,6 +111,14 @@ class LocalBackendTest : public ::testing::Test {
   httplib::Result TokenPost(const std::string& path, const std::string& body, const std::string& token) {
     return client_->Post(path.c_str(), {{"authorization", token}}, body, "application/json");
   }
+  // A player action of `account` ("/api/user" + route): its data, null for a refusal.
+  json ActAs(const std::string& account, const std::string& token, const std::string& route, json body) {
+    body["user_id"] = account;
+    auto r = TokenPost("/api/user" + route, body.dump(), token);
+    EXPECT_TRUE(r && r->status == 200) << route;
+    const json answer = r ? json::parse(r->body, nullptr, false) : json();
+    return answer.contains("data") ? answer["data"] : json();
+  }
   // A new anonymous account: its id and access token. Each sign-up is signed
   // a millisecond later, so that none repeats another's bytes.
   std::pair<std::string, std::string> SignUp() {
@@ -961,6 +969,78 @@ TEST_F(LocalBackendTest, ChestSlotActionsAreCheckedAgainstTheStoredSlotsAndGemsA
   after = Stored(account);
   EXPECT_TRUE(after["local_menu"]["chest_cycle"][1].is_null());
   EXPECT_EQ(after["local_menu"]["chest_cycle"][0]["chest_id"], "chest_silver") << "the first slot's chest stays";
+}
+
+// A counting chest's speed-up takes half an hour off for the half hour's
+// gems (one a started ten minutes, the price the gem data names); an advert
+// takes two hours off for nothing and counts as a watched advert, and with
+// two hours or less left it opens the chest free. The countdown is the
+// lobby's chest time.
+TEST_F(LocalBackendTest, AChestSpeedUpAndItsAdvertSkipTakeTheirTimeAndPriceAndCountTheAdvert) {
+  std::ifstream in(test_support::SourcePath("data") + "/lobby/lobby_config.json");
+  const json lobby = json::parse(in, nullptr, false);
+  int64_t silverMs = 0;
+  for (const auto& c : lobby["chests"])
+    if (c["id"] == "chest_silver") silverMs = static_cast<int64_t>(c["time"].get<double>() * 1000);
+  ASSERT_GT(silverMs, 7'200'000 + 1'800'000) << "the silver chest outlasts a speed-up and one advert's skip";
+  const auto [account, token] = SignUp();
+  Login(token);
+  auto act = [&](const std::string& route, const json& body) { return ActAs(account, token, route, body); };
+  const json before = Stored(account);
+  // A locked chest is neither sped up nor skipped.
+  EXPECT_TRUE(act("/chest-cycle/accelerate", {{"item_index", 0}, {"is_ad_watched", true}}).is_null());
+  EXPECT_EQ(Stored(account), before);
+  const int64_t start = now_.load();
+  ASSERT_EQ(act("/chest-cycle/start-countdown", {{"item_index", 0}})["unlock_time"], start + silverMs);
+  const json prices = act("/chest-cycle/gemdata", {{"item_index", 0}});
+  EXPECT_EQ(prices["speed_up_gem_cost"], 3);
+  const int64_t gems = Stored(account)["gem"];
+  const json faster = act("/chest-cycle/accelerate", {{"item_index", 0}, {"is_ad_watched", false}});
+  EXPECT_EQ(faster["unlock_time"], start + silverMs - 1'800'000);
+  EXPECT_EQ(faster["gem"], gems - prices["speed_up_gem_cost"].get<int64_t>());
+  const int64_t adverts = Stored(account)["local_menu"].value("adverts_watched", 0);
+  const json skipped = act("/chest-cycle/accelerate", {{"item_index", 0}, {"is_ad_watched", true}});
+  EXPECT_EQ(skipped["unlock_time"], start + silverMs - 1'800'000 - 7'200'000);
+  EXPECT_EQ(skipped["gem"], faster["gem"]);
+  EXPECT_EQ(Stored(account)["local_menu"]["adverts_watched"], adverts + 1);
+  // 30 minutes left: the advert opens the chest for nothing.
+  ASSERT_EQ(silverMs - 1'800'000 - 7'200'000, 1'800'000);
+  const json opened = act("/chest-cycle/open/gem", {{"item_index", 0}, {"is_ad_watched", true}});
+  EXPECT_EQ(opened["gem_spent"], 0);
+  EXPECT_EQ(opened["gem"], faster["gem"]);
+  EXPECT_EQ(opened["rewards"]["chests"][0]["id"], "chest_silver");
+  const json after = Stored(account);
+  EXPECT_EQ(after["local_menu"]["adverts_watched"], adverts + 2);
+  EXPECT_TRUE(after["local_menu"]["chest_cycle"][0].is_null());
+}
+
+// A match against the bot on the phone is reported under the player's own
+// sign-in and taken as a PvP report: a win's trophies and gold and the next
+// chest into the first free slot, once per game session; another player's
+// id in the body is refused.
+TEST_F(LocalBackendTest, APhonesBotMatchReportPaysAsAPvpMatchOncePerSession) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const json before = Stored(account);
+  auto report = [&](const std::string& user, const std::string& session) {
+    const json body = {{"user_id", user}, {"win", true}, {"opponent_trophy", 0}, {"bot_deck_name", "deck_a"}};
+    auto r = client_->Post("/api/user/endgame/bot", {{"authorization", token}, {"game-session-id", session}},
+                           body.dump(), "application/json");
+    EXPECT_TRUE(r && r->status == 200);
+    const json answer = r ? json::parse(r->body, nullptr, false) : json();
+    return answer.contains("data") ? answer["data"] : json();
+  };
+  EXPECT_TRUE(report("someone-else", "gs-bot-0").is_null());
+  EXPECT_EQ(Stored(account), before);
+  const json first = report(account, "gs-bot-1");
+  EXPECT_EQ(first["trophy"], 30);
+  EXPECT_EQ(first["chest"]["id"], "chest_wooden");
+  EXPECT_EQ(first["chest"]["has_chest_slot"], true);
+  EXPECT_EQ(report(account, "gs-bot-1"), first) << "a resent report is answered as before";
+  const json after = Stored(account);
+  EXPECT_EQ(after["trophy"].get<int64_t>(), before["trophy"].get<int64_t>() + 30);
+  EXPECT_EQ(after["gold"].get<int64_t>(), before["gold"].get<int64_t>() + first["gold"].get<int64_t>());
+  EXPECT_EQ(after["local_menu"]["chest_cycle"][1]["chest_id"], "chest_wooden");
 }
 
 TEST_F(LocalBackendTest, TheEconomyRoutesHoldTheLobbysRulesUnderRepeatsAndForgedBodies) {

@@ -157,6 +157,45 @@ TEST(ThemedEventRoutes, ShopOffersAndQuestClaimsCheckThePlayersOwnState) {
   EXPECT_TRUE(b.Act("quests/claim", {{"quest_id", "q2"}, {"subquest_id", ""}}).is_null());  // 4 of 5
 }
 
+// The lobby's quests count as the phone's tracker counts: a plain card
+// quest takes every unit copy, a sub-quest only at its own rarity 4; a unit
+// quest also the copies of its rarity; a hero quest only those. A claimed
+// sub-quest advances its composite by one; a locked quest never moves.
+TEST(ThemedEventRoutes, TheLobbysQuestsCountByTheTrackersRulesAndASubQuestClaimAdvancesItsComposite) {
+  Backend b;
+  b.lobby["events"][0]["quests"] = json::parse(R"([
+    {"id": "card2", "quest_type": 0, "type": 32, "rarity": 2, "required_amount": 10, "reward": {"gold": 5}},
+    {"id": "unit1", "quest_type": 0, "type": 33, "rarity": 1, "required_amount": 10, "reward": {"gold": 5}},
+    {"id": "hero0", "quest_type": 0, "type": 65, "rarity": 0, "required_amount": 10, "reward": {"gold": 5}},
+    {"id": "locked", "quest_type": 0, "is_locked": true, "type": 32, "rarity": 4, "required_amount": 1, "reward": {"gold": 5}},
+    {"id": "combo", "quest_type": 1, "type": 32, "required_amount": 2, "reward": {"gem": 7},
+     "subquests": [{"id": "s2", "type": 32, "rarity": 2, "required_amount": 1, "reward": {"gold": 1}},
+                   {"id": "s4", "type": 32, "rarity": 4, "required_amount": 3, "reward": {"gold": 3}}]}])");
+  ThemedQuestProgress gained;
+  gained.units = {3, 2, 0, 0};  // 3 common and 2 rare unit copies
+  gained.heroes = {1, 0, 0, 0};
+  AdvanceThemedQuests(b.player, b.lobby, kNow, gained);
+  auto amount = [&](const std::string& id, const std::string& sub = "") {
+    for (const auto& q : b.State()["quests"]) {
+      if (q["id"] != id) continue;
+      if (sub.empty()) return q["amount"].get<int64_t>();
+      for (const auto& s : q["subquests"])
+        if (s["id"] == sub) return s["amount"].get<int64_t>();
+    }
+    return int64_t{-1};
+  };
+  const struct {
+    const char *id, *sub;
+    int64_t amount;
+  } cases[] = {{"card2", "", 5}, {"unit1", "", 7}, {"hero0", "", 1}, {"locked", "", 0},
+               {"combo", "s2", 0}, {"combo", "s4", 5}, {"combo", "", 0}};
+  for (const auto& c : cases) EXPECT_EQ(amount(c.id, c.sub), c.amount) << c.id << " " << c.sub;
+  EXPECT_FALSE(b.Act("quests/claim", {{"quest_id", "combo"}, {"subquest_id", "s4"}}).is_null());
+  EXPECT_EQ(amount("combo"), 1);
+  EXPECT_EQ(b.player["gold"], 3) << "the lobby's reward of the sub-quest";
+  EXPECT_TRUE(b.Act("quests/claim", {{"quest_id", "combo"}, {"subquest_id", "s2"}}).is_null()) << "0 of 1";
+}
+
 TEST(ThemedEventRoutes, MalformedBodiesAndAnEventNotRunningChangeNothing) {
   Backend b;
   const struct {

@@ -299,6 +299,34 @@ TEST(QuestPanelTest, TheCareerTabHostsTheBeginnerSectionAndItsLockUntilTheStageI
   EXPECT_TRUE(w.manager->countQuest);
 }
 
+// The themed event's tab button stays hidden until the event's quests open
+// (before or after the screen is built); a tap on it shows the content the
+// event's quest list is hosted in, and another tab hides it again.
+TEST(QuestPanelTest, TheEventTabShowsOnceTheThemedQuestsOpenAndATapShowsTheirList) {
+  const std::string tab = "Canvas/QuestPanel/Tabs/EventTabButton", list = "Canvas/QuestPanel/ThemedContent/ThemedList";
+  for (const bool openFirst : {false, true}) {
+    SCOPED_TRACE(openFirst ? "opened before the screen" : "opened after the screen");
+    PanelWorld w;
+    if (openFirst) w.manager->InvokeLiveOpsEvent(true);
+    w.Build();
+    platform::ui::CreateUiObject("ThemedList", &w.panel->themedContent());
+    w.panel->OpenQuestPanel();
+    w.ui.driver->Step();
+    EXPECT_EQ(w.ui.driver->State(tab)->active, openFirst);
+    if (!openFirst) {
+      w.manager->InvokeLiveOpsEvent(true);
+      w.ui.driver->Step();
+    }
+    ASSERT_TRUE(w.ui.driver->Tap(tab));
+    EXPECT_TRUE(w.panel->tab(QuestPanel::ThemedTab).active());
+    EXPECT_TRUE(w.ui.driver->State(list)->active);
+    EXPECT_FALSE(w.ui.driver->State("Canvas/QuestPanel/DailyContent")->active);
+    ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/Tabs/DailyTabButton"));
+    EXPECT_FALSE(w.ui.driver->State(list)->active);
+    EXPECT_FALSE(w.panel->tab(QuestPanel::ThemedTab).active());
+  }
+}
+
 TEST(QuestPanelTest, TabsWidenLiftAndPunchTheOpenOneAndTintsFollowTheList) {
   PanelWorld w;
   for (int i = 0; i < 8; ++i) w.lists().DailyQuests.push_back(Quest(QuestTypes::Kill, i, 0, 10, "q"));

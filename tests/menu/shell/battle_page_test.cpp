@@ -9,6 +9,7 @@
 #include "core/services/ads.h"
 #include "core/services/client_reporting.h"
 #include "core/user.h"
+#include "menu/shell/chest_info_popup.h"
 #include "menu/shell/chest_slots_panel.h"
 #include "menu/shell/main_menu_panel.h"
 #include "menu/shell/switch_panel.h"
@@ -485,6 +486,60 @@ TEST(BattlePageTest, TheShopHintLeavesTheChestSlotsTappable) {
   ASSERT_TRUE(w.ui.driver->Tap(tip));
   w.ui.driver->Step(30);
   EXPECT_EQ(w.shell->currentPanel(), MainMenuCanvasPanel::Shop);
+}
+
+// A counting chest's popup offers the advert's skip ("Skip 2h", "Open" with
+// two hours or less left) and, once the backend named its price, the
+// speed-up; each answers a tap with the slot, and a player short of the
+// speed-up's gems is shown the not-enough popup instead.
+TEST(BattlePageTest, ACountingChestsPopupSkipsByAdvertAndSpeedsUpOnATap) {
+  BattleWorld w;
+  w.Build();
+  auto* slots = w.ui.runtime.CreateGameObject("ChestSlots")->AddComponent<ChestSlotsPanel>();
+  slots->Build(w.shell->PageRoot(MainMenuCanvasPanel::Battle), w.shell->OverlayRoot(), -650);
+  std::vector<std::string> acted;
+  slots->onAdSkip = [&](int32_t slot) { acted.push_back("skip " + std::to_string(slot)); };
+  slots->onSpeedUp = [&](int32_t slot) { acted.push_back("speed-up " + std::to_string(slot)); };
+  int64_t gems = 10;
+  slots->gems = [&] { return gems; };
+  int notEnough = 0;
+  slots->popup().openNotEnoughGems = [&](std::function<void()>) { ++notEnough; };
+  core::ChestSO chest;
+  chest.Id = "chest_silver";
+  chest.Name = "Silver Chest";
+  const std::string info = "MainMenuCanvas/Overlays/ChestSlotInfo/Panel/";
+  struct Case {
+    float hours;
+    const char* adText;
+  } cases[] = {{2.5f, "Skip 2<size=80%>h</size>"}, {2.0f, "Open"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.adText);
+    acted.clear();
+    slots->OpenChestInfo(1, chest, 1, 10, meta::economy::ChestSlotState::Counting, false, c.hours);
+    w.ui.driver->Step();
+    EXPECT_EQ(slots->popup().adText(), c.adText);
+    EXPECT_FALSE(w.ui.driver->State(info + "SpeedUpButton")->active) << "no price named yet";
+    slots->SetSpeedUpPrice(1, 3);
+    w.ui.driver->Step();
+    EXPECT_EQ(slots->popup().speedUpText(), "-30<size=80%>m</size> 3");
+    ASSERT_TRUE(w.ui.driver->Tap(info + "SpeedUpButton"));
+    ASSERT_TRUE(w.ui.driver->Tap(info + "AdButton"));
+    EXPECT_EQ(acted, (std::vector<std::string>{"speed-up 1", "skip 1"}));
+  }
+  gems = 2;
+  slots->OpenChestInfo(1, chest, 1, 10, meta::economy::ChestSlotState::Counting, false, 3);
+  slots->SetSpeedUpPrice(1, 3);
+  w.ui.driver->Step();
+  acted.clear();
+  ASSERT_TRUE(w.ui.driver->Tap(info + "SpeedUpButton"));
+  EXPECT_TRUE(acted.empty());
+  EXPECT_EQ(notEnough, 1);
+  // A locked chest offers neither.
+  slots->OpenChestInfo(1, chest, 1, 10, meta::economy::ChestSlotState::Locked, true, 3);
+  slots->SetSpeedUpPrice(1, 3);
+  w.ui.driver->Step();
+  EXPECT_FALSE(w.ui.driver->State(info + "SpeedUpButton")->active);
+  EXPECT_FALSE(w.ui.driver->State(info + "AdButton")->active);
 }
 
 }  // namespace

@@ -342,7 +342,7 @@ TEST(ThemedPassRoad, ATappedRewardIsClaimedOnceOverHttp) {
 // ---- The quest tab ----
 
 std::string QuestState() {
-  const json quests = json::array({
+  json quests = json::array({
       {{"id", "q_ready"}, {"quest_type", 0}, {"is_locked", false}, {"type", 62}, {"required_amount", 1}, {"amount", 1},
        {"reward", {{"gold", 5}}}},
       {{"id", "q_prog"}, {"quest_type", 0}, {"is_locked", false}, {"type", 62}, {"required_amount", 3}, {"amount", 0},
@@ -357,6 +357,8 @@ std::string QuestState() {
        {"subquests", json::array({{{"id", "s1"}, {"type", 62}, {"required_amount", 1}, {"amount", 1}, {"reward", {{"gold", 5}}}},
                                   {{"id", "s2"}, {"type", 62}, {"required_amount", 2}, {"amount", 0}, {"reward", {{"gold", 5}}}}})}},
   });
+  // The lobby's own quests join the list at login; claimed here, they stay out of the counts.
+  for (const char* id : {"tq_welcome", "tq_spin", "tq_match"}) quests.push_back({{"id", id}, {"is_completed", true}});
   return std::string(kState) + "quests', json('" + quests.dump() + "')";
 }
 

@@ -16,6 +16,7 @@
 #include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/user.h"
+#include "menu/liveops/robust_event_panels.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shop/roulette_animation_panel.h"
 #include "menu/shop/shop_confirm_purchase.h"
@@ -188,6 +189,26 @@ TEST(ThemedRouletteScreen, StripSlotsFollowTheListAndTheMilestonesShowTheRoad) {
   EXPECT_TRUE(r->completedTickObj->activeSelf());
 }
 
+// The rewards button opens the list of the roulette's rewards, highest
+// chance first, one row each and no more.
+TEST(ThemedRouletteScreen, TheRewardsButtonOpensTheRewardsByChanceHighestFirst) {
+  ShopWorld w;
+  auto* r = ThematicLiveOpsRoulettePanel::Create(*w.ui.root, &w.content, 4, 2);
+  r->SetRouletteRewards({{20, Reward(0, 10)}, {50, Reward(1, 20)}, {30, Reward(0, 30)}});
+  r->SetCanvasEnabled(true);
+  w.ui.driver->Step();
+  EXPECT_FALSE(r->rewardsPopup->isOpen());
+  r->rewardsPopupButton->Press();
+  w.ui.driver->Step();
+  ASSERT_TRUE(r->rewardsPopup->isOpen());
+  std::vector<std::string> rows;
+  for (auto* row : r->rewardsPopup->rouletteRewards)
+    if (row->gameObject().activeSelf()) rows.push_back(row->probText->text());
+  EXPECT_EQ(rows, (std::vector<std::string>{"50%", "30%", "20%"}));
+  EXPECT_EQ(r->rewardsPopup->rouletteRewards[0]->rewardContent->amountText->text(),
+            r->spinRewardObjects[1]->amount->text()) << "the 50% row shows the second slot's reward";
+}
+
 TEST(ThemedRouletteScreen, RebindingReplacesTheActionsAndNoRewardsOpenNoSpin) {
   ShopWorld w;
   auto* spin = RouletteAnimationPanel::Create(*w.ui.root);
@@ -239,6 +260,63 @@ CurrencyOffer Offer(int32_t type, int32_t limit, int32_t claims, int32_t price, 
   o.unlocked = true;
   o.reward = Reward(type, 5, std::move(id));
   return o;
+}
+
+// The shop's own deal tiles in their themed-offer form: sold out once a
+// limit is reached (never with a limit of 0), the remaining purchases while
+// it is not, the price grouped on the card tile and plain on the resource
+// tile, the event currency's icon the tile was given kept, a card offer
+// without an id shown as its rarity's card without progress, the glow by
+// the offer's rarity.
+TEST(ThemedShopDeal, TheShopsDealTilesShowThemedOffers) {
+  ShopWorld w;
+  w.cards["unit_ice"] = CardState{.rank = 3, .startingRank = 1, .pieces = 2};
+  auto* unit = ShopDealUnit::Create(*w.ui.root, "DealUnit", &w.content);
+  auto* resource = ShopDealResource::Create(*w.ui.root, "DealResource", &w.content);
+  unit->priceImage->SetSprite("ThematicHardCurrency");
+  resource->priceImage->SetSprite("ThematicHardCurrency");
+  struct Case {
+    int32_t limit, claims, price;
+    bool soldOut;
+    std::string unitPrice, resourcePrice, limitText;
+  };
+  const std::vector<Case> cases = {
+      {3, 3, 60, true, "<size=45> PURCHASED</size>", "<size=45> PURCHASED</size>", ""},
+      {3, 3, 0, true, "<size=45> CLAIMED</size>", "<size=45> CLAIMED</size>", ""},
+      {3, 1, 60, false, "60", "60", "Remaining: 2"},
+      {0, 7, 12345, false, "12 345", "12345", ""},  // a limit of 0 never sells out
+      {0, 0, 0, false, "FREE", "FREE", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string at = std::to_string(c.limit) + "/" + std::to_string(c.claims) + " " + std::to_string(c.price);
+    unit->SetShopDealUnitFields(true, Offer(3, c.limit, c.claims, c.price, "unit_ice"), 1);
+    EXPECT_EQ(unit->dealPrice->text(), c.unitPrice) << at;
+    EXPECT_EQ(unit->buyDailyItemButton->interactable(), !c.soldOut) << at;
+    EXPECT_EQ(unit->shopCollectedImage->activeSelf(), c.soldOut) << at;
+    EXPECT_EQ(unit->unitInfoParent->activeSelf(), !c.soldOut) << at;
+    EXPECT_EQ(unit->purchaseLimitParent->activeSelf(), !c.limitText.empty()) << at;
+    if (!c.limitText.empty()) {
+      EXPECT_EQ(unit->purchaseLimitText->text(), c.limitText) << at;
+    }
+    resource->SetShopResourceFields(true, Offer(0, c.limit, c.claims, c.price), 1);
+    EXPECT_EQ(resource->dealPrice->text(), c.resourcePrice) << at;
+    EXPECT_EQ(resource->buyDailyResourceButton->interactable(), !c.soldOut) << at;
+    EXPECT_EQ(resource->shopCollectedImage->activeSelf(), c.soldOut) << at;
+    EXPECT_EQ(resource->dealAmount->text(), "5") << at;
+  }
+  EXPECT_EQ(unit->priceImage->sprite(), "ThematicHardCurrency");
+  EXPECT_EQ(resource->priceImage->sprite(), "ThematicHardCurrency");
+  // No card id: the rarity's card, no progress; a legendary offer glows.
+  auto generic = Offer(3, 0, 0, 60);
+  generic.reward.cardRarity = 3;
+  unit->SetShopDealUnitFields(true, generic, 1);
+  EXPECT_FALSE(unit->unitInfoParent->activeSelf());
+  EXPECT_TRUE(unit->legendaryCardGlow->activeSelf());
+  EXPECT_EQ(unit->dealBackground->sprite(), RewardPicture(core::GenericRewardType::Unit, "", 3, ""));
+  // Locked below its arena.
+  unit->SetShopDealUnitFields(false, Offer(3, 0, 0, 60, "unit_ice"), 4);
+  EXPECT_FALSE(unit->buyDailyItemButton->interactable());
+  EXPECT_TRUE(unit->locked->activeSelf());
 }
 
 TEST(ThemedShopDeal, LimitsPricesAndSoldOutWords) {
@@ -396,10 +474,10 @@ TEST(ThemedShopScreen, AGoldDealIsBoughtThroughTheConfirmationWithTheBackendsAns
   // The two unlocked offers (a unit card with a limit of 3, 500 gold) on two views; the titles and counters.
   EXPECT_EQ(shop.shopTitle->text(), "Festival Shop");
   EXPECT_EQ(shop.currencyText->text(), "40");
-  ASSERT_EQ(shop.offerViews.size(), 2u);
+  ASSERT_EQ(shop.offerButtons.size(), 2u);
   EXPECT_EQ(shop.limitedUnits.count(0), 1u);
   w.m->shop().OpenPanel();
-  shop.offerViews.at(1)->buyOfferButton->Press();
+  shop.offerButtons.at(1)->Press();
   ASSERT_TRUE(shop.confirm->IsOpen());
   shop.confirm->buyButton->Press();
   EXPECT_FALSE(shop.confirm->buyButton->interactable());

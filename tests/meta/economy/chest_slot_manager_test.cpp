@@ -21,7 +21,7 @@ struct RecordingSlotViews : ChestSlotViews {
   std::string infoChest;
   bool startable = false;
   float hours = -1;
-  int32_t price = -1, closed = 0;
+  int32_t price = -1, speedUpPrice = -1, closed = 0;
   void SetSlot(int32_t i, ChestSlotState s, const std::string&, const std::string& n, const std::string& t) override {
     slots.at(static_cast<size_t>(i)) = {s, n, t};
   }
@@ -32,6 +32,7 @@ struct RecordingSlotViews : ChestSlotViews {
     hours = h;
   }
   void SetGemPrice(int32_t, int32_t gems) override { price = gems; }
+  void SetSpeedUpPrice(int32_t, int32_t gems) override { speedUpPrice = gems; }
   void CloseChestInfo() override { ++closed; }
 };
 
@@ -86,6 +87,66 @@ TEST(ChestSlotManagerTest, ALockedChestCountsDownAndOpensWhenDueIntoTheRewardGra
   f.world.Await(slots->StartChest(0));
   EXPECT_EQ(f.world.backend->RequestLog().size(), sent);
   EXPECT_EQ(grant->grants.size(), 1u);
+}
+
+// The advert service: each chest advert ends as the test says.
+struct ChestAdverts final : core::RewardedAds {
+  core::AdOutcome outcome = core::AdOutcome::Rewarded;
+  int shown = 0;
+  void RequestAds() override {}
+  bool IsRewardedAdReady() const override { return true; }
+  void SetChestID(const std::string&) override {}
+  void ShowWatchAdBattleDoubleGoldAdMax(Finished) override {}
+  void ShowWatchAdBattleChestAdMax(Finished) override {}
+  void ShowChestOpenAdMax(Finished finished) override {
+    ++shown;
+    finished(outcome);
+  }
+};
+
+// A counting chest: the speed-up pays the price the backend named and takes
+// half an hour off, a skipped advert does nothing, a watched one takes two
+// hours off, and the next one, with half an hour left, opens the chest free.
+TEST(ChestSlotManagerTest, ACountingChestIsSpedUpForItsPriceAndSkippedThenOpenedByAdverts) {
+  RecordingSlotViews views;
+  client::FlowWorld f;
+  auto grant = std::make_shared<testing::RecordingRewardGrant>();
+  core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
+  auto ads = std::make_shared<ChestAdverts>();
+  core::Service<core::RewardedAds>::Provide(f.world.runtime, ads);
+  f.SignUp();
+  auto* slots = f.world.runtime.CreateGameObject("Slots")->AddComponent<ChestSlotManager>();
+  slots->Initialize(&views, {.player = &core::User::Instance, .actions = [&] { return &f.flow->actions(); },
+                             .tables = [&] { return &f.flow->lobbyApi().tables; }});
+  // Locked: nothing to speed up or skip.
+  f.world.Await(slots->SpeedUpChest(0));
+  f.world.Await(slots->AdSkipChest(0));
+  EXPECT_EQ(ads->shown, 0);
+  EXPECT_EQ(f.world.backend->CountRequests("/api/user/chest-cycle/accelerate"), 0u);
+  f.world.Await(slots->StartChest(0));
+  const int64_t due = f.world.user->ChestSlots[0].unlockTime;
+  slots->SlotClicked(0);
+  f.Wait([&] { return views.speedUpPrice >= 0; });
+  EXPECT_EQ(views.speedUpPrice, 3);
+  const int32_t gems = f.world.user->Gem;
+  f.world.Await(slots->SpeedUpChest(0));
+  EXPECT_EQ(f.world.user->ChestSlots[0].unlockTime, due - 1'800'000);
+  EXPECT_EQ(f.world.user->Gem, gems - 3);
+  ads->outcome = core::AdOutcome::Closed;
+  f.world.Await(slots->AdSkipChest(0));
+  EXPECT_EQ(f.world.user->ChestSlots[0].unlockTime, due - 1'800'000);
+  ads->outcome = core::AdOutcome::Rewarded;
+  EXPECT_FALSE(slots->AdOpens(0));
+  f.world.Await(slots->AdSkipChest(0));
+  EXPECT_EQ(f.world.user->ChestSlots[0].unlockTime, due - 1'800'000 - ChestSlotManager::kAdSkipMs);
+  EXPECT_TRUE(slots->AdOpens(0));
+  f.world.Await(slots->AdSkipChest(0));
+  EXPECT_EQ(ads->shown, 3);
+  EXPECT_EQ(views.slots[0].state, ChestSlotState::Empty);
+  EXPECT_EQ(f.world.user->Gem, gems - 3);
+  ASSERT_EQ(grant->grants.size(), 1u);
+  EXPECT_EQ(grant->grants[0].data["chests"][0]["id"], "chest_silver");
+  EXPECT_EQ(f.world.backend->CountRequests("/api/user/chest-cycle/accelerate"), 2u);
 }
 
 }  // namespace
