@@ -28,6 +28,7 @@ class StoreConnections {
   // shares it, and the caller serialises every request.
   StoreConnections(std::unique_ptr<SqliteDb> first, std::string path, int busyTimeoutMs)
       : path_(std::move(path)), busyTimeoutMs_(busyTimeoutMs), id_(NextId()) {
+    Settle(*first);
     if (path_.empty()) {
       shared_ = std::make_unique<Connection>();
       shared_->db = std::move(first);
@@ -102,11 +103,17 @@ class StoreConnections {
     if (!c) {
       c = std::make_unique<Connection>();
       c->db = std::make_unique<SqliteDb>(path_, busyTimeoutMs_);
+      Settle(*c->db);
     }
     cachedStore = id_;
     cached = c.get();
     return *c;
   }
+  // A commit is kept on disk at the next checkpoint rather than synced
+  // itself: in WAL mode the store stays whole after any crash, and a power
+  // cut may lose only the last commits. A sync in every commit held the
+  // write lock for the disk's time, which every other writer waited out.
+  static void Settle(SqliteDb& db) { db.Exec("PRAGMA synchronous=NORMAL"); }
   void BeginWrite(Connection& c) {
     writer_.lock();
     try {
