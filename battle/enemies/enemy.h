@@ -298,9 +298,9 @@ class Enemy : public platform::engine::Behaviour {
   // the rate it moves at from there (path seconds a second) and the
   // client's time the record came; ServedPathPosition is where the record
   // puts the server now. The server writes a new record when its place
-  // departs from the last record's by more than PATH_DRIFT (a frame at 30
-  // frames a second; the sequence moves in fixed steps of 0.02 s) or has
-  // moved PATH_REFRESH since.
+  // departs from the last record's by more than a frame's walk at the
+  // record's rate (PATH_DRIFT a path second; the sequence moves in fixed
+  // steps of 0.02 s) or has moved PATH_REFRESH since.
   static constexpr float PATH_DRIFT = 1.0f / 30;
   static constexpr float PATH_REFRESH = 1.0f;
   float serverPathPosition = 0;

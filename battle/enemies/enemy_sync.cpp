@@ -254,9 +254,11 @@ void EnemySync::PushState() {
   assert(ValuesPushed(e) && "a synchronised value of the enemy changed without SyncedValuesChanged");
   const float place = e.IsAlive ? e.PathTime() : 0.0f;
   const double now = runtime().time().time();
-  const float rate = place > 0 ? e.PathRate() : 0.0f;
+  const float rate = place > 0 && std::isfinite(e.PathRate()) ? e.PathRate() : 0.0f;
   const float foretold = pathPosition.Get() + static_cast<float>(now - pathSentAt_) * pathRate.Get();
-  if (place == 0 || std::abs(place - foretold) > Enemy::PATH_DRIFT ||
+  // A frame's walk at the record's rate: more than the sequence's fixed steps.
+  const float drift = Enemy::PATH_DRIFT * std::max(1.0f, pathRate.Get());
+  if (place == 0 || std::abs(place - foretold) > drift ||
       std::abs(place - pathPosition.Get()) >= Enemy::PATH_REFRESH) {
     pathPosition = place;
     pathRate = rate;

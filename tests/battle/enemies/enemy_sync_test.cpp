@@ -233,7 +233,7 @@ TEST(EnemySync, CopiesFollowTheServersPlaceThroughAPauseOnlyTheServerKnows) {
   EXPECT_NEAR(b.h.OnClient(0, [&] { return copy->PathTime(); }), b.h.OnServer([&] { return e->PathTime(); }), 0.3f);
 }
 
-// Through a walk, a slow and a stun, the place a copy's last record puts
+// Through a walk, a slow, a speed-up and a stun, the place a copy's last record puts
 // the server at stays within a frame of the server's own place, while the
 // server writes a record only when its place leaves the last record's line
 // (and after PATH_REFRESH of walking on it).
@@ -263,10 +263,14 @@ TEST(EnemySync, TheServedPlaceStaysWithinAFrameOnRecordsOfEachChange) {
   EXPECT_LE(walking, 2) << "a steady walk is foretold";
   b.h.OnServer([&] { e->SlowdownEffect(1.0f, 50); });
   frames(1.5);
+  const int slowed = records;
+  b.h.OnServer([&] { e->SpeedupEffect(1.0f, 150); });  // two and a half times the pace
+  frames(1.5);
+  EXPECT_LE(records - slowed, 4) << "a fast walk is foretold too";
   b.h.OnServer([&] { e->GetStunnedForDuration(1, 1.0f, false, "stunner"); });
   frames(1.5);
-  EXPECT_LE(records - walking, 8) << "a few records for each change";
-  EXPECT_LT(worst, 1.0f / 30 + Enemy::PATH_DRIFT);
+  EXPECT_LE(records - walking, 12) << "a few records for each change";
+  EXPECT_LT(worst, 2.5f / 30 + Enemy::PATH_DRIFT * 2.5f);
 }
 
 // A phone that comes back mid-dash dashes when the server's ghost does, and
