@@ -2,6 +2,9 @@
 
 #include "backend/local/faction_rotation.h"
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <fstream>
 #include <stdexcept>
 
@@ -36,6 +39,27 @@ std::string ReadText(const std::string& documentFile) {
   return text;
 }
 
+// A file's identity and its last change as stat shows them; none when the
+// file cannot be stat'ed. The same stamp as a read earlier stands for the
+// same text only while the change is older than the clock's tick: a write
+// within the tick of a read may keep size and times alike.
+std::optional<LobbyDocumentCache::Stamp> StampOf(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  return LobbyDocumentCache::Stamp{static_cast<uint64_t>(st.st_dev),
+                                   static_cast<uint64_t>(st.st_ino),
+                                   static_cast<int64_t>(st.st_size),
+                                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                                   static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+// Whether a stamp's changes are a second or more before the clock now.
+bool Settled(const LobbyDocumentCache::Stamp& stamp) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  return std::max(stamp.modifiedNs, stamp.changedNs) <= nowNs - 1'000'000'000;
+}
+
 nlohmann::ordered_json ParseDocument(const std::string& text, const std::string& documentFile) {
   auto document = nlohmann::ordered_json::parse(text, nullptr, false);
   if (!document.is_object()) throw std::runtime_error("lobby document is not a JSON object: " + documentFile);
@@ -45,6 +69,12 @@ nlohmann::ordered_json ParseDocument(const std::string& text, const std::string&
 }  // namespace
 
 std::shared_ptr<const nlohmann::ordered_json> LobbyDocumentCache::Get(const std::string& documentFile) {
+  // Taken before the read: a write during the read changes it.
+  const auto stamp = StampOf(documentFile);
+  {
+    std::lock_guard lock(mutex_);
+    if (document_ && file_ == documentFile && stamp && stamp == stamp_ && settled_) return document_;
+  }
   std::string text = ReadText(documentFile);
   std::lock_guard lock(mutex_);
   if (!document_ || file_ != documentFile || text_ != text) {
@@ -52,6 +82,8 @@ std::shared_ptr<const nlohmann::ordered_json> LobbyDocumentCache::Get(const std:
     file_ = documentFile;
     text_ = std::move(text);
   }
+  stamp_ = stamp;
+  settled_ = stamp && Settled(*stamp);
   return document_;
 }
 

@@ -36,11 +36,19 @@ std::optional<nlohmann::ordered_json> LobbyRoute(const nlohmann::ordered_json& d
                                                  std::optional<int64_t> nowMs = std::nullopt);
 
 // The lobby document of a file, parsed once for as long as the file's text
-// stays the same: each request reads the file (a copy of a few hundred KB),
-// and only a changed text is parsed (and its members written) again. Thread-safe; throws as LobbyRoute
-// does when the file cannot be read or parsed.
+// stays the same: a request reads the file (a copy of a few hundred KB)
+// unless its stat shows the file unchanged since a read and that change is
+// settled (a second old), and only a changed text is parsed (and its
+// members written) again. Thread-safe; throws as LobbyRoute does when the
+// file cannot be read or parsed.
 class LobbyDocumentCache {
  public:
+  struct Stamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, modifiedNs = 0, changedNs = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+
   std::shared_ptr<const nlohmann::ordered_json> Get(const std::string& documentFile);
   // LobbyRoute's answer over the file's document as JSON text, the same
   // bytes as its dump. The whole-document answers are put together from
@@ -62,6 +70,8 @@ class LobbyDocumentCache {
   };
   std::mutex mutex_;
   std::string file_, text_;
+  std::optional<Stamp> stamp_;  // the file's when text_ was read
+  bool settled_ = false;
   std::shared_ptr<const nlohmann::ordered_json> document_;
   std::shared_ptr<const Members> members_;
 };

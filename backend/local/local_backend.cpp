@@ -26,10 +26,12 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include "backend/local/sqlite_db.h"
+#include "backend/local/store_locks.h"
 #include "backend/local/zero_to_hero_routes.h"
 
 #include <chrono>
 #include <deque>
+#include <shared_mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -188,22 +190,36 @@ struct LocalBackend::Impl {
   LocalBackendOptions options;
   std::unique_ptr<httplib::Server> server;
   std::thread thread;
-  mutable std::mutex mutex;  // guards everything below and the database
+  // Guards everything below but the marked members; a request other than a
+  // player's own holds it throughout (see Serve).
+  mutable std::mutex mutex;
   std::condition_variable changed;
-  std::unique_ptr<Db> db;
+  std::unique_ptr<StoreConnections> db;
+  // A player's own requests run beside each other, each holding its
+  // player's lock; any other request runs alone.
+  RequestGate gate;
+  PlayerLocks playerLocks;
+  // The members a player's own request reads besides the store: the clock,
+  // the lobby document's copies and the applied counts, each under its own lock.
+  mutable std::mutex clockMutex, documentsMutex, countsMutex;
   std::unique_ptr<AnalyticsCollector> analytics;
   std::string tokenSecret;
   std::function<int64_t()> clock;
   std::map<std::string, TestMode> modes;
   std::map<std::string, std::string> canned;
-  std::string lobbyDocumentFile;
+  std::string lobbyDocumentFile;  // under documentsMutex too
   // Its parsed document (guarded by its own lock: the match server's copy is
   // answered outside `mutex`).
   LobbyDocumentCache lobbyCache;
   // The document as its file holds it now; none while it cannot be read.
   std::shared_ptr<const nlohmann::ordered_json> CurrentLobby() {
+    std::string file;
+    {
+      std::lock_guard lock(documentsMutex);
+      file = lobbyDocumentFile;
+    }
     try {
-      return lobbyCache.Get(lobbyDocumentFile);
+      return lobbyCache.Get(file);
     } catch (const std::exception&) {
       return nullptr;
     }
@@ -212,14 +228,15 @@ struct LocalBackend::Impl {
   // while it cannot be read (every priced action is then refused).
   std::shared_ptr<const nlohmann::ordered_json> rulesDocument;
   std::shared_ptr<const LobbyRules> rules;
-  const LobbyRules& Rules() {
+  std::shared_ptr<const LobbyRules> Rules() {
     auto document = CurrentLobby();
     if (!document) document = std::make_shared<const nlohmann::ordered_json>();
+    std::lock_guard lock(documentsMutex);
     if (!rules || document != rulesDocument) {
       rules = LobbyRules::Read(*document);
       rulesDocument = std::move(document);
     }
-    return *rules;
+    return rules;
   }
   bool released = false;
   int trickles = 0;
@@ -227,9 +244,14 @@ struct LocalBackend::Impl {
   size_t logBytes = 0;
   std::deque<std::string> eventLogs;
   size_t eventLogBytes = 0;
-  std::map<std::string, int> applied;
+  std::map<std::string, int> applied;  // under countsMutex
+  void CountApplied(const std::string& route) {
+    std::lock_guard lock(countsMutex);
+    ++applied[route];
+  }
 
   int64_t Now() const {
+    std::lock_guard lock(clockMutex);
     return clock ? clock()
                  : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   }
@@ -352,15 +374,18 @@ struct LocalBackend::Impl {
             const std::string& account, Apply apply) {
     const std::string key = who + " " + route;
     const std::string digest = Sha256(body);
-    db->Query("DELETE FROM resends WHERE time <= ?", {std::to_string(Now() - kResendMs)});
-    const auto last = db->Query("SELECT body, record, answer FROM resends WHERE key=?", {key});
+    // Read before anything is written, so that a player's own request
+    // computes its answer before it takes the store's write lock.
+    const auto last = db->Query("SELECT body, record, answer FROM resends WHERE key=? AND time > ?",
+                                {key, std::to_string(Now() - kResendMs)});
     if (!last.empty() && last[0][0] == digest && last[0][1] == RecordDigest(account)) {
       res.set_content(last[0][2], "application/json");
       return;
     }
     // Recorded only once it has taken effect: a failed write is no answer to resend.
     std::string answer = json{{"success", true}, {"data", apply()}}.dump();
-    ++applied[route];
+    CountApplied(route);
+    db->Query("DELETE FROM resends WHERE time <= ?", {std::to_string(Now() - kResendMs)});
     db->Query("INSERT OR REPLACE INTO resends(key, body, time, record, answer) VALUES(?, ?, ?, ?, ?)",
               {key, digest, std::to_string(Now()), RecordDigest(account), answer});
     res.set_content(std::move(answer), "application/json");
@@ -384,7 +409,7 @@ struct LocalBackend::Impl {
     const ActionAnswer outcome = apply();
     if (!outcome.message.empty()) return Message(res, outcome.message);
     std::string answer = json{{"success", true}, {"data", outcome.data}}.dump();
-    ++applied[req.path];
+    CountApplied(req.path);
     if (!session.empty())
       db->Query("INSERT INTO session_reports(session, route, user, time, answer) VALUES(?, ?, ?, ?, ?)",
                 {session, req.path, user, std::to_string(Now()), answer});
@@ -400,6 +425,7 @@ struct LocalBackend::Impl {
   std::shared_ptr<const json> LobbyDocument() {
     auto document = CurrentLobby();
     if (!document) return std::make_shared<const json>();
+    std::lock_guard lock(documentsMutex);
     if (document != routesDocument) {
       routesLobby = std::make_shared<const json>(json(*document));
       routesDocument = std::move(document);
@@ -424,6 +450,12 @@ struct LocalBackend::Impl {
   std::optional<std::optional<std::string>> Applied(const std::string& signature);
   void Remember(const std::string& signature, const httplib::Request& req, const httplib::Response& res);
   void Serve(const httplib::Request& req, httplib::Response& res);
+  // The account whose own request `req` is (a player's route under the
+  // token's account, on a store with a connection a thread); empty for any
+  // other request.
+  std::string OwnRequestOf(const httplib::Request& req) const;
+  // The request's store work in one transaction, its errors answered.
+  void StoreWork(const httplib::Request& req, httplib::Response& res, const std::string& signature, bool writeFirst);
   void ServerLobby(const httplib::Request& req, httplib::Response& res);
   void ServerRoute(const httplib::Request& req, httplib::Response& res, const std::string& path, const json& body);
   ActionAnswer PvpReport(const std::string& user, const std::string& stored, const json& body);
@@ -574,7 +606,7 @@ ActionAnswer LocalBackend::Impl::PvpReport(const std::string& user, const std::s
   json player = PlayerSnapshot(stored, options.playerFixture, user);
   const auto lobbyDocument = LobbyDocument();
   const json& lobby = *lobbyDocument;
-  const CareerCounts career = CountForCareer(player, Rules());
+  const CareerCounts career = CountForCareer(player, *Rules());
   json credited = result;
   ApplyGoldRush(player, lobby, Now(), win, credited);
   ApplyMatchResult(player, win, credited);
@@ -591,7 +623,7 @@ ActionAnswer LocalBackend::Impl::PvpReport(const std::string& user, const std::s
   // phone takes its gold and chest from the next login, which its
   // career tracker never sees as a gain.
   CareerCounts played = career;
-  const CareerCounts now = CountForCareer(player, Rules());
+  const CareerCounts now = CountForCareer(player, *Rules());
   played.matches = now.matches;
   played.pvpWins = now.pvpWins;
   AdvanceCareer(player, lobby, career, played);
@@ -787,7 +819,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     const auto lobbyDocument = LobbyDocument();
     const json& lobby = *lobbyDocument;
     auto answer = DayAction(player, route.substr(prefix.size()), body, lobby, ReadQuestPool(options.dailyQuestPool), Now());
-    if (!answer) answer = PlayerAction(player, route.substr(prefix.size()), body, lobby, Rules(), Now());
+    if (!answer) answer = PlayerAction(player, route.substr(prefix.size()), body, lobby, *Rules(), Now());
     if (answer && answer->message.empty()) StorePlayer(account, player, acc.empty() ? std::string() : acc[0][0]);
     return answer;
   };
@@ -883,7 +915,11 @@ void LocalBackend::Impl::Log(const httplib::Request& req, const std::string& bod
 }
 
 bool LocalBackend::Impl::Admit(const httplib::Request& req, httplib::Response& res) {
-  std::lock_guard lock(mutex);
+  bool normal = false;
+  {
+    std::lock_guard lock(mutex);
+    normal = ModeOf(req.target) == TestMode::Normal;
+  }
   const std::string length = req.get_header_value("Content-Length");
   const bool chunked = req.has_header("Transfer-Encoding");
   const bool digits = !length.empty() && length.size() <= 18 &&
@@ -897,7 +933,7 @@ bool LocalBackend::Impl::Admit(const httplib::Request& req, httplib::Response& r
     status = 400, why = "a GET request carries no body";
   } else if (req.get_header_value("Content-Type").starts_with("multipart/")) {
     status = 415, why = "Unsupported Media Type";
-  } else if (ModeOf(req.target) == TestMode::Normal) {
+  } else if (normal) {
     // Test modes answer without looking at the request's credentials.
     bool shown = true;
     switch (GateOf(req.path)) {
@@ -912,6 +948,7 @@ bool LocalBackend::Impl::Admit(const httplib::Request& req, httplib::Response& r
   }
   if (status == 0 && declared > BodyLimit(req.path)) status = 413, why = "Payload Too Large";
   if (status == 0) return true;
+  std::lock_guard lock(mutex);
   Log(req, {});
   Refuse(res, status, why);
   return false;
@@ -1007,9 +1044,39 @@ void LocalBackend::Impl::Serve(const httplib::Request& req, httplib::Response& r
     }
   }
   const std::string signature = SignedWrite(req);
+  const std::string player = OwnRequestOf(req);
+  lock.unlock();
+  if (player.empty()) {
+    // Alone: the request may read and write anything, in one transaction
+    // from its start.
+    std::lock_guard alone(gate);
+    std::lock_guard state(mutex);
+    StoreWork(req, res, signature, true);
+  } else {
+    // Beside other players' requests, holding this player's lock: what it
+    // reads of the player stays the player's until its transaction ends.
+    std::shared_lock beside(gate);
+    const auto own = playerLocks.Of(player);
+    std::lock_guard held(*own);
+    StoreWork(req, res, signature, false);
+  }
+  lock.lock();
+  // A request its credentials did not admit keeps no body here either.
+  Log(req, res.status == 401 ? std::string() : req.body);
+}
+
+std::string LocalBackend::Impl::OwnRequestOf(const httplib::Request& req) const {
+  const std::string& path = req.path;
+  if (!db->PerThread() || GateOf(path) != Gate::Token || path.starts_with("/api/auth/") || path.starts_with("/api/lobby/"))
+    return {};
+  return TokenAccount(req.get_header_value("authorization"));
+}
+
+void LocalBackend::Impl::StoreWork(const httplib::Request& req, httplib::Response& res, const std::string& signature,
+                                   bool writeFirst) {
   try {
     // The check, the write and its remembered signature in one transaction.
-    db->InTransaction([&] {
+    db->Request(writeFirst, [&] {
       if (const auto applied = signature.empty() ? std::nullopt : Applied(signature)) {
         // The same signed bytes again: the first answer, the write not applied twice.
         if (*applied) return res.set_content(**applied, "application/json");
@@ -1026,15 +1093,15 @@ void LocalBackend::Impl::Serve(const httplib::Request& req, httplib::Response& r
     platform::log::Error("{} {} failed: {}", req.method, req.path, e.what());
     Refuse(res, 500, "Internal Server Error");
   }
-  // A request its credentials did not admit keeps no body here either.
-  Log(req, res.status == 401 ? std::string() : req.body);
 }
 
 LocalBackend::LocalBackend(LocalBackendOptions options) : impl_(std::make_unique<Impl>()) {
   auto& im = *impl_;
   im.options = std::move(options);
-  im.db = std::make_unique<Db>(im.options.databasePath.empty() ? ":memory:" : im.options.databasePath,
-                               im.options.busyTimeoutMs);
+  im.db = std::make_unique<StoreConnections>(
+      std::make_unique<Db>(im.options.databasePath.empty() ? ":memory:" : im.options.databasePath,
+                           im.options.busyTimeoutMs),
+      im.options.databasePath, im.options.busyTimeoutMs);
   im.lobbyDocumentFile = im.options.lobbyDocumentFile;
   im.analytics = std::make_unique<AnalyticsCollector>(AnalyticsCollector::Options{
       im.options.orvaneApiKey, im.options.phoneKeys.orvanePrivateKey, im.options.printAnalyticsBatch});
@@ -1117,13 +1184,10 @@ std::string LocalBackend::base() const {
 }
 
 void LocalBackend::SetClock(std::function<int64_t()> now) {
-  std::lock_guard lock(impl_->mutex);
+  std::lock_guard lock(impl_->clockMutex);
   impl_->clock = std::move(now);
 }
-int64_t LocalBackend::NowMilliseconds() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->Now();
-}
+int64_t LocalBackend::NowMilliseconds() const { return impl_->Now(); }
 void LocalBackend::SetMode(const std::string& prefix, TestMode mode) {
   std::lock_guard lock(impl_->mutex);
   if (mode == TestMode::Normal) {
@@ -1134,6 +1198,7 @@ void LocalBackend::SetMode(const std::string& prefix, TestMode mode) {
 }
 void LocalBackend::SetLobbyDocumentFile(std::string path) {
   std::lock_guard lock(impl_->mutex);
+  std::lock_guard file(impl_->documentsMutex);
   impl_->lobbyDocumentFile = std::move(path);
 }
 
@@ -1193,7 +1258,7 @@ std::vector<std::string> LocalBackend::EventLogs() const {
   return {impl_->eventLogs.begin(), impl_->eventLogs.end()};
 }
 int LocalBackend::AppliedCount(const std::string& route) const {
-  std::lock_guard lock(impl_->mutex);
+  std::lock_guard lock(impl_->countsMutex);
   auto it = impl_->applied.find(route);
   return it == impl_->applied.end() ? 0 : it->second;
 }

@@ -32,7 +32,7 @@ class SqliteDb {
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs);
   }
-  ~SqliteDb() { sqlite3_close(db_); }
+  virtual ~SqliteDb() { sqlite3_close(db_); }  // (a connection with its tables is kept as a SqliteDb)
   SqliteDb(const SqliteDb&) = delete;
   SqliteDb& operator=(const SqliteDb&) = delete;
 

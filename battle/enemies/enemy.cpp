@@ -476,9 +476,22 @@ void Enemy::UpdateClient() {
   TickPeriodicDamageClient(runtime().time().deltaTime());
 }
 
+void Enemy::ServerPathRecord(float place, float rate) {
+  serverPathPosition = place;
+  serverPathRate = rate;
+  serverPathAt = runtime().time().time();
+}
+
+float Enemy::ServedPathPosition() const {
+  if (serverPathPosition <= 0) return 0;
+  const float since = static_cast<float>(std::max(0.0, runtime().time().time() - serverPathAt));
+  const float place = serverPathPosition + since * serverPathRate;
+  return pathTween.IsActive() ? std::min(place, pathTween.Duration(false)) : place;
+}
+
 bool Enemy::CheckIfPositionUpdateRequired() const {
   if (!pathTween.IsActive()) return false;
-  const float p = serverPathPosition;
+  const float p = ServedPathPosition();
   const float d = pathTween.Duration(false);
   if (p <= 0 || p < d * tweenStartPosition) return false;
   return p - pathTween.Elapsed(false) > PATH_BEHIND_LIMIT;
@@ -486,20 +499,21 @@ bool Enemy::CheckIfPositionUpdateRequired() const {
 
 void Enemy::FollowServerPathPosition() {
   if (!pathTween.IsActive() || serverPathPosition <= 0) return;
+  const float served = ServedPathPosition();
   if (isStunned || clientBlockTween.IsActive()) {
     pausedForServer_ = false;
     return;
   }
   const float t = pathTween.Elapsed(false);
   if (CheckIfPositionUpdateRequired()) {
-    pathTween.Goto(serverPathPosition, true);
+    pathTween.Goto(served, true);
     pausedForServer_ = false;
     return;
   }
-  if (!pausedForServer_ && pathTween.IsPlaying() && t > serverPathPosition + PATH_AHEAD_LIMIT) {
+  if (!pausedForServer_ && pathTween.IsPlaying() && t > served + PATH_AHEAD_LIMIT) {
     pathTween.Pause();
     pausedForServer_ = true;
-  } else if (pausedForServer_ && serverPathPosition >= t) {
+  } else if (pausedForServer_ && served >= t) {
     pathTween.Play();
     pausedForServer_ = false;
   }
@@ -1167,7 +1181,7 @@ void Enemy::SetEnemyValuesOnClient(bool isPlayer0, float start, float speed_, bo
   iceValue = 0;
   poisonDamageTimer = cactivistDamageTimer = 0;
   // The server's place of the previous life is not this one's.
-  serverPathPosition = 0;
+  serverPathPosition = serverPathRate = 0;
   pausedForServer_ = false;
   timescaleCalculator = TimescaleCalculator(5, 1);
   if (ctx_->targets) ctx_->targets->SubscribeEnemy(*this);

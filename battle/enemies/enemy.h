@@ -290,15 +290,28 @@ class Enemy : public platform::engine::Behaviour {
   float PathProgress() const;
   // Seconds into the path sequence (0 without one).
   float PathTime() const { return pathTween.valid() ? pathTween.Elapsed(false) : 0.0f; }
-  // Client: the server's place on the path in seconds into its sequence (the
-  // synchronised state carries it in steps of PATH_POSITION_STEP); 0 until
-  // the server has reported one for this life.
-  static constexpr float PATH_POSITION_STEP = 0.25f;
+  // Path seconds a second the sequence moves at now: its time scale while
+  // it plays, 0 while it stands.
+  float PathRate() const { return pathTween.valid() && pathTween.IsPlaying() ? tweenTimeScale : 0.0f; }
+  // Client: the server's last record of its place on the path, in seconds
+  // into its sequence (0 until the server has reported one for this life),
+  // the rate it moves at from there (path seconds a second) and the
+  // client's time the record came; ServedPathPosition is where the record
+  // puts the server now. The server writes a new record when its place
+  // departs from the last record's by more than a frame's walk at the
+  // record's rate (PATH_DRIFT a path second; the sequence moves in fixed
+  // steps of 0.02 s) or has moved PATH_REFRESH since.
+  static constexpr float PATH_DRIFT = 1.0f / 30;
+  static constexpr float PATH_REFRESH = 1.0f;
   float serverPathPosition = 0;
+  float serverPathRate = 0;
+  double serverPathAt = 0;
+  void ServerPathRecord(float place, float rate);
+  float ServedPathPosition() const;
   // Client: the copy lags the server's place by more than PATH_BEHIND_LIMIT
   // (and the place is one of this life: past the spawn fraction).
   static constexpr float PATH_BEHIND_LIMIT = 0.1f;
-  static constexpr float PATH_AHEAD_LIMIT = 2 * PATH_POSITION_STEP;
+  static constexpr float PATH_AHEAD_LIMIT = 0.5f;
   bool CheckIfPositionUpdateRequired() const;
   bool GetOneShottable() const { return oneShottable; }
   float TweenTimeScale() const { return tweenTimeScale; }

@@ -9,6 +9,7 @@
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/kept_component.h"
+#include "platform/engine/runtime.h"
 
 namespace battle::enemies {
 
@@ -98,6 +99,7 @@ EnemySync::EnemySync() :
     isNextNukeDukeBombPartialHacked(this),
     tweenTimeScale(this, 1.0f),
     pathPosition(this, 0.0f),
+    pathRate(this, 0.0f),
     RpcSetEnemyValuesOnClient(this, "RpcSetEnemyValuesOnClient",
                               [this](bool isPlayer0, float start, float speed, bool isCoop, int32_t maxHealth,
                                      bool isTrojan, bool isPuppeteer) {
@@ -219,7 +221,9 @@ EnemySync::EnemySync() :
        [](Enemy& e, bool, bool v) { e.isNextCactivistAttackPartialHacked = v; });
   copy(isNextNukeDukeBombPartialHacked, [](Enemy& e, bool, bool v) { e.isNextNukeDukeBombPartialHacked = v; });
   copy(tweenTimeScale, [](Enemy& e, float was, float v) { e.TimeScaleChanged(was, v); });
-  copy(pathPosition, [](Enemy& e, float, float v) { e.serverPathPosition = v; });
+  // The pair is the server's as of its arrival, whichever half changed.
+  copy(pathPosition, [](Enemy& e, float, float v) { e.ServerPathRecord(v, e.serverPathRate); });
+  copy(pathRate, [](Enemy& e, float, float v) { e.ServerPathRecord(e.serverPathPosition, v); });
 }
 
 void EnemySync::Awake() { Resolve(); }
@@ -249,7 +253,17 @@ void EnemySync::PushState() {
   if (e.TakeSyncedValuesChanged()) PushValues(e);
   assert(ValuesPushed(e) && "a synchronised value of the enemy changed without SyncedValuesChanged");
   const float place = e.IsAlive ? e.PathTime() : 0.0f;
-  if (place == 0 || std::abs(place - pathPosition.Get()) >= Enemy::PATH_POSITION_STEP) pathPosition = place;
+  const double now = runtime().time().time();
+  const float rate = place > 0 && std::isfinite(e.PathRate()) ? e.PathRate() : 0.0f;
+  const float foretold = pathPosition.Get() + static_cast<float>(now - pathSentAt_) * pathRate.Get();
+  // A frame's walk at the record's rate: more than the sequence's fixed steps.
+  const float drift = Enemy::PATH_DRIFT * std::max(1.0f, pathRate.Get());
+  if (place == 0 || std::abs(place - foretold) > drift ||
+      std::abs(place - pathPosition.Get()) >= Enemy::PATH_REFRESH) {
+    pathPosition = place;
+    pathRate = rate;
+    pathSentAt_ = now;
+  }
 }
 
 void EnemySync::PushValues(Enemy& e) {
@@ -339,7 +353,7 @@ void EnemySync::PullState() {
   e.isNextCactivistAttackPartialHacked = isNextCactivistAttackPartialHacked;
   e.isNextNukeDukeBombPartialHacked = isNextNukeDukeBombPartialHacked;
   e.tweenTimeScale = tweenTimeScale;
-  e.serverPathPosition = pathPosition;
+  e.ServerPathRecord(pathPosition, pathRate);
 }
 
 void EnemySync::OnStartClient() {

@@ -68,10 +68,14 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   SyncVar<bool> isNextCactivistAttackPartialHacked;
   SyncVar<bool> isNextNukeDukeBombPartialHacked;
   SyncVar<float> tweenTimeScale;
-  // The server's place on its path sequence (seconds), written when it has
-  // moved PATH_POSITION_STEP from the last value sent; the clients' copies
-  // follow it.
+  // The server's place on its path sequence (seconds) and the rate it moves
+  // at from there (path seconds a second; 0 while it stands), written only
+  // when the place departs from what the last pair foretells by more than
+  // PATH_DRIFT (a slow, a stun, a knock-back, a new life) or the place has
+  // moved PATH_REFRESH since; the clients' copies follow the place the pair
+  // foretells.
   SyncVar<float> pathPosition;
+  SyncVar<float> pathRate;
 
  protected:
   void Awake() override;
@@ -94,6 +98,8 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   Enemy* Resolve();
 
   Enemy* enemy_ = nullptr;
+  // Server: the time the pair was last written.
+  double pathSentAt_ = 0;
   platform::net::Rpc<bool, float, float, bool, int32_t, bool, bool> RpcSetEnemyValuesOnClient;
   platform::net::Rpc<int32_t, bool, bool> RpcShowDamageValue;
   platform::net::Rpc<int32_t, bool, int32_t> RpcSpawnManaEffect;

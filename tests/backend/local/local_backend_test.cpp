@@ -1260,5 +1260,42 @@ TEST_F(LocalBackendTest, TwoBackendsOnOneStoreApplyEveryWriteOfBoth) {
   EXPECT_EQ(Stored(secondAccount).value("avatar_index", -1), (kWrites - 1) % 5);
 }
 
+// One player's requests from two phones and the match server's report for
+// that player, sent at once, round after round: a player's own requests run
+// beside other players' but one at a time for the player, and a report runs
+// alone, so no write is lost to another that read the record before it.
+TEST_F(LocalBackendTest, APlayersRequestsAndReportsAtOnceLoseNoWrite) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const std::string report = "/api/user/server/endgame/pvp";
+  const std::string reportBody = json{{"user_id", account}, {"win", true}}.dump();
+  httplib::Client phoneA("127.0.0.1", backend_->port()), phoneB("127.0.0.1", backend_->port()),
+      server("127.0.0.1", backend_->port());
+  auto update = [&](httplib::Client& client, const json& body) {
+    auto r = client.Post("/api/user/update", {{"authorization", token}}, body.dump(), "application/json");
+    return r && r->status == 200;
+  };
+  for (int round = 1; round <= 20; ++round) {
+    SCOPED_TRACE(round);
+    bool a = false, b = false, c = false;
+    auto headers = Signature(server_, report, reportBody, now_ + round);
+    headers.emplace("game-session-id", "gs-" + std::to_string(round));
+    std::thread ta([&] { a = update(phoneA, {{"avatar_index", round % 5}}); });
+    std::thread tb([&] { b = update(phoneB, {{"selected_deck", round % 3}}); });
+    std::thread tc([&] {
+      auto r = server.Post(report.c_str(), headers, reportBody, "application/json");
+      c = r && r->status == 200;
+    });
+    ta.join();
+    tb.join();
+    tc.join();
+    ASSERT_TRUE(a && b && c);
+    const json stored = Stored(account);
+    ASSERT_EQ(stored.value("avatar_index", -1), round % 5);
+    ASSERT_EQ(stored.value("selected_deck", -1), round % 3);
+    ASSERT_EQ(stored["profile"].value("victories", -1), round) << "every report counts";
+  }
+}
+
 }  // namespace
 }  // namespace backend::local

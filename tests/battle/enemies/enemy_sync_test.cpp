@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -230,6 +231,46 @@ TEST(EnemySync, CopiesFollowTheServersPlaceThroughAPauseOnlyTheServerKnows) {
   });
   b.h.StepFor(0.6);
   EXPECT_NEAR(b.h.OnClient(0, [&] { return copy->PathTime(); }), b.h.OnServer([&] { return e->PathTime(); }), 0.3f);
+}
+
+// Through a walk, a slow, a speed-up and a stun, the place a copy's last record puts
+// the server at stays within a frame of the server's own place, while the
+// server writes a record only when its place leaves the last record's line
+// (and after PATH_REFRESH of walking on it).
+TEST(EnemySync, TheServedPlaceStaysWithinAFrameOnRecordsOfEachChange) {
+  NetBattle b;
+  ASSERT_TRUE(b.connected);
+  Enemy* e = b.SpawnOnServer("Monster", 0, 1000);
+  b.h.StepFor(0.5);
+  Enemy* copy = b.CopyOn(0, *e);
+  EnemySync* sync = b.h.OnServer([&] { return e->gameObject().GetComponent<EnemySync>(); });
+  ASSERT_TRUE(copy && sync);
+  int records = 0;
+  float worst = 0;
+  std::pair<float, float> last{sync->pathPosition.Get(), sync->pathRate.Get()};
+  const auto frames = [&](double seconds) {
+    for (int i = 0; i < static_cast<int>(std::lround(seconds * 30)); ++i) {
+      b.h.Step();
+      const std::pair<float, float> now{sync->pathPosition.Get(), sync->pathRate.Get()};
+      records += now != last ? 1 : 0;
+      last = now;
+      const float server = b.h.OnServer([&] { return e->PathTime(); });
+      worst = std::max(worst, std::abs(b.h.OnClient(0, [&] { return copy->ServedPathPosition(); }) - server));
+    }
+  };
+  frames(2.0);
+  const int walking = records;
+  EXPECT_LE(walking, 2) << "a steady walk is foretold";
+  b.h.OnServer([&] { e->SlowdownEffect(1.0f, 50); });
+  frames(1.5);
+  const int slowed = records;
+  b.h.OnServer([&] { e->SpeedupEffect(1.0f, 150); });  // two and a half times the pace
+  frames(1.5);
+  EXPECT_LE(records - slowed, 4) << "a fast walk is foretold too";
+  b.h.OnServer([&] { e->GetStunnedForDuration(1, 1.0f, false, "stunner"); });
+  frames(1.5);
+  EXPECT_LE(records - walking, 12) << "a few records for each change";
+  EXPECT_LT(worst, 2.5f / 30 + Enemy::PATH_DRIFT * 2.5f);
 }
 
 // A phone that comes back mid-dash dashes when the server's ghost does, and
