@@ -8,6 +8,7 @@
 #include "core/event_logger.h"
 #include "core/service.h"
 #include "menu/shop/shop_tiles.h"
+#include "platform/anim/particle_effect.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/canvas.h"
@@ -172,8 +173,35 @@ RouletteAnimationPanel* RouletteAnimationPanel::Create(ui::RectTransform& parent
   }
   p->pin = &ui::Rt(*Box("Pin", r, {40, 120}, 0, {1, 0.3f, 0.2f, 1}));
   ui::Rt(p->pin->gameObject()).SetAnchoredPosition({150, 0});
-  p->shine = Box("Shine", r, {260, 260}, 0, {1, 1, 0.6f, 0.5f});
-  p->shardShine = Box("ShardShine", r, {260, 260}, 0, {0.8f, 0.5f, 1, 0.5f});
+  // The reveal's shines: sparkles streaming out of the result's slot, gold
+  // for an ordinary reward, violet for hero shards.
+  gui::parts::ParticleLook sparkle;
+  sparkle.rate = 45;
+  sparkle.speed = 170;
+  sparkle.startSize = 22;
+  sparkle.endSize = 4;
+  sparkle.loop = true;
+  sparkle.lifetime = 1;
+  sparkle.colour = {1, 0.92f, 0.45f, 1};
+  p->shine = &gui::parts::Particles("Shine", r, {0, 0}, sparkle)->gameObject();
+  sparkle.colour = {0.8f, 0.5f, 1, 1};
+  p->shardShine = &gui::parts::Particles("ShardShine", r, {0, 0}, sparkle)->gameObject();
+  // Smoke puffs rising at the window's foot as the panel opens.
+  gui::parts::ParticleLook smoke;
+  smoke.colour = {0.85f, 0.85f, 0.9f, 0.55f};
+  smoke.rate = 30;
+  smoke.speed = 120;
+  smoke.startSize = 40;
+  smoke.endSize = 110;
+  smoke.spreadDegrees = 70;
+  smoke.seconds = 1.2f;
+  smoke.lifetime = 1.4f;
+  for (float x : {-kWindowSize.x / 2, kWindowSize.x / 2}) {
+    auto* puff = gui::parts::Particles("Smoke", r, {x, -kWindowSize.y / 2}, smoke);
+    Show(&puff->gameObject(), true);
+    puff->playOnAwake = false;
+    p->smokeFader.push_back(puff);
+  }
   auto& mover = ui::Rt(*ui::CreateUiObject("CardMover", &r));
   mover.Stretch();
   p->cardMover = mover.gameObject().AddComponent<CardMover>();
@@ -280,6 +308,7 @@ void RouletteAnimationPanel::SetPanelEnabled(bool enabled, int32_t index) {
     pinTicking_ = false;
     return;
   }
+  for (auto* puff : smokeFader) puff->Play();
   ui::TweenAnchorPos(*moveObjects, {p.x, moveDistance}, moveDuration)
       .SetDelay(DelayMove)
       .SetEase(platform::tween::Ease::OutQuad)

@@ -26,6 +26,9 @@
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
 
+namespace platform::anim {
+class ParticleEffect;
+}
 namespace platform::ui {
 class Button;
 class Image;
@@ -108,6 +111,8 @@ class RouletteAnimationPanel final : public platform::engine::Behaviour, public 
   float DelayMove = 0.2f, moveDuration = 1, moveDistance = 3;
   platform::ui::Image *background = nullptr, *patterns = nullptr, *glow = nullptr;
   platform::engine::GameObject *ornaments = nullptr, *banner = nullptr, *shine = nullptr, *shardShine = nullptr;
+  // The smoke puffs each opening launches.
+  std::vector<platform::anim::ParticleEffect*> smokeFader;
   RewardSlot* singleResourceCard = nullptr;
   RewardSlot* singleCardRewardUI = nullptr;
   std::vector<RewardSlot*> resourceCards, cardRewards, usedResourceCards, usedCardRewards;
