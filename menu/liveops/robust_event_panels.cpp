@@ -1062,7 +1062,7 @@ void CanonballPanel::Build(ui::RectTransform& screen, const TreasureHuntLayout& 
   burst.gravity = {0, -600, 0};
   burst.seconds = 0.25f;
   burst.lifetime = 0.7f;
-  explosion_ = &gui::parts::Particles("Explosion", *treasureParent, {0, 0}, burst)->gameObject();
+  explosionParent = &gui::parts::Particles("Explosion", *treasureParent, {0, 0}, burst)->gameObject();
   // The muzzle flash: a short cone of fire out of the cannon's mouth, then smoke.
   gui::parts::ParticleLook flash;
   flash.colour = {1, 0.9f, 0.4f, 1};
@@ -1071,7 +1071,7 @@ void CanonballPanel::Build(ui::RectTransform& screen, const TreasureHuntLayout& 
   flash.spreadDegrees = 50;
   flash.seconds = 0.15f;
   flash.lifetime = 0.4f;
-  muzzleFlash_ = &gui::parts::Particles("MuzzleFlash", *treasureParent, {layout.ballStart.x, layout.ballStart.y + 40},
+  muzzleFlashParent = &gui::parts::Particles("MuzzleFlash", *treasureParent, {layout.ballStart.x, layout.ballStart.y + 40},
                                         flash)->gameObject();
   gui::parts::ParticleLook smoke;
   smoke.colour = {0.75f, 0.75f, 0.78f, 0.8f};
@@ -1082,7 +1082,7 @@ void CanonballPanel::Build(ui::RectTransform& screen, const TreasureHuntLayout& 
   smoke.spreadDegrees = 60;
   smoke.seconds = 0.6f;
   smoke.lifetime = 1.2f;
-  gui::parts::Show(&gui::parts::Particles("Smoke", ui::Rt(*muzzleFlash_), {0, 0}, smoke)->gameObject(), true);
+  gui::parts::Show(&gui::parts::Particles("Smoke", ui::Rt(*muzzleFlashParent), {0, 0}, smoke)->gameObject(), true);
   TextAt("BallsLabel", rootRt, "CANNON BALLS", 30, {400, 40}, {0, -590});
   countText_ = TextAt("Balls", rootRt, "0", 48, {400, 70}, {0, -640});
   auto* blockerObject = ui::CreateUiObject("Blocker", &rootRt);
@@ -1190,24 +1190,24 @@ void CanonballPanel::CreateSlerpAnimation(int32_t index, float duration, std::fu
                   CannonBallRT->SetAnchoredPosition(layout_.ballStart);
                   CannonBallRT->SetLocalScale({1, 1});
                   auto* barrel = TreasureChests[static_cast<size_t>(index)];
-                  ui::Rt(*explosion_).SetAnchoredPosition(barrel->Transform()->anchoredPosition());
+                  ui::Rt(*explosionParent).SetAnchoredPosition(barrel->Transform()->anchoredPosition());
                   PlayExplosionParticles(onShootComplete);
                   barrel->DeactivateButton();
                 });
 }
 
 void CanonballPanel::PlayMuzzleFlashParticles() {
-  muzzleFlash_->SetActive(true);
-  Invoke("MuzzleFlash", 2, [this] { muzzleFlash_->SetActive(false); });
+  muzzleFlashParent->SetActive(true);
+  Invoke("MuzzleFlash", 2, [this] { muzzleFlashParent->SetActive(false); });
 }
 
 void CanonballPanel::PlayExplosionParticles(std::function<void()> onShootComplete) {
-  explosion_->SetActive(true);
+  explosionParent->SetActive(true);
   Invoke("Explosion", 1, [this, onShootComplete = std::move(onShootComplete)] {
     if (onShootComplete) onShootComplete();
     if (SetMenuButtonsActive) SetMenuButtonsActive(true);
     isShootingInProcess = false;
-    explosion_->SetActive(false);
+    explosionParent->SetActive(false);
     milestoneBar->SetButtonsEnable(true);
   });
 }

@@ -444,6 +444,9 @@ class CanonballPanel final : public platform::engine::Behaviour, public RobustCa
   platform::ui::RectTransform *CannonBallRT = nullptr, *treasureParent = nullptr, *canon = nullptr;
   int32_t CannonBallCount = 0;
   platform::engine::GameObject* root = nullptr;
+  // The barrel's burst and the cannon's flash (with its smoke): particles
+  // shown for a shot.
+  platform::engine::GameObject *explosionParent = nullptr, *muzzleFlashParent = nullptr;
   bool cannonArmed() const { return cannonArmed_; }
   bool blockerActive() const;
   const std::string& countText() const;
@@ -454,7 +457,6 @@ class CanonballPanel final : public platform::engine::Behaviour, public RobustCa
  private:
   TreasureHuntLayout layout_;
   platform::ui::Text *countText_ = nullptr, *timer_ = nullptr;
-  platform::engine::GameObject *explosion_ = nullptr, *muzzleFlash_ = nullptr;
   platform::tween::Tween flight_;
   platform::tween::Sequence punch_;
   bool cannonArmed_ = false;

@@ -1,7 +1,7 @@
 // The roulette's spin screen: the strip filled so the result lands under the
 // pin (wrapping round, at most 151 steps), the pin's ticking time for one
-// spin and ten, one finish however often it is closed, and the card flight's
-// landings.
+// spin and ten, one finish however often it is closed, the card flight's
+// landings, and the smoke and shine particles.
 #include "menu/shop/roulette_animation_panel.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "tests/menu/shop/shop_world.h"
+#include "tests/support/ui/live_particles.h"
 
 namespace menu::shop {
 namespace {
@@ -55,6 +56,34 @@ TEST(RouletteAnimationPanelTest, TheStripIsFilledSoTheResultLandsUnderThePinAndW
   empty->SetSpinRewards({}, 0, core::RoulettePanelTheme::Gem, false);
   EXPECT_EQ(empty->slots[1]->shown.amount, 0);
   EXPECT_FALSE(empty->Shown());
+}
+
+TEST(RouletteAnimationPanelTest, OpeningPuffsSmokeForItsTimeAndTheRevealStreamsTheRewardsSparkles) {
+  ShopWorld w;
+  auto* panel = RouletteAnimationPanel::Create(*w.ui.root, 12, 6);
+  ASSERT_EQ(panel->smokeFader.size(), 2u);
+  auto& smoke = panel->smokeFader[0]->gameObject();
+  for (bool shard : {false, true}) {
+    panel->SetSpinRewards(Rewards(4), 3, core::RoulettePanelTheme::Gem, shard);
+    panel->SetPanelEnabled(true, 2);
+    auto& sparkle = *(shard ? panel->shardShine : panel->shine);
+    auto& other = *(shard ? panel->shine : panel->shardShine);
+    w.Run(0.5f);
+    // Thirty a second, each living 1.4 s: fifteen by now.
+    EXPECT_NEAR(mtd::test::LiveParticles(smoke), 15, 1) << shard;
+    EXPECT_EQ(mtd::test::LiveParticles(sparkle), 0) << "no shine before the reveal";
+    w.Run(1.5f);
+    // Emission stopped at 1.2 s: the puffs of its last 0.6 s are still rising.
+    EXPECT_NEAR(mtd::test::LiveParticles(smoke), 18, 1) << shard;
+    w.Run(1.5f);
+    EXPECT_EQ(mtd::test::LiveParticles(smoke), 0) << "the smoke is gone 2.6 s after the opening";
+    // The reveal at 2.9 s: its own sparkles stream for as long as it shows.
+    EXPECT_GT(mtd::test::LiveParticles(sparkle), 20) << shard;
+    EXPECT_EQ(mtd::test::LiveParticles(other), 0) << shard;
+    w.Run(5);
+    EXPECT_GT(mtd::test::LiveParticles(sparkle), 20) << shard;
+    panel->Close();
+  }
 }
 
 TEST(RouletteAnimationPanelTest, ThePinTicksForSixAndAHalfSecondsOnTenSpinsAndTwoPointTwoOnOne) {
