@@ -273,6 +273,14 @@ platform::engine::GameObject* InfiniteScroll::ParentHandler() const {
   return parent ? ui::GetEventHandler<ui::IDragHandler>(&parent->gameObject()) : nullptr;
 }
 
+// A screen point in the strip's parent, where the slots' positions are (the
+// canvas may be scaled to the screen).
+Vector2 InfiniteScroll::Local(Vector2 screen) const {
+  auto* parent = strip_ ? strip_->gameObject().transform().parent() : nullptr;
+  auto* rt = parent ? parent->gameObject().GetComponent<ui::RectTransform>() : nullptr;
+  return rt ? rt->ScreenToLocal(screen) : screen;
+}
+
 void InfiniteScroll::OnBeginDrag(ui::PointerEventData& e) {
   routed_ = nullptr;
   if (routeVerticalToParent && std::fabs(e.delta.y) > std::fabs(e.delta.x)) routed_ = ParentHandler();
@@ -282,7 +290,7 @@ void InfiniteScroll::OnBeginDrag(ui::PointerEventData& e) {
   }
   velocity = {0, 0};
   dragVelocity_ = 0;
-  OnBeginDrag(e.position);
+  OnBeginDrag(Local(e.position));
 }
 void InfiniteScroll::OnDrag(ui::PointerEventData& e) {
   if (routed_) {
@@ -290,8 +298,9 @@ void InfiniteScroll::OnDrag(ui::PointerEventData& e) {
     return;
   }
   const float dt = platform::engine::Runtime::Current()->time().unscaledDeltaTime();
-  if (dt > 0) dragVelocity_ = e.delta.x / dt;
-  OnDrag(e.position);
+  const Vector2 at = Local(e.position);
+  if (dt > 0) dragVelocity_ = (at.x - Local(e.position - e.delta).x) / dt;
+  OnDrag(at);
 }
 void InfiniteScroll::OnEndDrag(ui::PointerEventData& e) {
   if (auto* routed = std::exchange(routed_, nullptr)) {

@@ -155,6 +155,7 @@ class InfiniteScroll final : public platform::engine::Behaviour,
  private:
   platform::ui::RectTransform* EndSlot(bool last) const;
   platform::engine::GameObject* ParentHandler() const;
+  platform::Vector2 Local(platform::Vector2 screen) const;
   platform::engine::GameObject* routed_ = nullptr;
   platform::ui::RectTransform* strip_ = nullptr;
   float pitch_ = 260, dragVelocity_ = 0, left_ = kLeftThreshold, right_ = kRightThreshold;
