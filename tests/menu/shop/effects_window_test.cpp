@@ -1,8 +1,9 @@
 // What moves on the shop's and the menu's screens, drawn in the window
 // renderer (offscreen without a display): the shop roulette's strip as it
 // drifts, the spin screen's smoke and its reveal's sparkles, the themed
-// roulette's strip under a finger, the prizes popup's first-place shine and
-// the mail reader's reward pictures. Each picture goes to
+// roulette's strip under a finger, a legendary card's sparkles on the
+// seven-day login, the prizes popup's first-place shine and the mail
+// reader's reward pictures. Each picture goes to
 // test_support::ShotPath and is checked for what it must show.
 #include <gtest/gtest.h>
 
@@ -12,13 +13,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/lobby/lobby_tables.h"
+#include "backend/lobby/resource_manager.h"
+#include "backend/lobby/section_writers.h"
 #include "battle/screen/battle_art.h"
 #include "core/user.h"
 #include "gui/screen_parts.h"
 #include "menu/liveops/leaderboard_panel.h"
 #include "menu/liveops/robust_event_panels.h"
 #include "menu/shell/mail_panel.h"
+#include "menu/shell/ui_manager.h"
 #include "menu/shop/roulette_animation_panel.h"
+#include "menu/shop/seven_day_login.h"
 #include "menu/shop/shop_tiles.h"
 #include "menu/shop/thematic_roulette_panel.h"
 #include "platform/anim/particle_effect.h"
@@ -29,6 +35,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 #include "tests/support/source_files.h"
+#include "tests/support/ui/live_particles.h"
 #include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -195,6 +202,35 @@ TEST(EffectsWindow, TheFirstPlacesPrizeFrameShinesAndTheMailReaderShowsRewardPic
     for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
       if (x >= 0 && x < read.width && y >= 0 && y < read.height) colours.insert(read.at(x, read.height - 1 - y) | 0xFF);
   EXPECT_GT(colours.size(), 12u) << "the gold picture";
+}
+
+TEST(EffectsWindow, ALegendaryCardsDayOnTheSevenDayLoginSparkles) {
+  Window w;
+  backend::lobby::LobbyTables tables;
+  backend::lobby::ResourceManager hub{w.runtime, tables};
+  backend::lobby::LobbySectionWriters writers{tables, backend::lobby::LobbyRole::Phone};
+  ASSERT_TRUE(writers
+                  .WriteAllSections(nlohmann::ordered_json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json")))
+                  .ok());
+  // Day seven names a hero card; made legendary, its day carries the effect.
+  auto* hero = hub.HeroCard(hub.GetHeroIndex("hero_robin_hood"));
+  ASSERT_NE(hero, nullptr);
+  hero->CardRarity = core::Rarity::Legendary;
+  core::User::Instance()->SevenDayLoginRewards = {{1, "", true}, {2, "", true}, {3, "", false}};
+  auto* shell = w.runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
+  shell->Build();
+  shell->ShowMenu(true);
+  auto* holder = w.runtime.CreateGameObject("SevenDayLoginManager");
+  auto& manager = BuildSevenDayLogin(w.runtime, {}, *holder, shell->OverlayRoot(), {});
+  manager.InitializeSevenDayLogin();
+  manager.LoadFirstLogin();
+  manager.OpenSevenDayPopup(false);
+  w.Frames(50);
+  const auto shot = w.Shot("seven_day_legendary_day.png");
+  auto& effect = *manager.sevenDayContents.at(6)->cardLegendaryEffect;
+  EXPECT_GT(mtd::test::LiveParticles(effect), 10);
+  const ui::Rect r = ui::Rt(effect).ScreenRect();
+  EXPECT_GT(Near(shot, {r.x - 80, r.y - 80, 160, 160}, {1, 0.62f, 0.15f}, 0.15f), 20) << "the warm sparkles";
 }
 
 }  // namespace
