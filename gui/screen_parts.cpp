@@ -38,6 +38,21 @@ GameObject* Box(const std::string& name, ui::RectTransform& parent, platform::Ve
   return box;
 }
 
+ParticleLook Sparkles(Color colour) {
+  return {.colour = colour, .rate = 40, .speed = 150, .startSize = 20, .endSize = 4, .lifetime = 1, .loop = true};
+}
+
+ParticleLook Smoke(Color colour, float seconds, float lifetime) {
+  return {.colour = colour,
+          .rate = 30,
+          .speed = 110,
+          .startSize = 35,
+          .endSize = 90,
+          .spreadDegrees = 65,
+          .seconds = seconds,
+          .lifetime = lifetime};
+}
+
 platform::anim::ParticleEffect* Particles(const std::string& name, ui::RectTransform& parent, platform::Vector2 at,
                                           const ParticleLook& look) {
   auto* object = ui::CreateUiObject(name, &parent);

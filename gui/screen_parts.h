@@ -55,6 +55,10 @@ struct ParticleLook {
   float seconds = 0.3f, lifetime = 0.8f;
   bool loop = false;
 };
+// Sparkles streaming out all round for as long as they show.
+ParticleLook Sparkles(platform::Color colour);
+// Puffs rising and swelling for `seconds`, each fading over `lifetime`.
+ParticleLook Smoke(platform::Color colour, float seconds, float lifetime);
 // Particles flying from `at` on the parent, hidden until shown; each showing
 // plays them from their start (hiding stops them).
 platform::anim::ParticleEffect* Particles(const std::string& name, platform::ui::RectTransform& parent,

@@ -1063,35 +1063,28 @@ void CanonballPanel::Build(ui::RectTransform& screen, const TreasureHuntLayout& 
   CannonBallRT = &ui::Rt(*ball);
   ball->SetActive(false);
   // The barrel's burst: splinters and sparks all round, falling.
-  gui::parts::ParticleLook burst;
-  burst.colour = {1, 0.6f, 0.1f, 1};
-  burst.rate = 120;
-  burst.speed = 420;
-  burst.startSize = 30;
-  burst.gravity = {0, -600, 0};
-  burst.seconds = 0.25f;
-  burst.lifetime = 0.7f;
-  explosionParent = &gui::parts::Particles("Explosion", *treasureParent, {0, 0}, burst)->gameObject();
+  explosionParent = &gui::parts::Particles("Explosion", *treasureParent, {0, 0},
+                                           {.colour = {1, 0.6f, 0.1f, 1},
+                                            .rate = 120,
+                                            .speed = 420,
+                                            .startSize = 30,
+                                            .gravity = {0, -600, 0},
+                                            .seconds = 0.25f,
+                                            .lifetime = 0.7f})
+                        ->gameObject();
   // The muzzle flash: a short cone of fire out of the cannon's mouth, then smoke.
-  gui::parts::ParticleLook flash;
-  flash.colour = {1, 0.9f, 0.4f, 1};
-  flash.rate = 90;
-  flash.speed = 360;
-  flash.spreadDegrees = 50;
-  flash.seconds = 0.15f;
-  flash.lifetime = 0.4f;
   muzzleFlashParent = &gui::parts::Particles("MuzzleFlash", *treasureParent, {layout.ballStart.x, layout.ballStart.y + 40},
-                                        flash)->gameObject();
-  gui::parts::ParticleLook smoke;
-  smoke.colour = {0.75f, 0.75f, 0.78f, 0.8f};
-  smoke.rate = 25;
-  smoke.speed = 90;
-  smoke.startSize = 30;
-  smoke.endSize = 70;
-  smoke.spreadDegrees = 60;
-  smoke.seconds = 0.6f;
-  smoke.lifetime = 1.2f;
-  gui::parts::Show(&gui::parts::Particles("Smoke", ui::Rt(*muzzleFlashParent), {0, 0}, smoke)->gameObject(), true);
+                                             {.colour = {1, 0.9f, 0.4f, 1},
+                                              .rate = 90,
+                                              .speed = 360,
+                                              .spreadDegrees = 50,
+                                              .seconds = 0.15f,
+                                              .lifetime = 0.4f})
+                          ->gameObject();
+  auto& smoke = gui::parts::Particles("Smoke", ui::Rt(*muzzleFlashParent), {0, 0},
+                                      gui::parts::Smoke({0.75f, 0.75f, 0.78f, 0.8f}, 0.6f, 1.2f))
+                    ->gameObject();
+  gui::parts::Show(&smoke, true);
   TextAt("BallsLabel", rootRt, "CANNON BALLS", 30, {400, 40}, {0, -590});
   countText_ = TextAt("Balls", rootRt, "0", 48, {400, 70}, {0, -640});
   auto* blockerObject = ui::CreateUiObject("Blocker", &rootRt);

@@ -175,27 +175,10 @@ RouletteAnimationPanel* RouletteAnimationPanel::Create(ui::RectTransform& parent
   ui::Rt(p->pin->gameObject()).SetAnchoredPosition({150, 0});
   // The reveal's shines: sparkles streaming out of the result's slot, gold
   // for an ordinary reward, violet for hero shards.
-  gui::parts::ParticleLook sparkle;
-  sparkle.rate = 45;
-  sparkle.speed = 170;
-  sparkle.startSize = 22;
-  sparkle.endSize = 4;
-  sparkle.loop = true;
-  sparkle.lifetime = 1;
-  sparkle.colour = {1, 0.92f, 0.45f, 1};
-  p->shine = &gui::parts::Particles("Shine", r, {0, 0}, sparkle)->gameObject();
-  sparkle.colour = {0.8f, 0.5f, 1, 1};
-  p->shardShine = &gui::parts::Particles("ShardShine", r, {0, 0}, sparkle)->gameObject();
+  p->shine = &gui::parts::Particles("Shine", r, {0, 0}, gui::parts::Sparkles({1, 0.92f, 0.45f, 1}))->gameObject();
+  p->shardShine = &gui::parts::Particles("ShardShine", r, {0, 0}, gui::parts::Sparkles({0.8f, 0.5f, 1, 1}))->gameObject();
   // Smoke puffs rising at the window's foot as the panel opens.
-  gui::parts::ParticleLook smoke;
-  smoke.colour = {0.85f, 0.85f, 0.9f, 0.55f};
-  smoke.rate = 30;
-  smoke.speed = 120;
-  smoke.startSize = 40;
-  smoke.endSize = 110;
-  smoke.spreadDegrees = 70;
-  smoke.seconds = 1.2f;
-  smoke.lifetime = 1.4f;
+  const auto smoke = gui::parts::Smoke({0.85f, 0.85f, 0.9f, 0.55f}, 1.2f, 1.4f);
   for (float x : {-kWindowSize.x / 2, kWindowSize.x / 2}) {
     auto* puff = gui::parts::Particles("Smoke", r, {x, -kWindowSize.y / 2}, smoke);
     Show(&puff->gameObject(), true);

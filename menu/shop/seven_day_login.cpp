@@ -496,15 +496,8 @@ SevenDayLoginManager& BuildSevenDayLogin(platform::engine::Runtime& runtime, met
     rewardImage->gameObject().AddComponent<ui::Button>()->SetEnabled(false);
     content->rewardImage = rewardImage;
     // A legendary card's effect: warm sparkles streaming out round the card.
-    gui::parts::ParticleLook sparkle;
-    sparkle.colour = {1, 0.62f, 0.15f, 1};
-    sparkle.rate = 35;
-    sparkle.speed = 130;
-    sparkle.startSize = 20;
-    sparkle.endSize = 4;
-    sparkle.loop = true;
-    sparkle.lifetime = 1;
-    content->cardLegendaryEffect = &gui::parts::Particles("LegendaryEffect", rt, {0, 10}, sparkle)->gameObject();
+    content->cardLegendaryEffect =
+        &gui::parts::Particles("LegendaryEffect", rt, {0, 10}, gui::parts::Sparkles({1, 0.62f, 0.15f, 1}))->gameObject();
     content->rewardAmountText = Txt("Amount", rt, "", 40, {size.x, 60}, {0, -110});
     if (seventh) {
       auto* chest = Btn("ChestButton", rt, {300, 260}, {0, 10}, {0, 0, 0, 0});

@@ -240,15 +240,7 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   p->currentMilestoneAmountText = Label("CurrentRewardAmount", claim, "", 32, {200, 50}, -80);
   p->completedTickObj = Box("CompletedTick", claim, {80, 80}, 70, {0.3f, 0.9f, 0.3f, 1});
   // The last milestone's shine: gold sparkles streaming round its reward.
-  gui::parts::ParticleLook sparkle;
-  sparkle.colour = {1, 0.92f, 0.45f, 1};
-  sparkle.rate = 40;
-  sparkle.speed = 150;
-  sparkle.startSize = 20;
-  sparkle.endSize = 4;
-  sparkle.loop = true;
-  sparkle.lifetime = 0.9f;
-  p->shineVfx = &gui::parts::Particles("Shine", claim, {0, 0}, sparkle)->gameObject();
+  p->shineVfx = &gui::parts::Particles("Shine", claim, {0, 0}, gui::parts::Sparkles({1, 0.92f, 0.45f, 1}))->gameObject();
   p->nextRewardsParent = ui::CreateUiObject("NextRewards", &road);
   ui::Rt(*p->nextRewardsParent).SetSizeDelta({600, 200});
   ui::Rt(*p->nextRewardsParent).SetAnchoredPosition({120, -70});
