@@ -17,6 +17,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace menu::shop {
@@ -139,6 +140,23 @@ void CardMover::MoveCardSingular() {
   }).SetTarget(this);
 }
 
+// ---- PatternDots ----
+
+void PatternDots::Populate(ui::MeshWriter& out, const ui::Rect& local) {
+  const float cw = local.width / tiles, ch = local.height / tiles;
+  if (!(cw > 0 && ch > 0)) return;
+  const float fx = origin.x - std::floor(origin.x), fy = origin.y - std::floor(origin.y);
+  const float half = std::min(cw, ch) * 0.2f;
+  const int n = static_cast<int>(std::ceil(tiles));
+  for (int j = -1; j <= n; ++j)
+    for (int i = -1; i <= n; ++i) {
+      const float cx = local.x + (static_cast<float>(i) + 0.5f - fx) * cw;
+      const float cy = local.y + (static_cast<float>(j) + 0.5f - fy) * ch;
+      if (cx < local.x || cx > local.xMax() || cy < local.y || cy > local.yMax()) continue;
+      out.Quad(ui::SpriteCatalog::kWhiteTexture, {cx - half, cy - half, 2 * half, 2 * half}, {0, 0, 1, 1}, drawColor());
+    }
+}
+
 // ---- RouletteAnimationPanel ----
 
 RouletteAnimationPanel* RouletteAnimationPanel::Create(ui::RectTransform& parent, int32_t slotCount, int32_t resultIndex) {
@@ -150,6 +168,10 @@ RouletteAnimationPanel* RouletteAnimationPanel::Create(ui::RectTransform& parent
   ui::Rt(p->background->gameObject()).Stretch();
   p->patterns = Box("Pattern", r, {0, 0}, 0, {1, 1, 1, 0.1f})->GetComponent<ui::Image>();
   ui::Rt(p->patterns->gameObject()).Stretch();
+  auto* dots = ui::CreateUiObject("PatternDots", &r);
+  ui::Rt(*dots).Stretch();
+  p->patternDots = dots->AddComponent<PatternDots>();
+  p->patternDots->SetColor({1, 1, 1, 0.12f});
   // The glow frames the window the strip scrolls behind: three slots show,
   // the result's in the middle, under the pin.
   p->glow = Box("Glow", r, {kWindowSize.x + 60, kWindowSize.y + 60}, 0, {1, 1, 1, 0.3f})->GetComponent<ui::Image>();
@@ -281,7 +303,9 @@ void RouletteAnimationPanel::SetPanelEnabled(bool enabled, int32_t index) {
                      .tweens()
                      .Value<float>(0, 1, 15,
                                    [self](float t) {
-                                     if (self) self->patternOffset = {2 - 2 * t, 1 - t};
+                                     if (!self) return;
+                                     self->patternOffset = {2 - 2 * t, 1 - t};
+                                     self->patternDots->origin = self->patternOffset;
                                    })
                      .SetEase(platform::tween::Ease::Linear)
                      .SetLoops(-1)

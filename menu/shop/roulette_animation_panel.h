@@ -25,6 +25,7 @@
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/graphic.h"
 
 namespace platform::anim {
 class ParticleEffect;
@@ -38,6 +39,17 @@ class RectTransform;
 namespace menu::shop {
 
 class RewardSlot;
+
+// The spin screen's pattern: its motif drawn as dots, `tiles` a side over the
+// rectangle, scrolled by the texture origin `origin` (in tiles), so moving
+// the origin right and up moves the dots left and down.
+class PatternDots final : public platform::ui::Graphic {
+ public:
+  PatternDots() { raycastTarget = false; }
+  platform::Vector2 origin{2, 1};
+  float tiles = 15;
+  void Populate(platform::ui::MeshWriter& out, const platform::ui::Rect& local) override;
+};
 
 class CardMover final : public platform::engine::Behaviour {
  public:
@@ -123,8 +135,9 @@ class RouletteAnimationPanel final : public platform::engine::Behaviour, public 
   bool isTenSpin = false, isRewardShard = false;
   core::RoulettePanelTheme theme = core::RoulettePanelTheme::Default;
   std::vector<std::function<void()>> onSpinEnd;
-  // The pattern loop's last texture rectangle origin.
+  // The pattern loop's last texture rectangle origin, and the dots it scrolls.
   platform::Vector2 patternOffset{2, 1};
+  PatternDots* patternDots = nullptr;
 
  protected:
   void Update() override;

@@ -86,6 +86,31 @@ TEST(RouletteAnimationPanelTest, OpeningPuffsSmokeForItsTimeAndTheRevealStreamsT
   }
 }
 
+TEST(RouletteAnimationPanelTest, ThePatternDriftsDiagonallyOverFifteenSecondsAndStartsAgain) {
+  ShopWorld w;
+  auto* panel = RouletteAnimationPanel::Create(*w.ui.root, 12, 6);
+  panel->SetSpinRewards(Rewards(4), 3, core::RoulettePanelTheme::Ad, false);
+  panel->SetPanelEnabled(true, 2);
+  struct Case {
+    float at;  // seconds since the opening
+    platform::Vector2 origin;
+  } cases[] = {{3.75f, {1.5f, 0.75f}}, {7.5f, {1, 0.5f}}, {15 + 3.75f, {1.5f, 0.75f}}};
+  float now = 0;
+  for (const auto& c : cases) {
+    w.Run(c.at - now);
+    now = c.at;
+    EXPECT_NEAR(panel->patternOffset.x, c.origin.x, 0.01f) << c.at;
+    EXPECT_NEAR(panel->patternOffset.y, c.origin.y, 0.01f) << c.at;
+    // The dots drawn are the ones the loop moved.
+    EXPECT_EQ(panel->patternDots->origin.x, panel->patternOffset.x) << c.at;
+  }
+  // Reopened, the loop starts again from its beginning.
+  panel->Close();
+  panel->SetPanelEnabled(true, 2);
+  w.Run(0.5f);
+  EXPECT_NEAR(panel->patternOffset.x, 2 - 2 * 0.5f / 15, 0.01f);
+}
+
 TEST(RouletteAnimationPanelTest, ThePinTicksForSixAndAHalfSecondsOnTenSpinsAndTwoPointTwoOnOne) {
   for (const auto& [index, seconds] : std::vector<std::pair<int32_t, float>>{{1, 6.5f}, {2, 2.2f}}) {
     ShopWorld w;
