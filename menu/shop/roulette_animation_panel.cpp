@@ -59,6 +59,7 @@ void CardMover::MoveCard(ui::RectTransform& card, platform::Vector2 target, std:
   const platform::Vector2 start = firstPosition;
   const platform::Vector2 startScale = card.localScale();
   const float duration = moveDuration > 0 ? moveDuration : 1;
+  ToggleUIParticleEffects(card, true);
   const SizeCurve curve = sizeCurve ? sizeCurve : SizeCurve(&CardMover::DefaultSizeCurve);
   Ref<ui::RectTransform> cardRef(&card);
   runtime()
@@ -80,13 +81,23 @@ void CardMover::MoveCard(ui::RectTransform& card, platform::Vector2 target, std:
       });
 }
 
+void CardMover::ToggleUIParticleEffects(ui::RectTransform& card, bool isActive) {
+  for (auto* fx : card.gameObject().GetComponentsInChildren<platform::anim::ParticleEffect>(true)) {
+    if (isActive) fx->Play();
+    else fx->Stop();
+  }
+}
+
 void CardMover::MoveCardsInSequence() {
   Ref<CardMover> self(this);
   for (size_t i = 0; i < cards.size() && i < targets.size(); ++i) {
     Ref<ui::RectTransform> card(cards[i]);
     const platform::Vector2 target = targets[i];
     runtime().tweens().DelayedCall(1.0f + 0.9f * static_cast<float>(i), [self, card, target] {
-      if (self && card) self->MoveCard(*card.get(), target);
+      if (self && card)
+        self->MoveCard(*card.get(), target, [card] {
+          if (card) ToggleUIParticleEffects(*card.get(), false);
+        });
     }).SetTarget(this);
   }
 }
@@ -132,9 +143,12 @@ void CardMover::MoveCardSingular() {
   Ref<CardMover> self(this);
   runtime().tweens().DelayedCall(3.1f, [self] {
     if (!self || !self->singleCard) return;
-    self->MoveCard(*self->singleCard, self->singleTarget, [self] {
+    Ref<ui::RectTransform> card(self->singleCard);
+    self->MoveCard(*self->singleCard, self->singleTarget, [self, card] {
+      if (card) ToggleUIParticleEffects(*card.get(), false);
       if (self) ++self->landed;
     });
+    ToggleUIParticleEffects(*self->singleCard, false);
     if (auto* rt = self->gameObject().GetComponent<ui::RectTransform>())
       ui::TweenScale(*rt, {1.3f, 1.3f}, 1).SetEase(platform::tween::Ease::InOutQuad);
   }).SetTarget(this);
@@ -217,6 +231,17 @@ RouletteAnimationPanel* RouletteAnimationPanel::Create(ui::RectTransform& parent
     p->cardRewards.push_back(RewardSlot::Create(mover, "CardReward" + std::to_string(i)));
     p->cardMover->targets.push_back({-450.0f + 100.0f * static_cast<float>(i), 0});
   }
+  // Each flying card trails sparkles of its own.
+  auto trail = [](RewardSlot* card) {
+    auto* fx = gui::parts::Particles("Trail", ui::Rt(card->gameObject()), {0, 0},
+                                     gui::parts::Sparkles({1, 0.95f, 0.7f, 0.9f}));
+    fx->playOnAwake = false;
+    Show(&fx->gameObject(), true);
+  };
+  for (auto* list : {&p->resourceCards, &p->cardRewards})
+    for (auto* card : *list) trail(card);
+  trail(p->singleResourceCard);
+  trail(p->singleCardRewardUI);
   for (auto* s : p->resourceCards) Show(&s->gameObject(), false);
   for (auto* s : p->cardRewards) Show(&s->gameObject(), false);
   Show(&p->singleResourceCard->gameObject(), false);

@@ -61,16 +61,22 @@ class CardMover final : public platform::engine::Behaviour {
   void SetCards(std::vector<platform::ui::RectTransform*> list) { cards = std::move(list); }
   void SetSingleCard(platform::ui::RectTransform* card) { singleCard = card; }
   void ClearCards() { cards.clear(); }
-  // One flight to `target`; `landed` runs when it completes.
+  // One flight to `target`, the card's particles playing; `landed` runs when
+  // it completes.
   void MoveCard(platform::ui::RectTransform& card, platform::Vector2 target, std::function<void()> landed = {});
-  // Card i starts 1.0 + 0.9 i s after the call (overlapping flights).
+  // Card i starts 1.0 + 0.9 i s after the call (overlapping flights); each
+  // card's particles stop as it lands.
   void MoveCardsInSequence();
-  // The row one after another; the last waits `lastCardDelayTime` first and
-  // `onComplete` runs 1 s after it lands. An empty row ends at once.
+  // The row one after another, their particles left playing; the last waits
+  // `lastCardDelayTime` first and `onComplete` runs 1 s after it lands. An
+  // empty row ends at once.
   void MoveCards(std::function<void()> onComplete);
   // 3.1 s after the call the single card flies to `singleTarget` and this
-  // object scales to 1.3 over 1 s.
+  // object scales to 1.3 over 1 s; the card's particles are stopped right
+  // after the flight starts.
   void MoveCardSingular();
+  // Every particle effect among the card's children plays or stops.
+  static void ToggleUIParticleEffects(platform::ui::RectTransform& card, bool isActive);
 
   platform::Vector2 firstPosition{0, -600};
   std::vector<platform::ui::RectTransform*> cards;

@@ -192,6 +192,34 @@ TEST(RouletteAnimationPanelTest, ARowOfCardsLandsAtOneTwoAndThreeAndAHalfSeconds
   EXPECT_EQ(completed, 1);
 }
 
+TEST(RouletteAnimationPanelTest, FlyingCardsTrailSparklesTheRowKeepsThemAndTheSingleCardStopsThem) {
+  ShopWorld w;
+  auto* panel = RouletteAnimationPanel::Create(*w.ui.root, 12, 6);
+  auto trail = [](RewardSlot* card) {
+    auto* fx = card->gameObject().GetComponentInChildren<platform::anim::ParticleEffect>(true);
+    return fx ? mtd::test::LiveParticles(fx->gameObject()) : -1;
+  };
+  // Ten spins: the row's cards sparkle from their flight on, landed or not.
+  panel->SetSpinRewards(Rewards(4), 3, core::RoulettePanelTheme::Thematic, false);
+  panel->SetTensPinRewards(nlohmann::json::array({{{"gold", 10}}, {{"gem", 2}}}));
+  panel->SetPanelEnabled(true, 1);
+  w.Run(0.5f);
+  EXPECT_GT(trail(panel->usedResourceCards.at(0)), 5) << "in flight";
+  EXPECT_EQ(trail(panel->usedResourceCards.at(1)), 0) << "not yet flying";
+  w.Run(1.0f);
+  EXPECT_EQ(panel->cardMover->landed, 1);
+  EXPECT_GT(trail(panel->usedResourceCards.at(0)), 5) << "landed, still sparkling";
+  w.Run(4);
+  ASSERT_FALSE(panel->Shown()) << "the row's flight ended and closed the panel";
+  // One spin: the single card is told to stop as it sets off.
+  panel->SetSpinRewards(Rewards(4), 3, core::RoulettePanelTheme::Thematic, false);
+  panel->SetSingleSpinReward({{"gold", 10}});
+  panel->SetPanelEnabled(true, 2);
+  w.Run(3.5f);
+  EXPECT_TRUE(panel->singleResourceCard->gameObject().activeInHierarchy());
+  EXPECT_EQ(trail(panel->singleResourceCard), 0);
+}
+
 TEST(RouletteAnimationPanelTest, ASingleRewardFliesItsLastCardAndTenRewardsGrowThePool) {
   ShopWorld w;
   auto* panel = RouletteAnimationPanel::Create(*w.ui.root);
