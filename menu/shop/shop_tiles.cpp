@@ -632,7 +632,12 @@ void ShopRoulette::Initialize(const std::vector<core::lobby::RouletteReward>& re
     Show(&spinRewardObjects[i]->gameObject(), filled);
     if (filled) spinRewardObjects[i]->SetRewardContent(rewards[i].reward);
   }
-  scroll->StartEndless(kRouletteSlotPitch * 5);
+  // The window shows at most five slots, and one fewer than the shown
+  // rewards, so that a slot going round is never in view.
+  const auto shown = static_cast<float>(std::min(rewards.size(), spinRewardObjects.size()));
+  const float width = kRouletteSlotPitch * std::clamp(shown - 1, 1.0f, 5.0f);
+  ui::Rt(scroll->gameObject()).SetSizeDelta({width, 160});
+  scroll->StartEndless(width);
   SetRouletteState(isAdState, gemCost);
 }
 

@@ -290,6 +290,29 @@ TEST(ShopTilesTest, TheRouletteStripDriftsLeftWithoutEndAndKeepsItsSlotsInARow) 
   EXPECT_EQ(s.roulette->scroll->velocity.x, -meta::liveops::InfiniteScroll::kIdleSpeed);
 }
 
+TEST(ShopTilesTest, ASlotGoesRoundOnlyOutOfTheWindowsViewHoweverFewTheRewards) {
+  for (int count : {6, 4, 2}) {
+    RouletteStrip s;
+    std::vector<core::lobby::RouletteReward> rewards(static_cast<size_t>(count));
+    s.roulette->Initialize(rewards, false, 20);
+    const platform::ui::Rect window = platform::ui::Rt(s.roulette->scroll->gameObject()).ScreenRect();
+    auto hidden = [&](float x) { return x + 75 <= window.x + 1 || x - 75 >= window.xMax() - 1; };
+    std::vector<float> last;
+    for (int frame = 0; frame < 600; ++frame) {
+      std::vector<float> now;
+      for (int i = 0; i < count; ++i)
+        now.push_back(platform::ui::Rt(s.roulette->spinRewardObjects[static_cast<size_t>(i)]->gameObject()).ScreenRect().center().x);
+      for (size_t i = 0; i < last.size(); ++i)
+        if (std::abs(now[i] - last[i]) > 50) {
+          EXPECT_TRUE(hidden(last[i]) && hidden(now[i])) << count << " rewards: slot " << i << " jumped " << last[i]
+                                                          << " -> " << now[i] << " in view";
+        }
+      last = now;
+      s.w.ui.driver->Step();
+    }
+  }
+}
+
 TEST(ShopTilesTest, AFingerDragsTheRouletteStripAndItSettlesBackIntoItsDrift) {
   RouletteStrip s;
   auto& first = platform::ui::Rt(s.roulette->spinRewardObjects[0]->gameObject());
