@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "core/assets/menu_sounds.h"
+#include "platform/anim/particle_effect.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/particles.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/sprites.h"
@@ -44,6 +46,43 @@ ui::Image* Picture(const std::string& name, ui::RectTransform& parent, platform:
   image->preserveAspect = true;
   image->raycastTarget = false;
   return image;
+}
+
+ParticleLook Sparkles(Color colour) {
+  return {.colour = colour, .rate = 40, .speed = 150, .startSize = 20, .endSize = 4, .lifetime = 1, .loop = true};
+}
+
+ParticleLook Smoke(Color colour, float seconds, float lifetime) {
+  return {.colour = colour,
+          .rate = 30,
+          .speed = 110,
+          .startSize = 35,
+          .endSize = 90,
+          .spreadDegrees = 65,
+          .seconds = seconds,
+          .lifetime = lifetime};
+}
+
+platform::anim::ParticleEffect* Particles(const std::string& name, ui::RectTransform& parent, platform::Vector2 at,
+                                          const ParticleLook& look) {
+  auto* object = ui::CreateUiObject(name, &parent);
+  ui::Rt(*object).SetSizeDelta({0, 0});
+  ui::Rt(*object).SetAnchoredPosition(at);
+  auto* effect = object->AddComponent<platform::anim::ParticleEffect>();
+  effect->duration = look.seconds;
+  effect->loop = look.loop;
+  effect->startLifetime = look.lifetime;
+  auto* particles = object->AddComponent<ui::UiParticles>();
+  particles->rate = look.rate;
+  particles->speed = look.speed;
+  particles->startSize = look.startSize;
+  particles->endSize = look.endSize;
+  particles->spreadDegrees = look.spreadDegrees;
+  particles->gravity = look.gravity;
+  particles->startColor = look.colour;
+  particles->endColor = {look.colour.r, look.colour.g, look.colour.b, 0};
+  object->SetActive(false);
+  return effect;
 }
 
 ui::Text* Label(const std::string& name, ui::RectTransform& parent, const std::string& text, float size,

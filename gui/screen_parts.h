@@ -9,6 +9,9 @@
 #include "platform/base/math.h"
 #include "platform/engine/game_object.h"
 
+namespace platform::anim {
+class ParticleEffect;
+}
 namespace platform::ui {
 class Button;
 class Image;
@@ -45,5 +48,25 @@ inline void Click() { Sound("click"); }
 void SetButton(platform::ui::Button* button, bool enable);
 // True when the current Runtime's sprite catalogue holds `name`.
 bool HasSprite(std::string_view name);
+
+// The look and timing of a particle effect drawn in a canvas: `rate`
+// particles a second for `seconds` (for ever when `loop`), each flying out
+// at `speed` within `spreadDegrees` about up, living `lifetime` seconds
+// while it shrinks and fades.
+struct ParticleLook {
+  platform::Color colour = platform::Color::white();
+  float rate = 60, speed = 300, startSize = 26, endSize = 6, spreadDegrees = 360;
+  platform::Vector3 gravity;
+  float seconds = 0.3f, lifetime = 0.8f;
+  bool loop = false;
+};
+// Sparkles streaming out all round for as long as they show.
+ParticleLook Sparkles(platform::Color colour);
+// Puffs rising and swelling for `seconds`, each fading over `lifetime`.
+ParticleLook Smoke(platform::Color colour, float seconds, float lifetime);
+// Particles flying from `at` on the parent, hidden until shown; each showing
+// plays them from their start (hiding stops them).
+platform::anim::ParticleEffect* Particles(const std::string& name, platform::ui::RectTransform& parent,
+                                          platform::Vector2 at, const ParticleLook& look);
 
 }  // namespace gui::parts

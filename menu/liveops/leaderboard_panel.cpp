@@ -268,6 +268,11 @@ void LeaderBoardPrizesPanel::Build(ui::RectTransform& parent, int rows) {
 void LeaderBoardPrizesPanel::OnDestroy() {
   fade_.Kill();
   scale_.Kill();
+  for (auto& r : rows_) r.shine.Kill();
+}
+
+ui::Image* LeaderBoardPrizesPanel::RowFrame(int32_t prizeCounter) const {
+  return prizeCounter >= 0 && prizeCounter < rowCount() ? rows_[static_cast<size_t>(prizeCounter)].frame : nullptr;
 }
 
 void LeaderBoardPrizesPanel::HideAllRows() {
@@ -303,6 +308,14 @@ void LeaderBoardPrizesPanel::SetPrizes(int32_t goldAmount, int32_t gemAmount, in
     r.frame->SetColor(ranking == "1" ? kGold : ranking == "2" ? kSilver : kBronze);
   else
     r.frame->SetColor(kRowColor);
+  // The gold frame shines as the leaderboard's first row does; the silver and
+  // bronze frames, and the other bands, have no shine material.
+  if (ranking == "1") {
+    if (!r.shine.IsActive()) r.shine = Shine(*r.frame).SetTarget(this);
+  } else {
+    r.shine.Kill();
+    r.frame->SetSharedMaterial(nullptr);
+  }
   r.chestButton->onClick.RemoveAllListeners();
   if (chest)
     r.chestButton->onClick.AddListener([this, chestId, isEventLeaderboard] {
@@ -431,6 +444,7 @@ void LeaderBoardManager::OnDestroy() {
   slide_.Kill();
   fade_.Kill();
   jump_.Kill();
+  for (auto& row : LBDataObjects) row.shine.Kill();
 }
 
 bool LeaderBoardManager::isOpen() const { return canvas_ && canvas_->activeSelf(); }
@@ -578,11 +592,12 @@ void LeaderBoardManager::SetLBPlayerData(LeaderBoardDataObject& row, int32_t ran
   // The place reads dark on its medal.
   row.rank->SetColor(medal ? kOnMedal : platform::Color::white());
   if (ranking >= 1 && ranking <= 3) row.medal->SetColor(ranking == 1 ? kGold : ranking == 2 ? kSilver : kBronze);
-  if (ranking == 1 && !row.shineStarted) {
-    row.shineStarted = true;
-    Shine(*row.medal);
-  } else if (ranking != 1) {
-    row.medal->material().SetFloat("_ShineLocation", -1);
+  // The silver and bronze medals (and the hidden ones) have no shine material.
+  if (ranking == 1) {
+    if (!row.shine.IsActive()) row.shine = Shine(*row.medal).SetTarget(this);
+  } else {
+    row.shine.Kill();
+    row.medal->SetSharedMaterial(nullptr);
   }
   // The own row by user id: names are not unique.
   auto* user = core::User::Instance();

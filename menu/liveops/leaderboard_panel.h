@@ -96,6 +96,8 @@ class LeaderBoardPrizesPanel final : public platform::engine::Behaviour {
   void HideAllRows();
   void OpenPrizesPopUp();
   void ClosePrizesPopUp(bool playSound);
+  // Row `prizeCounter`'s frame (null past the rows).
+  platform::ui::Image* RowFrame(int32_t prizeCounter) const;
   // What a reward row's chest button opens (the chest, the arena it shows).
   std::function<void(const std::string& chestId, bool isEventLeaderboard)> showChestInfo;
 
@@ -111,6 +113,8 @@ class LeaderBoardPrizesPanel final : public platform::engine::Behaviour {
                         *frame = nullptr;
     platform::ui::Text *goldText = nullptr, *gemText = nullptr, *emojiText = nullptr;
     platform::ui::Button* chestButton = nullptr;
+    // The first place's frame shines for as long as the row shows it.
+    platform::tween::Tween shine;
   };
   platform::engine::GameObject *root_ = nullptr, *popup_ = nullptr;
   platform::ui::Image* dimmer_ = nullptr;
@@ -142,7 +146,8 @@ class LeaderBoardManager final : public platform::engine::Behaviour {
     platform::ui::Image *avatar = nullptr, *chestIcon = nullptr, *medal = nullptr, *scoreIcon = nullptr,
                         *background = nullptr;
     platform::ui::Button *profileButton = nullptr, *chestButton = nullptr;
-    bool shineStarted = false;
+    // The first place's medal shines while the row holds place 1.
+    platform::tween::Tween shine;
   };
 
   void Build(platform::ui::RectTransform& overlay, std::function<client::ConnectionManager*()> flow, Hooks hooks,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "core/enums.h"
 #include "meta/economy/floating_text.h"
 #include "platform/base/log.h"
+#include "platform/anim/particle_effect.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
 #include "platform/ui/canvas.h"
@@ -266,21 +268,55 @@ void InfiniteScroll::OnDrag(Vector2 pointer) {
 }
 void InfiniteScroll::OnScroll(float wheelDeltaY) { PositiveDrag = wheelDeltaY < 0; }
 
+platform::engine::GameObject* InfiniteScroll::ParentHandler() const {
+  auto* parent = gameObject().transform().parent();
+  return parent ? ui::GetEventHandler<ui::IDragHandler>(&parent->gameObject()) : nullptr;
+}
+
+// A screen point in the strip's parent, where the slots' positions are (the
+// canvas may be scaled to the screen).
+Vector2 InfiniteScroll::Local(Vector2 screen) const {
+  auto* parent = strip_ ? strip_->gameObject().transform().parent() : nullptr;
+  auto* rt = parent ? parent->gameObject().GetComponent<ui::RectTransform>() : nullptr;
+  return rt ? rt->ScreenToLocal(screen) : screen;
+}
+
 void InfiniteScroll::OnBeginDrag(ui::PointerEventData& e) {
+  routed_ = nullptr;
+  if (routeVerticalToParent && std::fabs(e.delta.y) > std::fabs(e.delta.x)) routed_ = ParentHandler();
+  if (routed_) {
+    ui::Execute<ui::IBeginDragHandler>(routed_, [&](ui::IBeginDragHandler& h) { h.OnBeginDrag(e); });
+    return;
+  }
   velocity = {0, 0};
   dragVelocity_ = 0;
-  OnBeginDrag(e.position);
+  OnBeginDrag(Local(e.position));
 }
 void InfiniteScroll::OnDrag(ui::PointerEventData& e) {
+  if (routed_) {
+    ui::Execute<ui::IDragHandler>(routed_, [&](ui::IDragHandler& h) { h.OnDrag(e); });
+    return;
+  }
   const float dt = platform::engine::Runtime::Current()->time().unscaledDeltaTime();
-  if (dt > 0) dragVelocity_ = e.delta.x / dt;
-  OnDrag(e.position);
+  const Vector2 at = Local(e.position);
+  if (dt > 0) dragVelocity_ = (at.x - Local(e.position - e.delta).x) / dt;
+  OnDrag(at);
 }
-void InfiniteScroll::OnEndDrag(ui::PointerEventData&) {
+void InfiniteScroll::OnEndDrag(ui::PointerEventData& e) {
+  if (auto* routed = std::exchange(routed_, nullptr)) {
+    ui::Execute<ui::IEndDragHandler>(routed, [&](ui::IEndDragHandler& h) { h.OnEndDrag(e); });
+    return;
+  }
   velocity = {dragVelocity_, 0};
   HandleHorizontalScroll();
 }
 void InfiniteScroll::OnScroll(ui::PointerEventData& e) {
+  if (routeVerticalToParent) {
+    auto* parent = gameObject().transform().parent();
+    if (auto* up = parent ? ui::GetEventHandler<ui::IScrollHandler>(&parent->gameObject()) : nullptr)
+      ui::Execute<ui::IScrollHandler>(up, [&](ui::IScrollHandler& h) { h.OnScroll(e); });
+    return;
+  }
   OnScroll(e.scrollDelta.y);
   velocity = {e.scrollDelta.y * -600, 0};
   decelerationRate = 0.06f;
@@ -293,11 +329,27 @@ void InfiniteScroll::StartIdle() {
   PositiveDrag = false;
 }
 
+void InfiniteScroll::StartEndless(float windowWidth) {
+  if (!strip_) return;
+  std::vector<ui::RectTransform*> shown;
+  auto& t = strip_->gameObject().transform();
+  for (int i = 0; i < t.childCount(); ++i)
+    if (auto& child = t.GetChild(i)->gameObject(); child.activeSelf())
+      shown.push_back(child.GetComponent<ui::RectTransform>());
+  const float n = static_cast<float>(shown.size());
+  for (size_t k = 0; k < shown.size(); ++k)
+    shown[k]->SetAnchoredPosition({(static_cast<float>(k) - (n - 1) / 2) * pitch_, shown[k]->anchoredPosition().y});
+  strip_->SetAnchoredPosition({0, strip_->anchoredPosition().y});
+  const float half = std::max(windowWidth / 2 + pitch_ / 2, n * pitch_ / 2);
+  left_ = -half;
+  right_ = half;
+  StartIdle();
+}
+
 void InfiniteScroll::HandleHorizontalScroll() {
   if (!strip_) return;
-  auto& t = strip_->gameObject().transform();
-  if (t.childCount() == 0) return;
-  auto* currItem = t.GetChild(PositiveDrag ? t.childCount() - 1 : 0)->gameObject().GetComponent<ui::RectTransform>();
+  auto* currItem = EndSlot(PositiveDrag);
+  if (!currItem) return;
   if (std::fabs(velocity.x) > kMaxSpeed) {
     velocity.y = 0;
     velocity.x = velocity.x < -kMaxSpeed ? -kMaxSpeed : kMaxSpeed;
@@ -307,20 +359,31 @@ void InfiniteScroll::HandleHorizontalScroll() {
   if (currItem && ReachedThreshold(*currItem)) ReArrangeSiblings(*currItem);
 }
 
+ui::RectTransform* InfiniteScroll::EndSlot(bool last) const {
+  if (!strip_) return nullptr;
+  auto& t = strip_->gameObject().transform();
+  const int n = t.childCount();
+  for (int k = 0; k < n; ++k) {
+    auto& child = t.GetChild(last ? n - 1 - k : k)->gameObject();
+    if (child.activeSelf()) return child.GetComponent<ui::RectTransform>();
+  }
+  return nullptr;
+}
+
 bool InfiniteScroll::ReachedThreshold(ui::RectTransform& item) const {
   const float x = item.anchoredPosition().x + (strip_ ? strip_->anchoredPosition().x : 0);
-  return PositiveDrag ? x > kRightThreshold : x < kLeftThreshold;
+  return PositiveDrag ? x > right_ : x < left_;
 }
 
 void InfiniteScroll::ReArrangeSiblings(ui::RectTransform& item) {
-  auto& t = strip_->gameObject().transform();
+  auto* end = EndSlot(!PositiveDrag);
+  if (!end || end == &item) return;
+  const float y = item.anchoredPosition().y;
   if (PositiveDrag) {
-    auto* first = t.GetChild(0)->gameObject().GetComponent<ui::RectTransform>();
-    item.SetAnchoredPosition({first->anchoredPosition().x - pitch_, 0});
+    item.SetAnchoredPosition({end->anchoredPosition().x - pitch_, y});
     item.gameObject().transform().SetAsFirstSibling();
   } else {
-    auto* last = t.GetChild(t.childCount() - 1)->gameObject().GetComponent<ui::RectTransform>();
-    item.SetAnchoredPosition({last->anchoredPosition().x + pitch_, 0});
+    item.SetAnchoredPosition({end->anchoredPosition().x + pitch_, y});
     item.gameObject().transform().SetAsLastSibling();
   }
 }
@@ -1006,11 +1069,29 @@ void CanonballPanel::Build(ui::RectTransform& screen, const TreasureHuntLayout& 
   auto* ball = BoxAt("Ball", *treasureParent, {60, 60}, layout.ballStart, {0.08f, 0.08f, 0.08f, 1});
   CannonBallRT = &ui::Rt(*ball);
   ball->SetActive(false);
-  explosion_ = BoxAt("Explosion", *treasureParent, {200, 200}, {0, 0}, {1, 0.6f, 0.1f, 0.8f});
-  explosion_->SetActive(false);
-  muzzleFlash_ = BoxAt("MuzzleFlash", *treasureParent, {120, 120}, {layout.ballStart.x, layout.ballStart.y + 40},
-                       {1, 0.9f, 0.4f, 0.9f});
-  muzzleFlash_->SetActive(false);
+  // The barrel's burst: splinters and sparks all round, falling.
+  explosionParent = &gui::parts::Particles("Explosion", *treasureParent, {0, 0},
+                                           {.colour = {1, 0.6f, 0.1f, 1},
+                                            .rate = 120,
+                                            .speed = 420,
+                                            .startSize = 30,
+                                            .gravity = {0, -600, 0},
+                                            .seconds = 0.25f,
+                                            .lifetime = 0.7f})
+                        ->gameObject();
+  // The muzzle flash: a short cone of fire out of the cannon's mouth, then smoke.
+  muzzleFlashParent = &gui::parts::Particles("MuzzleFlash", *treasureParent, {layout.ballStart.x, layout.ballStart.y + 40},
+                                             {.colour = {1, 0.9f, 0.4f, 1},
+                                              .rate = 90,
+                                              .speed = 360,
+                                              .spreadDegrees = 50,
+                                              .seconds = 0.15f,
+                                              .lifetime = 0.4f})
+                          ->gameObject();
+  auto& smoke = gui::parts::Particles("Smoke", ui::Rt(*muzzleFlashParent), {0, 0},
+                                      gui::parts::Smoke({0.75f, 0.75f, 0.78f, 0.8f}, 0.6f, 1.2f))
+                    ->gameObject();
+  gui::parts::Show(&smoke, true);
   TextAt("BallsLabel", rootRt, "CANNON BALLS", 30, {400, 40}, {0, -590});
   countText_ = TextAt("Balls", rootRt, "0", 48, {400, 70}, {0, -640});
   auto* blockerObject = ui::CreateUiObject("Blocker", &rootRt);
@@ -1118,24 +1199,24 @@ void CanonballPanel::CreateSlerpAnimation(int32_t index, float duration, std::fu
                   CannonBallRT->SetAnchoredPosition(layout_.ballStart);
                   CannonBallRT->SetLocalScale({1, 1});
                   auto* barrel = TreasureChests[static_cast<size_t>(index)];
-                  ui::Rt(*explosion_).SetAnchoredPosition(barrel->Transform()->anchoredPosition());
+                  ui::Rt(*explosionParent).SetAnchoredPosition(barrel->Transform()->anchoredPosition());
                   PlayExplosionParticles(onShootComplete);
                   barrel->DeactivateButton();
                 });
 }
 
 void CanonballPanel::PlayMuzzleFlashParticles() {
-  muzzleFlash_->SetActive(true);
-  Invoke("MuzzleFlash", 2, [this] { muzzleFlash_->SetActive(false); });
+  muzzleFlashParent->SetActive(true);
+  Invoke("MuzzleFlash", 2, [this] { muzzleFlashParent->SetActive(false); });
 }
 
 void CanonballPanel::PlayExplosionParticles(std::function<void()> onShootComplete) {
-  explosion_->SetActive(true);
+  explosionParent->SetActive(true);
   Invoke("Explosion", 1, [this, onShootComplete = std::move(onShootComplete)] {
     if (onShootComplete) onShootComplete();
     if (SetMenuButtonsActive) SetMenuButtonsActive(true);
     isShootingInProcess = false;
-    explosion_->SetActive(false);
+    explosionParent->SetActive(false);
     milestoneBar->SetButtonsEnable(true);
   });
 }

@@ -112,9 +112,15 @@ class InfiniteScroll final : public platform::engine::Behaviour,
  public:
   static constexpr float kMaxSpeed = 1500, kIdleSpeed = 100, kRightThreshold = 4420, kLeftThreshold = -780;
 
-  void Bind(platform::ui::RectTransform& strip, float pitch) {
+  // `strip` holds the slots, `pitch` apart; a slot whose x (in the strip's
+  // parent) passes a threshold goes round to the other end. Hidden slots
+  // take no part.
+  void Bind(platform::ui::RectTransform& strip, float pitch, float leftThreshold = kLeftThreshold,
+            float rightThreshold = kRightThreshold) {
     strip_ = &strip;
     pitch_ = pitch;
+    left_ = leftThreshold;
+    right_ = rightThreshold;
   }
   void OnBeginDrag(platform::Vector2 pointer);
   void OnDrag(platform::Vector2 pointer);
@@ -129,18 +135,30 @@ class InfiniteScroll final : public platform::engine::Behaviour,
   bool ReachedThreshold(platform::ui::RectTransform& item) const;
   void ReArrangeSiblings(platform::ui::RectTransform& item);
   void StartIdle();
+  // Lines the shown slots up `pitch` apart, centred in a window
+  // `windowWidth` wide, sets the thresholds so that a slot goes round just
+  // out of view (or, with too few slots to fill the window, as the row
+  // ends), then drifts.
+  void StartEndless(float windowWidth);
 
   platform::Vector2 velocity{0, 0};
   float decelerationRate = 0.135f;
   bool PositiveDrag = false;
+  // Inside a vertical scroll: a drag that starts mostly up or down, and the
+  // wheel, go to the drag and scroll handlers above this object instead.
+  bool routeVerticalToParent = false;
   platform::Vector2 lastDragPosition{0, 0};
 
  protected:
   void Update() override;
 
  private:
+  platform::ui::RectTransform* EndSlot(bool last) const;
+  platform::engine::GameObject* ParentHandler() const;
+  platform::Vector2 Local(platform::Vector2 screen) const;
+  platform::engine::GameObject* routed_ = nullptr;
   platform::ui::RectTransform* strip_ = nullptr;
-  float pitch_ = 260, dragVelocity_ = 0;
+  float pitch_ = 260, dragVelocity_ = 0, left_ = kLeftThreshold, right_ = kRightThreshold;
 };
 
 class RobustSwitchPanelButton final : public platform::engine::Behaviour {
@@ -430,6 +448,9 @@ class CanonballPanel final : public platform::engine::Behaviour, public RobustCa
   platform::ui::RectTransform *CannonBallRT = nullptr, *treasureParent = nullptr, *canon = nullptr;
   int32_t CannonBallCount = 0;
   platform::engine::GameObject* root = nullptr;
+  // The barrel's burst and the cannon's flash (with its smoke): particles
+  // shown for a shot.
+  platform::engine::GameObject *explosionParent = nullptr, *muzzleFlashParent = nullptr;
   bool cannonArmed() const { return cannonArmed_; }
   bool blockerActive() const;
   const std::string& countText() const;
@@ -440,7 +461,6 @@ class CanonballPanel final : public platform::engine::Behaviour, public RobustCa
  private:
   TreasureHuntLayout layout_;
   platform::ui::Text *countText_ = nullptr, *timer_ = nullptr;
-  platform::engine::GameObject *explosion_ = nullptr, *muzzleFlash_ = nullptr;
   platform::tween::Tween flight_;
   platform::tween::Sequence punch_;
   bool cannonArmed_ = false;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 #include <fmt/format.h>
 
+#include "battle/screen/battle_art.h"
 #include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "core/assets/localization.h"
@@ -208,8 +210,16 @@ void MailPanel::DeleteMail(const std::string& mailId) {
 MailContentPanel::Slot MailContentPanel::MakeSlot(const std::string& name, ui::RectTransform& parent, float x, float y) {
   Slot s;
   s.object = Box(name, parent, {200, 90}, y, kSlot);
-  ui::Rt(*s.object).SetAnchoredPosition({x, y});
-  s.text = Label("Text", ui::Rt(*s.object), "", 34, {200, 90});
+  auto& rt = ui::Rt(*s.object);
+  rt.SetAnchoredPosition({x, y});
+  auto* icon = ui::CreateUiObject("Icon", &rt);
+  ui::Rt(*icon).SetSizeDelta({76, 76});
+  ui::Rt(*icon).SetAnchoredPosition({-58, 0});
+  s.icon = icon->AddComponent<ui::Image>();
+  s.icon->preserveAspect = true;
+  s.icon->raycastTarget = false;
+  s.text = Label("Text", rt, "", 34, {120, 90});
+  ui::Rt(s.text->gameObject()).SetAnchoredPosition({38, 0});
   Show(s.object, false);
   return s;
 }
@@ -288,19 +298,26 @@ void MailContentPanel::ParseEntry(const json& e) {
   if (!e.is_object() || !e.contains("type") || !e["type"].is_number_integer()) return skip("no \"type\"");
   const int64_t type = e["type"].get<int64_t>();
   const int64_t amount = IntOf(e, "amount");
-  auto show = [](Slot& s, const std::string& text) {
+  // The slot shows the reward's picture (an art id: its own picture, else its
+  // group's) beside the text; without the art the slot keeps its box.
+  auto show = [](Slot& s, const std::string& text, std::string_view art) {
     Show(s.object, true);
     if (s.text) s.text->SetText(text);
+    if (s.icon) {
+      const std::string sprite = battle::screen::ArtSprite(art);
+      s.icon->SetSprite(sprite);
+      Show(&s.icon->gameObject(), !sprite.empty());
+    }
   };
   switch (type) {
-    case 0: return show(gold_, std::to_string(amount));
-    case 1: return show(gem_, std::to_string(amount));
-    case 7: return show(token_, std::to_string(amount));
+    case 0: return show(gold_, std::to_string(amount), "gold");
+    case 1: return show(gem_, std::to_string(amount), "gems");
+    case 7: return show(token_, std::to_string(amount), "tokens");
     case 2: {
       const std::string chest = TextOf(e, "chest_id");
       if (chestIndex >= kChestSlots) return skip("more chests than slots");
       if (catalogue_.chest && !catalogue_.chest(chest)) return skip("unknown chest \"" + chest.substr(0, 60) + "\"");
-      return show(chests_[static_cast<size_t>(chestIndex++)], Sized(amount));
+      return show(chests_[static_cast<size_t>(chestIndex++)], Sized(amount), chest.starts_with("chest") ? chest : "generic_chest");
     }
     case 3:
     case 4: {
@@ -310,7 +327,8 @@ void MailContentPanel::ParseEntry(const json& e) {
         if (cardRewardIndex >= kCardSlots) return skip("more named cards than slots");
         const auto& known = hero ? catalogue_.hero : catalogue_.unit;
         if (known && !known(card)) return skip("unknown card \"" + card.substr(0, 60) + "\"");
-        return show(cards_[static_cast<size_t>(cardRewardIndex++)], ui::NoParse(card) + " " + Sized(amount));
+        return show(cards_[static_cast<size_t>(cardRewardIndex++)], Sized(amount),
+                    card.starts_with(hero ? "hero" : "unit") ? card : hero ? "generic_hero" : "generic_unit");
       }
       const int64_t rarity = IntOf(e, "rarity", -1);
       if (rarity < 0 || rarity >= kRarities) return skip("rarity outside 0 to 3");
@@ -320,13 +338,21 @@ void MailContentPanel::ParseEntry(const json& e) {
         probability_->SetText("%" + std::to_string(probability));
       }
       auto& box = (hero ? heroBoxes_ : unitBoxes_)[static_cast<size_t>(rarity)];
-      return show(box, probability == 100 ? Sized(amount) : "x0-" + std::to_string(amount));
+      return show(box, probability == 100 ? Sized(amount) : "x0-" + std::to_string(amount),
+                  hero ? "generic_hero" : "generic_unit");
     }
     case 6: {
       const int64_t index = IntOf(e, "emoji_index", -1);
       if (emojiRewardIndex >= kEmojiSlots) return skip("more emojis than slots");
       if (index < 0 || (catalogue_.emoji && !catalogue_.emoji(static_cast<int32_t>(index)))) return skip("unknown emoji");
-      return show(emojis_[static_cast<size_t>(emojiRewardIndex++)], fmt::format("<sprite={}>", index));
+      // The emoji's own picture where the loaded sets hold it, else the art's.
+      Slot& slot = emojis_[static_cast<size_t>(emojiRewardIndex++)];
+      show(slot, "", "generic_emoji");
+      if (const std::string own = fmt::format("emoji_{}", index); HasSprite(own)) {
+        slot.icon->SetSprite(own);
+        Show(&slot.icon->gameObject(), true);
+      }
+      return;
     }
     default:
       return;  // other kinds (plain cards) show nothing

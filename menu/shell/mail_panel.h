@@ -132,6 +132,8 @@ class MailContentPanel final : public platform::engine::Behaviour, public meta::
   struct Slot {
     platform::engine::GameObject* object = nullptr;
     platform::ui::Text* text = nullptr;
+    // The reward kind's picture from the art, left of the text.
+    platform::ui::Image* icon = nullptr;
   };
   Slot MakeSlot(const std::string& name, platform::ui::RectTransform& parent, float x, float y);
   void ParseEntry(const nlohmann::json& entry);

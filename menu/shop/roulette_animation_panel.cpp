@@ -8,6 +8,7 @@
 #include "core/event_logger.h"
 #include "core/service.h"
 #include "menu/shop/shop_tiles.h"
+#include "platform/anim/particle_effect.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/canvas.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace menu::shop {
@@ -57,6 +59,7 @@ void CardMover::MoveCard(ui::RectTransform& card, platform::Vector2 target, std:
   const platform::Vector2 start = firstPosition;
   const platform::Vector2 startScale = card.localScale();
   const float duration = moveDuration > 0 ? moveDuration : 1;
+  ToggleUIParticleEffects(card, true);
   const SizeCurve curve = sizeCurve ? sizeCurve : SizeCurve(&CardMover::DefaultSizeCurve);
   Ref<ui::RectTransform> cardRef(&card);
   runtime()
@@ -78,13 +81,23 @@ void CardMover::MoveCard(ui::RectTransform& card, platform::Vector2 target, std:
       });
 }
 
+void CardMover::ToggleUIParticleEffects(ui::RectTransform& card, bool isActive) {
+  for (auto* fx : card.gameObject().GetComponentsInChildren<platform::anim::ParticleEffect>(true)) {
+    if (isActive) fx->Play();
+    else fx->Stop();
+  }
+}
+
 void CardMover::MoveCardsInSequence() {
   Ref<CardMover> self(this);
   for (size_t i = 0; i < cards.size() && i < targets.size(); ++i) {
     Ref<ui::RectTransform> card(cards[i]);
     const platform::Vector2 target = targets[i];
     runtime().tweens().DelayedCall(1.0f + 0.9f * static_cast<float>(i), [self, card, target] {
-      if (self && card) self->MoveCard(*card.get(), target);
+      if (self && card)
+        self->MoveCard(*card.get(), target, [card] {
+          if (card) ToggleUIParticleEffects(*card.get(), false);
+        });
     }).SetTarget(this);
   }
 }
@@ -130,12 +143,32 @@ void CardMover::MoveCardSingular() {
   Ref<CardMover> self(this);
   runtime().tweens().DelayedCall(3.1f, [self] {
     if (!self || !self->singleCard) return;
-    self->MoveCard(*self->singleCard, self->singleTarget, [self] {
+    Ref<ui::RectTransform> card(self->singleCard);
+    self->MoveCard(*self->singleCard, self->singleTarget, [self, card] {
+      if (card) ToggleUIParticleEffects(*card.get(), false);
       if (self) ++self->landed;
     });
+    ToggleUIParticleEffects(*self->singleCard, false);
     if (auto* rt = self->gameObject().GetComponent<ui::RectTransform>())
       ui::TweenScale(*rt, {1.3f, 1.3f}, 1).SetEase(platform::tween::Ease::InOutQuad);
   }).SetTarget(this);
+}
+
+// ---- PatternDots ----
+
+void PatternDots::Populate(ui::MeshWriter& out, const ui::Rect& local) {
+  const float cw = local.width / tiles, ch = local.height / tiles;
+  if (!(cw > 0 && ch > 0)) return;
+  const float fx = origin.x - std::floor(origin.x), fy = origin.y - std::floor(origin.y);
+  const float half = std::min(cw, ch) * 0.2f;
+  const int n = static_cast<int>(std::ceil(tiles));
+  for (int j = -1; j <= n; ++j)
+    for (int i = -1; i <= n; ++i) {
+      const float cx = local.x + (static_cast<float>(i) + 0.5f - fx) * cw;
+      const float cy = local.y + (static_cast<float>(j) + 0.5f - fy) * ch;
+      if (cx < local.x || cx > local.xMax() || cy < local.y || cy > local.yMax()) continue;
+      out.Quad(ui::SpriteCatalog::kWhiteTexture, {cx - half, cy - half, 2 * half, 2 * half}, {0, 0, 1, 1}, drawColor());
+    }
 }
 
 // ---- RouletteAnimationPanel ----
@@ -149,6 +182,10 @@ RouletteAnimationPanel* RouletteAnimationPanel::Create(ui::RectTransform& parent
   ui::Rt(p->background->gameObject()).Stretch();
   p->patterns = Box("Pattern", r, {0, 0}, 0, {1, 1, 1, 0.1f})->GetComponent<ui::Image>();
   ui::Rt(p->patterns->gameObject()).Stretch();
+  auto* dots = ui::CreateUiObject("PatternDots", &r);
+  ui::Rt(*dots).Stretch();
+  p->patternDots = dots->AddComponent<PatternDots>();
+  p->patternDots->SetColor({1, 1, 1, 0.12f});
   // The glow frames the window the strip scrolls behind: three slots show,
   // the result's in the middle, under the pin.
   p->glow = Box("Glow", r, {kWindowSize.x + 60, kWindowSize.y + 60}, 0, {1, 1, 1, 0.3f})->GetComponent<ui::Image>();
@@ -172,8 +209,18 @@ RouletteAnimationPanel* RouletteAnimationPanel::Create(ui::RectTransform& parent
   }
   p->pin = &ui::Rt(*Box("Pin", r, {40, 120}, 0, {1, 0.3f, 0.2f, 1}));
   ui::Rt(p->pin->gameObject()).SetAnchoredPosition({150, 0});
-  p->shine = Box("Shine", r, {260, 260}, 0, {1, 1, 0.6f, 0.5f});
-  p->shardShine = Box("ShardShine", r, {260, 260}, 0, {0.8f, 0.5f, 1, 0.5f});
+  // The reveal's shines: sparkles streaming out of the result's slot, gold
+  // for an ordinary reward, violet for hero shards.
+  p->shine = &gui::parts::Particles("Shine", r, {0, 0}, gui::parts::Sparkles({1, 0.92f, 0.45f, 1}))->gameObject();
+  p->shardShine = &gui::parts::Particles("ShardShine", r, {0, 0}, gui::parts::Sparkles({0.8f, 0.5f, 1, 1}))->gameObject();
+  // Smoke puffs rising at the window's foot as the panel opens.
+  const auto smoke = gui::parts::Smoke({0.85f, 0.85f, 0.9f, 0.55f}, 1.2f, 1.4f);
+  for (float x : {-kWindowSize.x / 2, kWindowSize.x / 2}) {
+    auto* puff = gui::parts::Particles("Smoke", r, {x, -kWindowSize.y / 2}, smoke);
+    Show(&puff->gameObject(), true);
+    puff->playOnAwake = false;
+    p->smokeFader.push_back(puff);
+  }
   auto& mover = ui::Rt(*ui::CreateUiObject("CardMover", &r));
   mover.Stretch();
   p->cardMover = mover.gameObject().AddComponent<CardMover>();
@@ -184,6 +231,17 @@ RouletteAnimationPanel* RouletteAnimationPanel::Create(ui::RectTransform& parent
     p->cardRewards.push_back(RewardSlot::Create(mover, "CardReward" + std::to_string(i)));
     p->cardMover->targets.push_back({-450.0f + 100.0f * static_cast<float>(i), 0});
   }
+  // Each flying card trails sparkles of its own.
+  auto trail = [](RewardSlot* card) {
+    auto* fx = gui::parts::Particles("Trail", ui::Rt(card->gameObject()), {0, 0},
+                                     gui::parts::Sparkles({1, 0.95f, 0.7f, 0.9f}));
+    fx->playOnAwake = false;
+    Show(&fx->gameObject(), true);
+  };
+  for (auto* list : {&p->resourceCards, &p->cardRewards})
+    for (auto* card : *list) trail(card);
+  trail(p->singleResourceCard);
+  trail(p->singleCardRewardUI);
   for (auto* s : p->resourceCards) Show(&s->gameObject(), false);
   for (auto* s : p->cardRewards) Show(&s->gameObject(), false);
   Show(&p->singleResourceCard->gameObject(), false);
@@ -270,7 +328,9 @@ void RouletteAnimationPanel::SetPanelEnabled(bool enabled, int32_t index) {
                      .tweens()
                      .Value<float>(0, 1, 15,
                                    [self](float t) {
-                                     if (self) self->patternOffset = {2 - 2 * t, 1 - t};
+                                     if (!self) return;
+                                     self->patternOffset = {2 - 2 * t, 1 - t};
+                                     self->patternDots->origin = self->patternOffset;
                                    })
                      .SetEase(platform::tween::Ease::Linear)
                      .SetLoops(-1)
@@ -280,6 +340,7 @@ void RouletteAnimationPanel::SetPanelEnabled(bool enabled, int32_t index) {
     pinTicking_ = false;
     return;
   }
+  for (auto* puff : smokeFader) puff->Play();
   ui::TweenAnchorPos(*moveObjects, {p.x, moveDistance}, moveDuration)
       .SetDelay(DelayMove)
       .SetEase(platform::tween::Ease::OutQuad)

@@ -25,7 +25,11 @@
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/graphic.h"
 
+namespace platform::anim {
+class ParticleEffect;
+}
 namespace platform::ui {
 class Button;
 class Image;
@@ -35,6 +39,17 @@ class RectTransform;
 namespace menu::shop {
 
 class RewardSlot;
+
+// The spin screen's pattern: its motif drawn as dots, `tiles` a side over the
+// rectangle, scrolled by the texture origin `origin` (in tiles), so moving
+// the origin right and up moves the dots left and down.
+class PatternDots final : public platform::ui::Graphic {
+ public:
+  PatternDots() { raycastTarget = false; }
+  platform::Vector2 origin{2, 1};
+  float tiles = 15;
+  void Populate(platform::ui::MeshWriter& out, const platform::ui::Rect& local) override;
+};
 
 class CardMover final : public platform::engine::Behaviour {
  public:
@@ -46,16 +61,22 @@ class CardMover final : public platform::engine::Behaviour {
   void SetCards(std::vector<platform::ui::RectTransform*> list) { cards = std::move(list); }
   void SetSingleCard(platform::ui::RectTransform* card) { singleCard = card; }
   void ClearCards() { cards.clear(); }
-  // One flight to `target`; `landed` runs when it completes.
+  // One flight to `target`, the card's particles playing; `landed` runs when
+  // it completes.
   void MoveCard(platform::ui::RectTransform& card, platform::Vector2 target, std::function<void()> landed = {});
-  // Card i starts 1.0 + 0.9 i s after the call (overlapping flights).
+  // Card i starts 1.0 + 0.9 i s after the call (overlapping flights); each
+  // card's particles stop as it lands.
   void MoveCardsInSequence();
-  // The row one after another; the last waits `lastCardDelayTime` first and
-  // `onComplete` runs 1 s after it lands. An empty row ends at once.
+  // The row one after another, their particles left playing; the last waits
+  // `lastCardDelayTime` first and `onComplete` runs 1 s after it lands. An
+  // empty row ends at once.
   void MoveCards(std::function<void()> onComplete);
   // 3.1 s after the call the single card flies to `singleTarget` and this
-  // object scales to 1.3 over 1 s.
+  // object scales to 1.3 over 1 s; the card's particles are stopped right
+  // after the flight starts.
   void MoveCardSingular();
+  // Every particle effect among the card's children plays or stops.
+  static void ToggleUIParticleEffects(platform::ui::RectTransform& card, bool isActive);
 
   platform::Vector2 firstPosition{0, -600};
   std::vector<platform::ui::RectTransform*> cards;
@@ -108,6 +129,8 @@ class RouletteAnimationPanel final : public platform::engine::Behaviour, public 
   float DelayMove = 0.2f, moveDuration = 1, moveDistance = 3;
   platform::ui::Image *background = nullptr, *patterns = nullptr, *glow = nullptr;
   platform::engine::GameObject *ornaments = nullptr, *banner = nullptr, *shine = nullptr, *shardShine = nullptr;
+  // The smoke puffs each opening launches.
+  std::vector<platform::anim::ParticleEffect*> smokeFader;
   RewardSlot* singleResourceCard = nullptr;
   RewardSlot* singleCardRewardUI = nullptr;
   std::vector<RewardSlot*> resourceCards, cardRewards, usedResourceCards, usedCardRewards;
@@ -118,8 +141,9 @@ class RouletteAnimationPanel final : public platform::engine::Behaviour, public 
   bool isTenSpin = false, isRewardShard = false;
   core::RoulettePanelTheme theme = core::RoulettePanelTheme::Default;
   std::vector<std::function<void()>> onSpinEnd;
-  // The pattern loop's last texture rectangle origin.
+  // The pattern loop's last texture rectangle origin, and the dots it scrolls.
   platform::Vector2 patternOffset{2, 1};
+  PatternDots* patternDots = nullptr;
 
  protected:
   void Update() override;

@@ -18,6 +18,7 @@
 #include "menu/shop/login_parts.h"
 #include "menu/shop/shop_tiles.h"
 #include "menu/progression/season_pass_widgets.h"
+#include "platform/anim/particle_effect.h"
 #include "platform/base/log.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
@@ -504,8 +505,9 @@ SevenDayLoginManager& BuildSevenDayLogin(platform::engine::Runtime& runtime, met
     auto* rewardImage = Img("RewardImage", rt, {170, 170}, {0, kPictureY}, platform::Color::white(), true);
     rewardImage->gameObject().AddComponent<ui::Button>()->SetEnabled(false);
     content->rewardImage = rewardImage;
-    content->cardLegendaryEffect = Obj("LegendaryEffect", rt, {220, 220}, {0, 10});
-    Show(content->cardLegendaryEffect, false);
+    // A legendary card's effect: warm sparkles streaming out round the card.
+    content->cardLegendaryEffect =
+        &gui::parts::Particles("LegendaryEffect", rt, {0, 10}, gui::parts::Sparkles({1, 0.62f, 0.15f, 1}))->gameObject();
     content->rewardAmountText = Txt("Amount", rt, "", 40, {size.x, 56}, {0, -78});
     if (seventh) {
       auto* chest = Btn("ChestButton", rt, {300, 260}, {0, 10}, {0, 0, 0, 0});

@@ -13,8 +13,10 @@
 #include "core/event_logger.h"
 #include "core/number_format.h"
 #include "core/user.h"
+#include "menu/liveops/robust_event_panels.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -633,14 +635,24 @@ ShopRoulette* ShopRoulette::Create(ui::RectTransform& parent, const std::string&
   auto& root = TileRoot(parent, name, {1000, 420});
   auto* r = root.gameObject().AddComponent<ShopRoulette>();
   r->background = root.gameObject().GetComponent<ui::Image>();
-  auto& strip = ui::Rt(*ui::CreateUiObject("Strip", &root));
-  strip.SetSizeDelta({1000, 160});
-  strip.SetAnchoredPosition({0, 80});
+  // The strip drifts left through a window five slots wide, and a finger
+  // drags or flings it; slots leaving one side come back on the other.
+  auto& window = ui::Rt(*ui::CreateUiObject("StripWindow", &root));
+  window.SetSizeDelta({kRouletteSlotPitch * 5, 160});
+  window.SetAnchoredPosition({0, 80});
+  // Clear, yet it takes the drags that land between the slots.
+  window.gameObject().AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
+  window.gameObject().AddComponent<ui::Mask>();
+  auto& strip = ui::Rt(*ui::CreateUiObject("Strip", &window));
+  strip.SetSizeDelta({kRouletteSlotPitch * static_cast<float>(slots), 160});
   for (int32_t i = 0; i < slots; ++i) {
     auto* slot = RewardSlot::Create(strip, "Reward" + std::to_string(i));
-    ui::Rt(slot->gameObject()).SetAnchoredPosition({-400.0f + 160.0f * static_cast<float>(i), 0});
+    ui::Rt(slot->gameObject()).SetAnchoredPosition({kRouletteSlotPitch * static_cast<float>(i), 0});
     r->spinRewardObjects.push_back(slot);
   }
+  r->scroll = window.gameObject().AddComponent<meta::liveops::InfiniteScroll>();
+  r->scroll->Bind(strip, kRouletteSlotPitch);
+  r->scroll->routeVerticalToParent = true;
   r->spinButton = MakeButton("SpinButton", root, "SPIN", -110, nullptr);
   ui::Rt(r->spinButton->gameObject()).SetSizeDelta({360, 120});
   r->adStateParent = Group("AdState", ui::Rt(r->spinButton->gameObject()));
@@ -665,6 +677,12 @@ void ShopRoulette::Initialize(const std::vector<core::lobby::RouletteReward>& re
     Show(&spinRewardObjects[i]->gameObject(), filled);
     if (filled) spinRewardObjects[i]->SetRewardContent(rewards[i].reward);
   }
+  // The window shows at most five slots, and one fewer than the shown
+  // rewards, so that a slot going round is never in view.
+  const auto shown = static_cast<float>(std::min(rewards.size(), spinRewardObjects.size()));
+  const float width = kRouletteSlotPitch * std::clamp(shown - 1, 1.0f, 5.0f);
+  ui::Rt(scroll->gameObject()).SetSizeDelta({width, 160});
+  scroll->StartEndless(width);
   SetRouletteState(isAdState, gemCost);
 }
 

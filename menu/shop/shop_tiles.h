@@ -33,6 +33,10 @@ class RectTransform;
 class Text;
 }  // namespace platform::ui
 
+namespace meta::liveops {
+class InfiniteScroll;
+}
+
 namespace menu::shop {
 
 // Amounts of 10000 and more in groups of three digits joined by a blank.
@@ -248,6 +252,7 @@ class RewardSlot final : public platform::engine::Behaviour {
 
 class ShopRoulette final : public platform::engine::Behaviour {
  public:
+  static constexpr float kRouletteSlotPitch = 160;
   static ShopRoulette* Create(platform::ui::RectTransform& parent, const std::string& name, int32_t slots);
   // Slot i shows reward i; a list longer than the strip shows its first
   // slots (logged).
@@ -264,6 +269,8 @@ class ShopRoulette final : public platform::engine::Behaviour {
   platform::ui::Image* background = nullptr;
   platform::ui::Text *gemCostText = nullptr, *timerText = nullptr;
   platform::ui::Button *spinButton = nullptr, *infoButton = nullptr;
+  // On the strip's window: the drift, the drag and the wrap.
+  meta::liveops::InfiniteScroll* scroll = nullptr;
   bool adState = false;
 
  private:

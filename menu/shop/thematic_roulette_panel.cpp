@@ -18,8 +18,10 @@
 #include "menu/shop/themed_widgets.h"
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "platform/engine/game_object.h"
+#include "platform/anim/particle_effect.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -39,7 +41,7 @@ using themed::Title;
 
 namespace {
 
-constexpr float kSlotWidth = 170, kIconWidth = 130, kDriftSpeed = 100;
+constexpr float kSlotWidth = 170, kIconWidth = 130;
 
 void ThemedRouletteLog(const std::string& what) {
   core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning,
@@ -200,9 +202,13 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
 
   // The idle strip.
   auto& window = ui::Rt(*Box("StripWindow", root, {1080, 200}, 300, {0, 0, 0, 0.25f}));
+  window.gameObject().AddComponent<ui::Mask>();
   p->strip = &ui::Rt(*ui::CreateUiObject("Strip", &window));
   p->strip->SetSizeDelta({kSlotWidth * static_cast<float>(std::max(1, slots)), 180});
   for (int32_t i = 0; i < slots; ++i) p->AddSlot();
+  // A finger drags the strip anywhere in its window and flings it.
+  p->scroll = window.gameObject().AddComponent<meta::liveops::InfiniteScroll>();
+  p->scroll->Bind(*p->strip, kSlotWidth);
 
   // The spin buttons.
   p->oneSpinButton = SmallButton("OneSpinButton", root, "", {420, 180}, {-230, -10});
@@ -233,7 +239,8 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   p->currentMilestoneRewardImage->preserveAspect = true;
   p->currentMilestoneAmountText = Label("CurrentRewardAmount", claim, "", 32, {200, 50}, -80);
   p->completedTickObj = Box("CompletedTick", claim, {80, 80}, 70, {0.3f, 0.9f, 0.3f, 1});
-  p->shineVfx = Box("Shine", claim, {260, 260}, 0, {1, 1, 0.6f, 0.35f});
+  // The last milestone's shine: gold sparkles streaming round its reward.
+  p->shineVfx = &gui::parts::Particles("Shine", claim, {0, 0}, gui::parts::Sparkles({1, 0.92f, 0.45f, 1}))->gameObject();
   p->nextRewardsParent = ui::CreateUiObject("NextRewards", &road);
   ui::Rt(*p->nextRewardsParent).SetSizeDelta({600, 200});
   ui::Rt(*p->nextRewardsParent).SetAnchoredPosition({120, -70});
@@ -296,6 +303,7 @@ void ThematicLiveOpsRoulettePanel::SetCanvasEnabled(bool enabled) {
 }
 
 bool ThematicLiveOpsRoulettePanel::IsOpen() const { return canvas->activeInHierarchy(); }
+bool ThematicLiveOpsRoulettePanel::Drifting() const { return scroll->velocity.x != 0; }
 
 void ThematicLiveOpsRoulettePanel::SetTimerText(const std::string& text) { timerText->SetText(text); }
 
@@ -311,23 +319,14 @@ void ThematicLiveOpsRoulettePanel::SetRouletteRewards(const std::vector<meta::li
     Show(&spinRewardObjects[i]->gameObject(), used);
     if (used) spinRewardObjects[i]->SetRewardContent(rewards[i].reward);
   }
-  // Glides left at 100 units a second without slowing.
-  drifting_ = !rewards.empty();
+  // Glides left at 100 units a second without slowing, endlessly.
+  if (rewards.empty()) scroll->velocity = {0, 0};
+  else scroll->StartEndless(ui::Rt(scroll->gameObject()).sizeDelta().x);
   // The rewards list: the same slots by chance, highest first.
   std::vector<meta::liveops::RouletteReward> byChance = rewards;
   std::stable_sort(byChance.begin(), byChance.end(),
                    [](const auto& a, const auto& b) { return a.probabilty > b.probabilty; });
   rewardsPopup->SetRewardRows(byChance);
-}
-
-void ThematicLiveOpsRoulettePanel::Update() {
-  if (!drifting_ || rewards_.empty() || !canvas->activeInHierarchy()) return;
-  const float span = kSlotWidth * static_cast<float>(rewards_.size());
-  auto at = strip->anchoredPosition();
-  at.x -= kDriftSpeed * runtime().time().deltaTime();
-  // Endless: a full turn of the rewards puts the strip back where it started.
-  if (at.x < -span) at.x += span;
-  strip->SetAnchoredPosition(at);
 }
 
 void ThematicLiveOpsRoulettePanel::SetButtonsOnClick(std::function<void()> oneSpin, std::function<void()> tenSpins,

@@ -35,6 +35,9 @@
 namespace battle::screen {
 class Tooltip;
 }
+namespace meta::liveops {
+class InfiniteScroll;
+}
 
 namespace meta::liveops {
 class RobustEventInfoPopup;
@@ -120,7 +123,7 @@ class ThematicLiveOpsRoulettePanel final : public platform::engine::Behaviour,
   void SetRewardsPopupButtonOnClick(std::function<void()> action) { rewardsPopup_.Bind(rewardsPopupButton, std::move(action)); }
   void SetTokenShopButtonOnClick(std::function<void()> action) { tokenShop_.Bind(tokenShopButton, std::move(action)); }
   bool IsOpen() const;
-  bool Drifting() const { return drifting_; }
+  bool Drifting() const;
 
   // What the last spin granted, as the spin screen shows it ("gold 120, unit_ice x4, ...").
   std::string lastGranted;
@@ -132,6 +135,8 @@ class ThematicLiveOpsRoulettePanel final : public platform::engine::Behaviour,
                      *spinCountText = nullptr, *moreTokenButtonText = nullptr, *currentMilestoneAmountText = nullptr;
   std::vector<RewardSlot*> spinRewardObjects;
   platform::ui::RectTransform* strip = nullptr;
+  // On the strip's window: the idle drift, the drag and the wrap.
+  meta::liveops::InfiniteScroll* scroll = nullptr;
   platform::ui::Button *backButton = nullptr, *tokenShopButton = nullptr, *rewardsPopupButton = nullptr,
                        *rulesButton = nullptr, *oneSpinButton = nullptr, *multipleSpinsButton = nullptr,
                        *milestoneRewardButton = nullptr, *milestoneInfoButton = nullptr;
@@ -148,7 +153,6 @@ class ThematicLiveOpsRoulettePanel final : public platform::engine::Behaviour,
   RouletteCurrencyPurchasePopup* tokenPopup = nullptr;
 
  protected:
-  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -161,7 +165,6 @@ class ThematicLiveOpsRoulettePanel final : public platform::engine::Behaviour,
   std::function<void(int32_t)> buyOffer_;
   OneAction one_, ten_, milestone_, tooltip_, rewardsPopup_, tokenShop_, back_, rules_;
   platform::tween::Sequence strobe_;
-  bool drifting_ = false;
 };
 
 }  // namespace menu::shop

@@ -16,6 +16,8 @@
 #include "core/user.h"
 #include "platform/render/atlas_file.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/material.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/text.h"
@@ -25,6 +27,7 @@
 #include "tests/backend/user/player_data_world.h"
 #include "tests/client/flow_world.h"
 #include "tests/support/ui/ui_driver.h"
+#include "tests/support/ui/ui_world.h"
 
 namespace meta::liveops {
 namespace {
@@ -119,6 +122,12 @@ TEST(LeaderboardPanel, TheTrophyBoardRanksTheStoredPlayersAndMarksTheOwnRowById)
   EXPECT_EQ(w.Text("Panel/CurrentFrame/Amount"), "130");
   // Both are named "Player": only the row with the player's id is marked.
   EXPECT_EQ(w.RowText(0, "name"), w.RowText(1, "name"));
+  // The first place's medal carries the shine; the second's none (no band
+  // drawn on it).
+  w.f.Run(0.5);
+  EXPECT_TRUE(board.row(0).medal->sharedMaterial() &&
+              board.row(0).medal->sharedMaterial()->HasProperty(ui::Image::kShineProperty));
+  EXPECT_EQ(board.row(1).medal->sharedMaterial(), nullptr);
   const platform::Color ownColor = board.row(1).background->color();
   EXPECT_NE(board.row(0).background->color(), ownColor);
   // The season's bands, labelled from where the previous one ended; the
@@ -295,6 +304,31 @@ TEST(LeaderboardPanel, AProfileWithoutStatisticsShowsZerosAndItsOtherKeys) {
   w.f.Wait([&] { return !board.isLeaderBoardProfileOpen; });
   w.f.Run(0.5);
   EXPECT_FALSE(board.profileCard().isOpen());
+}
+
+TEST(LeaderboardPanel, OnlyTheFirstPlacesPrizeFrameShinesAndARelabelledRowStops) {
+  mtd::test::UiWorld w;
+  auto* panel = w.Add("Prizes", {1080, 1920})->AddComponent<LeaderBoardPrizesPanel>();
+  panel->Build(ui::Rt(panel->gameObject()), 4);
+  const char* labels[] = {"1", "2", "3", "4-10"};
+  for (int b = 0; b < 4; ++b) panel->SetPrizes(100, 0, 0, 0, "", labels[b], b, false);
+  panel->OpenPrizesPopUp();
+  auto band = [&](int b) {
+    const auto& m = panel->RowFrame(b)->sharedMaterial();
+    return m && m->HasProperty(ui::Image::kShineProperty) ? m->GetFloat(ui::Image::kShineProperty) : -9.0f;
+  };
+  w.driver->Step(30);
+  const float half = band(0);
+  w.driver->Step(30);
+  // The band crosses the gold frame, -1 to 1.7 in 2 s: 0.675 a half second.
+  EXPECT_NEAR(band(0) - half, 0.675f, 0.05f);
+  for (int b = 1; b < 4; ++b) EXPECT_EQ(band(b), -9.0f) << labels[b];
+  // Relabelled, the row loses its shine; labelled "1" again, it shines again.
+  panel->SetPrizes(100, 0, 0, 0, "", "2-3", 0, false);
+  EXPECT_EQ(band(0), -9.0f);
+  panel->SetPrizes(100, 0, 0, 0, "", "1", 0, false);
+  w.driver->Step(30);
+  EXPECT_GT(band(0), -1);
 }
 
 TEST(LeaderboardPanel, EntriesAndBandsBeyondTheScenesRowsAreDroppedWithALogLine) {

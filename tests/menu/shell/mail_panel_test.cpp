@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/screen/battle_art.h"
 #include "client/client_screens.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/source_files.h"
+#include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
@@ -151,6 +157,8 @@ TEST(MailContentPanelTest, RewardsShowInTheirSlotsAndWhatCannotShowIsSkipped) {
       {{"amount", 7}},                                               // no type
   });
   r.reader->OpenMail(Mail("m", kMarch5, 1, rewards, true));
+  // Without the art the slots keep their boxes and texts.
+  EXPECT_FALSE(IsShown("MailReader/Rewards/GoldRow/Icon"));
   EXPECT_EQ(TextAt("MailReader/Rewards/GoldRow/Text"), "100");
   EXPECT_EQ(TextAt("MailReader/Rewards/UnitBox1/Text"), "x3");
   EXPECT_EQ(TextAt("MailReader/Rewards/HeroBox2/Text"), "x0-3");
@@ -173,6 +181,39 @@ TEST(MailContentPanelTest, RewardsShowInTheirSlotsAndWhatCannotShowIsSkipped) {
   EXPECT_FALSE(IsShown("MailReader/Rewards/GoldRow"));
   EXPECT_EQ(r.reader->chestIndex, 0);
   EXPECT_FALSE(IsShown("MailReader/ClaimButton"));
+}
+
+TEST(MailContentPanelTest, EachRewardKindShowsItsPictureFromTheArt) {
+  Reader r;
+  auto& sprites = platform::ui::UiSystem::Of(r.w.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  const json rewards = json::array({
+      {{"type", 0}, {"amount", 100}},
+      {{"type", 1}, {"amount", 10}},
+      {{"type", 7}, {"amount", 5}},
+      {{"type", 2}, {"chest_id", "chest_gold"}, {"amount", 1}},
+      {{"type", 3}, {"reward_type", 1}, {"card_id", "unit_ice"}, {"amount", 2}},
+      {{"type", 4}, {"reward_type", 0}, {"rarity", 2}, {"probability", 100}, {"amount", 3}},
+      {{"type", 6}, {"emoji_index", 3}},
+  });
+  r.reader->OpenMail(Mail("m", kMarch5, 1, rewards, false));
+  struct Case {
+    const char* slot;
+    std::string art;  // the art id whose picture the slot shows
+  } cases[] = {{"GoldRow", "gold"},  {"GemRow", "gems"},       {"TokenRow", "tokens"},       {"Chest0", "chest_gold"},
+               {"Card0", "unit_ice"}, {"HeroBox2", "generic_hero"}, {"Emoji0", "generic_emoji"}};
+  for (const auto& c : cases) {
+    const std::string path = std::string("MailReader/Rewards/") + c.slot + "/Icon";
+    EXPECT_TRUE(IsShown(path)) << c.slot;
+    const std::string sprite = battle::screen::ArtSprite(sprites, c.art);
+    ASSERT_FALSE(sprite.empty()) << c.art;
+    auto* icon = r.w.driver->Find("Canvas/Settings/" + path);
+    ASSERT_NE(icon, nullptr) << c.slot;
+    EXPECT_EQ(icon->GetComponent<platform::ui::Image>()->sprite(), sprite) << c.slot;
+  }
+  // A named card reads its count only: the picture names it.
+  EXPECT_EQ(platform::ui::StripRichText(TextAt("MailReader/Rewards/Card0/Text")), "x2");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The roulette's spin screen: the strip filled so the result lands under the
 // pin (wrapping round, at most 151 steps), the pin's ticking time for one
-// spin and ten, one finish however often it is closed, and the card flight's
-// landings.
+// spin and ten, one finish however often it is closed, the card flight's
+// landings, and the smoke and shine particles.
 #include "menu/shop/roulette_animation_panel.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "tests/menu/shop/shop_world.h"
+#include "tests/support/ui/live_particles.h"
 
 namespace menu::shop {
 namespace {
@@ -55,6 +56,59 @@ TEST(RouletteAnimationPanelTest, TheStripIsFilledSoTheResultLandsUnderThePinAndW
   empty->SetSpinRewards({}, 0, core::RoulettePanelTheme::Gem, false);
   EXPECT_EQ(empty->slots[1]->shown.amount, 0);
   EXPECT_FALSE(empty->Shown());
+}
+
+TEST(RouletteAnimationPanelTest, OpeningPuffsSmokeForItsTimeAndTheRevealStreamsTheRewardsSparkles) {
+  ShopWorld w;
+  auto* panel = RouletteAnimationPanel::Create(*w.ui.root, 12, 6);
+  ASSERT_EQ(panel->smokeFader.size(), 2u);
+  auto& smoke = panel->smokeFader[0]->gameObject();
+  for (bool shard : {false, true}) {
+    panel->SetSpinRewards(Rewards(4), 3, core::RoulettePanelTheme::Gem, shard);
+    panel->SetPanelEnabled(true, 2);
+    auto& sparkle = *(shard ? panel->shardShine : panel->shine);
+    auto& other = *(shard ? panel->shine : panel->shardShine);
+    w.Run(0.5f);
+    // Thirty a second, each living 1.4 s: fifteen by now.
+    EXPECT_NEAR(mtd::test::LiveParticles(smoke), 15, 1) << shard;
+    EXPECT_EQ(mtd::test::LiveParticles(sparkle), 0) << "no shine before the reveal";
+    w.Run(1.5f);
+    // Emission stopped at 1.2 s: the puffs of its last 0.6 s are still rising.
+    EXPECT_NEAR(mtd::test::LiveParticles(smoke), 18, 1) << shard;
+    w.Run(1.5f);
+    EXPECT_EQ(mtd::test::LiveParticles(smoke), 0) << "the smoke is gone 2.6 s after the opening";
+    // The reveal at 2.9 s: its own sparkles stream for as long as it shows.
+    EXPECT_GT(mtd::test::LiveParticles(sparkle), 20) << shard;
+    EXPECT_EQ(mtd::test::LiveParticles(other), 0) << shard;
+    w.Run(5);
+    EXPECT_GT(mtd::test::LiveParticles(sparkle), 20) << shard;
+    panel->Close();
+  }
+}
+
+TEST(RouletteAnimationPanelTest, ThePatternDriftsDiagonallyOverFifteenSecondsAndStartsAgain) {
+  ShopWorld w;
+  auto* panel = RouletteAnimationPanel::Create(*w.ui.root, 12, 6);
+  panel->SetSpinRewards(Rewards(4), 3, core::RoulettePanelTheme::Ad, false);
+  panel->SetPanelEnabled(true, 2);
+  struct Case {
+    float at;  // seconds since the opening
+    platform::Vector2 origin;
+  } cases[] = {{3.75f, {1.5f, 0.75f}}, {7.5f, {1, 0.5f}}, {15 + 3.75f, {1.5f, 0.75f}}};
+  float now = 0;
+  for (const auto& c : cases) {
+    w.Run(c.at - now);
+    now = c.at;
+    EXPECT_NEAR(panel->patternOffset.x, c.origin.x, 0.01f) << c.at;
+    EXPECT_NEAR(panel->patternOffset.y, c.origin.y, 0.01f) << c.at;
+    // The dots drawn are the ones the loop moved.
+    EXPECT_EQ(panel->patternDots->origin.x, panel->patternOffset.x) << c.at;
+  }
+  // Reopened, the loop starts again from its beginning.
+  panel->Close();
+  panel->SetPanelEnabled(true, 2);
+  w.Run(0.5f);
+  EXPECT_NEAR(panel->patternOffset.x, 2 - 2 * 0.5f / 15, 0.01f);
 }
 
 TEST(RouletteAnimationPanelTest, ThePinTicksForSixAndAHalfSecondsOnTenSpinsAndTwoPointTwoOnOne) {
@@ -136,6 +190,34 @@ TEST(RouletteAnimationPanelTest, ARowOfCardsLandsAtOneTwoAndThreeAndAHalfSeconds
   mover->MoveCards([&] { ++completed; });
   w.Run(6);
   EXPECT_EQ(completed, 1);
+}
+
+TEST(RouletteAnimationPanelTest, FlyingCardsTrailSparklesTheRowKeepsThemAndTheSingleCardStopsThem) {
+  ShopWorld w;
+  auto* panel = RouletteAnimationPanel::Create(*w.ui.root, 12, 6);
+  auto trail = [](RewardSlot* card) {
+    auto* fx = card->gameObject().GetComponentInChildren<platform::anim::ParticleEffect>(true);
+    return fx ? mtd::test::LiveParticles(fx->gameObject()) : -1;
+  };
+  // Ten spins: the row's cards sparkle from their flight on, landed or not.
+  panel->SetSpinRewards(Rewards(4), 3, core::RoulettePanelTheme::Thematic, false);
+  panel->SetTensPinRewards(nlohmann::json::array({{{"gold", 10}}, {{"gem", 2}}}));
+  panel->SetPanelEnabled(true, 1);
+  w.Run(0.5f);
+  EXPECT_GT(trail(panel->usedResourceCards.at(0)), 5) << "in flight";
+  EXPECT_EQ(trail(panel->usedResourceCards.at(1)), 0) << "not yet flying";
+  w.Run(1.0f);
+  EXPECT_EQ(panel->cardMover->landed, 1);
+  EXPECT_GT(trail(panel->usedResourceCards.at(0)), 5) << "landed, still sparkling";
+  w.Run(4);
+  ASSERT_FALSE(panel->Shown()) << "the row's flight ended and closed the panel";
+  // One spin: the single card is told to stop as it sets off.
+  panel->SetSpinRewards(Rewards(4), 3, core::RoulettePanelTheme::Thematic, false);
+  panel->SetSingleSpinReward({{"gold", 10}});
+  panel->SetPanelEnabled(true, 2);
+  w.Run(3.5f);
+  EXPECT_TRUE(panel->singleResourceCard->gameObject().activeInHierarchy());
+  EXPECT_EQ(trail(panel->singleResourceCard), 0);
 }
 
 TEST(RouletteAnimationPanelTest, ASingleRewardFliesItsLastCardAndTenRewardsGrowThePool) {

@@ -19,6 +19,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "tests/menu/shop/login_test_world.h"
+#include "tests/support/ui/live_particles.h"
 
 namespace menu::shop {
 namespace {
@@ -101,6 +102,27 @@ TEST(SevenDayLoginTest, ThePanelsShowTheLobbysDays) {
   ASSERT_NE(hub->HeroCard(heroIndex), nullptr);
   EXPECT_EQ(seventh.rewardImage->sprite(), hub->HeroCard(heroIndex)->renderedImageName);
   EXPECT_EQ(ui::StripRichText(seventh.rewardAmountText->text()), "x3");
+}
+
+TEST(SevenDayLoginTest, ALegendaryCardsDaySparklesWhileItIsOpenAndNotOnceClaimed) {
+  SevenDayWorld w;
+  auto* hub = backend::lobby::ResourceManager::Of(w.f.world.runtime);
+  ASSERT_NE(hub, nullptr);
+  // Day seven names a hero; made legendary, its day carries the effect.
+  auto* hero = hub->HeroCard(hub->GetHeroIndex("hero_robin_hood"));
+  ASSERT_NE(hero, nullptr);
+  hero->CardRarity = core::Rarity::Legendary;
+  w.SetDays({true, true, true, false, false, false, false});
+  w.Arrive();
+  w.manager->OpenSevenDayPopup(false);
+  w.f.Run(0.5);
+  EXPECT_GT(mtd::test::LiveParticles(*w.Day(7).cardLegendaryEffect), 10);
+  EXPECT_EQ(mtd::test::LiveParticles(*w.Day(4).cardLegendaryEffect), 0) << "an unknown card's day";
+  // Claimed, the day loses it.
+  w.SetDays({true, true, true, true, true, true, true});
+  w.manager->InitializeSevenDayLogin();
+  w.f.Run(0.5);
+  EXPECT_EQ(mtd::test::LiveParticles(*w.Day(7).cardLegendaryEffect), 0);
 }
 
 TEST(SevenDayLoginTest, ClaimedDaysGreyAndTheFirstOpenDayShinesWithThePin) {

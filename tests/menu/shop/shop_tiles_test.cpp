@@ -1,9 +1,19 @@
 // The shop's tiles: the deal price rule, deal states and their collected
 // look, one running timer on the ad chest, the card progress group, the gem
-// pack's double offer, the roulette strip, and one action per buy button.
+// pack's double offer, the roulette strip (its drift and drag), and one
+// action per buy button.
 #include "menu/shop/shop_tiles.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "menu/liveops/robust_event_panels.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/widgets.h"
+#include "tests/support/ui/ui_driver.h"
 
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_system.h"
@@ -233,6 +243,99 @@ TEST(ShopTilesTest, TheRouletteStripShowsItsFirstRewardsAndTheGemPriceColour) {
   rewards.resize(2);
   roulette->Initialize(rewards, true, 30);
   EXPECT_FALSE(roulette->spinRewardObjects[2]->gameObject().activeSelf());
+}
+
+// The strip's slots, by their screen x, left to right.
+std::vector<float> SlotXs(const ShopRoulette& r) {
+  std::vector<float> xs;
+  for (auto* slot : r.spinRewardObjects) xs.push_back(platform::ui::Rt(slot->gameObject()).ScreenRect().center().x);
+  std::sort(xs.begin(), xs.end());
+  return xs;
+}
+
+struct RouletteStrip {
+  RouletteStrip() {
+    auto& view = platform::ui::Rt(*w.ui.Add("Page", {1080, 1920}));
+    content = &platform::ui::Rt(*w.ui.Add("Content", {1080, 3000}, {}, &view));
+    scroll = &platform::ui::AddPageScroll(view, *content);
+    roulette = ShopRoulette::Create(*content, "Roulette", 6);
+    std::vector<core::lobby::RouletteReward> rewards(6);
+    for (int i = 0; i < 6; ++i) rewards[static_cast<size_t>(i)].reward.amount = 100 * (i + 1);
+    roulette->Initialize(rewards, false, 20);
+  }
+  float Centre() const { return platform::ui::Rt(roulette->scroll->gameObject()).ScreenRect().center().x; }
+  ShopWorld w;
+  platform::ui::RectTransform* content = nullptr;
+  platform::ui::ScrollRect* scroll = nullptr;
+  ShopRoulette* roulette = nullptr;
+};
+
+TEST(ShopTilesTest, TheRouletteStripDriftsLeftWithoutEndAndKeepsItsSlotsInARow) {
+  RouletteStrip s;
+  const auto start = SlotXs(*s.roulette);
+  ASSERT_EQ(start.size(), 6u);
+  // Centred in its window, a slot's width apart.
+  EXPECT_NEAR(start.front() + start.back(), 2 * s.Centre(), 1);
+  s.w.Run(0.5f);
+  const auto later = SlotXs(*s.roulette);
+  for (size_t i = 0; i < later.size(); ++i) EXPECT_NEAR(later[i], start[i] - 50, 2) << "slot " << i;
+  // Twenty seconds take it round the row a few times: a slot leaving on the
+  // left came back on the right, the row unbroken and every slot shown.
+  s.w.Run(20);
+  const auto round = SlotXs(*s.roulette);
+  for (size_t i = 1; i < round.size(); ++i) EXPECT_NEAR(round[i] - round[i - 1], 160, 1) << "gap " << i;
+  EXPECT_GE(round.front(), s.Centre() - 480 - 2);
+  EXPECT_LE(round.back(), s.Centre() + 480 + 160);
+  for (auto* slot : s.roulette->spinRewardObjects) EXPECT_TRUE(slot->gameObject().activeSelf());
+  EXPECT_EQ(s.roulette->scroll->velocity.x, -meta::liveops::InfiniteScroll::kIdleSpeed);
+}
+
+TEST(ShopTilesTest, ASlotGoesRoundOnlyOutOfTheWindowsViewHoweverFewTheRewards) {
+  for (int count : {6, 4, 2}) {
+    RouletteStrip s;
+    std::vector<core::lobby::RouletteReward> rewards(static_cast<size_t>(count));
+    s.roulette->Initialize(rewards, false, 20);
+    const platform::ui::Rect window = platform::ui::Rt(s.roulette->scroll->gameObject()).ScreenRect();
+    auto hidden = [&](float x) { return x + 75 <= window.x + 1 || x - 75 >= window.xMax() - 1; };
+    std::vector<float> last;
+    for (int frame = 0; frame < 600; ++frame) {
+      std::vector<float> now;
+      for (int i = 0; i < count; ++i)
+        now.push_back(platform::ui::Rt(s.roulette->spinRewardObjects[static_cast<size_t>(i)]->gameObject()).ScreenRect().center().x);
+      for (size_t i = 0; i < last.size(); ++i)
+        if (std::abs(now[i] - last[i]) > 50) {
+          EXPECT_TRUE(hidden(last[i]) && hidden(now[i])) << count << " rewards: slot " << i << " jumped " << last[i]
+                                                          << " -> " << now[i] << " in view";
+        }
+      last = now;
+      s.w.ui.driver->Step();
+    }
+  }
+}
+
+TEST(ShopTilesTest, AFingerDragsTheRouletteStripAndItSettlesBackIntoItsDrift) {
+  RouletteStrip s;
+  auto& first = platform::ui::Rt(s.roulette->spinRewardObjects[0]->gameObject());
+  const float before = first.ScreenRect().center().x;
+  const auto from = platform::ui::Rt(s.roulette->scroll->gameObject()).ScreenRect().center();
+  s.w.ui.driver->DragAt(from, from + platform::Vector2{240, 0}, 8);
+  // The strip followed the finger (a few frames of drift aside) ...
+  EXPECT_NEAR(first.ScreenRect().center().x, before + 240, 30);
+  // ... and the release flung it on to the right, faster than its drift.
+  EXPECT_GT(s.roulette->scroll->velocity.x, meta::liveops::InfiniteScroll::kIdleSpeed);
+  s.w.Run(4);
+  EXPECT_EQ(s.roulette->scroll->velocity.x, -meta::liveops::InfiniteScroll::kIdleSpeed);
+  const auto xs = SlotXs(*s.roulette);
+  for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], 160, 1) << "gap " << i;
+}
+
+TEST(ShopTilesTest, AnUpwardDragOnTheRouletteStripScrollsTheShopPage) {
+  RouletteStrip s;
+  const float pageY = s.content->anchoredPosition().y;
+  const auto from = platform::ui::Rt(s.roulette->scroll->gameObject()).ScreenRect().center();
+  s.w.ui.driver->DragAt(from, from + platform::Vector2{0, 300}, 8);
+  EXPECT_GT(std::abs(s.content->anchoredPosition().y - pageY), 100) << "the page did not scroll";
+  EXPECT_EQ(s.roulette->scroll->velocity.x, -meta::liveops::InfiniteScroll::kIdleSpeed) << "the strip took the drag";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // reward kind draws once the shipped art is loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -37,6 +38,7 @@
 #include "tests/menu/shop/shop_world.h"
 #include "tests/meta/economy/economy_world.h"
 #include "tests/support/source_files.h"
+#include "tests/support/ui/ui_driver.h"
 
 namespace menu::shop {
 namespace {
@@ -144,6 +146,31 @@ std::vector<meta::liveops::RouletteReward> Slots(int n) {
   std::vector<meta::liveops::RouletteReward> r;
   for (int i = 0; i < n; ++i) r.push_back({1, Reward(0, 10 * (i + 1))});
   return r;
+}
+
+TEST(ThemedRouletteScreen, TheIdleStripFollowsAFingerThenGlidesLeftAgainWithHiddenSlotsLeftOut) {
+  ShopWorld w;
+  auto* r = ThematicLiveOpsRoulettePanel::Create(*w.ui.root, &w.content, 10, 2);
+  r->SetCanvasEnabled(true);
+  r->SetRouletteRewards(Slots(8));  // two slots hidden
+  auto x = [&](int i) { return platform::ui::Rt(r->spinRewardObjects[static_cast<size_t>(i)]->gameObject()).ScreenRect().center().x; };
+  const float start = x(0);
+  w.Run(0.5f);
+  EXPECT_NEAR(x(0), start - 50, 2) << "the idle glide";
+  const auto from = platform::ui::Rt(r->scroll->gameObject()).ScreenRect().center();
+  const float before = x(3);
+  w.ui.driver->DragAt(from, from + platform::Vector2{300, 0}, 10);
+  EXPECT_NEAR(x(3), before + 300, 30) << "the strip follows the finger";
+  EXPECT_GT(r->scroll->velocity.x, meta::liveops::InfiniteScroll::kIdleSpeed) << "and is flung on";
+  w.Run(4);
+  EXPECT_EQ(r->scroll->velocity.x, -meta::liveops::InfiniteScroll::kIdleSpeed) << "then glides left again";
+  // The shown slots stay one row a slot apart through the wraps; the hidden
+  // ones never come round.
+  std::vector<float> xs;
+  for (int i = 0; i < 8; ++i) xs.push_back(x(i));
+  std::sort(xs.begin(), xs.end());
+  for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], 170, 1) << "gap " << i;
+  EXPECT_FALSE(r->spinRewardObjects[8]->gameObject().activeSelf());
 }
 
 TEST(ThemedRouletteScreen, StripSlotsFollowTheListAndTheMilestonesShowTheRoad) {

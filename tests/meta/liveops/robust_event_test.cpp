@@ -21,6 +21,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "tests/client/flow_world.h"
+#include "tests/support/ui/live_particles.h"
 #include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -247,6 +248,36 @@ TEST(RobustEvent, ASecondShotWhileOneRunsIsIgnoredAndAFailedOneChargesNothing) {
   EXPECT_EQ(w.cannon().countText(), "1");
   EXPECT_TRUE(w.cannon().TreasureChests[3]->TreasureImage->gameObject().activeSelf());
   EXPECT_FALSE(w.cannon().isShootingInProcess);
+}
+
+TEST(RobustEvent, AShotFlashesTheCannonThenBurstsTheBarrelInParticlesThatDieOut) {
+  HuntWorld w;
+  w.Start();
+  w.manager->OpenRobustEventCanvas();
+  w.roulette().switchPanel->shootTab->button->Press();
+  w.f.Run(0.1);
+  auto& c = w.cannon();
+  ASSERT_TRUE(c.root->activeInHierarchy());
+  auto& flash = *c.muzzleFlashParent;
+  auto& smoke = *flash.transform().GetChild(0)->gameObject().GetComponent<ui::RectTransform>();
+  auto& burst = *c.explosionParent;
+  platform::task::Forget(w.manager->EventCannonballShootRequest(3));
+  w.f.Run(0.3);
+  // Fired 0.2 s in: fire out of the muzzle and smoke behind it.
+  EXPECT_GT(mtd::test::LiveParticles(flash), 5);
+  EXPECT_GT(mtd::test::LiveParticles(smoke.gameObject()), 1);
+  EXPECT_EQ(mtd::test::LiveParticles(burst), 0) << "no burst while the ball flies";
+  // The fire is spent after its 0.15 s and 0.4 s of life; the smoke rises on.
+  w.f.Run(0.5);
+  EXPECT_EQ(mtd::test::LiveParticles(flash), 0);
+  EXPECT_GT(mtd::test::LiveParticles(smoke.gameObject()), 1);
+  // The ball lands (the flight at 2000 a second is short): the burst, at the barrel.
+  w.f.Run(0.4);
+  EXPECT_GT(mtd::test::LiveParticles(burst), 10);
+  EXPECT_EQ(ui::Rt(burst).anchoredPosition(), c.TreasureChests[3]->Transform()->anchoredPosition());
+  w.f.Run(2.5);
+  EXPECT_FALSE(burst.activeSelf());
+  EXPECT_FALSE(flash.activeSelf());
 }
 
 TEST(RobustEvent, ARefusedClaimKeepsItsPinsAndAnAcceptedOnePaysOnce) {

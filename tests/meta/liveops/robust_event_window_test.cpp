@@ -117,6 +117,17 @@ TEST(RobustEventWindow, TheRouletteAfterASpinAndTheCannonAfterAShot) {
   manager->OpenCanonballGamePanel();
   auto& cannon = *RobustEventScreensOf(*manager).cannon;
   platform::task::Forget(manager->EventCannonballShootRequest(0));
+  // The muzzle's fire and smoke, then the barrel's burst, drawn as particles.
+  frames(20);
+  ASSERT_TRUE(cannon.muzzleFlashParent->activeInHierarchy());
+  const auto fired = shot("treasure_hunt_muzzle_flash.png");
+  const auto muzzle = ui::Rt(*cannon.muzzleFlashParent).ScreenRect().center();
+  EXPECT_GT(ColoursAround(fired, muzzle, 40), 6u) << "fire and smoke over the cannon";
+  for (int i = 0; i < 4 * 60 && !cannon.explosionParent->activeInHierarchy(); ++i) frames(1);
+  ASSERT_TRUE(cannon.explosionParent->activeInHierarchy());
+  frames(12);
+  const auto burst = shot("treasure_hunt_burst.png");
+  EXPECT_GT(ColoursAround(burst, ui::Rt(*cannon.explosionParent).ScreenRect().center(), 60), 6u) << "the barrel's burst";
   frames(4 * 60);
   EXPECT_FALSE(cannon.isShootingInProcess);
   EXPECT_EQ(cannon.countText(), "2");
