@@ -129,7 +129,7 @@ bool Autoplay::RandomDeckVisit() {
     case RandomDeck::NotSeen: {
       // The random deck's match is the journey's last: the menu it comes
       // back to keeps that event's page.
-      if (result_.eventMatches.count("random-deck") && played_ + 1 < matches_) return false;
+      if (result_.eventMatches.count("random-deck") && played_ + result_.randomDeckMatches < matches_) return false;
       auto* flow = app_.flow();
       const auto* events = flow ? &flow->lobbyApi().tables.GameModeRandomKravoEvents : nullptr;
       if (!manager || !events || !events->count("random_kravo")) {
@@ -190,7 +190,8 @@ bool Autoplay::RandomDeckVisit() {
     case RandomDeck::Drafting: {
       const auto* r = run();
       if (r && r->currentState == 2 && result_.eventMatches.count("random-deck")) {
-        line(fmt::format("joined, {} picks", randomDeckPicks_));
+        line(randomDeckPlayed_ == 0 ? fmt::format("joined, {} picks", randomDeckPicks_)
+                                    : fmt::format("the run's match {}", randomDeckPlayed_ + 1));
         randomDeck_ = RandomDeck::Battle;
         randomDeckClock_.Start();
         return true;
@@ -245,6 +246,11 @@ bool Autoplay::RandomDeckReopenedFrame() {
   }
   if (reopenedPanel_ == ReopenedPanel::GaveUp) return false;
   if (!randomDeckReopenedClock_.started()) randomDeckReopenedClock_.Start();
+  if (reopenedPanel_ == ReopenedPanel::None && runEnd_ == RunEnd::Ended) {
+    // Once it has settled: what the panel offers after the run's last match.
+    if (randomDeckReopenedClock_.Within(0.5)) return true;
+    RunEndFrame();
+  }
   // Closed: the panel slides away; the bar takes taps once it has gone.
   if (reopenedPanel_ == ReopenedPanel::None && ::client::Tap(kClose)) {
     reopenedPanel_ = ReopenedPanel::Closed;
@@ -257,6 +263,24 @@ bool Autoplay::RandomDeckReopenedFrame() {
                           : "its reopened panel's X takes no tap: " + ::client::TapRefusal());
   reopenedPanel_ = ReopenedPanel::GaveUp;
   return false;
+}
+
+// The run's losses have ended it: the reopened panel shows them and offers
+// neither its battle nor its join button.
+void Autoplay::RunEndFrame() {
+  runEnd_ = RunEnd::Seen;
+  constexpr const char* kPanel = "RandomKravoPanel/Panel/";
+  const auto* manager = meta::liveops::RandomKravoManager::Instance();
+  const auto* run = manager ? manager->userCurrentEvent() : nullptr;
+  if (result_.shot) result_.shot("random_deck_end.png");
+  const bool battle = ::client::IsShown(std::string(kPanel) + "BattleButton"),
+             join = ::client::IsShown(std::string(kPanel) + "JoinButton");
+  if (!run || battle || join)
+    return Fail("random deck", fmt::format("its run ended, yet its panel offers {}", battle ? "its battle button"
+                                                                                   : join ? "its join button"
+                                                                                          : "no run"));
+  Step(fmt::format("random deck: run ended at {} losses, {} wins; its panel's battle and join buttons hidden",
+                   run->lossCount, run->winCount));
 }
 
 }  // namespace mtd::client::journey
