@@ -134,7 +134,7 @@ std::optional<int> Autoplay::Frame(int scene) {
       Step("match-end ad: watch-ad button");
       return std::nullopt;
     }
-    if (result_.holdSeconds > 0) {
+    if (Holding()) {
       const bool result = ::client::IsShown("ResultPanel");
       Step(fmt::format("result panel held {:g} s after the server left: {}", result_.holdSeconds,
                        result ? "the result panel is shown" : "the result panel is gone"));
@@ -161,8 +161,7 @@ void Autoplay::Fail(const std::string& step, const std::string& seen) {
 // Whether the result panel has been held long enough: until the match
 // server has gone, then the hold's seconds.
 bool Autoplay::ResultHeld(double now) {
-  // Only the journey's first match is held.
-  if (result_.holdSeconds <= 0 || played_ > 0) return true;
+  if (!Holding()) return true;
   if (!resultSeen_) {
     resultSeen_ = true;
     Step("result shown");

@@ -105,6 +105,8 @@ class Autoplay {
 
   // Every frame: the phone's answers, the arrival's lines, the match's scene (flow_autoplay.cpp).
   bool ResultHeld(double now);
+  // Whether this match's result panel is held: only the journey's first match's is.
+  bool Holding() const { return result_.holdSeconds > 0 && played_ == 0; }
   void AdvertFrame();
   static std::string DeckPictures(const std::string& panel);
   void DeckSelectionFrame();
@@ -243,6 +245,7 @@ class Autoplay {
   bool surrendered_ = false, matchDeckShown_ = false;
   ::client::StepClock randomDeckClock_, randomDeckReopenedClock_;
   int randomDeckPicks_ = 0, randomDeckPlayed_ = 0;
+  bool randomDeckShot_ = false;
   // The run's losses ended it: its panel, when the arrival reopens it, is
   // seen to offer no further match.
   enum class RunEnd { Running, Ended, Seen } runEnd_ = RunEnd::Running;

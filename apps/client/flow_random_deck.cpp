@@ -210,6 +210,10 @@ bool Autoplay::RandomDeckVisit() {
     case RandomDeck::Battle:
       // The panel's battle button searches in the event's mode.
       if (randomDeckClock_.Within(0.167)) return true;
+      if (randomDeckPlayed_ == 0 && result_.shot && result_.picturesKept && !randomDeckShot_) {
+        randomDeckShot_ = true;
+        result_.shot("random_deck.png");
+      }
       if (Tap(at("BattleButton"))) {
         inMenu_ = false;
         randomDeck_ = RandomDeck::Seen;
