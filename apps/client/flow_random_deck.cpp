@@ -11,6 +11,7 @@
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/shop_manager.h"
 #include "menu/liveops/random_kravo_panel.h"
+#include "meta/liveops/random_kravo_run.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -269,22 +270,21 @@ bool Autoplay::RandomDeckReopenedFrame() {
   return false;
 }
 
-// The run's losses have ended it: the reopened panel shows them and offers
-// neither its battle nor its join button.
+// The run's losses have ended it: the reopened panel shows each of them
+// and offers neither its battle nor its join button.
 void Autoplay::RunEndFrame() {
   runEnd_ = RunEnd::Seen;
-  constexpr const char* kPanel = "RandomKravoPanel/Panel/";
-  const auto* manager = meta::liveops::RandomKravoManager::Instance();
-  const auto* run = manager ? manager->userCurrentEvent() : nullptr;
+  const std::string panel = "RandomKravoPanel/Panel/";
   if (result_.shot) result_.shot("random_deck_end.png");
-  const bool battle = ::client::IsShown(std::string(kPanel) + "BattleButton"),
-             join = ::client::IsShown(std::string(kPanel) + "JoinButton");
-  if (!run || battle || join)
-    return Fail("random deck", fmt::format("its run ended, yet its panel offers {}", battle ? "its battle button"
-                                                                                   : join ? "its join button"
-                                                                                          : "no run"));
-  Step(fmt::format("random deck: run ended at {} losses, {} wins; its panel's battle and join buttons hidden",
-                   run->lossCount, run->winCount));
+  int losses = 0;
+  for (int i = 0; i < meta::liveops::kRandomKravoMaxLosses; ++i)
+    losses += ::client::IsShown(panel + "MatchStatus/Loss" + std::to_string(i)) ? 1 : 0;
+  const bool battle = ::client::IsShown(panel + "BattleButton"), join = ::client::IsShown(panel + "JoinButton");
+  if (battle || join || losses < meta::liveops::kRandomKravoMaxLosses)
+    return Fail("random deck", fmt::format("its run ended, yet its panel shows {} loss marks{}{}", losses,
+                                           battle ? " and its battle button" : "", join ? " and its join button" : ""));
+  Step(fmt::format("random deck: run ended at {} losses (\"{}\"); its panel's battle and join buttons hidden", losses,
+                   ::client::TextAt(panel + "MatchStatus/WinCount")));
 }
 
 }  // namespace mtd::client::journey
