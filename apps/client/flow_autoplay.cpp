@@ -9,6 +9,7 @@
 #include "client/client_app.h"
 #include "client/loading_manager.h"
 #include "menu/shell/ui_manager.h"
+#include "meta/liveops/random_kravo_run.h"
 #include "core/user.h"
 #include "platform/engine/runtime.h"
 
@@ -133,7 +134,7 @@ std::optional<int> Autoplay::Frame(int scene) {
       Step("match-end ad: watch-ad button");
       return std::nullopt;
     }
-    if (result_.holdSeconds > 0) {
+    if (Holding()) {
       const bool result = ::client::IsShown("ResultPanel");
       Step(fmt::format("result panel held {:g} s after the server left: {}", result_.holdSeconds,
                        result ? "the result panel is shown" : "the result panel is gone"));
@@ -160,7 +161,7 @@ void Autoplay::Fail(const std::string& step, const std::string& seen) {
 // Whether the result panel has been held long enough: until the match
 // server has gone, then the hold's seconds.
 bool Autoplay::ResultHeld(double now) {
-  if (result_.holdSeconds <= 0) return true;
+  if (!Holding()) return true;
   if (!resultSeen_) {
     resultSeen_ = true;
     Step("result shown");
@@ -323,9 +324,17 @@ void Autoplay::EventMatchLine() {
   if (eventMatchId_ == "random_kravo") {
     if (!user->RandomKravoGameModeEvents.count(eventMatchId_)) return Step(EventMatchName() + ": no run in the player data");
     const auto& run = user->RandomKravoGameModeEvents.at(eventMatchId_);
-    return Step(fmt::format("{}: recorded, wins {} -> {}, losses {} -> {}; state {}", EventMatchName(),
-                            eventRecordBefore_.first, run.winCount, eventRecordBefore_.second, run.lossCount,
-                            run.currentState));
+    Step(fmt::format("{}: recorded, wins {} -> {}, losses {} -> {}; state {}", EventMatchName(),
+                     eventRecordBefore_.first, run.winCount, eventRecordBefore_.second, run.lossCount,
+                     run.currentState));
+    ++randomDeckPlayed_;
+    if (meta::liveops::IsRunOver(run)) {
+      runEnd_ = RunEnd::Ended;
+    } else if (randomDeckPlayed_ < result_.randomDeckMatches) {
+      // The run's next match, from its panel again.
+      randomDeck_ = RandomDeck::NotSeen;
+    }
+    return;
   }
   if (!user->ChallengeGameModeEvents.count(eventMatchId_)) return Step(EventMatchName() + ": no run in the player data");
   const auto& run = user->ChallengeGameModeEvents.at(eventMatchId_);
@@ -398,7 +407,7 @@ bool Autoplay::HuntStartedFrame() {
 void Autoplay::MatchStartFrame() {
   using ::client::IsShown;
   using ::client::Tap;
-  switch (start_) {
+  switch (played_ == result_.coopMatch ? Start::Coop : start_) {
     case Start::BattleButton:
       if (auto* shell = menu::shell::UIManager::Instance();
           shell && !shell->switchPanel().button(menu::shell::SwitchPanel::Battle).isCurrentPanel) {

@@ -61,6 +61,12 @@ class Autoplay {
     // `shot` writes its pictures somewhere (--shots): only then are the
     // pictures a popup covered taken again.
     bool picturesKept = false;
+    // The journey's match played from the CO-OP button (its index among the
+    // matches; -1: none beyond what `start` says).
+    int coopMatch = -1;
+    // With "random-deck": how many of the journey's last matches the run
+    // plays (its losses end it after as many).
+    int randomDeckMatches = 1;
   };
 
   Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
@@ -99,6 +105,8 @@ class Autoplay {
 
   // Every frame: the phone's answers, the arrival's lines, the match's scene (flow_autoplay.cpp).
   bool ResultHeld(double now);
+  // Whether this match's result panel is held: only the journey's first match's is.
+  bool Holding() const { return result_.holdSeconds > 0 && played_ == 0; }
   void AdvertFrame();
   static std::string DeckPictures(const std::string& panel);
   void DeckSelectionFrame();
@@ -236,7 +244,12 @@ class Autoplay {
   std::pair<int32_t, int32_t> EventRecord() const;
   bool surrendered_ = false, matchDeckShown_ = false;
   ::client::StepClock randomDeckClock_, randomDeckReopenedClock_;
-  int randomDeckPicks_ = 0;
+  int randomDeckPicks_ = 0, randomDeckPlayed_ = 0;
+  bool randomDeckShot_ = false;
+  // The run's losses ended it: its panel, when the arrival reopens it, is
+  // seen to offer no further match.
+  enum class RunEnd { Running, Ended, Seen } runEnd_ = RunEnd::Running;
+  void RunEndFrame();
   // The panel the arrival after the random deck's match reopened: its X not
   // yet tapped, tapped, or given up on (its failure reported once).
   enum class ReopenedPanel { None, Closed, GaveUp } reopenedPanel_ = ReopenedPanel::None;

@@ -43,6 +43,8 @@ const std::vector<Autoplay::JourneyStep>& Autoplay::Journey() {
       // A grant's popups, the queued popups (promotion, passive event, rate-us).
       {"RewardPopupsVisit", W::Always, [](Autoplay& a) { return a.RewardPopupsVisit(); }},
       {"QueuedPopupsFrame", W::Always, [](Autoplay& a) { return a.QueuedPopupsFrame(); }},
+      // The seven-day popup the queue brings after the arrival's visit: claimed where it comes.
+      {"loginVisit", W::Always, [](Autoplay& a) { return a.loginVisit_.QueuedSevenDayFrame(Step, a.result_.shot); }},
       // A notice that goes by itself (an advert not loaded) is waited out.
       {"the advert-not-loaded notice", W::Always,
        [](Autoplay&) { return ::client::IsShown("MainMenuCanvas/Overlays/AdNotLoadedPopup"); }},

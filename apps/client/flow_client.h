@@ -38,7 +38,7 @@ struct FlowClientArgs {
   // In the window (no autoplay): the menu's CO-OP button is pressed for the
   // player once the menu first shows, so the journey's match is a co-op one.
   bool coop = false;
-  // With autoplay: the result panel stays open until the match server has
+  // With autoplay: the first match's result panel stays open until the match server has
   // gone and then this many clock seconds more (0: closed at once), with
   // nothing pressed; the journey ends with 1 unless the result panel is still
   // what shows (an error popup over it fails at once).
@@ -56,6 +56,10 @@ struct FlowClientArgs {
   // With eventMatch: the event's match is played out by the scripted player
   // instead of surrendered.
   bool noSurrender = false;
+  // With autoplay and matchmaking: after the battle button's matches, a
+  // co-op match (its clock and lives read) and a random-deck run played to
+  // its end, each of its matches surrendered until the run's losses end it.
+  bool everyMode = false;
   // The player the journey starts from: "new" (data/backend/player.json) or
   // "seasoned" (data/backend/seasoned_player.json: the embedded backend seeds
   // new accounts from it; an outside backend is started with it). With

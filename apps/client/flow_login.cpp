@@ -208,7 +208,7 @@ bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& s
       }
       step(fmt::format("seven-day: popup closed: {}, mini icon {}", IsShown(kPopup) ? "still shown" : "hidden",
                        IsShown("SevenDayMiniIcon") ? "shown" : "none"));
-      state_ = late_ ? State::Seen : State::PassiveClosing;
+      state_ = late_ ? resume_ : State::PassiveClosing;
       clock_.Start();
       return true;
     }
@@ -326,6 +326,18 @@ bool LoginRewardsVisitor::SevenDayFrame(const std::function<void(const std::stri
     sevenDayOwed_ = false;
     return false;
   }
+  return Frame(step, shot);
+}
+
+bool LoginRewardsVisitor::QueuedSevenDayFrame(const std::function<void(const std::string&)>& step,
+                                              const std::function<void(const std::string&)>& shot) {
+  if (!late_ && (state_ == State::Seen || state_ == State::DailyOpening) && ::client::IsShown("SevenDayPopup/Window")) {
+    step("seven-day: its popup shown later in the visit");
+    resume_ = state_;
+    late_ = true;
+    state_ = State::NotSeen;
+  }
+  if (!late_ || state_ == resume_) return false;
   return Frame(step, shot);
 }
 

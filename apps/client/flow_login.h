@@ -53,6 +53,11 @@ class LoginRewardsVisitor {
   // once its other visits are over). True while it takes the frame.
   bool SevenDayFrame(const std::function<void(const std::string&)>& step,
                      const std::function<void(const std::string&)>& shot);
+  // The seven-day popup the queue shows later in the visit, over whatever
+  // the journey has open: claimed and closed where it comes, then the visit
+  // it interrupted goes on. True while it takes the frame.
+  bool QueuedSevenDayFrame(const std::function<void(const std::string&)>& step,
+                           const std::function<void(const std::string&)>& shot);
   bool sevenDayOwed() const { return sevenDayOwed_; }
 
  private:
@@ -69,6 +74,8 @@ class LoginRewardsVisitor {
   };
   enum class Picture { None, Owed, Opening, Taken };
   State state_ = State::NotSeen;
+  // Where a late seven-day popup's claim goes back to once it is closed.
+  State resume_ = State::Seen;
   Picture picture_ = Picture::None;
   int day_ = 0;
   bool iconTapped_ = false, sevenDayOwed_ = false, late_ = false;

@@ -13,6 +13,7 @@
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "client/client_screens.h"
+#include "core/assets/audio_manager.h"
 #include "core/service.h"
 #include "platform/audio/sdl_output.h"
 
@@ -24,16 +25,18 @@ void ScriptedPlayer::Frame(battle::screen::ShownMatch& match, double now) {
   if (shown_ != &match) {  // a new match: its clock starts
     shown_ = &match;
     startedAt_ = reportAt_ = now;
-    units_ = match.clientScene().unitManager(0).board().ActiveUnits().size();
   }
-  SoundMarks(match);
+  SoundMarks();
   if (now >= reportAt_) {
     reportAt_ = now + 10.0;
     Step(ProgressLine(*game, now - startedAt_));
   }
   if (now < next_) return;
   next_ = now + 1.0;
-  match.Summon();
+  // The summon button as a person presses it (its sound with it), while it takes a tap.
+  constexpr const char* kSummon = "UserSummonPanel/SummonButton";
+  if (::client::IsTappable(kSummon)) ::client::Tap(kSummon);
+  else match.Summon();
   if (const auto pair = match.clientScene().unitManager(0).board().FirstMergeablePair()) {
     const auto [a, b] = *pair;
     match.Merge(a / 3, a % 3, b / 3, b % 3);
@@ -41,17 +44,16 @@ void ScriptedPlayer::Frame(battle::screen::ShownMatch& match, double now) {
   match.UpgradeUnit(slot_++ % 5);
 }
 
-void ScriptedPlayer::SoundMarks(battle::screen::ShownMatch& match) {
-  const size_t units = match.clientScene().unitManager(0).board().ActiveUnits().size();
-  const size_t before = std::exchange(units_, units);
-  if (units == before) return;
-  auto* device = dynamic_cast<platform::audio::SdlAudioOutput*>(core::Service<platform::audio::AudioOutput>::Get());
-  if (!device) return;
-  // One more unit is a summon; one fewer a merge (two become one).
-  const char* kind = units > before ? "summon" : units + 1 == before ? "merge" : nullptr;
-  if (!kind) return;
-  fmt::print("sound: {} at frame {}\n", kind, device->framesMixed());
-  std::fflush(stdout);
+void ScriptedPlayer::SoundMarks() {
+  auto* audio = core::AudioManager::Instance();
+  if (!audio || audio->sfxPlayed) return;
+  audio->sfxPlayed = [](std::string_view clip) {
+    const char* kind = clip == "battle_action_summon" ? "summon" : clip == "battle_action_merge" ? "merge" : nullptr;
+    auto* device = dynamic_cast<platform::audio::SdlAudioOutput*>(core::Service<platform::audio::AudioOutput>::Get());
+    if (!kind || !device) return;
+    fmt::print("sound: {} at frame {}\n", kind, device->framesMixed());
+    std::fflush(stdout);
+  };
 }
 
 std::string ScriptedPlayer::ProgressLine(const battle::flow::BaseGameManager& game, double seconds) {

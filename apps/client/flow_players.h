@@ -29,15 +29,15 @@ class ScriptedPlayer {
   // "match 40 s: wave 3, lives 3-2, mana 120-85": the own side first.
   static std::string ProgressLine(const battle::flow::BaseGameManager& game, double seconds);
 
-  // With a sound device: each summon and merge the own board shows, with
-  // the device's stream position ("sound: summon at frame N"), for a scan
-  // of a recording of that stream.
-  void SoundMarks(battle::screen::ShownMatch& match);
+  // With a sound device: each summon and merge sound the game hands to a
+  // source, with the device's stream position ("sound: summon at frame N"),
+  // for a scan of a recording of that stream. A sound dropped because every
+  // source was busy makes no mark.
+  static void SoundMarks();
 
   const battle::screen::ShownMatch* shown_ = nullptr;
   double next_ = 0, startedAt_ = 0, reportAt_ = 0;
   int slot_ = 0;
-  size_t units_ = 0;
 };
 
 // Plays the first tutorial match with the tutorial's scripted player, a

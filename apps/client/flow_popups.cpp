@@ -75,7 +75,9 @@ bool Autoplay::QueuedPopupsFrame() {
   if (EventPanelDue()) return true;
   for (const auto& [panel, ours, what] :
        {std::tuple{"ChallengePanel/GameModeEventInfoPanel/Panel", eventsVisit_.done(), "challenge panel"},
-        std::tuple{"RandomKravoPanel/Panel", randomDeck_ == RandomDeck::Seen, "random deck panel"}}) {
+        // (A run its losses ended is seen on its panel first: RandomDeckReopenedFrame.)
+        std::tuple{"RandomKravoPanel/Panel", randomDeck_ == RandomDeck::Seen && runEnd_ != RunEnd::Ended,
+                   "random deck panel"}}) {
     if (!ours || !inMenu_ || !::client::IsShown(panel) || !::client::Tap(std::string(panel) + "/CloseButton")) continue;
     Step(std::string(what) + " after its match: closed");
     closingPanel_ = panel;

@@ -12,6 +12,7 @@
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/shop_manager.h"
 #include "menu/liveops/random_kravo_panel.h"
+#include "meta/liveops/random_kravo_run.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -133,7 +134,7 @@ bool Autoplay::RandomDeckVisit() {
     case RandomDeck::NotSeen: {
       // The random deck's match is the journey's last: the menu it comes
       // back to keeps that event's page.
-      if (result_.eventMatches.count("random-deck") && played_ + 1 < matches_) return false;
+      if (result_.eventMatches.count("random-deck") && played_ + result_.randomDeckMatches < matches_) return false;
       auto* flow = app_.flow();
       const auto* events = flow ? &flow->lobbyApi().tables.GameModeRandomKravoEvents : nullptr;
       if (!manager || !events || !events->count("random_kravo")) {
@@ -194,7 +195,8 @@ bool Autoplay::RandomDeckVisit() {
     case RandomDeck::Drafting: {
       const auto* r = run();
       if (r && r->currentState == 2 && result_.eventMatches.count("random-deck")) {
-        line(fmt::format("joined, {} picks", randomDeckPicks_));
+        line(randomDeckPlayed_ == 0 ? fmt::format("joined, {} picks", randomDeckPicks_)
+                                    : fmt::format("the run's match {}", randomDeckPlayed_ + 1));
         randomDeck_ = RandomDeck::Battle;
         randomDeckClock_.Start();
         return true;
@@ -213,6 +215,10 @@ bool Autoplay::RandomDeckVisit() {
     case RandomDeck::Battle:
       // The panel's battle button searches in the event's mode.
       if (randomDeckClock_.Within(0.167)) return true;
+      if (randomDeckPlayed_ == 0 && result_.shot && result_.picturesKept && !randomDeckShot_) {
+        randomDeckShot_ = true;
+        result_.shot("random_deck.png");
+      }
       if (Tap(at("BattleButton"))) {
         inMenu_ = false;
         randomDeck_ = RandomDeck::Seen;
@@ -249,6 +255,11 @@ bool Autoplay::RandomDeckReopenedFrame() {
   }
   if (reopenedPanel_ == ReopenedPanel::GaveUp) return false;
   if (!randomDeckReopenedClock_.started()) randomDeckReopenedClock_.Start();
+  if (reopenedPanel_ == ReopenedPanel::None && runEnd_ == RunEnd::Ended) {
+    // Once it has settled: what the panel offers after the run's last match.
+    if (randomDeckReopenedClock_.Within(0.5)) return true;
+    RunEndFrame();
+  }
   // Closed: the panel slides away; the bar takes taps once it has gone.
   if (reopenedPanel_ == ReopenedPanel::None && ::client::Tap(kClose)) {
     reopenedPanel_ = ReopenedPanel::Closed;
@@ -261,6 +272,23 @@ bool Autoplay::RandomDeckReopenedFrame() {
                           : "its reopened panel's X takes no tap: " + ::client::TapRefusal());
   reopenedPanel_ = ReopenedPanel::GaveUp;
   return false;
+}
+
+// The run's losses have ended it: the reopened panel shows each of them
+// and offers neither its battle nor its join button.
+void Autoplay::RunEndFrame() {
+  runEnd_ = RunEnd::Seen;
+  const std::string panel = "RandomKravoPanel/Panel/";
+  if (result_.shot) result_.shot("random_deck_end.png");
+  int losses = 0;
+  for (int i = 0; i < meta::liveops::kRandomKravoMaxLosses; ++i)
+    losses += ::client::IsShown(panel + "MatchStatus/Loss" + std::to_string(i)) ? 1 : 0;
+  const bool battle = ::client::IsShown(panel + "BattleButton"), join = ::client::IsShown(panel + "JoinButton");
+  if (battle || join || losses < meta::liveops::kRandomKravoMaxLosses)
+    return Fail("random deck", fmt::format("its run ended, yet its panel shows {} loss marks{}{}", losses,
+                                           battle ? " and its battle button" : "", join ? " and its join button" : ""));
+  Step(fmt::format("random deck: run ended at {} losses (\"{}\"); its panel's battle and join buttons hidden", losses,
+                   ::client::TextAt(panel + "MatchStatus/WinCount")));
 }
 
 }  // namespace mtd::client::journey

@@ -24,6 +24,7 @@
 #include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/promotion_manager.h"
+#include "meta/liveops/random_kravo_run.h"
 #include "platform/base/settings_store.h"
 #include "network/match/game_network_manager.h"
 #include "platform/net/socket_transport.h"
@@ -356,11 +357,15 @@ void FlowRun::StartJourney() {
   if (args.autoplay) tutorialAutoplay.emplace();
   // A seasoned journey also plays the challenge's match (first) and the random deck's (last) on a match server.
   const bool seasonedEvents = args.player == "seasoned" && matchmaking;
+  // Every mode: the battle button's matches, a co-op match, then the random deck's run to its end.
+  const bool everyMode = args.everyMode && matchmaking;
   std::set<std::string> eventMatches;
   if (seasonedEvents) eventMatches = {"challenge", "random-deck"};
+  else if (everyMode) eventMatches = {"random-deck"};
   else if (matchmaking && !args.eventMatch.empty()) eventMatches = {args.eventMatch};
+  const int randomDeckMatches = everyMode ? meta::liveops::kRandomKravoMaxLosses : 1;
   if (args.autoplay)
-    autoplay.emplace(*app, args.matches + (seasonedEvents ? 2 : 0),
+    autoplay.emplace(*app, args.matches + (seasonedEvents ? 2 : 0) + (everyMode ? 1 + randomDeckMatches : 0),
                      args.invite             ? journey::Autoplay::Start::Invite
                      : args.acceptInvitation ? journey::Autoplay::Start::AcceptInvitation
                      : args.coop             ? journey::Autoplay::Start::Coop
@@ -372,7 +377,8 @@ void FlowRun::StartJourney() {
                                       [this] { return !serverMatch || !serverMatch->match().connected(); },
                                       [this](const std::string& name) { TakeShot(name); }, [this] { return adSdk->shownPlacements.size(); },
                                       args.watchAds, eventMatches,
-                                      args.noSurrender, !args.shotsFolder.empty()});
+                                      args.noSurrender, !args.shotsFolder.empty(),
+                                      everyMode ? args.matches : -1, randomDeckMatches});
   coopPressed = args.autoplay || !args.coop || !matchmaking;
 }
 

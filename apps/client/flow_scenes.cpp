@@ -19,6 +19,7 @@
 #include "client/loading_manager.h"
 #include "client/social_host.h"
 #include "client/social_screens.h"
+#include "core/constants.h"
 #include "core/user.h"
 #include "gui/screen_parts.h"
 #include "menu/liveops/events_page.h"
@@ -38,6 +39,7 @@
 #include "menu/shell/unit_info_panel.h"
 #include "menu/quests/quest_panel.h"
 #include "meta/economy/menu_economy.h"
+#include "platform/base/settings_store.h"
 #include "meta/liveops/season_pass_manager.h"
 
 namespace mtd::client {
@@ -114,6 +116,12 @@ void FlowRun::BuildScene(int scene) {
 
 // The menu scene: the menu's shell, its pages and overlays, and the phone's services over them.
 void FlowRun::BuildMainMenu() {
+  // A player brought to the menu without the tutorials has gone past them: a
+  // later start (with the tutorial on) puts them into neither. (This run's
+  // controller has read its flags already.)
+  if (!args.tutorial)
+    for (std::string_view key : {core::Constants::FIRST_TUTORIAL_MATCH_FINISHED, core::Constants::TUTORIAL_FINISHED})
+      runtime.settings().SetInt(key, 1);
   menu::shell::UIManager::BattleActions actions;
   // With matchmaking every battle button searches (the menu's own
   // searches; the matchmaking client loads the match scene and

@@ -13,7 +13,7 @@
 //
 // With --flow it runs the phone's whole flow instead (see flow_client.h):
 //   mtd_client --flow [--headless] [--backend URL] [--social URL] [--matchmaking URL] [--player-data DIR]
-//              [--autoplay [--matches N] [--invite | --accept-invitation] [--hold-result S] [--watch-ads] [--event-match random-deck|challenge [--no-surrender] | --player new|seasoned] [--shots DIR]]
+//              [--autoplay [--matches N] [--invite | --accept-invitation] [--hold-result S] [--watch-ads] [--event-match random-deck|challenge [--no-surrender] | --player new|seasoned | --every-mode] [--shots DIR]]
 //              [--coop] [--no-tutorial] [--stepped] [--timeout S]
 // Without --backend a local backend runs inside the program.
 //
@@ -263,8 +263,8 @@ void AddFlowOptions(CLI::App& app, bool& flowMode, mtd::client::FlowClientArgs& 
                "window the CO-OP button is pressed once on the menu; with --autoplay it also picks a deck on the "
                "deck selection and readies)");
   app.add_option("--hold-result", flowArgs.holdResultSeconds,
-                 "with --autoplay: keep the result panel open until the match server has gone and S seconds more, "
-                 "then fail unless it still shows")
+                 "with --autoplay: keep the first match's result panel open until the match server has gone and S "
+                 "seconds more, then fail unless it still shows")
       ->check(CLI::Range(0.0, 600.0));
   app.add_flag("--watch-ads", flowArgs.watchAds,
                "with --autoplay: watch the match-end advert where it is offered instead of closing the result");
@@ -284,6 +284,10 @@ void AddFlowOptions(CLI::App& app, bool& flowMode, mtd::client::FlowClientArgs& 
   app.add_flag("--no-surrender", flowArgs.noSurrender,
                "with --event-match: play the event's match out instead of surrendering it")
       ->needs(eventMatch);
+  app.add_flag("--every-mode", flowArgs.everyMode,
+               "with --autoplay and --matchmaking: after the battle button's matches, play a co-op match and a "
+               "random-deck run to its end (each of its matches surrendered)")
+      ->excludes(eventMatch);
   app.add_option("--shots", flowArgs.shotsFolder,
                  "with --autoplay: write PNG pictures of the co-op deck offer and the result panel to this folder");
   app.add_flag("--no-content", noContent, "with --flow: no local content server; the placeholder art stays");

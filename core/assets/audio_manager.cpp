@@ -97,7 +97,9 @@ void AudioManager::PlaySfx(std::string_view clipName, SFX type, float prefVolume
   if (tempCacheType != CachedSFX::None) sfxTempCache[tempCacheType] = free->audio.get();
   free->type = type;
   free->audio->SetVolume(settings_.volumeBooster * (prefVolume != 0 ? prefVolume : VolumeFactor(type)));
-  if (PrefsManager::Bool(PrefsManager::SFX_ACTIVE_SETTING)) free->audio->PlayOneShot(clip->second);
+  if (!PrefsManager::Bool(PrefsManager::SFX_ACTIVE_SETTING)) return;
+  free->audio->PlayOneShot(clip->second);
+  if (sfxPlayed) sfxPlayed(clipName);
 }
 
 void AudioManager::PlayBulletHitSfx(int unitIndex, float prefVolume, std::string_view customClip) {

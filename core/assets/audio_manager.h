@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,6 +88,10 @@ class AudioManager : public GenericSingletonClass<AudioManager> {
   // stay registered through ClearAudioClipDictionary.
   int RegisterBuiltInClips();
   void SetReconnectionSoundPhase(bool active) { reconnectionPhase = active; }
+  // Told each effect PlaySfx hands to a source (one dropped with every
+  // source busy, or with effects off, is not): a recording's scan looks
+  // for these.
+  std::function<void(std::string_view clipName)> sfxPlayed;
 
   // For tools and tests.
   const std::vector<Sound>& sfxSourceList() const { return sfxSourceList_; }

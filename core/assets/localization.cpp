@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "core/constants.h"
@@ -24,6 +25,8 @@ struct LocalizationState {
   std::string deviceLanguage;
   bool deviceLanguageSet = false;
   LocalizationMainSO shippedTexts;
+  // The keys looked up and not found, each logged once.
+  std::set<std::string, std::less<>> missingKeys;
 };
 
 LocalizationState& State() {
@@ -275,21 +278,33 @@ bool LocalizationManager::CheckIfCurrentLanguageMatchesLocalLobbyData(std::strin
   return Stored(Constants::LOBBY_DATA_LOCAL_LANGUAGE, "en") == language;
 }
 
+namespace {
+
+// The record of `key`, or null; a key the table lacks is logged once (the
+// label then shows its caller's default, in English whatever the language).
+const LocalizationSO* Find(LocalizationState& st, LocalizedStringEnum key) {
+  const std::string_view name = LocalizationStringEnumToStringReference::GetStringReference(key);
+  if (auto it = st.LocalizedTexts.find(name); it != st.LocalizedTexts.end()) return &it->second;
+  if (key != LocalizedStringEnum::NOTASSIGNEDREF && !st.LocalizedTexts.empty() && st.missingKeys.emplace(name).second)
+    platform::log::Warn("localization: no text for key '{}'", name);
+  return nullptr;
+}
+
+}  // namespace
+
 std::string LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum key, std::string_view defaultText) {
   auto& st = State();
   if (st.isLocalizationDisabled) return std::string(defaultText);
-  auto it = st.LocalizedTexts.find(LocalizationStringEnumToStringReference::GetStringReference(key));
-  if (it == st.LocalizedTexts.end()) return std::string(defaultText);
-  return TextOf(it->second, st.selectedLanguage);
+  const LocalizationSO* record = Find(st, key);
+  return record ? TextOf(*record, st.selectedLanguage) : std::string(defaultText);
 }
 
 std::string LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum key, std::string_view defaultText,
                                                            CaseType caseType) {
   auto& st = State();
   if (st.isLocalizationDisabled) return std::string(defaultText);
-  auto it = st.LocalizedTexts.find(LocalizationStringEnumToStringReference::GetStringReference(key));
-  if (it == st.LocalizedTexts.end()) return std::string(defaultText);
-  return ApplyCase(TextOf(it->second, st.selectedLanguage), caseType);
+  const LocalizationSO* record = Find(st, key);
+  return record ? ApplyCase(TextOf(*record, st.selectedLanguage), caseType) : std::string(defaultText);
 }
 
 SelectedLanguage LocalizationManager::CurrentLanguage() { return State().selectedLanguage; }

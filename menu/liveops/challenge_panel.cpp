@@ -342,7 +342,7 @@ void GameModeEventInfoPanel::OpenGameModeEventInfoPanel(const std::string& id, b
   }
   const int32_t n = static_cast<int32_t>(rewards.size());
   auto showResults = [&] {
-    winsLine_->SetText(fmt::format("{}:{}/{}", L::GetTextWithKeyWithDefault(LocalizedStringEnum::WINS, "WINS"),
+    winsLine_->SetText(fmt::format("{}:{}/{}", L::GetTextWithKeyWithDefault(LocalizedStringEnum::WINS, "WINS", core::CaseType::UpperCase),
                                    u->winCount, n));
     Show(winsLine_, true);
     wins_->SetText(std::to_string(u->winCount));

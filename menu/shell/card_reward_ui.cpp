@@ -467,7 +467,7 @@ void VFXCardRewardUI::SetRarityText(core::Rarity rarity, bool isUnit) {
   const std::string kind = isUnit
                                ? LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::CARD, "CARD")
                                : LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::HEROSHARDS,
-                                                                                 "HERO SHARDS");
+                                                                                 "HERO SHARDS", core::CaseType::UpperCase);
   rarityText->SetText(word + " " + kind);
   rarityText->SetColor(RarityColor(rarity));
 }

@@ -185,7 +185,8 @@ void PassiveEventManager::Initialize() {
 void PassiveEventManager::SetTimerText(int64_t timeLeft) {
   if (!goldRushTimerText) return;
   goldRushTimerText->SetText(
-      core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::ENDSIN, "ENDS IN:") + " " +
+      core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::ENDSIN, "ENDS IN:",
+                                                           core::CaseType::UpperCase) + " " +
       core::CurrentEpochTime::GetTimeTextByMilliseconds(timeLeft));
 }
 

@@ -98,7 +98,8 @@ with tempfile.TemporaryDirectory() as folder:
         for line in ["[2027-01-03 10:00:00.000] [warning] AudioManager: no clip 'battle_action_merge'",
                      "[warning] audio: no clip file data/Sounds/hit_01.wav",
                      "[warning] art: no picture for 'unit_archer'; drawing generic",
-                     "phone a: [warning] tutorial: no text for step 3 sub-state 1"]
+                     "phone a: [warning] tutorial: no text for step 3 sub-state 1",
+                     "[2027-01-03 10:00:00.000] [warning] localization: no text for key 'purchased'"]
     ]:
         p = run(lines, *words)
         if p.returncode != code or says not in p.stderr:

@@ -585,6 +585,24 @@ TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesT
   EXPECT_EQ(FunnelSteps(), funnel);
 }
 
+// A player started once with --no-tutorial has been in the menu: started
+// again with the tutorial on, it is not put into the first tutorial match.
+TEST_F(FlowProgramTest, APlayerStartedWithoutTheTutorialIsNotPutIntoItByTheNextStart) {
+  ASSERT_EQ(Run("--matches 0"), 0) << Output();
+  ExpectInOrder({"step: main menu after"});
+  {
+    std::lock_guard lock(mutex_);
+    output_.clear();
+  }
+  tutorial_ = true;
+  // Only the arrival is looked at: the journey's visits are a new player's
+  // and do not close a returning player's arrival popups.
+  Run("--matches 0");
+  EXPECT_EQ(Output().find("tutorial match"), std::string::npos) << Output();
+  EXPECT_EQ(Output().find("menu tutorial: started"), std::string::npos) << Output();
+  ExpectInOrder({"step: main menu after"});
+}
+
 TEST_F(FlowProgramTest, AFailingConfigurationRestartsSilentlyUntilTheBackendAnswersAgain) {
   backend_->SetMode("/api/lobby/all", TestMode::Status500);
   bool healed = false;

@@ -65,12 +65,16 @@ struct AudioTest : ::testing::Test {
 };
 
 TEST_F(AudioTest, FullPoolDropsAndUnknownClipsAreSilent) {
+  // Told only of the sounds a source took: a dropped one is not a sound played.
+  int told = 0;
+  audio->sfxPlayed = [&](std::string_view clip) { told += clip == "error"; };
   audio->PlaySfx("error", SFX::Error);
   audio->PlaySfx("error", SFX::Error);
   EXPECT_EQ(PlayingGeneral(), 2);
   EXPECT_FLOAT_EQ(audio->sfxSourceList()[0].audio->volume(), 0.015f);
   audio->PlaySfx("error", SFX::Error, 0.5f);  // pool full: dropped, not queued
   EXPECT_EQ(output->playCount(), 2);
+  EXPECT_EQ(told, 2);
   for (int i = 0; i < 60; ++i) runtime.Step(0.02f);  // the clips end
   EXPECT_EQ(PlayingGeneral(), 0);
   audio->PlaySfx("nope", SFX::Menu);
@@ -78,6 +82,7 @@ TEST_F(AudioTest, FullPoolDropsAndUnknownClipsAreSilent) {
   audio->SetReconnectionSoundPhase(true);
   audio->PlaySfx("error", SFX::Error);
   EXPECT_EQ(output->playCount(), 2);
+  EXPECT_EQ(told, 2);
   audio->SetReconnectionSoundPhase(false);
   audio->ClearAudioClipDictionary();
   EXPECT_TRUE(audio->CheckAudioExist("click"));

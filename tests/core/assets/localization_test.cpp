@@ -3,12 +3,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/assets/localization.h"
 #include "core/constants.h"
 #include "core/service.h"
 #include "core/services/content.h"
+#include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 #include "tests/support/source_files.h"
@@ -177,6 +181,27 @@ TEST_F(LocalizationTest, TheShippedTableServesWhileTheHubHasNoneAndATextlessLang
   LocalizationManager::SetLocaleAndCheckInitialize();
   EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::SETTINGS, "d"), "Réglages");
   EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::LOADING, "d"), "d");
+}
+
+// A key the table lacks is logged (once, however often it is looked up),
+// so that a journey's log shows it; a found key and the unassigned one are not.
+TEST_F(LocalizationTest, AKeyTheTableLacksIsLoggedOnce) {
+  std::vector<std::string> lines;
+  std::mutex mutex;
+  const int id = platform::log::AddListener([&](platform::log::Level, std::string_view line) {
+    std::lock_guard lock(mutex);
+    if (line.find("no text for key") != std::string_view::npos) lines.emplace_back(line);
+  });
+  LocalizationManager::SetDeviceLanguage("en");
+  LocalizationManager::InitLocalizationManager();
+  using E = LocalizedStringEnum;
+  EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(E::WELCOME, "Hi"), "Hi");
+  EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(E::WELCOME, "Hi", CaseType::UpperCase), "Hi");
+  EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(E::LOADING, "d"), "Loading");
+  EXPECT_EQ(LocalizationManager::GetTextWithKeyWithDefault(E::NOTASSIGNEDREF, "d"), "d");
+  platform::log::RemoveListener(id);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(lines, std::vector<std::string>{"localization: no text for key 'welcome'"});
 }
 
 TEST(LocalizationData, ShippedRecordsLoadAndUseKnownKeys) {
