@@ -88,10 +88,13 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
   return std::nullopt;
 }
 
-std::unique_ptr<platform::net::Transport> MakeTransport(uint16_t port) {
-  // KCP, TCP and websocket on the base port and the two above it.
-  auto t = network::match::ExtendedMultiplexTransport::MakeDefault(
-      network::match::ExtendedMultiplexTransport::ServerOptions());
+std::unique_ptr<platform::net::Transport> MakeTransport(uint16_t port,
+                                                       const std::shared_ptr<platform::net::IoLoop>& loop) {
+  // KCP, TCP and websocket on the base port and the two above it, all on
+  // the server's frame loop.
+  auto options = network::match::ExtendedMultiplexTransport::ServerOptions();
+  options.loop = loop;
+  auto t = network::match::ExtendedMultiplexTransport::MakeDefault(options);
   t->SetPorts(port);
   return t;
 }

@@ -5,6 +5,8 @@
 
 #include <boost/asio/post.hpp>
 
+#include "platform/net/io_loop.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -88,7 +90,11 @@ std::string_view HostOf(std::string_view address) {
 
 }  // namespace
 
-SocketTransportBase::SocketTransportBase(SocketTransportOptions options) : options_(options), joinTimer_(io_) {}
+SocketTransportBase::SocketTransportBase(SocketTransportOptions options)
+    : options_(std::move(options)),
+      ownIo_(options_.loop ? nullptr : std::make_unique<boost::asio::io_context>()),
+      io_(options_.loop ? options_.loop->context() : *ownIo_),
+      joinTimer_(io_) {}
 
 SocketTransportBase::~SocketTransportBase() {
   // Subclasses call Shutdown in their own destructor, while their sockets
@@ -101,7 +107,7 @@ SocketTransportBase::~SocketTransportBase() {
 }
 
 void SocketTransportBase::StartThread() {
-  if (thread_.joinable()) return;
+  if (options_.loop || thread_.joinable()) return;
   work_.emplace(io_.get_executor());
   thread_ = std::thread([this] { io_.run(); });
 }
@@ -265,6 +271,9 @@ void SocketTransportBase::Shutdown() {
     thread_.join();
   } else {
     closeAll();
+    // On a loop, what the closes cancelled completes now, while the
+    // sockets it refers to still exist; the loop may outlive them.
+    if (options_.loop) io_.poll();
   }
   std::lock_guard lock(mutex_);
   events_.clear();
@@ -275,7 +284,7 @@ void SocketTransportBase::Shutdown() {
   strangersClosed_ = 0;
   trimDue_ = trimNext_ = false;
   // The transport may listen or connect again.
-  io_.restart();
+  if (!options_.loop) io_.restart();
   shutDown_ = false;
 }
 
