@@ -8,14 +8,58 @@ IoLoop::IoLoop() : work_(io_.get_executor()) {}
 
 bool IoLoop::RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal* wake) {
   // Each round runs one handler, or waits on the sockets (one epoll wait,
-  // timed out at the deadline or at the sockets' earliest timer).
+  // timed out at the deadline or at the earliest alarm), or fires the
+  // alarms that are due.
   while (true) {
     if (wake && wake->TakeRaised()) return true;
-    if (io_.run_one_until(deadline) == 0) return wake && wake->TakeRaised();
+    auto until = deadline;
+    for (const auto& [id, a] : alarms_)
+      if (a.set && a.at < until) until = a.at;
+    if (io_.run_one_until(until) > 0) continue;
+    // `until` has passed.
+    if (FireDue()) continue;
+    if (std::chrono::steady_clock::now() >= deadline) return wake && wake->TakeRaised();
   }
 }
 
-void IoLoop::Poll() { io_.poll(); }
+void IoLoop::Poll() {
+  io_.poll();
+  FireDue();
+}
+
+int IoLoop::AddAlarm(std::function<void()> fire) {
+  const int id = nextAlarm_++;
+  alarms_[id].fire = std::move(fire);
+  return id;
+}
+
+void IoLoop::SetAlarm(int id, std::chrono::steady_clock::time_point at) {
+  auto it = alarms_.find(id);
+  if (it == alarms_.end()) return;
+  it->second.at = at;
+  it->second.set = true;
+}
+
+void IoLoop::CancelAlarm(int id) {
+  if (auto it = alarms_.find(id); it != alarms_.end()) it->second.set = false;
+}
+
+void IoLoop::RemoveAlarm(int id) { alarms_.erase(id); }
+
+bool IoLoop::FireDue() {
+  const auto now = std::chrono::steady_clock::now();
+  due_.clear();
+  for (const auto& [id, a] : alarms_)
+    if (a.set && a.at <= now) due_.push_back(id);
+  // One firing may set, cancel or remove another.
+  for (size_t i = 0; i < due_.size(); ++i) {
+    auto it = alarms_.find(due_[i]);
+    if (it == alarms_.end() || !it->second.set || it->second.at > now) continue;
+    it->second.set = false;
+    it->second.fire();
+  }
+  return !due_.empty();
+}
 
 void IoLoop::Interrupt() {
   boost::asio::post(io_, [] {});

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -34,7 +37,29 @@ class IoLoop {
   // Any thread: a RunUntil in progress looks at its wake flag at once.
   void Interrupt();
 
+  // Alarms: times a transport's own clock comes due (KCP's flushes,
+  // resends and pings), kept here rather than as asio timers, so that
+  // moving one costs no system call and the wait's one time-out is the
+  // earliest of them and the frame's. The owner's thread only; `fire`
+  // runs inside RunUntil or Poll once its time has come, and may set any
+  // alarm again.
+  int AddAlarm(std::function<void()> fire);
+  void SetAlarm(int id, std::chrono::steady_clock::time_point at);
+  void CancelAlarm(int id);
+  void RemoveAlarm(int id);
+
  private:
+  struct Alarm {
+    std::function<void()> fire;
+    std::chrono::steady_clock::time_point at;
+    bool set = false;
+  };
+  // Fires the alarms whose time has come; false when none had.
+  bool FireDue();
+
+  std::map<int, Alarm> alarms_;
+  int nextAlarm_ = 1;
+  std::vector<int> due_;
   boost::asio::io_context io_{1};
   // The context never runs out of work: a loop with no socket open still
   // waits out its frames.

@@ -94,9 +94,12 @@ SocketTransportBase::SocketTransportBase(SocketTransportOptions options)
     : options_(std::move(options)),
       ownIo_(options_.loop ? nullptr : std::make_unique<boost::asio::io_context>()),
       io_(options_.loop ? options_.loop->context() : *ownIo_),
-      joinTimer_(io_) {}
+      joinTimer_(io_) {
+  if (options_.loop) drainAlarm_ = options_.loop->AddAlarm([this] { DrainOutgoing(); });
+}
 
 SocketTransportBase::~SocketTransportBase() {
+  if (drainAlarm_ > 0) options_.loop->RemoveAlarm(drainAlarm_);
   // Subclasses call Shutdown in their own destructor, while their sockets
   // still exist; this only makes sure the thread is gone.
   if (thread_.joinable()) {
@@ -226,7 +229,7 @@ void SocketTransportBase::Hand(Outgoing item) {
     wake = !drainPosted_ && !holding_;
     drainPosted_ |= wake;
   }
-  if (wake) boost::asio::post(io_, [this] { DrainOutgoing(); });
+  if (wake) PostDrain();
 }
 
 void SocketTransportBase::HoldSends(bool hold) {
@@ -237,7 +240,14 @@ void SocketTransportBase::HoldSends(bool hold) {
     wake = !hold && !drainPosted_ && !outgoing_.empty();
     drainPosted_ |= wake;
   }
-  if (wake) boost::asio::post(io_, [this] { DrainOutgoing(); });
+  if (wake) PostDrain();
+}
+
+void SocketTransportBase::PostDrain() {
+  // On a loop the hand-over is an alarm due at once: it runs before the
+  // loop next waits, with no wait of its own for a queued handler.
+  if (drainAlarm_ > 0) options_.loop->SetAlarm(drainAlarm_, std::chrono::steady_clock::time_point::min());
+  else boost::asio::post(io_, [this] { DrainOutgoing(); });
 }
 
 void SocketTransportBase::DrainOutgoing() {
@@ -280,6 +290,7 @@ void SocketTransportBase::Shutdown() {
   open_.clear();
   outgoing_.clear();
   drainPosted_ = false;
+  if (drainAlarm_ > 0) options_.loop->CancelAlarm(drainAlarm_);
   holding_ = false;
   strangersClosed_ = 0;
   trimDue_ = trimNext_ = false;

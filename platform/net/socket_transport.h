@@ -174,6 +174,7 @@ class SocketTransportBase : public Transport {
     bool hard = false;
   };
   void Hand(Outgoing item);
+  void PostDrain();
   void DrainOutgoing();
 
   struct Account {
@@ -217,6 +218,8 @@ class SocketTransportBase : public Transport {
   // Io thread only.
   std::vector<Outgoing> draining_;
   boost::asio::steady_timer joinTimer_;
+  // On a loop: the alarm that runs DrainOutgoing (0: none).
+  int drainAlarm_ = 0;
 };
 
 }  // namespace detail
