@@ -8,8 +8,9 @@
 //   interval (a frame over 33 ms means the machine is full). build 0 is this
 //   build's server; build 1 the one MTD_BENCH_SERVER_BEFORE names (skipped
 //   without it), run in turn with it at each K.
-// - BM_WarmAllocation: POST /allocations to the supervisor with a warm pool
-//   (the answer, and until the server's session is ready).
+// - BM_WarmAllocation: POST /allocations to the supervisor with a whole warm
+//   pool of two (the answer, and until the server's session is ready);
+//   MTD_BENCH_SUPERVISOR runs another build of the supervisor.
 // - BM_ColdStart: a match server from its start until it reports ready.
 //
 // MTD_BENCH_SERVER runs another build of the match server (to compare two
@@ -230,19 +231,29 @@ void BM_WarmAllocation(benchmark::State& state) {
   std::vector<int> taken;
   const int control = FreeBasePort(taken);
   const int base = FreeBasePort(taken);
-  std::vector<std::string> args{MTD_SUPERVISOR_PATH, "--warm", "2", "--max", "16", "--control-port",
-                                std::to_string(control), "--base-port", std::to_string(base), "--logs", b.dir.string(), "--"};
   auto server = b.ServerArgs(0);
+  // The supervisor starts the program the bench was given (MTD_BENCH_SERVER).
+  std::vector<std::string> args{bench_net::Program("MTD_BENCH_SUPERVISOR", MTD_SUPERVISOR_PATH), "--warm", "2", "--max", "16", "--control-port",
+                                std::to_string(control), "--base-port", std::to_string(base), "--logs", b.dir.string(),
+                                "--server", server[0], "--"};
   args.insert(args.end(), server.begin() + 3, server.end());
   Child supervisor(args, (b.dir / "supervisor.out").string());
   process_test::WaitForText((b.dir / "supervisor.out").string(), "supervisor listening", 30);
   httplib::Client c("127.0.0.1", control);
+  // The pool is whole again: both warm processes ready, none starting (the
+  // last allocation's replacement has finished its own preparation, which
+  // would otherwise share the backend and the cores with this one).
   auto ready = [&] {
     for (int i = 0; i < 3000; ++i) {
       auto r = c.Get("/processes");
-      if (r && r->status == 200)
-        for (const auto& p : nlohmann::json::parse(r->body))
-          if (p.value("state", "") == "Ready") return true;
+      if (r && r->status == 200) {
+        int readyCount = 0, starting = 0;
+        for (const auto& p : nlohmann::json::parse(r->body)) {
+          readyCount += p.value("state", "") == "Ready";
+          starting += p.value("state", "") == "Starting";
+        }
+        if (readyCount >= 2 && starting == 0) return true;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
