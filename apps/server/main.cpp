@@ -212,11 +212,11 @@ int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
-  // The server runs a handful of threads (the match loop, the socket thread,
-  // the log and HTTP workers), none of them allocating much. glibc would give
-  // each its own arena with its own touched pages; one beside the main arena
-  // is plenty.
-  mallopt(M_ARENA_MAX, 2);
+  // The match loop runs the sockets too; the other threads (the stop
+  // watcher, the HTTP requests of a hosted server) allocate little and
+  // seldom. glibc would give each its own arena with its own touched pages;
+  // the main arena serves them all.
+  mallopt(M_ARENA_MAX, 1);
 #endif
   Args args;
   // Requests go over the lean transfer: libcurl would map about thirty
