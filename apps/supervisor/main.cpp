@@ -17,11 +17,8 @@
 // "game_properties": {...}, "players": ["user id", ...]} answers
 // {"address", "port", "session_id", "player_sessions": [{"player_id",
 // "player_session_id"}]}, or 503 when every process is busy and the maximum
-// is reached. A ready process is marked allocated and a replacement started
-// once it has accepted the sessions (or failed, or after 2 s), so that the
-// replacement's start and its configuration download do not slow the
-// session start; with none ready a process is started holding the session.
-// The answer comes
+// is reached. A ready process is marked allocated and a replacement started;
+// with none ready a process is started holding the session. The answer comes
 // once the process has accepted every player session of the allocation (its
 // POST /accept), so a player who joins at once is taken; a process that ends
 // its session (POST /shutdown) or exits first, or does not accept within
@@ -76,9 +73,6 @@ constexpr double kSilentSeconds = 10;
 constexpr double kMaxHoldSeconds = 20;
 // How long an allocation waits for its process to accept the player sessions.
 constexpr auto kAcceptWait = std::chrono::seconds(30);
-// How long a placement waiting for its acceptance holds back the warm
-// pool's refill.
-constexpr auto kRefillHold = std::chrono::seconds(2);
 
 struct Options {
   int placementsPerSecond = 10;
@@ -134,7 +128,6 @@ std::string RandomId(const char* prefix) {
 struct Placement {
   std::set<std::string> expected, accepted;
   bool failed = false;  // the process ended or went before accepting them
-  std::chrono::steady_clock::time_point made = std::chrono::steady_clock::now();
   bool done() const { return failed || accepted == expected; }
 };
 
@@ -377,12 +370,7 @@ class Supervisor {
 
   void TopUp() {
     int ready = 0;
-    const auto now = std::chrono::steady_clock::now();
-    for (const auto& p : processes_) {
-      // A session start in progress goes first.
-      if (p->placement && !p->placement->done() && now - p->placement->made < kRefillHold) return;
-      ready += p->state == "Starting" || p->state == "Ready";
-    }
+    for (const auto& p : processes_) ready += p->state == "Starting" || p->state == "Ready";
     while (ready < options_.warm && static_cast<int>(processes_.size()) < options_.max) {
       if (!Start(nullptr)) break;
       ++ready;
@@ -437,10 +425,9 @@ class Supervisor {
     }
     target->placement = placement;
     const int port = target->port;
-    // `target` may be reaped while this waits; only the placement is read.
-    const bool taken = accepted_.wait_for(lock, kAcceptWait, [&] { return placement->done(); }) && !placement->failed;
     TopUp();
-    if (!taken) {
+    // `target` may be reaped while this waits; only the placement is read.
+    if (!accepted_.wait_for(lock, kAcceptWait, [&] { return placement->done(); }) || placement->failed) {
       res.status = 503;
       res.set_content(R"({"error": "the match server did not take its session"})", "application/json");
       return;
