@@ -3,7 +3,8 @@
 // - BM_BotMatchesAtOnce/K/build: K hosted match servers, each playing a bot
 //   match at 30 frames a second against an idle client, for 20 s; reports
 //   each server's CPU share and its CPU (all its threads, user and kernel)
-//   per match second, its resident memory, the largest peak (VmHWM) and
+//   and the times its threads ran (each wake-up) per match second, its
+//   resident memory, the largest peak (VmHWM) and
 //   each one's proportional share (PSS), and the worst 99th-percentile frame
 //   interval (a frame over 33 ms means the machine is full). build 0 is this
 //   build's server; build 1 the one MTD_BENCH_SERVER_BEFORE names (skipped
@@ -87,15 +88,21 @@ double Resident(int pid) {
 // The CPU time of all of a process's threads, user and kernel, in seconds,
 // to the nanosecond (schedstat): the tick counts of /proc/PID/stat are too
 // coarse for a server that runs a few milliseconds a second.
-double ThreadCpu(int pid) {
-  double total = 0;
+// With it, the times its threads were switched out (schedstat's third
+// field): each sleep and wake of a thread, the part of the cost that a
+// loaded machine's timings hide.
+std::pair<double, double> ThreadCpu(int pid) {
+  double total = 0, switches = 0;
   std::error_code ec;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
     std::istringstream in(Read(task.path() / "schedstat"));
-    double ns = 0;
-    if (in >> ns) total += ns / 1e9;
+    double ns = 0, waited = 0, slices = 0;
+    if (in >> ns >> waited >> slices) {
+      total += ns / 1e9;
+      switches += slices;
+    }
   }
-  return total;
+  return {total, switches};
 }
 
 // A process's peak resident memory (VmHWM) and its proportional set size
@@ -183,14 +190,16 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     }
     for (int i = 0; i < k; ++i)
       process_test::WaitForText((b.dir / ("server" + std::to_string(i))).string(), "match started", 30);
-    std::vector<double> before;
+    std::vector<std::pair<double, double>> before;
     for (auto& s : servers) before.push_back(ThreadCpu(s->pid()));
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(20));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    double cpu = 0, rss = 0, peak = 0, pss = 0;
+    double cpu = 0, switches = 0, rss = 0, peak = 0, pss = 0;
     for (int i = 0; i < k; ++i) {
-      cpu += (ThreadCpu(servers[i]->pid()) - before[i]) / wall;
+      const auto after = ThreadCpu(servers[i]->pid());
+      cpu += (after.first - before[i].first) / wall;
+      switches += (after.second - before[i].second) / wall;
       rss += Resident(servers[i]->pid());
       const auto [hwm, share] = PeakAndPss(servers[i]->pid());
       peak = std::max(peak, hwm);
@@ -212,6 +221,7 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     state.counters["worst_frame_p99_ms"] = worst;
     state.counters["servers_per_8_cores_by_cpu"] = cpu > 0 ? 8 / (cpu / k) : 0;
     state.counters["cpu_ms_per_match_second"] = 1000 * cpu / k;
+    state.counters["switches_per_match_second"] = switches / k;
     state.counters["matches_per_core_by_cpu"] = cpu > 0 ? k / cpu : 0;
   }
 }
