@@ -9,7 +9,14 @@ IoLoop::IoLoop() : work_(io_.get_executor()) {}
 bool IoLoop::RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal* wake) {
   // Each round runs one handler, or waits on the sockets (one epoll wait,
   // timed out at the deadline or at the earliest alarm), or fires the
-  // alarms that are due.
+  // alarms that are due. While it runs, a hand-over from another thread
+  // must end the wait (Interrupt); one made meanwhile on this thread needs
+  // nothing more than its flag.
+  waiting_.store(true);
+  struct Done {
+    std::atomic<bool>& waiting;
+    ~Done() { waiting.store(false); }
+  } done{waiting_};
   while (true) {
     if (wake && wake->TakeRaised()) return true;
     auto until = deadline;
@@ -62,7 +69,9 @@ bool IoLoop::FireDue() {
 }
 
 void IoLoop::Interrupt() {
-  boost::asio::post(io_, [] {});
+  // The flag was raised before this reads `waiting_`, and RunUntil looks at
+  // the flag after it set `waiting_`: one of them sees the other.
+  if (waiting_.load()) boost::asio::post(io_, [] {});
 }
 
 namespace {

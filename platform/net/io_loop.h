@@ -6,6 +6,7 @@
 // the wait early; the frame comes when it is due.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -57,6 +58,7 @@ class IoLoop {
   // Fires the alarms whose time has come; false when none had.
   bool FireDue();
 
+  std::atomic<bool> waiting_{false};
   std::map<int, Alarm> alarms_;
   int nextAlarm_ = 1;
   std::vector<int> due_;
