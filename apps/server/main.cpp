@@ -88,10 +88,13 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
   return std::nullopt;
 }
 
-std::unique_ptr<platform::net::Transport> MakeTransport(uint16_t port) {
-  // KCP, TCP and websocket on the base port and the two above it.
-  auto t = network::match::ExtendedMultiplexTransport::MakeDefault(
-      network::match::ExtendedMultiplexTransport::ServerOptions());
+std::unique_ptr<platform::net::Transport> MakeTransport(uint16_t port,
+                                                       const std::shared_ptr<platform::net::IoLoop>& loop) {
+  // KCP, TCP and websocket on the base port and the two above it, all on
+  // the server's frame loop.
+  auto options = network::match::ExtendedMultiplexTransport::ServerOptions();
+  options.loop = loop;
+  auto t = network::match::ExtendedMultiplexTransport::MakeDefault(options);
   t->SetPorts(port);
   return t;
 }
@@ -209,11 +212,11 @@ int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
-  // The server runs a handful of threads (the match loop, the socket thread,
-  // the log and HTTP workers), none of them allocating much. glibc would give
-  // each its own arena with its own touched pages; one beside the main arena
-  // is plenty.
-  mallopt(M_ARENA_MAX, 2);
+  // The match loop runs the sockets too; the other threads (the stop
+  // watcher, the HTTP requests of a hosted server) allocate little and
+  // seldom. glibc would give each its own arena with its own touched pages;
+  // the main arena serves them all.
+  mallopt(M_ARENA_MAX, 1);
 #endif
   Args args;
   // Requests go over the lean transfer: libcurl would map about thirty

@@ -1,16 +1,22 @@
 // Match server processes on one machine, as real processes on loopback:
 //
-// - BM_BotMatchesAtOnce/K: K hosted match servers, each playing a bot match
-//   at 30 frames a second against an idle client, for 20 s; reports each
-//   server's CPU share, its resident memory, the largest peak (VmHWM) and
+// - BM_BotMatchesAtOnce/K/build: K hosted match servers, each playing a bot
+//   match at 30 frames a second against an idle client, for 20 s; reports
+//   each server's CPU share and its CPU (all its threads, user and kernel)
+//   and the times its threads ran (each wake-up) per match second, its
+//   resident memory, the largest peak (VmHWM) and
 //   each one's proportional share (PSS), and the worst 99th-percentile frame
-//   interval (a frame over 33 ms means the machine is full).
-// - BM_WarmAllocation: POST /allocations to the supervisor with a warm pool
-//   (the answer, and until the server's session is ready).
+//   interval (a frame over 33 ms means the machine is full). build 0 is this
+//   build's server; build 1 the one MTD_BENCH_SERVER_BEFORE names (skipped
+//   without it), run in turn with it at each K.
+// - BM_WarmAllocation: POST /allocations to the supervisor with a whole warm
+//   pool of two (the answer, and until the server's session is ready);
+//   MTD_BENCH_SUPERVISOR runs another build of the supervisor.
 // - BM_ColdStart: a match server from its start until it reports ready.
 //
 // MTD_BENCH_SERVER runs another build of the match server (to compare two
-// builds in one run).
+// builds in one run; BM_BotMatchesAtOnce also takes MTD_BENCH_SERVER_BEFORE
+// beside it).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <httplib.h>
@@ -70,19 +76,33 @@ std::string Read(const std::filesystem::path& p) {
   return s.str();
 }
 
-// utime + stime of a process in seconds, and its resident memory in MB.
-std::pair<double, double> Usage(int pid) {
-  std::istringstream stat(Read("/proc/" + std::to_string(pid) + "/stat"));
-  std::string field;
-  std::vector<std::string> fields;
-  while (stat >> field) fields.push_back(field);
-  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-  const double cpu = fields.size() > 15 ? (std::stod(fields[13]) + std::stod(fields[14])) / ticks : 0;
+// A process's resident memory in MB.
+double Resident(int pid) {
   double rss = 0;
   std::istringstream status(Read("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) rss = std::stod(line.substr(6)) / 1024;
-  return {cpu, rss};
+  return rss;
+}
+
+// The CPU time of all of a process's threads, user and kernel, in seconds,
+// to the nanosecond (schedstat): the tick counts of /proc/PID/stat are too
+// coarse for a server that runs a few milliseconds a second.
+// With it, the times its threads were switched out (schedstat's third
+// field): each sleep and wake of a thread, the part of the cost that a
+// loaded machine's timings hide.
+std::pair<double, double> ThreadCpu(int pid) {
+  double total = 0, switches = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream in(Read(task.path() / "schedstat"));
+    double ns = 0, waited = 0, slices = 0;
+    if (in >> ns >> waited >> slices) {
+      total += ns / 1e9;
+      switches += slices;
+    }
+  }
+  return {total, switches};
 }
 
 // A process's peak resident memory (VmHWM) and its proportional set size
@@ -121,8 +141,10 @@ struct Backend {
     backend.reset();
     std::filesystem::remove_all(dir);
   }
-  std::vector<std::string> ServerArgs(int port) const {
-    return {bench_net::Program("MTD_BENCH_SERVER", MTD_SERVER_PATH), "-port", std::to_string(port), "--backend",
+  std::vector<std::string> ServerArgs(int port,
+                                      const std::string& program = bench_net::Program("MTD_BENCH_SERVER",
+                                                                                      MTD_SERVER_PATH)) const {
+    return {program, "-port", std::to_string(port), "--backend",
             backend->base(), "--cache", dir.string(),
             "--data", test_support::SourcePath("data"), "--log", ""};
   }
@@ -130,6 +152,11 @@ struct Backend {
 
 void BM_BotMatchesAtOnce(benchmark::State& state) {
   const int k = static_cast<int>(state.range(0));
+  std::string program = bench_net::Program("MTD_BENCH_SERVER", MTD_SERVER_PATH);
+  if (state.range(1) == 1) {
+    program = bench_net::Program("MTD_BENCH_SERVER_BEFORE", "");
+    if (program.empty()) return state.SkipWithError("MTD_BENCH_SERVER_BEFORE names no server");
+  }
   Backend b("load");
   for (auto _ : state) {
     std::vector<int> ports;
@@ -141,7 +168,8 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
       sidecars.push_back(std::make_unique<test_support::SidecarStandIn>());
       const int port = FreeBasePort(ports);
       setenv("HOST_SDK_HTTP_PORT", std::to_string(sidecars.back()->port()).c_str(), 1);
-      servers.push_back(std::make_unique<Child>(b.ServerArgs(port), (b.dir / ("server" + std::to_string(i))).string()));
+      servers.push_back(
+          std::make_unique<Child>(b.ServerArgs(port, program), (b.dir / ("server" + std::to_string(i))).string()));
     }
     for (int i = 0; i < k; ++i) {
       const std::string user = "u" + std::to_string(i);
@@ -163,15 +191,16 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     for (int i = 0; i < k; ++i)
       process_test::WaitForText((b.dir / ("server" + std::to_string(i))).string(), "match started", 30);
     std::vector<std::pair<double, double>> before;
-    for (auto& s : servers) before.push_back(Usage(s->pid()));
+    for (auto& s : servers) before.push_back(ThreadCpu(s->pid()));
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(20));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    double cpu = 0, rss = 0, peak = 0, pss = 0;
+    double cpu = 0, switches = 0, rss = 0, peak = 0, pss = 0;
     for (int i = 0; i < k; ++i) {
-      const auto after = Usage(servers[i]->pid());
+      const auto after = ThreadCpu(servers[i]->pid());
       cpu += (after.first - before[i].first) / wall;
-      rss += after.second;
+      switches += (after.second - before[i].second) / wall;
+      rss += Resident(servers[i]->pid());
       const auto [hwm, share] = PeakAndPss(servers[i]->pid());
       peak = std::max(peak, hwm);
       pss += share;
@@ -191,9 +220,20 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     state.counters["pss_per_server_mb"] = pss / k;
     state.counters["worst_frame_p99_ms"] = worst;
     state.counters["servers_per_8_cores_by_cpu"] = cpu > 0 ? 8 / (cpu / k) : 0;
+    state.counters["cpu_ms_per_match_second"] = 1000 * cpu / k;
+    state.counters["switches_per_match_second"] = switches / k;
+    state.counters["matches_per_core_by_cpu"] = cpu > 0 ? k / cpu : 0;
   }
 }
-BENCHMARK(BM_BotMatchesAtOnce)->Arg(4)->Arg(8)->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);
+// Each K with this build, then with the one before: the two alternate.
+BENCHMARK(BM_BotMatchesAtOnce)
+    ->ArgNames({"k", "build"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int k : {4, 8, 16, 32})
+        for (int build : {0, 1}) b->Args({k, build});
+    })
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_WarmAllocation(benchmark::State& state) {
   Backend b("warm");
@@ -201,19 +241,29 @@ void BM_WarmAllocation(benchmark::State& state) {
   std::vector<int> taken;
   const int control = FreeBasePort(taken);
   const int base = FreeBasePort(taken);
-  std::vector<std::string> args{MTD_SUPERVISOR_PATH, "--warm", "2", "--max", "16", "--control-port",
-                                std::to_string(control), "--base-port", std::to_string(base), "--logs", b.dir.string(), "--"};
   auto server = b.ServerArgs(0);
+  // The supervisor starts the program the bench was given (MTD_BENCH_SERVER).
+  std::vector<std::string> args{bench_net::Program("MTD_BENCH_SUPERVISOR", MTD_SUPERVISOR_PATH), "--warm", "2", "--max", "16", "--control-port",
+                                std::to_string(control), "--base-port", std::to_string(base), "--logs", b.dir.string(),
+                                "--server", server[0], "--"};
   args.insert(args.end(), server.begin() + 3, server.end());
   Child supervisor(args, (b.dir / "supervisor.out").string());
   process_test::WaitForText((b.dir / "supervisor.out").string(), "supervisor listening", 30);
   httplib::Client c("127.0.0.1", control);
+  // The pool is whole again: both warm processes ready, none starting (the
+  // last allocation's replacement has finished its own preparation, which
+  // would otherwise share the backend and the cores with this one).
   auto ready = [&] {
     for (int i = 0; i < 3000; ++i) {
       auto r = c.Get("/processes");
-      if (r && r->status == 200)
-        for (const auto& p : nlohmann::json::parse(r->body))
-          if (p.value("state", "") == "Ready") return true;
+      if (r && r->status == 200) {
+        int readyCount = 0, starting = 0;
+        for (const auto& p : nlohmann::json::parse(r->body)) {
+          readyCount += p.value("state", "") == "Ready";
+          starting += p.value("state", "") == "Starting";
+        }
+        if (readyCount >= 2 && starting == 0) return true;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;

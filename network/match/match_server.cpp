@@ -30,6 +30,7 @@
 #include "network/match/player_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
+#include "platform/net/io_loop.h"
 #include "platform/net/network.h"
 #include "platform/net/network_identity.h"
 #include "platform/tween/runner.h"
@@ -67,12 +68,14 @@ GameObject* MakePlayerObject() {
   return go;
 }
 
-platform::engine::RuntimeOptions RuntimeOptionsFor(const MatchServerOptions& o) {
+platform::engine::RuntimeOptions RuntimeOptionsFor(const MatchServerOptions& o,
+                                                  const std::shared_ptr<platform::net::IoLoop>& loop) {
   platform::engine::RuntimeOptions r;
   r.clock = platform::engine::ClockKind::Real;
   r.targetFrameRate = 30;
   r.fixedDeltaTime = 0.02f;
-  if (o.speed != 1) r.frameClock = platform::engine::MakeSteadyFrameClock(std::clamp(o.speed, 0.1, 8.0));
+  // The wait between frames runs the sockets.
+  r.frameClock = platform::net::MakeIoLoopFrameClock(loop, o.speed != 1 ? std::clamp(o.speed, 0.1, 8.0) : 1.0);
   return r;
 }
 
@@ -82,7 +85,11 @@ class MatchServer {
  public:
   MatchServer(const MatchServerOptions& options, MatchData data, const battle::bot::BotMatchContent& content,
               MatchServerHost* host = nullptr)
-      : options_(options), data_(std::move(data)), content_(&content), host_(host), runtime_(RuntimeOptionsFor(options)) {}
+      : options_(options),
+        data_(std::move(data)),
+        content_(&content),
+        host_(host),
+        runtime_(RuntimeOptionsFor(options, loop_)) {}
 
   ~MatchServer() {
     Runtime::Scope scope(runtime_);
@@ -126,7 +133,7 @@ class MatchServer {
     manager_ = std::make_unique<GameNetworkManager>(runtime_, *network_);
     network_->server().SetPlayerFactory([](platform::net::NetworkConnection&) { return MakePlayerObject(); });
 
-    transport_ = makeTransport(options_.port);
+    transport_ = makeTransport(options_.port, loop_);
     if (!transport_) return platform::Fail(kServerError, "no transport");
     auto listening = network_->server().Listen(*transport_, options_.host);
     if (!listening.ok()) return listening.error();
@@ -345,6 +352,8 @@ class MatchServer {
   const battle::bot::BotMatchContent* content_;
   MatchServerHost* host_ = nullptr;
   bool sceneBuilt_ = false;
+  // Goes after the transport and the Runtime (its frame clock holds it too).
+  std::shared_ptr<platform::net::IoLoop> loop_ = std::make_shared<platform::net::IoLoop>();
   Runtime runtime_;
   std::shared_ptr<ServerRole> role_;
   std::unique_ptr<platform::net::Transport> transport_;

@@ -18,6 +18,10 @@
 #include "platform/engine/runtime.h"
 #include "platform/net/transport.h"
 
+namespace platform::net {
+class IoLoop;
+}
+
 namespace network::match {
 
 struct MatchServerOptions {
@@ -50,8 +54,12 @@ struct MatchServerResult {
   double lateP99 = 0;
 };
 
-// Builds the transport the server listens on (its port already set).
-using TransportFactory = std::function<std::unique_ptr<platform::net::Transport>(uint16_t port)>;
+// Builds the transport the server listens on (its port already set). Its
+// sockets run on `loop` (SocketTransportOptions::loop), which the server's
+// frame loop runs between frames: frames, sockets and their timers share
+// the server's one thread.
+using TransportFactory = std::function<std::unique_ptr<platform::net::Transport>(
+    uint16_t port, const std::shared_ptr<platform::net::IoLoop>& loop)>;
 
 class GameNetworkManager;
 

@@ -196,11 +196,14 @@ void Runtime::RunFrame() {
     if (now < due) {
       WaitForFrame(clock, due);
       now = std::max(clock.Now(), due);
+    } else {
+      clock.RunDueWork();
     }
     impl.lastFrameLateness = now - due;
     impl.nextFrameDue = now - due < period ? due + period : now + period;
   } else {
     impl.pacedRate = -1;
+    clock.RunDueWork();
   }
   float dt = static_cast<float>(now - impl.lastFrameStart);
   impl.lastFrameStart = now;

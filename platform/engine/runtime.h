@@ -71,6 +71,10 @@ class FrameClock {
     WaitUntil(seconds);
     return false;
   }
+  // A frame starts without a wait (it is due already, or the loop is not
+  // paced): a clock that carries other work in its waits (sockets) does
+  // what is ready of it now, without waiting.
+  virtual void RunDueWork() {}
 };
 
 // The process's steady clock; every real second counts as `factor` seconds

@@ -9,6 +9,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "platform/net/io_loop.h"
 #include "platform/net/udp_batch.h"
 
 namespace platform::net {
@@ -70,6 +71,16 @@ struct KcpTransport::Impl {
     std::random_device rd;
     secret = (static_cast<uint64_t>(rd()) << 32) | rd();
     convSeed.seed(rd());
+    if (auto& loop = owner.options().loop) {
+      alarm = loop->AddAlarm([this] {
+        if (!socket.is_open()) return;
+        armed = false;
+        Tick();
+      });
+    }
+  }
+  ~Impl() {
+    if (alarm > 0) owner.options().loop->RemoveAlarm(alarm);
   }
 
   uint32_t Now() const {
@@ -380,20 +391,30 @@ struct KcpTransport::Impl {
     }
     if (!due) {
       // Nothing open: a datagram or a connect brings the next work.
-      if (armed) timer.cancel();
-      armed = false;
+      Disarm();
       return;
     }
     const int32_t wait = std::max<int32_t>(0, static_cast<int32_t>(*due - now));
     if (armed && armedDue == *due) return;
     armed = true;
     armedDue = *due;
+    if (alarm > 0) {
+      // On a loop: its alarm, which the loop's wait times out at.
+      owner.options().loop->SetAlarm(alarm, std::chrono::steady_clock::now() + std::chrono::milliseconds(wait));
+      return;
+    }
     timer.expires_after(std::chrono::milliseconds(wait));
     timer.async_wait([this, generation = ++armings](const boost::system::error_code& ec) {
       if (ec || generation != armings || !socket.is_open()) return;
       armed = false;
       Tick();
     });
+  }
+
+  void Disarm() {
+    if (armed && alarm > 0) owner.options().loop->CancelAlarm(alarm);
+    else if (armed) timer.cancel();
+    armed = false;
   }
 
   void Tick() {
@@ -470,6 +491,8 @@ struct KcpTransport::Impl {
   KcpTransport& owner;
   udp::socket socket;
   asio::steady_timer timer;
+  // The loop's alarm that stands for `timer` on an IoLoop (0: none).
+  int alarm = 0;
   bool armed = false;
   uint32_t armedDue = 0;
   uint64_t armings = 0;
@@ -647,8 +670,8 @@ void KcpTransport::SocketCloseAll() {
   impl_->connecting = false;
   impl_->flushing.clear();
   boost::system::error_code ignored;
+  impl_->Disarm();
   impl_->timer.cancel();
-  impl_->armed = false;
   ++impl_->armings;
   impl_->resolver.cancel();
   impl_->socket.close(ignored);

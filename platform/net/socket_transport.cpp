@@ -5,6 +5,8 @@
 
 #include <boost/asio/post.hpp>
 
+#include "platform/net/io_loop.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -88,9 +90,16 @@ std::string_view HostOf(std::string_view address) {
 
 }  // namespace
 
-SocketTransportBase::SocketTransportBase(SocketTransportOptions options) : options_(options), joinTimer_(io_) {}
+SocketTransportBase::SocketTransportBase(SocketTransportOptions options)
+    : options_(std::move(options)),
+      ownIo_(options_.loop ? nullptr : std::make_unique<boost::asio::io_context>()),
+      io_(options_.loop ? options_.loop->context() : *ownIo_),
+      joinTimer_(io_) {
+  if (options_.loop) drainAlarm_ = options_.loop->AddAlarm([this] { DrainOutgoing(); });
+}
 
 SocketTransportBase::~SocketTransportBase() {
+  if (drainAlarm_ > 0) options_.loop->RemoveAlarm(drainAlarm_);
   // Subclasses call Shutdown in their own destructor, while their sockets
   // still exist; this only makes sure the thread is gone.
   if (thread_.joinable()) {
@@ -101,7 +110,7 @@ SocketTransportBase::~SocketTransportBase() {
 }
 
 void SocketTransportBase::StartThread() {
-  if (thread_.joinable()) return;
+  if (options_.loop || thread_.joinable()) return;
   work_.emplace(io_.get_executor());
   thread_ = std::thread([this] { io_.run(); });
 }
@@ -220,7 +229,7 @@ void SocketTransportBase::Hand(Outgoing item) {
     wake = !drainPosted_ && !holding_;
     drainPosted_ |= wake;
   }
-  if (wake) boost::asio::post(io_, [this] { DrainOutgoing(); });
+  if (wake) PostDrain();
 }
 
 void SocketTransportBase::HoldSends(bool hold) {
@@ -231,7 +240,14 @@ void SocketTransportBase::HoldSends(bool hold) {
     wake = !hold && !drainPosted_ && !outgoing_.empty();
     drainPosted_ |= wake;
   }
-  if (wake) boost::asio::post(io_, [this] { DrainOutgoing(); });
+  if (wake) PostDrain();
+}
+
+void SocketTransportBase::PostDrain() {
+  // On a loop the hand-over is an alarm due at once: it runs before the
+  // loop next waits, with no wait of its own for a queued handler.
+  if (drainAlarm_ > 0) options_.loop->SetAlarm(drainAlarm_, std::chrono::steady_clock::time_point::min());
+  else boost::asio::post(io_, [this] { DrainOutgoing(); });
 }
 
 void SocketTransportBase::DrainOutgoing() {
@@ -265,17 +281,21 @@ void SocketTransportBase::Shutdown() {
     thread_.join();
   } else {
     closeAll();
+    // On a loop, what the closes cancelled completes now, while the
+    // sockets it refers to still exist; the loop may outlive them.
+    if (options_.loop) io_.poll();
   }
   std::lock_guard lock(mutex_);
   events_.clear();
   open_.clear();
   outgoing_.clear();
   drainPosted_ = false;
+  if (drainAlarm_ > 0) options_.loop->CancelAlarm(drainAlarm_);
   holding_ = false;
   strangersClosed_ = 0;
   trimDue_ = trimNext_ = false;
   // The transport may listen or connect again.
-  io_.restart();
+  if (!options_.loop) io_.restart();
   shutDown_ = false;
 }
 

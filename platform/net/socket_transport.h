@@ -1,5 +1,6 @@
 // What the socket transports (TCP, websocket, KCP over UDP) share: the
-// settings, the Boost.Asio thread that runs every socket of one transport,
+// settings, the Boost.Asio thread that runs every socket of one transport
+// (or the owner's IoLoop, run on the owner's thread between its frames),
 // and the hand-over of its events to the main thread's Poll.
 //
 // Every socket transport checks the bytes it reads before it allocates for
@@ -29,6 +30,8 @@
 #include "platform/net/transport.h"
 
 namespace platform::net {
+
+class IoLoop;
 
 struct SocketTransportOptions {
   // Port used when an address names none ("host" rather than "host:port").
@@ -61,6 +64,11 @@ struct SocketTransportOptions {
   double joinSeconds = 0;
   size_t unjoinedQueuedBytes = 0;
 
+  // Null: the transport runs its sockets on a thread of its own. Else they
+  // run on this loop, on the thread that runs it (its frame loop), which is
+  // also the only thread that may call the transport.
+  std::shared_ptr<IoLoop> loop;
+
   // Names the first bad field; empty when every field is usable.
   std::string Validate() const;
 };
@@ -85,7 +93,8 @@ namespace detail {
 
 // The io thread, the event queue and each connection's byte accounts.
 // Subclasses run their sockets on `io()` and report through the Queue...
-// calls, which may be made from the io thread.
+// calls, which may be made from the io thread. "Io thread" below is the
+// owner's thread for a transport on an IoLoop.
 class SocketTransportBase : public Transport {
  public:
   explicit SocketTransportBase(SocketTransportOptions options);
@@ -112,7 +121,7 @@ class SocketTransportBase : public Transport {
 
  protected:
   boost::asio::io_context& io() { return io_; }
-  // Starts the io thread once.
+  // Starts the io thread once (none on an IoLoop).
   void StartThread();
   bool isServer() const { return server_; }
   void SetRole(bool server) { server_ = server; }
@@ -165,6 +174,7 @@ class SocketTransportBase : public Transport {
     bool hard = false;
   };
   void Hand(Outgoing item);
+  void PostDrain();
   void DrainOutgoing();
 
   struct Account {
@@ -187,7 +197,9 @@ class SocketTransportBase : public Transport {
 
   SocketTransportOptions options_;
   bool server_ = false;
-  boost::asio::io_context io_;
+  // The owner's loop, or the transport's own context for its io thread.
+  std::unique_ptr<boost::asio::io_context> ownIo_;
+  boost::asio::io_context& io_;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   std::thread thread_;
   mutable std::mutex mutex_;
@@ -206,6 +218,8 @@ class SocketTransportBase : public Transport {
   // Io thread only.
   std::vector<Outgoing> draining_;
   boost::asio::steady_timer joinTimer_;
+  // On a loop: the alarm that runs DrainOutgoing (0: none).
+  int drainAlarm_ = 0;
 };
 
 }  // namespace detail

@@ -12,6 +12,7 @@
 
 #include <boost/asio/ip/udp.hpp>
 
+#include "platform/net/io_loop.h"
 #include "platform/net/kcp_transport.h"
 #include "platform/net/transport.h"
 
@@ -21,15 +22,18 @@ using platform::net::Transport;
 using platform::net::TransportEvent;
 
 // Polls every transport (events of transports[i] go to events[i]) until
-// done() holds; false after `seconds`.
+// done() holds; false after `seconds`. Between polls it runs `loop` (the
+// sockets of transports built on it) for a millisecond, or sleeps as long.
 inline bool PollUntil(std::vector<Transport*> transports, std::vector<std::vector<TransportEvent>*> events,
-                      const std::function<bool()>& done, double seconds = 5.0) {
+                      const std::function<bool()>& done, double seconds = 5.0,
+                      platform::net::IoLoop* loop = nullptr) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (true) {
     for (size_t i = 0; i < transports.size(); ++i) transports[i]->Poll(*events[i]);
     if (done()) return true;
     if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (loop) loop->RunUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
+    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

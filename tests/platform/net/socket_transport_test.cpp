@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/net/io_loop.h"
 #include "platform/net/kcp_transport.h"
 #include "platform/net/tcp_transport.h"
 #include "platform/net/ws_transport.h"
@@ -32,12 +33,16 @@ using Type = TransportEvent::Type;
 
 struct Kind {
   std::string name;
-  // A server listening on a free loopback port, and that port.
-  std::function<std::pair<std::unique_ptr<Transport>, uint16_t>()> listen;
+  // A server with these options listening on a free loopback port, and
+  // that port.
+  std::function<std::pair<std::unique_ptr<Transport>, uint16_t>(SocketTransportOptions)> listen;
   std::function<std::unique_ptr<Transport>()> client;
   // Raw bytes that break the transport's framing, or empty when the kind
   // has no raw-socket case.
   std::function<void(uint16_t port)> sendMalformed;
+  // The server runs no thread: its sockets run on a loop that the test's
+  // own thread runs while it waits, as a match server's frame loop does.
+  bool onLoop = false;
 };
 
 void SendRawTcp(uint16_t port, std::vector<uint8_t> bytes) {
@@ -66,8 +71,8 @@ void SendRawWebsocketText(uint16_t port) {
 std::vector<Kind> Kinds() {
   Kind tcp;
   tcp.name = "tcp";
-  tcp.listen = [] {
-    auto t = std::make_unique<TcpTransport>();
+  tcp.listen = [](SocketTransportOptions o) {
+    auto t = std::make_unique<TcpTransport>(o);
     EXPECT_TRUE(t->Listen("127.0.0.1:0").ok());
     uint16_t port = t->boundPort();
     return std::pair<std::unique_ptr<Transport>, uint16_t>{std::move(t), port};
@@ -77,8 +82,8 @@ std::vector<Kind> Kinds() {
   tcp.sendMalformed = [](uint16_t port) { SendRawTcp(port, {0xff, 0xff, 0xff, 0x7f, 0}); };
   Kind ws;
   ws.name = "websocket";
-  ws.listen = [] {
-    auto t = std::make_unique<WsTransport>();
+  ws.listen = [](SocketTransportOptions o) {
+    auto t = std::make_unique<WsTransport>(o);
     EXPECT_TRUE(t->Listen("127.0.0.1:0").ok());
     uint16_t port = t->boundPort();
     return std::pair<std::unique_ptr<Transport>, uint16_t>{std::move(t), port};
@@ -87,8 +92,10 @@ std::vector<Kind> Kinds() {
   ws.sendMalformed = SendRawWebsocketText;
   Kind kcp;
   kcp.name = "kcp";
-  kcp.listen = [] {
-    auto t = std::make_unique<KcpTransport>();
+  kcp.listen = [](SocketTransportOptions o) {
+    KcpTransportOptions k;
+    k.socket = o;
+    auto t = std::make_unique<KcpTransport>(k);
     EXPECT_TRUE(t->Listen("127.0.0.1:0").ok());
     uint16_t port = t->boundPort();
     return std::pair<std::unique_ptr<Transport>, uint16_t>{std::move(t), port};
@@ -100,19 +107,33 @@ std::vector<Kind> Kinds() {
   };
   // No KCP case: a malformed datagram closes nothing (its address may be
   // forged); hostile_peers_test.cpp covers it.
-  return {tcp, ws, kcp};
+  std::vector<Kind> kinds{tcp, ws, kcp};
+  for (size_t i = 0, n = kinds.size(); i < n; ++i) {
+    Kind onLoop = kinds[i];
+    onLoop.name += "_on_a_frame_loop";
+    onLoop.onLoop = true;
+    kinds.push_back(onLoop);
+  }
+  return kinds;
 }
 
 class SocketTransportTest : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
-    auto [s, port] = GetParam().listen();
+    SocketTransportOptions o;
+    if (GetParam().onLoop) {
+      loop = std::make_shared<IoLoop>();
+      o.loop = loop;
+    }
+    auto [s, port] = GetParam().listen(o);
     server = std::move(s);
     this->port = port;
     client = GetParam().client();
     Join();
   }
-  bool Wait(const std::function<bool()>& done) { return PollUntil({server.get(), client.get()}, {&se, &ce}, done); }
+  bool Wait(const std::function<bool()>& done) {
+    return PollUntil({server.get(), client.get()}, {&se, &ce}, done, 5.0, loop.get());
+  }
   // A fresh client connection after the last one closed.
   void Reconnect() {
     client->Shutdown();
@@ -130,6 +151,7 @@ class SocketTransportTest : public ::testing::TestWithParam<Kind> {
     ce.clear();
   }
 
+  std::shared_ptr<IoLoop> loop;  // before the server, which runs on it
   std::unique_ptr<Transport> server, client;
   std::vector<TransportEvent> se, ce;
   uint16_t port = 0;
@@ -212,7 +234,7 @@ TEST_P(SocketTransportTest, ABurstOfMessagesThenACloseArrivesWholeAndInOrder) {
     // Held sends stay with the sender until the release hands them over.
     server->HoldSends(true);
     send(0);
-    EXPECT_FALSE(PollUntil({client.get()}, {&ce}, [&] { return CountOf(ce, Type::Data) > 0; }, 0.05));
+    EXPECT_FALSE(PollUntil({client.get()}, {&ce}, [&] { return CountOf(ce, Type::Data) > 0; }, 0.05, loop.get()));
     server->HoldSends(false);
     ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Data) == 1; }));
     for (int i = 1; i < kCount; ++i) send(i);
@@ -237,9 +259,13 @@ TEST_P(SocketTransportTest, ClientCloseReachesBothEnds) {
 
 TEST_P(SocketTransportTest, MalformedFrameClosesOnlyItsConnection) {
   if (!GetParam().sendMalformed) GTEST_SKIP();
-  GetParam().sendMalformed(port);
+  // The raw peer waits for the server's close, which a server on a loop
+  // only makes while this thread runs the loop.
+  std::thread raw([&] { GetParam().sendMalformed(port); });
   // The stranger connected, was refused, and went; the first client stays.
-  ASSERT_TRUE(Wait([&] { return CountOf(se, Type::Disconnected) == 1; }));
+  const bool went = Wait([&] { return CountOf(se, Type::Disconnected) == 1; });
+  raw.join();
+  ASSERT_TRUE(went);
   EXPECT_EQ(CountOf(se, Type::Connected), 1);
   EXPECT_EQ(CountOf(se, Type::Data), 0);
   EXPECT_GE(CountOf(se, Type::Error), 1);

@@ -1,0 +1,76 @@
+// One thread for a match server's frames, sockets and socket timers: the
+// socket transports built on an IoLoop run no thread of their own; their
+// work runs inside the frame loop's wait, which is one wait on the loop's
+// sockets with the next frame's due time as its time-out. A datagram, a
+// timer or a hand-over from another thread (the Runtime's dispatcher) ends
+// the wait early; the frame comes when it is due.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "platform/base/wake_signal.h"
+#include "platform/engine/runtime.h"
+
+namespace platform::net {
+
+class IoLoop {
+ public:
+  IoLoop();
+  IoLoop(const IoLoop&) = delete;
+  IoLoop& operator=(const IoLoop&) = delete;
+
+  boost::asio::io_context& context() { return io_; }
+
+  // The owner's thread: runs socket work until `deadline`. True as soon as
+  // `wake` (when given) is raised, the flag then cleared; false once the
+  // deadline has passed.
+  bool RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal* wake = nullptr);
+  // The owner's thread: runs what is ready, without waiting.
+  void Poll();
+  // Any thread: a RunUntil in progress looks at its wake flag at once.
+  void Interrupt();
+
+  // Alarms: times a transport's own clock comes due (KCP's flushes,
+  // resends and pings), kept here rather than as asio timers, so that
+  // moving one costs no system call and the wait's one time-out is the
+  // earliest of them and the frame's. The owner's thread only; `fire`
+  // runs inside RunUntil or Poll once its time has come, and may set any
+  // alarm again.
+  int AddAlarm(std::function<void()> fire);
+  void SetAlarm(int id, std::chrono::steady_clock::time_point at);
+  void CancelAlarm(int id);
+  void RemoveAlarm(int id);
+
+ private:
+  struct Alarm {
+    std::function<void()> fire;
+    std::chrono::steady_clock::time_point at;
+    bool set = false;
+  };
+  // Fires the alarms whose time has come; false when none had.
+  bool FireDue();
+
+  std::atomic<bool> waiting_{false};
+  std::map<int, Alarm> alarms_;
+  int nextAlarm_ = 1;
+  std::vector<int> due_;
+  boost::asio::io_context io_{1};
+  // The context never runs out of work: a loop with no socket open still
+  // waits out its frames.
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+};
+
+// The real frame clock of a Runtime whose waits run `loop` (every real
+// second counting as `factor` seconds, as MakeSteadyFrameClock's). The
+// Runtime's hand-overs from other threads interrupt the wait.
+std::shared_ptr<engine::FrameClock> MakeIoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor = 1.0);
+
+}  // namespace platform::net
