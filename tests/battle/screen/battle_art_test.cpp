@@ -11,6 +11,9 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +22,7 @@
 #include "platform/base/log.h"
 #include "platform/render/atlas_file.h"
 #include "platform/ui/sprites.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/source_files.h"
 
 namespace {
@@ -69,7 +73,10 @@ fs::path Catalogue() { return test_support::SourcePath(std::string("data/") + ba
 // A copy of the committed catalogue in a temporary folder (the pages
 // copied beside it), changed by `edit`.
 fs::path EditedCopy(const std::string& name, const std::function<void(json&)>& edit) {
-  const fs::path folder = fs::temp_directory_path() / ("mtd_art_test_" + name);
+  // One folder for the program's copies, removed when it ends.
+  static const test_support::ScratchFolder copies(fs::temp_directory_path() /
+                                                  ("mtd_art_test_" + std::to_string(::getpid())));
+  const fs::path folder = copies.path() / name;
   fs::remove_all(folder);
   fs::create_directories(folder);
   json doc = json::parse(std::ifstream(Catalogue()));

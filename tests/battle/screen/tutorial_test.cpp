@@ -27,6 +27,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
 
@@ -76,14 +77,21 @@ platform::engine::RuntimeOptions ClientOptions(const std::filesystem::path& fold
   return o;
 }
 
+// One folder a test: a parameterised test's names hold slashes, which
+// would make it a folder inside another.
+std::string FolderName(int32_t seed) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = "mtd-tutorial-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + "-" +
+                     test->test_suite_name() + "-" + test->name();
+  std::replace(name.begin(), name.end(), '/', '-');
+  return name;
+}
+
 class TutorialMatch : public TutorialScriptedPlayer::Hands {
  protected:
   explicit TutorialMatch(std::shared_ptr<const TutorialScript> script = nullptr, int32_t seed = 11)
-      : folder(std::filesystem::temp_directory_path() /
-               ("mtd-tutorial-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-        runtime(ClientOptions((std::filesystem::create_directories(folder), folder))),
+      : folder(std::filesystem::temp_directory_path() / FolderName(seed)),
+        runtime(ClientOptions(folder.path())),
         scope(runtime) {
     renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 540, 960);
     driver = std::make_unique<mtd::test::UiDriver>(runtime, kFrame);
@@ -98,7 +106,6 @@ class TutorialMatch : public TutorialScriptedPlayer::Hands {
   }
   ~TutorialMatch() override {
     session.reset();
-    std::filesystem::remove_all(folder);
   }
 
   void Frames(int n) {
@@ -141,7 +148,7 @@ class TutorialMatch : public TutorialScriptedPlayer::Hands {
   }
 
   std::shared_ptr<RecordingReports> reports = std::make_shared<RecordingReports>();
-  std::filesystem::path folder;
+  test_support::ScratchFolder folder;
   platform::engine::Runtime runtime;
   platform::engine::Runtime::Scope scope;
   std::unique_ptr<platform::render::HeadlessRenderer> renderer;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,7 @@ TEST(Png, SavesAndLoadsAndRefusesAnUnwritablePath) {
   EXPECT_FALSE(bad.ok());
   EXPECT_NE(bad.error().message.find("cannot write"), std::string::npos);
   EXPECT_FALSE(render::LoadPng(testing::TempDir() + "/missing.png").ok());
+  std::filesystem::remove(path);
 }
 
 // Placeholder art: shapes and texts baked into catalogue sprites at run time.
