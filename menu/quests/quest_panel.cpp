@@ -634,7 +634,7 @@ void QuestPanel::Build(QuestManager& manager, std::function<client::ConnectionMa
     parts::Click();
     OpenZeroToHeroQuests();
   });
-  tabs_[ThemedTab].Build(t, "EventTabButton", "EVENT", "ThematicHardCurrency", [this] {
+  tabs_[ThemedTab].Build(t, "EventTabButton", "EVENT", "fx_IceFX", [this] {
     parts::Click();
     OpenThemedQuests();
   });
