@@ -148,6 +148,7 @@ struct KcpTransport::Impl {
   };
 
   std::shared_ptr<Conn> MakeConn(int id, uint32_t conv, const udp::endpoint& peer, bool stranger) {
+    gone.erase(peer);
     auto c = std::make_shared<Conn>();
     c->id = id;
     c->conv = conv;
@@ -188,6 +189,7 @@ struct KcpTransport::Impl {
       auto bye = Control(DISCONNECT, c->conv);
       socket.send_to(asio::buffer(bye), c->peer, 0, ignored);
     }
+    if (server) Remember(*c);
     byId.erase(c->id);
     byPeer.erase(c->peer);
     if (client == c) client.reset();
@@ -231,6 +233,7 @@ struct KcpTransport::Impl {
   void HandleServer(const Datagram& g, std::span<const uint8_t> d) {
     auto it = byPeer.find(from);
     if (it == byPeer.end()) {
+      if (g.kind != HELLO && g.kind != HELLO_COOKIE) return AnswerGone(g);
       // Strangers only get a challenge, never larger than the hello that
       // asked for it; nothing is kept for them.
       if (g.kind == HELLO && (d.size() >= kChallenge || AnswerShortHello(g.conv))) {
@@ -251,6 +254,37 @@ struct KcpTransport::Impl {
     if (g.conv != c->conv) return Drop();
     HandleConnected(c, g);
   }
+
+  // A connection closed within an idle time-out: its conversation.
+  struct Gone {
+    uint32_t conv = 0;
+    uint32_t until = 0;
+  };
+  static constexpr size_t kGoneLimit = 4096;
+  // The goodbye is one datagram, and a full receive buffer can drop it.
+  // A peer that missed it keeps speaking (acknowledgements, pings) in the
+  // closed conversation; for an idle time-out after the close it is told
+  // again, once a datagram, in a datagram no larger than what it sent.
+  // Only the address and conversation of a connection that was ours get
+  // the answer, so a forged source address gains nothing.
+  void Remember(const Conn& c) {
+    const uint32_t now = Now();
+    if (gone.size() >= kGoneLimit) std::erase_if(gone, [&](const auto& e) { return Expired(e.second, now); });
+    if (gone.size() >= kGoneLimit) return;
+    gone[c.peer] = Gone{c.conv, now + IdleMs()};
+  }
+  static bool Expired(const Gone& g, uint32_t now) { return static_cast<int32_t>(now - g.until) >= 0; }
+  void AnswerGone(const Datagram& g) {
+    auto it = gone.find(from);
+    if (it == gone.end()) return;
+    if (Expired(it->second, Now())) {
+      gone.erase(it);
+      return;
+    }
+    if (g.kind == DISCONNECT || g.conv != it->second.conv) return;
+    SendTo(from, Control(DISCONNECT, g.conv));
+  }
+  uint32_t IdleMs() const { return static_cast<uint32_t>(owner.kcpOptions_.idleTimeoutSeconds * 1000); }
 
   // A hello of the older form (kind and conversation, shorter than the
   // challenge) is answered only when the same address has sent it for the
@@ -362,7 +396,7 @@ struct KcpTransport::Impl {
   // next hello or its time-out. A datagram or a send wakes it sooner, and
   // after each the timer is set again for what is then the earliest.
   uint32_t Due(const Conn& c, uint32_t now) const {
-    const auto idleMs = static_cast<uint32_t>(owner.kcpOptions_.idleTimeoutSeconds * 1000);
+    const uint32_t idleMs = IdleMs();
     const auto pingMs = static_cast<uint32_t>(owner.kcpOptions_.pingIntervalSeconds * 1000);
     uint32_t due = Earlier(c.lastRecv + idleMs + 1, c.lastSend + pingMs, now);
     if (auto k = c.kcp->Check(now)) due = Earlier(due, *k, now);
@@ -420,7 +454,7 @@ struct KcpTransport::Impl {
   void Tick() {
     Round round(*this);
     const uint32_t now = Now();
-    const auto idleMs = static_cast<uint32_t>(owner.kcpOptions_.idleTimeoutSeconds * 1000);
+    const uint32_t idleMs = IdleMs();
     const auto pingMs = static_cast<uint32_t>(owner.kcpOptions_.pingIntervalSeconds * 1000);
     // A snapshot: closing a connection takes it out of `byId`.
     ticking.clear();
@@ -507,6 +541,8 @@ struct KcpTransport::Impl {
   static_assert(UdpBatch::kMaxDatagram == kMaxDatagram);
   bool server = false;
   std::map<udp::endpoint, std::shared_ptr<Conn>> byPeer;
+  // Connections closed within an idle time-out, by where they were.
+  std::map<udp::endpoint, Gone> gone;
   std::map<int, std::shared_ptr<Conn>> byId;
   std::vector<std::shared_ptr<Conn>> ticking;
   std::array<uint64_t, kShortHelloSlots> shortHellos{};

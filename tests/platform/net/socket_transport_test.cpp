@@ -464,6 +464,56 @@ TEST(KcpCloseTest, APeerThatNeverAcknowledgesIsClosedAtTheDeadline) {
   EXPECT_EQ(server.connectionCount(), 0u);
 }
 
+// A peer whose goodbye was lost keeps speaking in the closed conversation
+// and is told again; another address, or another conversation, is not.
+TEST(KcpCloseTest, APeerThatMissedTheGoodbyeIsToldAgain) {
+  using boost::asio::ip::udp;
+  KcpTransport server;
+  ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
+  const udp::endpoint to{boost::asio::ip::make_address("127.0.0.1"), server.boundPort()};
+  boost::asio::io_context io;
+  udp::socket peer(io, udp::endpoint(udp::v4(), 0)), other(io, udp::endpoint(udp::v4(), 0));
+  ASSERT_NO_FATAL_FAILURE(net_test::KcpHandshake(peer, to, 7));
+  std::vector<TransportEvent> se;
+  ASSERT_TRUE(PollUntil({&server}, {&se}, [&] { return CountOf(se, Type::Connected) == 1; }));
+  server.Disconnect(se.front().connectionId);
+  ASSERT_TRUE(PollUntil({&server}, {&se}, [&] { return CountOf(se, Type::Disconnected) == 1; }));
+  peer.non_blocking(true);
+  other.non_blocking(true);
+  // Whatever was sent before is "lost": read and thrown away.
+  std::array<uint8_t, 1500> in{};
+  udp::endpoint from;
+  boost::system::error_code ec;
+  auto drain = [&](udp::socket& s) {
+    while (!ec || ec != boost::asio::error::would_block) {
+      ec = {};
+      s.receive_from(boost::asio::buffer(in), from, 0, ec);
+    }
+    ec = {};
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  drain(peer);
+  // The next datagram of `peer` in conversation 7, its reply within 2 s.
+  auto replyTo = [&](udp::socket& s, uint32_t conv) -> int {
+    std::vector<uint8_t> ping{KcpTransport::PING, static_cast<uint8_t>(conv), static_cast<uint8_t>(conv >> 8),
+                              static_cast<uint8_t>(conv >> 16), static_cast<uint8_t>(conv >> 24)};
+    s.send_to(boost::asio::buffer(ping), to);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end) {
+      server.Poll(se);
+      ec = {};
+      const size_t n = s.receive_from(boost::asio::buffer(in), from, 0, ec);
+      if (!ec) return n == 5 && in[1] == static_cast<uint8_t>(conv) ? in[0] : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;  // no answer
+  };
+  EXPECT_EQ(replyTo(other, 7), 0);
+  EXPECT_EQ(replyTo(peer, 8), 0);
+  EXPECT_EQ(replyTo(peer, 7), KcpTransport::DISCONNECT);
+  EXPECT_EQ(replyTo(peer, 7), KcpTransport::DISCONNECT);
+}
+
 // What the transport sends stays within the 1200-byte datagram its
 // settings name, the kind byte included: a long reliable message's
 // fragments and the longest unreliable one.
