@@ -5,7 +5,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
-#include "gui/screen_parts.h"
+#include "gui/widgets.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
 #include "core/service.h"
@@ -34,16 +34,8 @@ constexpr float kRowHeight = 120;
 constexpr double kFloatingSeconds = 2.0;
 
 
-// A small button on a row or popup, placed at x from the parent's centre.
-ui::Button* SmallButton(const std::string& name, ui::RectTransform& parent, const std::string& text, float x, float y,
-                        std::function<void()> onClick) {
-  auto* object = Box(name, parent, {180, 90}, y, kButton);
-  ui::Rt(*object).SetAnchoredPosition({x, y});
-  auto* button = object->AddComponent<ui::Button>();
-  Label("Label", ui::Rt(*object), text, 36, {170, 80});
-  if (onClick) button->onClick.AddListener(std::move(onClick));
-  return button;
-}
+// The small buttons of rows and popups: 180 x 90, their labels 36 high.
+constexpr LabelFit kButtonFit{36, {10, 10}};
 
 // A hidden picture (gui::parts::Picture) until it has something to show.
 ui::Image* HiddenPicture(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, platform::Vector2 at) {
@@ -112,25 +104,25 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
   addFriendInput_ = input->AddComponent<ui::InputField>();
   addFriendInput_->characterLimit = 128;
   addFriendInput_->textComponent = Label("Text", ui::Rt(*input), "", 44, {740, 110});
-  SmallButton("ConfirmButton", ui::Rt(*addFriendPopup_), "ADD", -150, -160, [this] { AddFriend(); });
-  SmallButton("CloseButton", ui::Rt(*addFriendPopup_), "CLOSE", 150, -160, [this] {
+  SmallButton("ConfirmButton", ui::Rt(*addFriendPopup_), "ADD", {-150, -160}, {180, 90}, kButtonFit, [this] { AddFriend(); });
+  SmallButton("CloseButton", ui::Rt(*addFriendPopup_), "CLOSE", {150, -160}, {180, 90}, kButtonFit, [this] {
     Click();
     CloseFriendPopUp();
   });
 
   deletePopup_ = Box("DeleteFriendPanel", list, {900, 500}, 0, kPanel);
   Label("Title", ui::Rt(*deletePopup_), "Remove this friend?", 50, {820, 100}, 120);
-  deleteConfirm_ = SmallButton("DeleteFriendButton", ui::Rt(*deletePopup_), "REMOVE", -150, -120, nullptr);
-  SmallButton("CloseButton", ui::Rt(*deletePopup_), "CLOSE", 150, -120, [this] {
+  deleteConfirm_ = SmallButton("DeleteFriendButton", ui::Rt(*deletePopup_), "REMOVE", {-150, -120}, {180, 90}, kButtonFit, nullptr);
+  SmallButton("CloseButton", ui::Rt(*deletePopup_), "CLOSE", {150, -120}, {180, 90}, kButtonFit, [this] {
     Click();
     CloseFriendDeletePopUp();
   });
 
   matchPopup_ = Box("FriendlyMatchPanel", list, {900, 500}, 0, kPanel);
   Label("Title", ui::Rt(*matchPopup_), "Invite to a friendly battle", 48, {820, 100}, 140);
-  matchPvp_ = SmallButton("FriendlyPVPButton", ui::Rt(*matchPopup_), "PVP", -220, -60, nullptr);
-  matchCoop_ = SmallButton("FriendlyCoopButton", ui::Rt(*matchPopup_), "CO-OP", 0, -60, nullptr);
-  SmallButton("CloseButton", ui::Rt(*matchPopup_), "CLOSE", 220, -60, [this] {
+  matchPvp_ = SmallButton("FriendlyPVPButton", ui::Rt(*matchPopup_), "PVP", {-220, -60}, {180, 90}, kButtonFit, nullptr);
+  matchCoop_ = SmallButton("FriendlyCoopButton", ui::Rt(*matchPopup_), "CO-OP", {0, -60}, {180, 90}, kButtonFit, nullptr);
+  SmallButton("CloseButton", ui::Rt(*matchPopup_), "CLOSE", {220, -60}, {180, 90}, kButtonFit, [this] {
     Click();
     CloseFriendlyMatchPopUp();
   });
@@ -152,19 +144,19 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
   requestName_ = Label("Text", ui::Rt(*requestPopup_), "", 44, {760, 90}, 70);
   ui::Rt(requestName_->gameObject()).SetAnchoredPosition({60, 70});
   requestAvatar_ = HiddenPicture("Avatar", ui::Rt(*requestPopup_), {110, 110}, {-410, 70});
-  SmallButton("AcceptButton", ui::Rt(*requestPopup_), "ACCEPT", -150, -70, [this] {
+  SmallButton("AcceptButton", ui::Rt(*requestPopup_), "ACCEPT", {-150, -70}, {180, 90}, kButtonFit, [this] {
     if (host_->popups.AcceptButton) host_->popups.AcceptButton();
   });
-  SmallButton("RejectButton", ui::Rt(*requestPopup_), "REJECT", 150, -70, [this] {
+  SmallButton("RejectButton", ui::Rt(*requestPopup_), "REJECT", {150, -70}, {180, 90}, kButtonFit, [this] {
     if (host_->popups.RejectButton) host_->popups.RejectButton();
   });
   invitePopup_ = Box("MatchRequestPopup", canvas, {1000, 360}, 740, kPanel);
   inviteName_ = Label("Text", ui::Rt(*invitePopup_), "", 44, {940, 80}, 110);
   inviteDeck_ = MakeDeckTiles(ui::Rt(*invitePopup_), 30, 80);
-  SmallButton("AcceptButton", ui::Rt(*invitePopup_), "ACCEPT", -150, -100, [this] {
+  SmallButton("AcceptButton", ui::Rt(*invitePopup_), "ACCEPT", {-150, -100}, {180, 90}, kButtonFit, [this] {
     if (host_->popups.AcceptMatchButton) host_->popups.AcceptMatchButton();
   });
-  SmallButton("RejectButton", ui::Rt(*invitePopup_), "REJECT", 150, -100, [this] {
+  SmallButton("RejectButton", ui::Rt(*invitePopup_), "REJECT", {150, -100}, {180, 90}, kButtonFit, [this] {
     if (host_->popups.RejectMatchButton) host_->popups.RejectMatchButton();
   });
   // Above every panel of the screen.
@@ -340,12 +332,12 @@ SocialScreen::Row SocialScreen::MakeRow(int index) {
   ui::Rt(r.name->gameObject()).SetAnchoredPosition({-240, 20});
   r.trophies = Label("TrophyCount", rt, "", 32, {280, 40}, -30);
   ui::Rt(r.trophies->gameObject()).SetAnchoredPosition({-240, -30});
-  r.profile = SmallButton("ProfileButton", rt, "PROFILE", -20, 0, nullptr);
-  r.accept = SmallButton("AcceptButton", rt, "ACCEPT", 180, 0, nullptr);
-  r.decline = SmallButton("DeclineButton", rt, "DECLINE", 380, 0, nullptr);
-  r.cancel = SmallButton("CancelButton", rt, "CANCEL", 380, 0, nullptr);
-  r.match = SmallButton("MatchButton", rt, "BATTLE", 180, 0, nullptr);
-  r.remove = SmallButton("RemoveButton", rt, "REMOVE", 380, 0, nullptr);
+  r.profile = SmallButton("ProfileButton", rt, "PROFILE", {-20, 0}, {180, 90}, kButtonFit, nullptr);
+  r.accept = SmallButton("AcceptButton", rt, "ACCEPT", {180, 0}, {180, 90}, kButtonFit, nullptr);
+  r.decline = SmallButton("DeclineButton", rt, "DECLINE", {380, 0}, {180, 90}, kButtonFit, nullptr);
+  r.cancel = SmallButton("CancelButton", rt, "CANCEL", {380, 0}, {180, 90}, kButtonFit, nullptr);
+  r.match = SmallButton("MatchButton", rt, "BATTLE", {180, 0}, {180, 90}, kButtonFit, nullptr);
+  r.remove = SmallButton("RemoveButton", rt, "REMOVE", {380, 0}, {180, 90}, kButtonFit, nullptr);
   r.waiting = &Label("WaitingButton", rt, "WAITING", 34, {180, 80}, 0)->gameObject();
   ui::Rt(*r.waiting).SetAnchoredPosition({180, 0});
   return r;

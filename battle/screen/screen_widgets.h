@@ -1,5 +1,5 @@
-// Small builders for the battle screen's widgets: a rectangle node with
-// anchors, an image, a label and a button on it.
+// The battle screen's widgets: the kit's anchored node, image and label
+// (gui/widgets.h), a button in the battle art's look, and the drawing layers.
 #pragma once
 
 #include <functional>
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "battle/screen/battle_art.h"
+#include "gui/widgets.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -18,46 +19,18 @@
 namespace battle::screen {
 
 // Turns `go` on or off unless it already is (a null object is left alone).
-inline void Show(platform::engine::GameObject* go, bool on) {
-  if (go && go->activeSelf() != on) go->SetActive(on);
-}
+using gui::parts::Show;
 
 }  // namespace battle::screen
 
 namespace battle::screen::widgets {
 
-inline platform::engine::GameObject* Node(const std::string& name, platform::ui::RectTransform* parent,
-                                          platform::Vector2 anchorMin, platform::Vector2 anchorMax,
-                                          platform::Vector2 position = {}, platform::Vector2 size = {}) {
-  platform::engine::GameObject* go = platform::ui::CreateUiObject(name, parent);
-  platform::ui::RectTransform& rt = platform::ui::Rt(*go);
-  rt.SetAnchors(anchorMin, anchorMax);
-  rt.SetAnchoredPosition(position);
-  rt.SetSizeDelta(size);
-  return go;
-}
+// The kit's anchored builders (gui/widgets.h).
+using gui::parts::AddImage;
+using gui::parts::AddLabel;
+using gui::parts::Node;
 
-inline platform::ui::Image* AddImage(platform::engine::GameObject* go, const std::string& sprite,
-                                     platform::Color colour, bool raycast = false) {
-  auto* image = go->AddComponent<platform::ui::Image>();
-  image->SetSprite(sprite);
-  image->SetColor(colour);
-  image->raycastTarget = raycast;
-  return image;
-}
-
-inline platform::ui::Text* AddLabel(platform::ui::RectTransform* parent, const std::string& name,
-                                    const std::string& text, float size,
-                                    platform::Color colour = platform::Color::white()) {
-  platform::engine::GameObject* go = Node(name, parent, {0, 0}, {1, 1});
-  auto* t = go->AddComponent<platform::ui::Text>();
-  t->SetText(text);
-  t->SetFontSize(size);
-  t->SetColor(colour);
-  t->raycastTarget = false;
-  return t;
-}
-
+// A button with the battle art's glossy face.
 inline platform::ui::Button* AddButton(platform::engine::GameObject* go, platform::Color colour,
                                        std::function<void()> onClick) {
   // Glossy with the game's art, the plain round shape without it.

@@ -144,7 +144,7 @@ void GameModeEventDeckBuildingPanel::Build(ui::RectTransform& parent, meta::econ
   auto* panel = Img("Panel", ui::Rt(*canvas_), {1040, kPanelHeight}, {}, kPanel, true);
   panel_ = &ui::Rt(panel->gameObject());
   title_ = Txt("Title", *panel_, "", 54, {900, 80}, {0, 840});
-  rulesButton_ = Btn("EventInfoButton", *panel_, {90, 90}, {450, 840}, {0.25f, 0.45f, 0.9f, 1}, "i");
+  rulesButton_ = Btn("EventInfoButton", *panel_, {90, 90}, {450, 840}, {0.25f, 0.45f, 0.9f, 1}, "i", kLabelSize);
   battle::screen::DrawAsMark(*rulesButton_, battle::screen::MenuMark::Info);
   // The deck: five slots and the hero banner.
   auto& deckRow = ui::Rt(*Obj("Deck", *panel_, {1000, 300}, {0, 560}));
@@ -157,8 +157,8 @@ void GameModeEventDeckBuildingPanel::Build(ui::RectTransform& parent, meta::econ
   heroBanner = Obj("HeroBanner", *panel_, {600, 260}, {0, 300})->AddComponent<GameModeEventCard>();
   heroBanner->Build(ui::Rt(heroBanner->gameObject()), "", true);
   // Tabs, sort and the two collection layouts.
-  unitsTab_ = Btn("UnitsLayoutButton", *panel_, {240, 90}, {-380, 110}, kYellow, "UNITS");
-  heroesTab_ = Btn("HeroesLayoutButton", *panel_, {240, 90}, {-130, 110}, kGrey, "HEROES");
+  unitsTab_ = Btn("UnitsLayoutButton", *panel_, {240, 90}, {-380, 110}, kYellow, "UNITS", kLabelSize);
+  heroesTab_ = Btn("HeroesLayoutButton", *panel_, {240, 90}, {-130, 110}, kGrey, "HEROES", kLabelSize);
   tabTitle_ = Txt("CollectionTabText", *panel_, "", 40, {240, 90}, {120, 110});
   sort_ = Btn("SortButton", *panel_, {260, 90}, {380, 110}, kYellow);
   sortLabel_ = Txt("Label", ui::Rt(sort_->gameObject()), "", 30, {260, 90});
@@ -205,7 +205,7 @@ void GameModeEventDeckBuildingPanel::Build(ui::RectTransform& parent, meta::econ
   // The info/use panel beside a tapped card.
   infoUsePanel_ = Obj("InfoUsePanel", *panel_, {260, 200}, {0, 0});
   infoUsePanel_->AddComponent<ui::Image>()->SetColor({0.1f, 0.1f, 0.15f, 0.95f});
-  infoButton_ = Btn("InfoButton", ui::Rt(*infoUsePanel_), {220, 80}, {0, 45}, {0.25f, 0.45f, 0.9f, 1}, "INFO");
+  infoButton_ = Btn("InfoButton", ui::Rt(*infoUsePanel_), {220, 80}, {0, 45}, {0.25f, 0.45f, 0.9f, 1}, "INFO", kLabelSize);
   useButton_ = Btn("UseButton", ui::Rt(*infoUsePanel_), {220, 80}, {0, -45}, kYellow);
   useLabel_ = Txt("Label", ui::Rt(useButton_->gameObject()), "USE", 36, {220, 80});
   infoUsePanel_->SetActive(false);
@@ -214,7 +214,7 @@ void GameModeEventDeckBuildingPanel::Build(ui::RectTransform& parent, meta::econ
   Txt("Text", ui::Rt(*selectACardScreen_), "Tap a card of your deck to replace", 38, {900, 60}, {0, 150});
   selectACardPos_ = &ui::Rt(*Obj("CardPos", ui::Rt(*selectACardScreen_), {200, 260}, {0, -40}));
   selectACardScreen_->SetActive(false);
-  close_ = Btn("CloseButton", *panel_, {400, 130}, {0, -820}, {0.2f, 0.75f, 0.35f, 1}, "SAVE");
+  close_ = Btn("CloseButton", *panel_, {400, 130}, {0, -820}, {0.2f, 0.75f, 0.35f, 1}, "SAVE", kLabelSize);
   close_->onClick.AddListener([self] {
     if (self) self->TapClose();
   });

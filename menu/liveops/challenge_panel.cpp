@@ -85,7 +85,7 @@ void GameModeEventInfoPopUp::Build(ui::RectTransform& parent) {
   title_ = Txt("Title", *popUpRect_, "", 56, {900, 90});
   ui::Rt(title_->gameObject()).SetAnchors({0.5f, 1}, {0.5f, 1});
   ui::Rt(title_->gameObject()).SetAnchoredPosition({0, -70});
-  auto* close = Btn("CloseButton", *popUpRect_, {100, 100}, {0, 0}, {0.8f, 0.25f, 0.25f, 1}, "X");
+  auto* close = Btn("CloseButton", *popUpRect_, {100, 100}, {0, 0}, {0.8f, 0.25f, 0.25f, 1}, "X", kLabelSize);
   ui::Rt(close->gameObject()).SetAnchors({1, 1}, {1, 1});
   ui::Rt(close->gameObject()).SetAnchoredPosition({-60, -60});
   Ref<GameModeEventInfoPopUp> self(this);
@@ -204,9 +204,9 @@ void GameModeEventInfoPanel::Build(ui::RectTransform& parent, meta::economy::Flo
   panel_ = &ui::Rt(panel->gameObject());
   name_ = Txt("EventName", *panel_, "", 60, {900, 90}, {0, 730});
   timer_ = Txt("RemainingTimer", *panel_, "", 38, {900, 60}, {0, 650});
-  info_ = Btn("EventInfoButton", *panel_, {90, 90}, {430, 730}, kBlue, "i");
+  info_ = Btn("EventInfoButton", *panel_, {90, 90}, {430, 730}, kBlue, "i", kLabelSize);
   battle::screen::DrawAsMark(*info_, battle::screen::MenuMark::Info);
-  close_ = Btn("CloseButton", *panel_, {90, 90}, {-430, 730}, {0.8f, 0.25f, 0.25f, 1}, "X");
+  close_ = Btn("CloseButton", *panel_, {90, 90}, {-430, 730}, {0.8f, 0.25f, 0.25f, 1}, "X", kLabelSize);
   close_->onClick.AddListener(tap(&GameModeEventInfoPanel::CloseGameModeEventInfoPanel));
   // The reward bar.
   auto* bar = Img("RewardBar", *panel_, {840, 40}, {0, 480}, {0.2f, 0.2f, 0.3f, 1});
@@ -222,12 +222,12 @@ void GameModeEventInfoPanel::Build(ui::RectTransform& parent, meta::economy::Flo
   grandPrize_ = Obj("GrandPrize", ui::Rt(*waitingScreen_), {400, 260}, {0, 60});
   grandPrizeText_ = Txt("Text", ui::Rt(*grandPrize_), "", 40, {400, 200});
   stateButtons_ = &ui::Rt(*Obj("StateButtons", ui::Rt(*waitingScreen_), {1000, 200}, {0, -250}));
-  freeTicket_ = Btn("JoinWithFreeTicketButton", *stateButtons_, {420, 150}, {-220, 0}, kGreen, "FREE");
-  freePremium_ = Btn("JoinFreePremiumButton", *stateButtons_, {420, 150}, {-220, 0}, kChallengeYellow, "PASS");
-  pass_ = Btn("ActivateKravoPassButton", *stateButtons_, {420, 150}, {-220, 0}, kBlue, "GET PASS");
+  freeTicket_ = Btn("JoinWithFreeTicketButton", *stateButtons_, {420, 150}, {-220, 0}, kGreen, "FREE", kLabelSize);
+  freePremium_ = Btn("JoinFreePremiumButton", *stateButtons_, {420, 150}, {-220, 0}, kChallengeYellow, "PASS", kLabelSize);
+  pass_ = Btn("ActivateKravoPassButton", *stateButtons_, {420, 150}, {-220, 0}, kBlue, "GET PASS", kLabelSize);
   gem_ = Btn("JoinWithGemButton", *stateButtons_, {420, 150}, {220, 0}, kGreen);
   gemCost_ = Txt("GemCost", ui::Rt(gem_->gameObject()), "", 44, {400, 140});
-  continueLeaderboard_ = Btn("ContinueLeaderboardButton", *panel_, {300, 110}, {0, -720}, kBlue, "BOARD");
+  continueLeaderboard_ = Btn("ContinueLeaderboardButton", *panel_, {300, 110}, {0, -720}, kBlue, "BOARD", kLabelSize);
   // The playing screen.
   playingScreen_ = Obj("PlayingScreen", *panel_, {1000, 900}, {0, -250});
   eventStatus_ = Obj("EventStatus", *panel_, {900, 120}, {0, 300});
@@ -237,9 +237,9 @@ void GameModeEventInfoPanel::Build(ui::RectTransform& parent, meta::economy::Flo
                      {0.85f, 0.2f, 0.2f, 1});
     losses_.push_back(&loss->gameObject());
   }
-  battle_ = Btn("BattleButton", ui::Rt(*playingScreen_), {500, 170}, {0, -150}, kChallengeYellow, "BATTLE");
-  deck_ = Btn("DeckBuildingButton", ui::Rt(*playingScreen_), {300, 120}, {-300, 100}, kBlue, "DECK");
-  leaderboard_ = Btn("PlayingLeaderboardButton", ui::Rt(*playingScreen_), {300, 120}, {300, 100}, kBlue, "BOARD");
+  battle_ = Btn("BattleButton", ui::Rt(*playingScreen_), {500, 170}, {0, -150}, kChallengeYellow, "BATTLE", kLabelSize);
+  deck_ = Btn("DeckBuildingButton", ui::Rt(*playingScreen_), {300, 120}, {-300, 100}, kBlue, "DECK", kLabelSize);
+  leaderboard_ = Btn("PlayingLeaderboardButton", ui::Rt(*playingScreen_), {300, 120}, {300, 100}, kBlue, "BOARD", kLabelSize);
   // The claim popup over a point, with a dimmer of its own.
   claimPopup_ = Obj("RewardPopUp", ui::Rt(*canvas_), {0, 0});
   ui::Rt(*claimPopup_).SetAnchors({0, 0}, {1, 1});

@@ -88,7 +88,7 @@ void GameModeEventMenuObject::Build(ui::RectTransform& content, int index) {
   remainingTimerText = Txt("RemainingTimer", ui::Rt(*timerObject), "", 36, {600, 60});
   ArenaUnlockText = Txt("ArenaUnlockText", rt, "", 40, {400, 70}, {250, -110});
   Show(ArenaUnlockText, false);
-  eventInfoButton = Btn("EventInfoButton", rt, {90, 90}, {410, 110}, {0.25f, 0.45f, 0.9f, 1}, "i");
+  eventInfoButton = Btn("EventInfoButton", rt, {90, 90}, {410, 110}, {0.25f, 0.45f, 0.9f, 1}, "i", kLabelSize);
   battle::screen::DrawAsMark(*eventInfoButton, battle::screen::MenuMark::Info);
   (void)content;
   (void)index;
@@ -258,7 +258,7 @@ void LiveOpsEventMenuObject::Build(ui::RectTransform& content, int index) {
   header = Txt("Header", rt, "", 52, {700, 80}, {-100, 100});
   descriptionText = Txt("Description", rt, "", 34, {700, 120}, {-100, 0});
   timerText = Txt("Timer", rt, "", 36, {600, 60}, {-100, -110});
-  eventRuleButton = Btn("EventRuleButton", rt, {90, 90}, {410, 110}, {0.25f, 0.45f, 0.9f, 1}, "i");
+  eventRuleButton = Btn("EventRuleButton", rt, {90, 90}, {410, 110}, {0.25f, 0.45f, 0.9f, 1}, "i", kLabelSize);
   battle::screen::DrawAsMark(*eventRuleButton, battle::screen::MenuMark::Info);
   (void)content;
   (void)index;

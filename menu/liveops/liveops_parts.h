@@ -1,5 +1,5 @@
 // Building blocks of the live-ops screens' looks (private to them): the
-// season pass screen's, with the live-ops buttons' smaller labels.
+// season pass screen's (the kit's), with the live-ops buttons' smaller labels.
 #pragma once
 
 #include <string>
@@ -15,9 +15,8 @@ using progression::parts::Show;
 using progression::parts::Tweens;
 using progression::parts::Txt;
 
-inline platform::ui::Button* Btn(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
-                                 platform::Vector2 position, platform::Color colour, const std::string& label = {}) {
-  return progression::parts::Btn(name, parent, size, position, colour, label, 36);
-}
+using progression::parts::Btn;
+// The live-ops buttons' labels, smaller than the season pass's.
+inline constexpr float kLabelSize = 36;
 
 }  // namespace meta::liveops::parts

@@ -62,7 +62,7 @@ RandomKravoManager* RandomKravoManager::Instance() {
 void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, RandomKravoHooks hooks) {
   flow_ = std::move(flow);
   hooks_ = std::move(hooks);
-  auto& root = Node("RandomKravoPanel", parent, {0, 0});
+  auto& root = Rect("RandomKravoPanel", parent, {0, 0});
   root.Stretch();
   root_ = &root.gameObject();
   dimmer_ = Img("Dimmer", root, {0, 0}, {}, {0, 0, 0, 0}, true);
@@ -81,16 +81,16 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   }
   header_ = Img("Header", panel, {1000, 180}, {0, 790}, {0.28f, 0.18f, 0.45f, 1});
   eventName_ = Txt("EventName", header_->rectTransform(), "", 56, {760, 120});
-  close_ = Btn("CloseButton", panel, {110, 110}, {430, 790}, {0.8f, 0.25f, 0.25f, 1}, "X");
+  close_ = Btn("CloseButton", panel, {110, 110}, {430, 790}, {0.8f, 0.25f, 0.25f, 1}, "X", kLabelSize);
   close_->onClick.AddListener([this] { CloseRandomKravoInfoPanel(); });
-  info_ = Btn("InfoButton", panel, {110, 110}, {-430, 790}, kYellow, "i");
+  info_ = Btn("InfoButton", panel, {110, 110}, {-430, 790}, kYellow, "i", kLabelSize);
   battle::screen::DrawAsMark(*info_, battle::screen::MenuMark::Info);
   info_->onClick.AddListener([this] {
     if (hooks_.openRules) hooks_.openRules(eventId_);
   });
   Show(info_, static_cast<bool>(hooks_.openRules));
 
-  auto& status = Node("MatchStatus", panel, {960, 100}, {0, 630});
+  auto& status = Rect("MatchStatus", panel, {960, 100}, {0, 630});
   matchStatus_ = &status.gameObject();
   winCount_ = Txt("WinCount", status, "0", 50, {400, 100}, {-250, 0});
   // A loss is a red disc with a cross.
@@ -101,7 +101,7 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
     lossIcons_[static_cast<size_t>(i)] = &loss->gameObject();
   }
 
-  auto& deck = Node("Deck", panel, {1000, 240}, {0, 430});
+  auto& deck = Rect("Deck", panel, {1000, 240}, {0, 430});
   // Centred in the panel, the whole row inside it even at a pick's full size.
   constexpr float kDeckCardWidth = 160, kDeckPitch = 166;
   for (int i = 0; i < kDeckCards; ++i) {
@@ -112,7 +112,7 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
     deckCards_.push_back(std::move(card));
   }
 
-  auto& zone = Node("DraftZone", panel, {1000, 520}, {0, 60});
+  auto& zone = Rect("DraftZone", panel, {1000, 520}, {0, 60});
   draftZone_ = &zone.gameObject();
   Txt("Title", zone, "PICK ONE", 44, {600, 60}, {0, 230});
   for (int j = 0; j < kDraftCards; ++j) {
@@ -124,11 +124,11 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   // In the draft zone's place: the two never show together.
   auto* stripImage = Img("Strip", panel, {960, 300}, {0, 60}, {0, 0, 0, 0.25f}, true);
   stripObject_ = &stripImage->gameObject();
-  auto& viewport = Node("Viewport", stripImage->rectTransform(), {0, 0});
+  auto& viewport = Rect("Viewport", stripImage->rectTransform(), {0, 0});
   viewport.Stretch();
   viewport.gameObject().AddComponent<ui::Mask>()->showMaskGraphic = false;
   viewport.gameObject().AddComponent<ui::Image>()->SetColor({1, 1, 1, 1});
-  stripContent_ = &Node("Content", viewport, {kStripEntries * kEntryPitch, 280});
+  stripContent_ = &Rect("Content", viewport, {kStripEntries * kEntryPitch, 280});
   stripContent_->SetAnchors({0, 0.5f}, {0, 0.5f});
   stripContent_->SetPivot({0, 0.5f});
   strip_ = stripObject_->AddComponent<ui::ScrollRect>();
@@ -149,7 +149,7 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
     Click();
     if (hooks_.gameModeMatchmaking) hooks_.gameModeMatchmaking(eventId_);
   });
-  surrender_ = Btn("SurrenderButton", panel, {300, 130}, {260, -640}, {0.75f, 0.3f, 0.3f, 1}, "SURRENDER");
+  surrender_ = Btn("SurrenderButton", panel, {300, 130}, {260, -640}, {0.75f, 0.3f, 0.3f, 1}, "SURRENDER", kLabelSize);
   surrenderImage_ = surrender_->gameObject().GetComponent<ui::Image>();
   surrender_->onClick.AddListener([this] {
     Click();
@@ -165,7 +165,7 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   gemText_ = Txt("GemText", joinRect, "", 48, {140, 140}, {180, 0});
 
   // The surrender's confirmation.
-  auto& confirm = Node("SurrenderPanel", root, {0, 0});
+  auto& confirm = Rect("SurrenderPanel", root, {0, 0});
   confirm.Stretch();
   surrenderPanel_ = &confirm.gameObject();
   surrenderDimmer_ = Img("Dimmer", confirm, {0, 0}, {}, {0, 0, 0, 0}, true);
@@ -174,9 +174,9 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
       [this] { ToggleSurrenderPanel(false); });
   auto& box = Img("Box", confirm, {820, 480}, {}, kPanelColour, true)->rectTransform();
   Txt("Text", box, "Give up this run? Its deck and results are lost.", 44, {760, 200}, {0, 100})->SetWordWrapping(true);
-  surrenderYes_ = Btn("YesButton", confirm, {300, 130}, {-180, -120}, {0.75f, 0.3f, 0.3f, 1}, "YES");
+  surrenderYes_ = Btn("YesButton", confirm, {300, 130}, {-180, -120}, {0.75f, 0.3f, 0.3f, 1}, "YES", kLabelSize);
   surrenderYes_->onClick.AddListener([this] { platform::task::Forget(Surrender()); });
-  Btn("NoButton", confirm, {300, 130}, {180, -120}, kGray, "NO")->onClick.AddListener([this] {
+  Btn("NoButton", confirm, {300, 130}, {180, -120}, kGray, "NO", kLabelSize)->onClick.AddListener([this] {
     Click();
     ToggleSurrenderPanel(false);
   });
@@ -186,13 +186,13 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   auto& poor = Img("NotEnoughPopup", root, {820, 460}, {}, kPanelColour, true)->rectTransform();
   notEnough_ = &poor.gameObject();
   Txt("Text", poor, "Not enough gems", 54, {760, 120}, {0, 110});
-  Btn("ShopButton", poor, {320, 130}, {-180, -110}, kGreen, "SHOP")->onClick.AddListener([this] {
+  Btn("ShopButton", poor, {320, 130}, {-180, -110}, kGreen, "SHOP", kLabelSize)->onClick.AddListener([this] {
     Click();
     ShowNotEnoughPopup(false);
     CloseRandomKravoInfoPanel();
     if (hooks_.goToShopGems) hooks_.goToShopGems();
   });
-  Btn("CloseButton", poor, {320, 130}, {180, -110}, kGray, "CLOSE")->onClick.AddListener([this] {
+  Btn("CloseButton", poor, {320, 130}, {180, -110}, kGray, "CLOSE", kLabelSize)->onClick.AddListener([this] {
     Click();
     ShowNotEnoughPopup(false);
   });

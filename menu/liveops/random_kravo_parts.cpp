@@ -21,39 +21,9 @@ using platform::Vector2;
 
 namespace kravo_parts {
 
-ui::RectTransform& Node(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at) {
-  auto& rt = ui::Rt(*ui::CreateUiObject(name, &parent));
-  rt.SetSizeDelta(size);
-  rt.SetAnchoredPosition(at);
-  return rt;
+ui::RectTransform& Rect(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at) {
+  return ui::Rt(*gui::parts::Obj(name, parent, size, at));
 }
-ui::Image* Img(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at, Color colour,
-               bool raycast) {
-  auto* image = Node(name, parent, size, at).gameObject().AddComponent<ui::Image>();
-  image->SetColor(colour);
-  image->raycastTarget = raycast;
-  return image;
-}
-ui::Text* Txt(const std::string& name, ui::RectTransform& parent, const std::string& text, float fontSize, Vector2 size,
-              Vector2 at) {
-  auto* t = Node(name, parent, size, at).gameObject().AddComponent<ui::Text>();
-  t->SetText(text);
-  t->SetFontSize(fontSize);
-  t->raycastTarget = false;
-  return t;
-}
-ui::Button* Btn(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at, Color colour,
-                const std::string& label) {
-  auto* image = Img(name, parent, size, at, colour, true);
-  auto* b = image->gameObject().AddComponent<ui::Button>();
-  if (!label.empty()) Txt("Label", image->rectTransform(), label, 44, size);
-  return b;
-}
-void Show(platform::engine::GameObject* o, bool shown) {
-  if (o && o->activeSelf() != shown) o->SetActive(shown);
-}
-platform::tween::TweenRunner& Tweens() { return platform::engine::Runtime::Current()->tweens(); }
-void Click() { gui::parts::Sound("click"); }
 const std::shared_ptr<ui::Material>& Grey() {
   static const auto grey = ui::Material::GreyScale();
   return grey;
@@ -142,9 +112,9 @@ void RandomKravoDeckCard::SetDeckCard(std::function<void()> action, int32_t inde
 
 void RandomKravoDraftCard::Build(ui::RectTransform& parent, const std::string& objectName, Vector2 at) {
   card.Build(parent, objectName, {240, 320}, at);
-  infoUsePanel = &Node("InfoUsePanel", *card.rect, {240, 100}, {0, -215}).gameObject();
-  infoButton = Btn("InfoButton", ui::Rt(*infoUsePanel), {110, 90}, {-62, 0}, kYellow, "INFO");
-  useButton = Btn("UseButton", ui::Rt(*infoUsePanel), {110, 90}, {62, 0}, kGreen, "USE");
+  infoUsePanel = &Rect("InfoUsePanel", *card.rect, {240, 100}, {0, -215}).gameObject();
+  infoButton = Btn("InfoButton", ui::Rt(*infoUsePanel), {110, 90}, {-62, 0}, kYellow, "INFO", kLabelSize);
+  useButton = Btn("UseButton", ui::Rt(*infoUsePanel), {110, 90}, {62, 0}, kGreen, "USE", kLabelSize);
   Show(infoUsePanel, false);
 }
 

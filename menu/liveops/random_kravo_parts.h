@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/widgets.h"
 #include "platform/base/math.h"
 
 namespace platform::engine {
@@ -36,22 +37,17 @@ inline constexpr platform::Color kGrayText{0.5f, 0.5f, 0.5f, 1}, kGreenText{0, 1
 // The strip's distance from one entry to the next.
 inline constexpr float kEntryPitch = 230;
 
-platform::ui::RectTransform& Node(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
+// The kit's builders (gui/widgets.h); the draft's button labels are 44 high.
+using gui::parts::Btn;
+using gui::parts::Click;
+using gui::parts::Img;
+using gui::parts::Show;
+using gui::parts::Tweens;
+using gui::parts::Txt;
+inline constexpr float kLabelSize = 44;
+// An empty object of `size` at `at` on `parent`, as its rectangle.
+platform::ui::RectTransform& Rect(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
                                   platform::Vector2 at = {});
-platform::ui::Image* Img(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
-                         platform::Vector2 at, platform::Color colour, bool raycast = false);
-platform::ui::Text* Txt(const std::string& name, platform::ui::RectTransform& parent, const std::string& text,
-                        float fontSize, platform::Vector2 size, platform::Vector2 at = {});
-platform::ui::Button* Btn(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
-                          platform::Vector2 at, platform::Color colour, const std::string& label = {});
-void Show(platform::engine::GameObject* o, bool shown);
-template <class C>
-void Show(C* c, bool shown) {
-  if (c) Show(&c->gameObject(), shown);
-}
-platform::tween::TweenRunner& Tweens();
-// The menu's tap sound.
-void Click();
 // The shared grey-scale material of greyed widgets.
 const std::shared_ptr<platform::ui::Material>& Grey();
 // A reward icon: the game's picture of `artId` where the art holds one,

@@ -8,6 +8,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
+#include "gui/widgets.h"
 #include "platform/anim/particle_effect.h"
 #include "platform/base/math.h"
 #include "platform/engine/game_object.h"
@@ -22,48 +23,14 @@
 
 namespace meta::progression::parts {
 
-inline platform::engine::GameObject* Obj(const std::string& name, platform::ui::RectTransform& parent,
-                                         platform::Vector2 size, platform::Vector2 position = {}) {
-  auto* o = platform::ui::CreateUiObject(name, &parent);
-  platform::ui::Rt(*o).SetSizeDelta(size);
-  platform::ui::Rt(*o).SetAnchoredPosition(position);
-  return o;
-}
-
-inline platform::ui::Image* Img(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
-                                platform::Vector2 position, platform::Color colour, bool raycast = false) {
-  auto* image = Obj(name, parent, size, position)->AddComponent<platform::ui::Image>();
-  image->SetColor(colour);
-  image->raycastTarget = raycast;
-  return image;
-}
-
-inline platform::ui::Text* Txt(const std::string& name, platform::ui::RectTransform& parent, const std::string& text,
-                               float fontSize, platform::Vector2 size, platform::Vector2 position = {}) {
-  auto* t = Obj(name, parent, size, position)->AddComponent<platform::ui::Text>();
-  t->SetText(text);
-  t->SetFontSize(fontSize);
-  t->SetRichText(true);
-  t->raycastTarget = false;
-  return t;
-}
-
-inline platform::ui::Button* Btn(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
-                                 platform::Vector2 position, platform::Color colour, const std::string& label = {},
-                                 float labelSize = 40) {
-  auto* image = Img(name, parent, size, position, colour, true);
-  auto* b = image->gameObject().AddComponent<platform::ui::Button>();
-  if (!label.empty()) Txt("Label", platform::ui::Rt(image->gameObject()), label, labelSize, size);
-  return b;
-}
-
-inline void Show(platform::engine::GameObject* o, bool shown) {
-  if (o && o->activeSelf() != shown) o->SetActive(shown);
-}
-template <class C>
-void Show(C* c, bool shown) {
-  if (c) Show(&c->gameObject(), shown);
-}
+// The kit's builders (gui/widgets.h); the season pass's button labels are
+// the kit's, 40 high.
+using gui::parts::Btn;
+using gui::parts::Img;
+using gui::parts::Obj;
+using gui::parts::Show;
+using gui::parts::Tweens;
+using gui::parts::Txt;
 
 inline const char* RarityName(int32_t rarity) {
   static constexpr const char* kNames[] = {"Common", "Rare", "Epic", "Legendary"};
@@ -107,8 +74,6 @@ inline platform::Vector2 NaturalSize(platform::ui::Image& image, platform::Vecto
   const auto* s = platform::ui::UiSystem::Of(image.runtime()).sprites().Find(image.sprite());
   return s ? s->size() : authored;
 }
-
-inline platform::tween::TweenRunner& Tweens() { return platform::engine::Runtime::Current()->tweens(); }
 
 // `fn` after `seconds` of the stepped clock, unless `owner` was destroyed.
 template <class T>

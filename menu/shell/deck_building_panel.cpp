@@ -8,7 +8,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/tooltip.h"
 #include "client/emoji_deck_screen.h"
-#include "gui/screen_parts.h"
+#include "gui/widgets.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
 #include "core/service.h"
@@ -38,6 +38,7 @@ using gui::parts::Box;
 using gui::parts::Click;
 using gui::parts::Label;
 using gui::parts::Show;
+using gui::parts::SmallButton;
 using gui::parts::Sound;
 using core::LocalizedStringEnum;
 using platform::Color;
@@ -60,15 +61,8 @@ std::string Loc(LocalizedStringEnum key, std::string_view fallback, bool titleCa
                    : core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback);
 }
 
-ui::Button* SmallButton(const std::string& name, ui::RectTransform& parent, const std::string& text, Vector2 at,
-                        Vector2 size, std::function<void()> onClick) {
-  auto* object = Box(name, parent, size, 0, kButtonColour);
-  ui::Rt(*object).SetAnchoredPosition(at);
-  auto* button = object->AddComponent<ui::Button>();
-  Label("Label", ui::Rt(*object), text, 34, size);
-  if (onClick) button->onClick.AddListener(std::move(onClick));
-  return button;
-}
+// The small buttons' labels, 34 high over all of the button.
+constexpr gui::parts::LabelFit kButtonFit{34};
 
 // A titled row inside the collection's vertical layout.
 ui::Text* Title(const std::string& name, ui::RectTransform& parent, const std::string& text, GameObject** object) {
@@ -120,8 +114,7 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   ui::Rt(*decks).SetAnchors({0.5f, 1}, {0.5f, 1});
   ui::Rt(*decks).SetAnchoredPosition({-60, -90});
   for (int i = 0; i < 5; ++i) {
-    auto* b = SmallButton("Deck" + std::to_string(i), ui::Rt(*decks), std::to_string(i + 1),
-                          {-340 + 150 * static_cast<float>(i), 0}, {130, 100}, nullptr);
+    auto* b = SmallButton("Deck" + std::to_string(i), ui::Rt(*decks), std::to_string(i + 1), {-340 + 150 * static_cast<float>(i), 0}, {130, 100}, kButtonFit, nullptr);
     b->onClick.AddListener([this, i] {
       EndProcessIfActive();
       Click();
@@ -130,7 +123,7 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
     deckButtons_.push_back(b);
     deckButtonsImages_.push_back(b->gameObject().GetComponent<ui::Image>());
   }
-  copyPastePanelButton_ = SmallButton("CopyPasteButton", ui::Rt(*decks), "COPY", {440, 0}, {160, 100}, [this] {
+  copyPastePanelButton_ = SmallButton("CopyPasteButton", ui::Rt(*decks), "COPY", {440, 0}, {160, 100}, kButtonFit, [this] {
     EndProcessIfActive();
     SetCopyPastePanelActive(true);
   });
@@ -174,12 +167,12 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   auto* display = ui::CreateUiObject("FactionDisplayButton", &fc);
   ui::Rt(*display).SetAnchoredPosition({170, 0});
   factionDisplayButtonUnlocked_ =
-      &SmallButton("Unlocked", ui::Rt(*display), "?", {0, 0}, {90, 90}, [this] {
+      &SmallButton("Unlocked", ui::Rt(*display), "?", {0, 0}, {90, 90}, kButtonFit, [this] {
          if (factionDisplayPanel_) factionDisplayPanel_->OpenPanel(false);
        })->gameObject();
   factionDisplayButtonLocked_ = Box("Locked", ui::Rt(*display), {90, 90}, 0, {0.4f, 0.4f, 0.4f, 1});
   Label("Label", ui::Rt(*factionDisplayButtonLocked_), "200", 26, {90, 90});
-  critDamageButton_ = SmallButton("CritDamageButton", fc, "", {400, 0}, {220, 90}, [this] {
+  critDamageButton_ = SmallButton("CritDamageButton", fc, "", {400, 0}, {220, 90}, kButtonFit, [this] {
     if (critDamageDescriptionTooltip_) critDamageDescriptionTooltip_->OpenTooltip();
   });
   critDamageText_ = Label("CritDamageText", ui::Rt(critDamageButton_->gameObject()), "", 36, {220, 90});
@@ -202,8 +195,7 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   const std::string tabLabels[3] = {Loc(LocalizedStringEnum::UNITS, "UNITS", false), Loc(LocalizedStringEnum::HEROES, "HEROES", false),
                                     Loc(LocalizedStringEnum::EMOTES, "EMOTES", false)};
   for (int i = 0; i < 3; ++i) {
-    auto* b = SmallButton(tabNames[i], ui::Rt(*tabs), tabLabels[i], {-340 + 340 * static_cast<float>(i), 0}, {320, 100},
-                          nullptr);
+    auto* b = SmallButton(tabNames[i], ui::Rt(*tabs), tabLabels[i], {-340 + 340 * static_cast<float>(i), 0}, {320, 100}, kButtonFit, nullptr);
     b->onClick.AddListener([this, i] {
       if (manager_) manager_->TogglePanels(i);
       Click();
@@ -278,8 +270,7 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   unitLayoutName_ = Title("UnitTitle", *content_, Loc(LocalizedStringEnum::UNITS, "Units"), &unitCollectionTab_);
   unitCountText_ = Label("UnitCount", ui::Rt(*unitCollectionTab_), "", 36, {200, 60});
   ui::Rt(unitCountText_->gameObject()).SetAnchoredPosition({-380, 0});
-  sortUnitButton_ = SmallButton("SortUnitButton", ui::Rt(*unitCollectionTab_), "", {380, 0}, {240, 64},
-                                [this] { OnSortUnitsClicked(); });
+  sortUnitButton_ = SmallButton("SortUnitButton", ui::Rt(*unitCollectionTab_), "", {380, 0}, {240, 64}, kButtonFit, [this] { OnSortUnitsClicked(); });
   sortUnitButtonText_ = sortUnitButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   foundLayout_ = Grid("FoundGrid", *content_, &unitCollectionLayout_);
   Title("NotFoundTitle", *content_, Loc(LocalizedStringEnum::UNITSTOBEFOUND, "Units To Be Found"),
@@ -288,18 +279,17 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   Title("HeroTitle", *content_, Loc(LocalizedStringEnum::HEROES, "Heroes"), &heroCollectionTab_);
   heroCountText_ = Label("HeroCount", ui::Rt(*heroCollectionTab_), "", 36, {200, 60});
   ui::Rt(heroCountText_->gameObject()).SetAnchoredPosition({-380, 0});
-  sortHeroButton_ = SmallButton("SortHeroButton", ui::Rt(*heroCollectionTab_), "", {380, 0}, {240, 64},
-                                [this] { OnSortHeroesClicked(); });
+  sortHeroButton_ = SmallButton("SortHeroButton", ui::Rt(*heroCollectionTab_), "", {380, 0}, {240, 64}, kButtonFit, [this] { OnSortHeroesClicked(); });
   sortHeroButtonText_ = sortHeroButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   heroCollectionLayout_ = nullptr;
   Grid("HeroGrid", *content_, &heroCollectionLayout_);
 
   // The dropdown, above the content.
   infoUsePanel_ = Box("InfoUsePanel", collection, {360, 110}, 0, {0, 0, 0, 0.75f});
-  infoButton_ = SmallButton("InfoButton", ui::Rt(*infoUsePanel_), "", {-88, 0}, {170, 90}, nullptr);
+  infoButton_ = SmallButton("InfoButton", ui::Rt(*infoUsePanel_), "", {-88, 0}, {170, 90}, kButtonFit, nullptr);
   infoButtonImage_ = infoButton_->gameObject().GetComponent<ui::Image>();
   infoButtonText_ = infoButton_->gameObject().GetComponentInChildren<ui::Text>(true);
-  useButton_ = SmallButton("UseButton", ui::Rt(*infoUsePanel_), "", {88, 0}, {170, 90}, nullptr);
+  useButton_ = SmallButton("UseButton", ui::Rt(*infoUsePanel_), "", {88, 0}, {170, 90}, kButtonFit, nullptr);
   useButtonImage_ = useButton_->gameObject().GetComponent<ui::Image>();
   useButtonText_ = useButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   useButtonText_->SetText(Loc(LocalizedStringEnum::USE, "USE"));
@@ -323,8 +313,7 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   copyPastePanelImage_ = copyPastePanel_->AddComponent<ui::Image>();
   copyPastePanelImage_->SetColor({0, 0, 0, 0});
   copyPasteInnerPanel_ = Box("InnerPanel", ui::Rt(*copyPastePanel_), {800, 520}, 0, kBar);
-  auto* copy = SmallButton("CopyButton", ui::Rt(*copyPasteInnerPanel_), Loc(LocalizedStringEnum::COPY, "Copy"),
-                           {0, 110}, {500, 120}, [this] {
+  auto* copy = SmallButton("CopyButton", ui::Rt(*copyPasteInnerPanel_), Loc(LocalizedStringEnum::COPY, "Copy"), {0, 110}, {500, 120}, kButtonFit, [this] {
                              Click();
                              const int32_t slot = manager_ ? manager_->CopyCurrentDeck() : -1;
                              auto& paste = ui::Rt(pasteButtonText_->gameObject());
@@ -332,14 +321,12 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
                              copyButtonText_->SetText(fmt::format("{} {}", Loc(LocalizedStringEnum::DECK, "DECK"), slot + 1));
                            });
   copyButtonText_ = copy->gameObject().GetComponentInChildren<ui::Text>(true);
-  auto* paste = SmallButton("PasteButton", ui::Rt(*copyPasteInnerPanel_), Loc(LocalizedStringEnum::PASTE, "Paste"),
-                            {0, -40}, {500, 120}, [this] {
+  auto* paste = SmallButton("PasteButton", ui::Rt(*copyPasteInnerPanel_), Loc(LocalizedStringEnum::PASTE, "Paste"), {0, -40}, {500, 120}, kButtonFit, [this] {
                               SetCopyPastePanelActive(false);
                               if (manager_) manager_->PasteCopiedDeck();
                             });
   pasteButtonText_ = paste->gameObject().GetComponentInChildren<ui::Text>(true);
-  SmallButton("NegativeButton", ui::Rt(*copyPasteInnerPanel_), "X", {340, 200}, {90, 90},
-              [this] { SetCopyPastePanelActive(false); });
+  SmallButton("NegativeButton", ui::Rt(*copyPasteInnerPanel_), "X", {340, 200}, {90, 90}, kButtonFit, [this] { SetCopyPastePanelActive(false); });
   copyPastePanel_->SetActive(false);
 
   // The faction screens.

@@ -6,7 +6,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
-#include "gui/screen_parts.h"
+#include "gui/widgets.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "menu/shell/gold_trophy_gain_effect.h"
@@ -37,20 +37,8 @@ using core::LocalizedStringEnum;
 
 namespace {
 
-ui::Button* SmallButton(const std::string& name, ui::RectTransform& parent, const std::string& label,
-                        platform::Vector2 at, platform::Vector2 size, std::function<void()> onClick) {
-  auto* button = MakeButton(name, parent, label, at.y, std::move(onClick));
-  auto& rt = ui::Rt(button->gameObject());
-  rt.SetSizeDelta(size);
-  rt.SetAnchoredPosition(at);
-  if (auto* text = button->gameObject().GetComponentInChildren<ui::Text>(true)) {
-    // The label keeps to the button, so it takes no taps meant for a neighbour.
-    text->SetFontSize(40);
-    text->raycastTarget = false;
-    ui::Rt(text->gameObject()).SetSizeDelta(size);
-  }
-  return button;
-}
+// The small buttons' labels, 40 high over all of the button.
+constexpr LabelFit kButtonFit{40};
 
 ui::Slider* MakeSlider(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, platform::Vector2 at) {
   auto* object = Box(name, parent, size, at.y, {0.05f, 0.06f, 0.12f, 1});
@@ -97,7 +85,7 @@ QuestButtonCounts SceneQuestCounts() {
 // ---- MainMenuTopButtons ----
 
 void MainMenuTopButtons::Build(ui::RectTransform& page, ui::Button* quest) {
-  userProfileButton = SmallButton("UserProfileButton", page, "", {-400, 760}, {220, 130}, [this] {
+  userProfileButton = SmallButton("UserProfileButton", page, "", {-400, 760}, {220, 130}, kButtonFit, [this] {
     Click();
     if (openUserContent) openUserContent();
   });
@@ -245,15 +233,13 @@ void ResourcePanel::Build(ui::RectTransform& page, std::function<void(bool isGol
   };
   goldTooltipRT = anchor("GoldTooltipAnchor", kGoldX - kSideButton);
   gemTooltipRT = anchor("GemTooltipAnchor", kGemX - kSideButton);
-  goldInfoButton = SmallButton("GoldInfoButton", bar, "i", {kGoldX - kSideButton, 0}, {56, 56},
-                               [this] { OnGoldInfoButtonClicked(); });
-  gemInfoButton = SmallButton("GemInfoButton", bar, "i", {kGemX - kSideButton, 0}, {56, 56},
-                              [this] { OnGemInfoButtonClicked(); });
-  moreGoldButton = SmallButton("MoreGoldButton", bar, "+", {kGoldX + kSideButton, 0}, {56, 56}, [goToShop] {
+  goldInfoButton = SmallButton("GoldInfoButton", bar, "i", {kGoldX - kSideButton, 0}, {56, 56}, kButtonFit, [this] { OnGoldInfoButtonClicked(); });
+  gemInfoButton = SmallButton("GemInfoButton", bar, "i", {kGemX - kSideButton, 0}, {56, 56}, kButtonFit, [this] { OnGemInfoButtonClicked(); });
+  moreGoldButton = SmallButton("MoreGoldButton", bar, "+", {kGoldX + kSideButton, 0}, {56, 56}, kButtonFit, [goToShop] {
     Click();
     if (goToShop) goToShop(true);
   });
-  moreGemButton = SmallButton("MoreGemButton", bar, "+", {kGemX + kSideButton, 0}, {56, 56}, [goToShop] {
+  moreGemButton = SmallButton("MoreGemButton", bar, "+", {kGemX + kSideButton, 0}, {56, 56}, kButtonFit, [goToShop] {
     Click();
     if (goToShop) goToShop(false);
   });

@@ -14,7 +14,7 @@
 #include "battle/screen/tutorial_menu.h"
 #include "core/lobby/unit_model_record.h"
 #include "client/quit_popup.h"
-#include "gui/screen_parts.h"
+#include "gui/widgets.h"
 #include "core/assets/addressable_handler.h"
 #include "core/assets/art_records.h"
 #include "menu/shell/arena_popups.h"
@@ -83,15 +83,8 @@ ui::Text* TextOf(ui::Button* b) {
   return b ? b->gameObject().transform().GetChild(0)->gameObject().GetComponent<ui::Text>() : nullptr;
 }
 
-ui::Button* SmallButton(const std::string& name, ui::RectTransform& parent, const std::string& text,
-                        platform::Vector2 at, platform::Vector2 size, std::function<void()> onClick) {
-  auto* b = MakeButton(name, parent, text, at.y, std::move(onClick));
-  ui::Rt(b->gameObject()).SetSizeDelta(size);
-  ui::Rt(b->gameObject()).SetAnchoredPosition(at);
-  ui::Rt(b->gameObject().transform().GetChild(0)->gameObject()).SetSizeDelta({size.x - 10, size.y - 10});
-  if (auto* t = TextOf(b)) t->SetFontSize(std::min(48.0f, size.y * 0.45f));
-  return b;
-}
+// The small buttons' labels: at most 48 high, fitted to the button's height.
+constexpr LabelFit kButtonFit{48, {10, 10}, true};
 
 bool Shown(const ui::Button* b) { return b && b->gameObject().activeInHierarchy(); }
 void ShowButton(ui::Button* b, bool shown) {
@@ -361,13 +354,13 @@ void UnitInfoPanel::Build(ui::RectTransform& parent, FlowSource flow) {
     rows_[static_cast<size_t>(i)]->Build(ui::Rt(*specs), i);
     rows_[static_cast<size_t>(i)]->xpPointsLabel = Localized(LocalizedStringEnum::XPPOINTS, "XP Points");
   }
-  levelButton_ = SmallButton("LevelButton", p, "1", {-300, -530}, {200, 90}, [this] {
+  levelButton_ = SmallButton("LevelButton", p, "1", {-300, -530}, {200, 90}, kButtonFit, [this] {
     if (card_.isUnit) OnUnitLevelIncreasePressed();
     else OnHeroLevelIncreasePressed();
   });
   levelButtonText_ = TextOf(levelButton_);
-  powerUpButton_ = SmallButton("PowerUpButton", p, "", {-60, -530}, {240, 90}, [this] { OnManaPowerUpPressed(); });
-  mergeButton_ = SmallButton("MergeButton", p, "", {200, 530 - 1060}, {260, 90}, [this] { OnMergeIncreasePressed(); });
+  powerUpButton_ = SmallButton("PowerUpButton", p, "", {-60, -530}, {240, 90}, kButtonFit, [this] { OnManaPowerUpPressed(); });
+  mergeButton_ = SmallButton("MergeButton", p, "", {200, 530 - 1060}, {260, 90}, kButtonFit, [this] { OnMergeIncreasePressed(); });
   // One drawn step per previewed level: mana blue for the power-up, gold for the merge.
   auto& sprites = ui::UiSystem::Of(runtime()).sprites();
   const std::string step = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Step);
@@ -383,8 +376,8 @@ void UnitInfoPanel::Build(ui::RectTransform& parent, FlowSource flow) {
   };
   marks(powerUpButton_, 5, kManaStep, powerUpMarks_);
   marks(mergeButton_, 6, kMergeStep, mergeMarks_);
-  awakenFirst_ = SmallButton("AwakenFirstButton", p, "I", {340, 440}, {90, 90}, {});
-  awakenSecond_ = SmallButton("AwakenSecondButton", p, "II", {440, 440}, {90, 90}, {});
+  awakenFirst_ = SmallButton("AwakenFirstButton", p, "I", {340, 440}, {90, 90}, kButtonFit, {});
+  awakenSecond_ = SmallButton("AwakenSecondButton", p, "II", {440, 440}, {90, 90}, kButtonFit, {});
   // A locked awakening: the button dimmed under a drawn padlock.
   const std::string lock = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Lock);
   for (size_t i = 0; i < 2; ++i) {
@@ -394,27 +387,27 @@ void UnitInfoPanel::Build(ui::RectTransform& parent, FlowSource flow) {
     padlock->GetComponent<ui::Image>()->SetSprite(lock);
     padlock->GetComponent<ui::Image>()->raycastTarget = false;
   }
-  upgrade_ = SmallButton("UpgradeButton", p, "", {-220, -650}, {400, 120}, [this] { OnUpgradeButtonClicked(); });
+  upgrade_ = SmallButton("UpgradeButton", p, "", {-220, -650}, {400, 120}, kButtonFit, [this] { OnUpgradeButtonClicked(); });
   upgradeImage_ = upgrade_->gameObject().GetComponent<ui::Image>();
   price_ = TextOf(upgrade_);
   discount_ = &Label("Discount", ui::Rt(upgrade_->gameObject()), "", 28, {120, 40}, 50)->gameObject();
   slash_ = Box("Slash", ui::Rt(upgrade_->gameObject()), {200, 6}, 0, kRed);
-  summon_ = SmallButton("SummonButton", p, "SUMMON", {-220, -650}, {400, 120}, [this] { OnSummonButtonClicked(); });
+  summon_ = SmallButton("SummonButton", p, "SUMMON", {-220, -650}, {400, 120}, kButtonFit, [this] { OnSummonButtonClicked(); });
   summonImage_ = summon_->gameObject().GetComponent<ui::Image>();
-  use_ = SmallButton("UseButton", p, "USE", {220, -650}, {400, 120}, [this] {
+  use_ = SmallButton("UseButton", p, "USE", {220, -650}, {400, 120}, kButtonFit, [this] {
     Click();
     if (auto* m = Manager()) m->UseCardProcessFromInfoPanel(card_.ModelIndex, card_.isUnit);
   });
   useImage_ = use_->gameObject().GetComponent<ui::Image>();
   useText_ = TextOf(use_);
-  previous_ = SmallButton("PreviousButton", p, "<", {-380, -770}, {160, 100}, [this] {
+  previous_ = SmallButton("PreviousButton", p, "<", {-380, -770}, {160, 100}, kButtonFit, [this] {
     if (auto* m = Manager()) m->ShowPreviousCard(card_);
   });
-  close_ = SmallButton("CloseButton", p, "CLOSE", {0, -770}, {300, 100}, [this] { CloseInfoPanel(); });
-  next_ = SmallButton("NextButton", p, ">", {380, -770}, {160, 100}, [this] {
+  close_ = SmallButton("CloseButton", p, "CLOSE", {0, -770}, {300, 100}, kButtonFit, [this] { CloseInfoPanel(); });
+  next_ = SmallButton("NextButton", p, ">", {380, -770}, {160, 100}, kButtonFit, [this] {
     if (auto* m = Manager()) m->ShowNextCard(card_);
   });
-  knowledge_ = SmallButton("KnowledgeButton", p, "?", {420, 760}, {90, 90}, [this] {
+  knowledge_ = SmallButton("KnowledgeButton", p, "?", {420, 760}, {90, 90}, kButtonFit, [this] {
     if (!knowledgeOnClick_) return;
     const auto* hub = backend::lobby::ResourceManager::Of(runtime());
     knowledgeOnClick_(hub ? (card_.isUnit ? hub->GetUnitID(card_.ModelIndex) : hub->GetHeroID(card_.ModelIndex)) : "",

@@ -1,5 +1,5 @@
 // Building blocks shared by the login-reward screens (private to them): the
-// season pass screen's, with smaller button labels.
+// season pass screen's (the kit's), with smaller button labels.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,9 @@ using meta::progression::parts::Obj;
 using meta::progression::parts::Show;
 using meta::progression::parts::Txt;
 
-inline platform::ui::Button* Btn(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
-                                 platform::Vector2 position, platform::Color colour, const std::string& label = {}) {
-  return meta::progression::parts::Btn(name, parent, size, position, colour, label, 36);
-}
+using meta::progression::parts::Btn;
+// The login screens' button labels, smaller than the season pass's.
+inline constexpr float kLabelSize = 36;
 
 // The card-count text of unit and hero rewards.
 inline std::string CardAmountText(int32_t amount) {

@@ -244,8 +244,8 @@ PassiveEventManager& BuildPassiveEvents(platform::engine::GameObject& holder, ui
   popup->passiveEventHeaderText = Txt("Header", panel, "", 60, {860, 90}, {0, 0});
   popup->passiveEventSubHeaderText = Txt("SubHeader", panel, "", 44, {860, 70}, {0, -90});
   popup->passiveEventInfoText = Txt("Info", panel, "", 36, {820, 160}, {0, -210});
-  popup->closeButton = Btn("CloseButton", panel, {100, 100}, {390, 490}, {0.80f, 0.20f, 0.20f, 1}, "X");
-  popup->gotItButton = Btn("GotItButton", panel, {420, 120}, {0, -430}, {0.96f, 0.70f, 0.18f, 1}, "GOT IT");
+  popup->closeButton = Btn("CloseButton", panel, {100, 100}, {390, 490}, {0.80f, 0.20f, 0.20f, 1}, "X", kLabelSize);
+  popup->gotItButton = Btn("GotItButton", panel, {420, 120}, {0, -430}, {0.96f, 0.70f, 0.18f, 1}, "GOT IT", kLabelSize);
   root->SetActive(false);
 
   auto* manager = holder.AddComponent<PassiveEventManager>();

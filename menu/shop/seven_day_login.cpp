@@ -479,7 +479,7 @@ SevenDayLoginManager& BuildSevenDayLogin(platform::engine::Runtime& runtime, met
   popup->sevenDayPopupGameObject = popupObject;
   popup->sevenDayPopupRectTransform = &popupRt;
   Txt("Title", windowRt, "7 DAY LOGIN", 60, {900, 100}, {0, 660});
-  popup->closeButton = Btn("CloseButton", windowRt, {110, 110}, {430, 680}, {0.80f, 0.20f, 0.20f, 1}, "X");
+  popup->closeButton = Btn("CloseButton", windowRt, {110, 110}, {430, 680}, {0.80f, 0.20f, 0.20f, 1}, "X", kLabelSize);
   if (auto* queue = menu::shell::PopUpManager::Instance()) popup->negativeSpaceButton = queue->negativeSpace();
 
   auto* manager = holder.AddComponent<SevenDayLoginManager>();
@@ -517,7 +517,7 @@ SevenDayLoginManager& BuildSevenDayLogin(platform::engine::Runtime& runtime, met
     }
     content->mainClaimedShadow = &Img("Shadow", rt, size, {}, {0, 0, 0, 0.55f})->gameObject();
     Show(content->mainClaimedShadow, false);
-    content->claimButton = Btn("ClaimButton", rt, {size.x - 40, 70}, {0, -size.y / 2 + 45}, kClaimColour, "CLAIM");
+    content->claimButton = Btn("ClaimButton", rt, {size.x - 40, 70}, {0, -size.y / 2 + 45}, kClaimColour, "CLAIM", kLabelSize);
     content->claimButton->SetInteractable(false);  // until the player's list reaches the day
     // The claim pin stands on the day's own claim button (it sits 165 below
     // its place), so the open day shows one CLAIM, not a second over its picture.

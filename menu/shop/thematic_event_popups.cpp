@@ -21,7 +21,7 @@ namespace menu::shop {
 namespace ui = platform::ui;
 using core::LocalizedStringEnum;
 using namespace gui::parts;
-using themed::SmallButton;
+using gui::parts::SmallButton;
 using themed::Title;
 
 namespace {
@@ -57,8 +57,8 @@ ThematicLiveOpsStartedPopUp* ThematicLiveOpsStartedPopUp::Create(ui::RectTransfo
   }
   Show(&p->rewardImages[0]->gameObject(), false);
   p->timerText = Label("TimerText", body, "", 36, {700, 60}, -330);
-  p->closeButton = SmallButton("CloseButton", body, "X", {100, 100}, {410, 590});
-  p->gotItButton = SmallButton("GotItButton", body, "", {460, 140}, {0, -520});
+  p->closeButton = SmallButton("CloseButton", body, "X", {410, 590}, {100, 100}, themed::kButtonFit);
+  p->gotItButton = SmallButton("GotItButton", body, "", {0, -520}, {460, 140}, themed::kButtonFit);
   p->buttonText = themed::LabelOf(p->gotItButton);
   p->popUpCanvas->SetActive(false);
   return p;
@@ -120,7 +120,7 @@ ThematicLiveOpsNavigationPanel* ThematicLiveOpsNavigationPanel::Create(ui::RectT
   static constexpr const char* kNames[] = {"ShopButton", "RouletteButton", "QuestButton", "CollectionButton"};
   static constexpr const char* kTexts[] = {"SHOP", "ROULETTE", "QUESTS", "COLLECTION"};
   for (int32_t i = 0; i < 4; ++i) {
-    auto* b = SmallButton(kNames[i], root, kTexts[i], {250, 140}, {-405.0f + 270.0f * static_cast<float>(i), 0});
+    auto* b = SmallButton(kNames[i], root, kTexts[i], {-405.0f + 270.0f * static_cast<float>(i), 0}, {250, 140}, themed::kButtonFit);
     if (auto* label = themed::LabelOf(b)) label->SetFontSize(34);
     const Tab tab = static_cast<Tab>(i);
     // The switch first: the bound actions open the tab's screen after it.
@@ -173,7 +173,7 @@ LiveOpsRulesPopup* LiveOpsRulesPopup::Create(ui::RectTransform& parent, const Sh
   p->negativeSpace = dim->AddComponent<ui::Button>();
   auto& body = ui::Rt(*Box("MainPopup", root, {940, 1400}, 0, kPanel));
   Label("Title", body, "RULES", 56, {800, 80}, 630);
-  p->closeButton = SmallButton("CloseButton", body, "X", {100, 100}, {410, 630});
+  p->closeButton = SmallButton("CloseButton", body, "X", {410, 630}, {100, 100}, themed::kButtonFit);
   auto& view = ui::Rt(*Box("Scroll", body, {880, 1150}, -30, {0, 0, 0, 0.2f}));
   auto& text = ui::Rt(*ui::CreateUiObject("Content", &view));
   text.SetSizeDelta({860, 1600});

@@ -36,7 +36,7 @@ using core::LocalizedStringEnum;
 using namespace gui::parts;
 using themed::Child;
 using themed::LabelOf;
-using themed::SmallButton;
+using gui::parts::SmallButton;
 using themed::Title;
 
 namespace {
@@ -102,8 +102,8 @@ RouletteCurrencyPurchasePopup* RouletteCurrencyPurchasePopup::Create(ui::RectTra
   p->negativeSpace = dim->AddComponent<ui::Button>();
   auto& body = ui::Rt(*Box("MainPopup", root, {960, 900}, 0, kPanel));
   Label("Title", body, "", 44, {900, 80}, 380);
-  p->closeButton = SmallButton("CloseButton", body, "X", {100, 100}, {410, 380});
-  p->adWatchButton = SmallButton("AdWatchButton", body, "", {560, 130}, {0, -330});
+  p->closeButton = SmallButton("CloseButton", body, "X", {410, 380}, {100, 100}, themed::kButtonFit);
+  p->adWatchButton = SmallButton("AdWatchButton", body, "", {0, -330}, {560, 130}, themed::kButtonFit);
   p->watchAdText = LabelOf(p->adWatchButton);
   p->watchAdText->SetFontSize(36);
   for (int32_t i = 0; i < packs; ++i) p->AddPack();
@@ -120,7 +120,7 @@ RouletteCurrencyPurchasePopup* RouletteCurrencyPurchasePopup::Create(ui::RectTra
 void RouletteCurrencyPurchasePopup::AddPack() {
   auto& row = ui::Rt(*Child(*canvas, "MainPopup"));
   const auto i = static_cast<int32_t>(buttons.size());
-  auto* b = SmallButton("Pack" + std::to_string(i), row, "", {280, 380}, {-300.0f + 300.0f * static_cast<float>(i % 3), 60.0f - 400.0f * static_cast<float>(i / 3)});
+  auto* b = SmallButton("Pack" + std::to_string(i), row, "", {-300.0f + 300.0f * static_cast<float>(i % 3), 60.0f - 400.0f * static_cast<float>(i / 3)}, {280, 380}, themed::kButtonFit);
   auto& br = ui::Rt(b->gameObject());
   if (auto* label = Child(b->gameObject(), "Label")) label->SetActive(false);
   amountTexts.push_back(Label("AmountText", br, "", 52, {260, 80}, 80));
@@ -190,14 +190,14 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   p->content_ = content;
   p->canvas = &root.gameObject();
   p->timerText = Label("TimerText", root, "", 34, {500, 50}, 820);
-  p->backButton = SmallButton("BackButton", root, "<", {120, 120}, {-450, 820});
-  p->rulesButton = SmallButton("RulesButton", root, "?", {120, 120}, {450, 820});
+  p->backButton = SmallButton("BackButton", root, "<", {-450, 820}, {120, 120}, themed::kButtonFit);
+  p->rulesButton = SmallButton("RulesButton", root, "?", {450, 820}, {120, 120}, themed::kButtonFit);
   battle::screen::DrawAsMark(*p->rulesButton, battle::screen::MenuMark::Info);
   p->availableTokenText = Label("AvailableTokenText", root, "0", 48, {300, 70}, 700);
-  p->tokenShopButton = SmallButton("TokenShopButton", root, "", {380, 100}, {300, 700});
+  p->tokenShopButton = SmallButton("TokenShopButton", root, "", {300, 700}, {380, 100}, themed::kButtonFit);
   p->moreTokenButtonText = LabelOf(p->tokenShopButton);
   p->moreTokenButtonText->SetFontSize(30);
-  p->rewardsPopupButton = SmallButton("RewardsPopupButton", root, "i", {100, 100}, {-450, 700});
+  p->rewardsPopupButton = SmallButton("RewardsPopupButton", root, "i", {-450, 700}, {100, 100}, themed::kButtonFit);
   battle::screen::DrawAsMark(*p->rewardsPopupButton, battle::screen::MenuMark::Info);
 
   // The idle strip.
@@ -211,8 +211,8 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   p->scroll->Bind(*p->strip, kSlotWidth);
 
   // The spin buttons.
-  p->oneSpinButton = SmallButton("OneSpinButton", root, "", {420, 180}, {-230, -10});
-  p->multipleSpinsButton = SmallButton("MultipleSpinsButton", root, "", {420, 180}, {230, -10});
+  p->oneSpinButton = SmallButton("OneSpinButton", root, "", {-230, -10}, {420, 180}, themed::kButtonFit);
+  p->multipleSpinsButton = SmallButton("MultipleSpinsButton", root, "", {230, -10}, {420, 180}, themed::kButtonFit);
   for (auto [button, upper, lower] : {std::tuple{p->oneSpinButton, &p->oneSpinUpperText, &p->oneSpinLowerText},
                                       std::tuple{p->multipleSpinsButton, &p->multipleSpinUpperText, &p->multipleSpinLowerText}}) {
     auto& br = ui::Rt(button->gameObject());
@@ -230,9 +230,9 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   p->fillRect->Stretch();
   // Shortened from its right end.
   p->fillRect->SetPivot({0, 0.5f});
-  p->milestoneInfoButton = SmallButton("MilestoneInfoButton", road, "i", {80, 80}, {420, 100});
+  p->milestoneInfoButton = SmallButton("MilestoneInfoButton", road, "i", {420, 100}, {80, 80}, themed::kButtonFit);
   battle::screen::DrawAsMark(*p->milestoneInfoButton, battle::screen::MenuMark::Info);
-  p->milestoneRewardButton = SmallButton("MilestoneRewardButton", road, "", {220, 220}, {-360, -70});
+  p->milestoneRewardButton = SmallButton("MilestoneRewardButton", road, "", {-360, -70}, {220, 220}, themed::kButtonFit);
   auto& claim = ui::Rt(p->milestoneRewardButton->gameObject());
   Show(Child(claim.gameObject(), "Label"), false);
   p->currentMilestoneRewardImage = Box("CurrentRewardImage", claim, {150, 150}, 20, {1, 1, 1, 1})->GetComponent<ui::Image>();

@@ -29,7 +29,7 @@ using core::LocalizedStringEnum;
 using meta::liveops::CurrencyOffer;
 using meta::liveops::GemOffer;
 using namespace gui::parts;
-using themed::SmallButton;
+using gui::parts::SmallButton;
 using themed::Title;
 
 namespace {
@@ -272,9 +272,9 @@ CollectionPurchasePopup* CollectionPurchasePopup::Create(ui::RectTransform& pare
   p->negativeSpace = dim->AddComponent<ui::Button>();
   auto& body = ui::Rt(*Box("MainPopup", root, {900, 1100}, 0, kPanel));
   p->header = Label("Header", body, "", 48, {800, 80}, 480);
-  p->closeButton = SmallButton("CloseButton", body, "X", {100, 100}, {390, 480});
+  p->closeButton = SmallButton("CloseButton", body, "X", {390, 480}, {100, 100}, themed::kButtonFit);
   p->offerImage = ThemedPicture("OfferImage", body, {300, 300}, 250);
-  p->buyButton = SmallButton("BuyButton", body, "", {420, 140}, {0, -450});
+  p->buyButton = SmallButton("BuyButton", body, "", {0, -450}, {420, 140}, themed::kButtonFit);
   p->priceText = themed::LabelOf(p->buyButton);
   for (int32_t i = 0; i < rows; ++i) p->AddRow();
   auto close = [p] {
@@ -344,12 +344,12 @@ ThematicLiveOpsShopPanel* ThematicLiveOpsShopPanel::Create(ui::RectTransform& pa
   auto* p = root.gameObject().AddComponent<ThematicLiveOpsShopPanel>();
   p->content_ = shopContent;
   p->canvas = &root.gameObject();
-  p->backButton = SmallButton("BackButton", root, "<", {120, 120}, {-450, 820});
+  p->backButton = SmallButton("BackButton", root, "<", {-450, 820}, {120, 120}, themed::kButtonFit);
   p->shopTitle = Label("ShopTitle", root, "", 56, {700, 90}, 820);
   // The counters.
   // Each counter: its currency's picture at the left, the amount beside it.
   auto counter = [&root](const std::string& name, float x, ui::Text*& text) {
-    auto* b = SmallButton(name, root, "", {300, 80}, {x, 700});
+    auto* b = SmallButton(name, root, "", {x, 700}, {300, 80}, themed::kButtonFit);
     text = themed::LabelOf(b);
     text->SetFontSize(36);
     ui::Rt(text->gameObject()).SetAnchoredPosition({30, 0});

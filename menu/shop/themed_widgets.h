@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "gui/screen_parts.h"
+#include "gui/widgets.h"
 #include "core/assets/localization.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/rect_transform.h"
@@ -30,14 +30,7 @@ inline platform::ui::Text* LabelOf(platform::ui::Button* button) {
   return label ? label->GetComponent<platform::ui::Text>() : nullptr;
 }
 
-// A button of `size` at `at` with a label fitted to it.
-inline platform::ui::Button* SmallButton(const std::string& name, platform::ui::RectTransform& parent,
-                                         const std::string& text, platform::Vector2 size, platform::Vector2 at) {
-  auto* b = gui::parts::MakeButton(name, parent, text, 0, nullptr);
-  platform::ui::Rt(b->gameObject()).SetSizeDelta(size);
-  platform::ui::Rt(b->gameObject()).SetAnchoredPosition(at);
-  if (auto* label = Child(b->gameObject(), "Label")) platform::ui::Rt(*label).SetSizeDelta({size.x - 20, size.y - 20});
-  return b;
-}
+// The small buttons' labels: the kit's 60 high, 10 inside each edge.
+inline constexpr gui::parts::LabelFit kButtonFit{60, {20, 20}};
 
 }  // namespace menu::shop::themed

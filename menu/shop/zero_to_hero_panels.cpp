@@ -69,7 +69,7 @@ void ZeroToHeroMissionPanel::Build() {
   missionCurrencyRewardText = Txt("CurrencyAmount", inner, "", 34, {120, 50}, {430, 45});
   statusButtonImage = Img("StatusImage", inner, {200, 70}, {370, -35}, kClaimColour);
   statusButtonImage->SetSprite(kZeroToHeroMissionDefaultStatus);
-  claimButton = Btn("ClaimButton", inner, {200, 70}, {370, -35}, kClaimColour, "CLAIM");
+  claimButton = Btn("ClaimButton", inner, {200, 70}, {370, -35}, kClaimColour, "CLAIM", kLabelSize);
   claimButton->SetInteractable(false);
   buttonShineImage = Img("Shine", ui::Rt(claimButton->gameObject()), {200, 70}, {}, {1, 0.95f, 0.6f, 0.3f});
   buttonShineImage->SetEnabled(false);
