@@ -33,7 +33,6 @@ namespace {
 constexpr float kRowHeight = 120;
 constexpr double kFloatingSeconds = 2.0;
 
-
 // The small buttons of rows and popups: 180 x 90, their labels 36 high.
 constexpr LabelFit kButtonFit{36, {10, 10}};
 
@@ -104,7 +103,8 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
   addFriendInput_ = input->AddComponent<ui::InputField>();
   addFriendInput_->characterLimit = 128;
   addFriendInput_->textComponent = Label("Text", ui::Rt(*input), "", 44, {740, 110});
-  SmallButton("ConfirmButton", ui::Rt(*addFriendPopup_), "ADD", {-150, -160}, {180, 90}, kButtonFit, [this] { AddFriend(); });
+  SmallButton("ConfirmButton", ui::Rt(*addFriendPopup_), "ADD", {-150, -160}, {180, 90}, kButtonFit,
+              [this] { AddFriend(); });
   SmallButton("CloseButton", ui::Rt(*addFriendPopup_), "CLOSE", {150, -160}, {180, 90}, kButtonFit, [this] {
     Click();
     CloseFriendPopUp();
@@ -112,7 +112,8 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
 
   deletePopup_ = Box("DeleteFriendPanel", list, {900, 500}, 0, kPanel);
   Label("Title", ui::Rt(*deletePopup_), "Remove this friend?", 50, {820, 100}, 120);
-  deleteConfirm_ = SmallButton("DeleteFriendButton", ui::Rt(*deletePopup_), "REMOVE", {-150, -120}, {180, 90}, kButtonFit, nullptr);
+  deleteConfirm_ =
+      SmallButton("DeleteFriendButton", ui::Rt(*deletePopup_), "REMOVE", {-150, -120}, {180, 90}, kButtonFit, nullptr);
   SmallButton("CloseButton", ui::Rt(*deletePopup_), "CLOSE", {150, -120}, {180, 90}, kButtonFit, [this] {
     Click();
     CloseFriendDeletePopUp();
@@ -120,8 +121,10 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
 
   matchPopup_ = Box("FriendlyMatchPanel", list, {900, 500}, 0, kPanel);
   Label("Title", ui::Rt(*matchPopup_), "Invite to a friendly battle", 48, {820, 100}, 140);
-  matchPvp_ = SmallButton("FriendlyPVPButton", ui::Rt(*matchPopup_), "PVP", {-220, -60}, {180, 90}, kButtonFit, nullptr);
-  matchCoop_ = SmallButton("FriendlyCoopButton", ui::Rt(*matchPopup_), "CO-OP", {0, -60}, {180, 90}, kButtonFit, nullptr);
+  matchPvp_ =
+      SmallButton("FriendlyPVPButton", ui::Rt(*matchPopup_), "PVP", {-220, -60}, {180, 90}, kButtonFit, nullptr);
+  matchCoop_ =
+      SmallButton("FriendlyCoopButton", ui::Rt(*matchPopup_), "CO-OP", {0, -60}, {180, 90}, kButtonFit, nullptr);
   SmallButton("CloseButton", ui::Rt(*matchPopup_), "CLOSE", {220, -60}, {180, 90}, kButtonFit, [this] {
     Click();
     CloseFriendlyMatchPopUp();

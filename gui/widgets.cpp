@@ -32,8 +32,8 @@ ui::Image* Img(const std::string& name, ui::RectTransform& parent, Vector2 size,
   return image;
 }
 
-ui::Text* Txt(const std::string& name, ui::RectTransform& parent, const std::string& text, float fontSize,
-              Vector2 size, Vector2 at) {
+ui::Text* Txt(const std::string& name, ui::RectTransform& parent, const std::string& text, float fontSize, Vector2 size,
+              Vector2 at) {
   auto* t = Obj(name, parent, size, at)->AddComponent<ui::Text>();
   t->SetText(text);
   t->SetFontSize(fontSize);

@@ -50,9 +50,9 @@ struct LabelFit {
 float FittedFontSize(const LabelFit& fit, float height);
 // A button of the kit's look (MakeButton) made `size` at `at`, its label
 // fitted to it as `fit` says.
-platform::ui::Button* SmallButton(const std::string& name, platform::ui::RectTransform& parent,
-                                  const std::string& text, platform::Vector2 at, platform::Vector2 size,
-                                  const LabelFit& fit, std::function<void()> onClick = {});
+platform::ui::Button* SmallButton(const std::string& name, platform::ui::RectTransform& parent, const std::string& text,
+                                  platform::Vector2 at, platform::Vector2 size, const LabelFit& fit,
+                                  std::function<void()> onClick = {});
 
 // The current runtime's tweens, on the stepped clock.
 platform::tween::TweenRunner& Tweens();

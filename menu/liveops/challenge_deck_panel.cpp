@@ -205,7 +205,8 @@ void GameModeEventDeckBuildingPanel::Build(ui::RectTransform& parent, meta::econ
   // The info/use panel beside a tapped card.
   infoUsePanel_ = Obj("InfoUsePanel", *panel_, {260, 200}, {0, 0});
   infoUsePanel_->AddComponent<ui::Image>()->SetColor({0.1f, 0.1f, 0.15f, 0.95f});
-  infoButton_ = Btn("InfoButton", ui::Rt(*infoUsePanel_), {220, 80}, {0, 45}, {0.25f, 0.45f, 0.9f, 1}, "INFO", kLabelSize);
+  infoButton_ =
+      Btn("InfoButton", ui::Rt(*infoUsePanel_), {220, 80}, {0, 45}, {0.25f, 0.45f, 0.9f, 1}, "INFO", kLabelSize);
   useButton_ = Btn("UseButton", ui::Rt(*infoUsePanel_), {220, 80}, {0, -45}, kYellow);
   useLabel_ = Txt("Label", ui::Rt(useButton_->gameObject()), "USE", 36, {220, 80});
   infoUsePanel_->SetActive(false);

@@ -223,7 +223,8 @@ void GameModeEventInfoPanel::Build(ui::RectTransform& parent, meta::economy::Flo
   grandPrizeText_ = Txt("Text", ui::Rt(*grandPrize_), "", 40, {400, 200});
   stateButtons_ = &ui::Rt(*Obj("StateButtons", ui::Rt(*waitingScreen_), {1000, 200}, {0, -250}));
   freeTicket_ = Btn("JoinWithFreeTicketButton", *stateButtons_, {420, 150}, {-220, 0}, kGreen, "FREE", kLabelSize);
-  freePremium_ = Btn("JoinFreePremiumButton", *stateButtons_, {420, 150}, {-220, 0}, kChallengeYellow, "PASS", kLabelSize);
+  freePremium_ =
+      Btn("JoinFreePremiumButton", *stateButtons_, {420, 150}, {-220, 0}, kChallengeYellow, "PASS", kLabelSize);
   pass_ = Btn("ActivateKravoPassButton", *stateButtons_, {420, 150}, {-220, 0}, kBlue, "GET PASS", kLabelSize);
   gem_ = Btn("JoinWithGemButton", *stateButtons_, {420, 150}, {220, 0}, kGreen);
   gemCost_ = Txt("GemCost", ui::Rt(gem_->gameObject()), "", 44, {400, 140});
@@ -239,7 +240,8 @@ void GameModeEventInfoPanel::Build(ui::RectTransform& parent, meta::economy::Flo
   }
   battle_ = Btn("BattleButton", ui::Rt(*playingScreen_), {500, 170}, {0, -150}, kChallengeYellow, "BATTLE", kLabelSize);
   deck_ = Btn("DeckBuildingButton", ui::Rt(*playingScreen_), {300, 120}, {-300, 100}, kBlue, "DECK", kLabelSize);
-  leaderboard_ = Btn("PlayingLeaderboardButton", ui::Rt(*playingScreen_), {300, 120}, {300, 100}, kBlue, "BOARD", kLabelSize);
+  leaderboard_ =
+      Btn("PlayingLeaderboardButton", ui::Rt(*playingScreen_), {300, 120}, {300, 100}, kBlue, "BOARD", kLabelSize);
   // The claim popup over a point, with a dimmer of its own.
   claimPopup_ = Obj("RewardPopUp", ui::Rt(*canvas_), {0, 0});
   ui::Rt(*claimPopup_).SetAnchors({0, 0}, {1, 1});

@@ -64,6 +64,12 @@ std::string Loc(LocalizedStringEnum key, std::string_view fallback, bool titleCa
 // The small buttons' labels, 34 high over all of the button.
 constexpr gui::parts::LabelFit kButtonFit{34};
 
+// A group of the page's top part, anchored to the page's top centre (the
+// kit's node, of the default 100 x 100 size).
+GameObject* TopGroup(const std::string& name, ui::RectTransform& page, Vector2 at) {
+  return gui::parts::Node(name, &page, {0.5f, 1}, {0.5f, 1}, at, {100, 100});
+}
+
 // A titled row inside the collection's vertical layout.
 ui::Text* Title(const std::string& name, ui::RectTransform& parent, const std::string& text, GameObject** object) {
   auto* t = Label(name, parent, text, 40, {1000, 70});
@@ -108,13 +114,24 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   page.Stretch();
   pageBackground_ = page_->AddComponent<ui::Image>();
   pageBackground_->SetColor(kPage);
+  auto* decks = BuildDeckRow(page);
+  BuildLoadout(page);
+  BuildFactionAndCrit(page);
+  BuildTabs(page);
+  BuildCollection(page);
+  BuildSlotSelection(page);
+  loadout_->transform().SetAsLastSibling();
+  decks->transform().SetAsLastSibling();
+  BuildCopyPastePopup(page);
+  BuildFactionScreens(page);
+}
 
-  // Deck buttons and the copy-and-paste opener.
-  auto* decks = ui::CreateUiObject("DeckButtons", &page);
-  ui::Rt(*decks).SetAnchors({0.5f, 1}, {0.5f, 1});
-  ui::Rt(*decks).SetAnchoredPosition({-60, -90});
+// Deck buttons and the copy-and-paste opener.
+GameObject* DeckBuildingPanel::BuildDeckRow(ui::RectTransform& page) {
+  auto* decks = TopGroup("DeckButtons", page, {-60, -90});
   for (int i = 0; i < 5; ++i) {
-    auto* b = SmallButton("Deck" + std::to_string(i), ui::Rt(*decks), std::to_string(i + 1), {-340 + 150 * static_cast<float>(i), 0}, {130, 100}, kButtonFit, nullptr);
+    auto* b = SmallButton("Deck" + std::to_string(i), ui::Rt(*decks), std::to_string(i + 1),
+                          {-340 + 150 * static_cast<float>(i), 0}, {130, 100}, kButtonFit, nullptr);
     b->onClick.AddListener([this, i] {
       EndProcessIfActive();
       Click();
@@ -123,16 +140,18 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
     deckButtons_.push_back(b);
     deckButtonsImages_.push_back(b->gameObject().GetComponent<ui::Image>());
   }
-  copyPastePanelButton_ = SmallButton("CopyPasteButton", ui::Rt(*decks), "COPY", {440, 0}, {160, 100}, kButtonFit, [this] {
-    EndProcessIfActive();
-    SetCopyPastePanelActive(true);
-  });
+  copyPastePanelButton_ =
+      SmallButton("CopyPasteButton", ui::Rt(*decks), "COPY", {440, 0}, {160, 100}, kButtonFit, [this] {
+        EndProcessIfActive();
+        SetCopyPastePanelActive(true);
+      });
+  return decks;
+}
 
-  // The loadout: five unit slots and the hero, six slightly smaller tiles
-  // evenly across the page's 1080 units.
-  loadout_ = ui::CreateUiObject("Loadout", &page);
-  ui::Rt(*loadout_).SetAnchors({0.5f, 1}, {0.5f, 1});
-  ui::Rt(*loadout_).SetAnchoredPosition({0, -290});
+// The loadout: five unit slots and the hero, six slightly smaller tiles
+// evenly across the page's 1080 units.
+void DeckBuildingPanel::BuildLoadout(ui::RectTransform& page) {
+  loadout_ = TopGroup("Loadout", page, {0, -290});
   constexpr float kSlotPitch = 172, kSlotScale = 0.9f;
   auto placeSlot = [&](CardInfoDisplay& tile, int s) {
     auto& rt = ui::Rt(tile.gameObject());
@@ -145,11 +164,11 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   }
   loadOutHeroCard_ = MakeTile(ui::Rt(*loadout_), "Hero");
   placeSlot(*loadOutHeroCard_, 5);
+}
 
-  // The faction summary and the critical damage.
-  factionAndCritParent_ = ui::CreateUiObject("FactionAndCrit", &page);
-  ui::Rt(*factionAndCritParent_).SetAnchors({0.5f, 1}, {0.5f, 1});
-  ui::Rt(*factionAndCritParent_).SetAnchoredPosition({0, -470});
+// The faction summary and the critical damage.
+void DeckBuildingPanel::BuildFactionAndCrit(ui::RectTransform& page) {
+  factionAndCritParent_ = TopGroup("FactionAndCrit", page, {0, -470});
   auto& fc = ui::Rt(*factionAndCritParent_);
   Box("Background", fc, {1040, 110}, 0, kBar)->GetComponent<ui::Image>()->raycastTarget = false;
   factionImage_ = Box("FactionImage", fc, {80, 80}, 0, Color::white())->GetComponent<ui::Image>();
@@ -166,10 +185,9 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   ui::Rt(factionDurationText_->gameObject()).SetAnchoredPosition({-110, -22});
   auto* display = ui::CreateUiObject("FactionDisplayButton", &fc);
   ui::Rt(*display).SetAnchoredPosition({170, 0});
-  factionDisplayButtonUnlocked_ =
-      &SmallButton("Unlocked", ui::Rt(*display), "?", {0, 0}, {90, 90}, kButtonFit, [this] {
-         if (factionDisplayPanel_) factionDisplayPanel_->OpenPanel(false);
-       })->gameObject();
+  factionDisplayButtonUnlocked_ = &SmallButton("Unlocked", ui::Rt(*display), "?", {0, 0}, {90, 90}, kButtonFit, [this] {
+                                     if (factionDisplayPanel_) factionDisplayPanel_->OpenPanel(false);
+                                   })->gameObject();
   factionDisplayButtonLocked_ = Box("Locked", ui::Rt(*display), {90, 90}, 0, {0.4f, 0.4f, 0.4f, 1});
   Label("Label", ui::Rt(*factionDisplayButtonLocked_), "200", 26, {90, 90});
   critDamageButton_ = SmallButton("CritDamageButton", fc, "", {400, 0}, {220, 90}, kButtonFit, [this] {
@@ -186,16 +204,17 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
           false),
       battle::screen::PointerDirection::Top, battle::screen::PointerAlignment::Right, "", 0, true);
   tip->SetActive(false);
+}
 
-  // Tabs.
-  auto* tabs = ui::CreateUiObject("Tabs", &page);
-  ui::Rt(*tabs).SetAnchors({0.5f, 1}, {0.5f, 1});
-  ui::Rt(*tabs).SetAnchoredPosition({0, -590});
+// The units, heroes and emotes tabs.
+void DeckBuildingPanel::BuildTabs(ui::RectTransform& page) {
+  auto* tabs = TopGroup("Tabs", page, {0, -590});
   const char* tabNames[3] = {"UnitsTab", "HeroesTab", "EmotesTab"};
   const std::string tabLabels[3] = {Loc(LocalizedStringEnum::UNITS, "UNITS", false), Loc(LocalizedStringEnum::HEROES, "HEROES", false),
                                     Loc(LocalizedStringEnum::EMOTES, "EMOTES", false)};
   for (int i = 0; i < 3; ++i) {
-    auto* b = SmallButton(tabNames[i], ui::Rt(*tabs), tabLabels[i], {-340 + 340 * static_cast<float>(i), 0}, {320, 100}, kButtonFit, nullptr);
+    auto* b = SmallButton(tabNames[i], ui::Rt(*tabs), tabLabels[i], {-340 + 340 * static_cast<float>(i), 0}, {320, 100},
+                          kButtonFit, nullptr);
     b->onClick.AddListener([this, i] {
       if (manager_) manager_->TogglePanels(i);
       Click();
@@ -209,8 +228,11 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   unitTabBadge_.root->SetAnchoredPosition({140, 40});
   heroTabBadge_.Build(ui::Rt(tabButtons_[1]->gameObject()));
   heroTabBadge_.root->SetAnchoredPosition({140, 40});
+}
 
-  // The collection: a vertical scroll view.
+// The collection: a vertical scroll view of the filter row, the unit grids
+// with their titles and the hero grid, with the tapped card's dropdown.
+void DeckBuildingPanel::BuildCollection(ui::RectTransform& page) {
   collection_ = ui::CreateUiObject("Collection", &page);
   auto& collection = ui::Rt(*collection_);
   collection.Stretch(0, 0, 0, kBelowTabs);
@@ -241,8 +263,12 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
     snappedY_.reset();
     HideDropdown();
   });
+  BuildCollectionRows();
+  BuildDropdown(collection);
+}
 
-  // The filter row, the unit grids with their titles, the hero grid.
+// The filter row, the unit grids with their titles, the hero grid.
+void DeckBuildingPanel::BuildCollectionRows() {
   factionButtonsParent_ = ui::CreateUiObject("FactionRow", content_);
   factionButtonsParent_->AddComponent<ui::LayoutElement>()->preferredHeight = 110;
   auto& row = ui::Rt(*factionButtonsParent_);
@@ -270,7 +296,8 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   unitLayoutName_ = Title("UnitTitle", *content_, Loc(LocalizedStringEnum::UNITS, "Units"), &unitCollectionTab_);
   unitCountText_ = Label("UnitCount", ui::Rt(*unitCollectionTab_), "", 36, {200, 60});
   ui::Rt(unitCountText_->gameObject()).SetAnchoredPosition({-380, 0});
-  sortUnitButton_ = SmallButton("SortUnitButton", ui::Rt(*unitCollectionTab_), "", {380, 0}, {240, 64}, kButtonFit, [this] { OnSortUnitsClicked(); });
+  sortUnitButton_ = SmallButton("SortUnitButton", ui::Rt(*unitCollectionTab_), "", {380, 0}, {240, 64}, kButtonFit,
+                                [this] { OnSortUnitsClicked(); });
   sortUnitButtonText_ = sortUnitButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   foundLayout_ = Grid("FoundGrid", *content_, &unitCollectionLayout_);
   Title("NotFoundTitle", *content_, Loc(LocalizedStringEnum::UNITSTOBEFOUND, "Units To Be Found"),
@@ -279,12 +306,15 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   Title("HeroTitle", *content_, Loc(LocalizedStringEnum::HEROES, "Heroes"), &heroCollectionTab_);
   heroCountText_ = Label("HeroCount", ui::Rt(*heroCollectionTab_), "", 36, {200, 60});
   ui::Rt(heroCountText_->gameObject()).SetAnchoredPosition({-380, 0});
-  sortHeroButton_ = SmallButton("SortHeroButton", ui::Rt(*heroCollectionTab_), "", {380, 0}, {240, 64}, kButtonFit, [this] { OnSortHeroesClicked(); });
+  sortHeroButton_ = SmallButton("SortHeroButton", ui::Rt(*heroCollectionTab_), "", {380, 0}, {240, 64}, kButtonFit,
+                                [this] { OnSortHeroesClicked(); });
   sortHeroButtonText_ = sortHeroButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   heroCollectionLayout_ = nullptr;
   Grid("HeroGrid", *content_, &heroCollectionLayout_);
+}
 
-  // The dropdown, above the content.
+// The dropdown, above the content.
+void DeckBuildingPanel::BuildDropdown(ui::RectTransform& collection) {
   infoUsePanel_ = Box("InfoUsePanel", collection, {360, 110}, 0, {0, 0, 0, 0.75f});
   infoButton_ = SmallButton("InfoButton", ui::Rt(*infoUsePanel_), "", {-88, 0}, {170, 90}, kButtonFit, nullptr);
   infoButtonImage_ = infoButton_->gameObject().GetComponent<ui::Image>();
@@ -294,8 +324,10 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   useButtonText_ = useButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   useButtonText_->SetText(Loc(LocalizedStringEnum::USE, "USE"));
   infoUsePanel_->SetActive(false);
+}
 
-  // The slot-selection overlay over the collection, under the loadout.
+// The slot-selection overlay over the collection, under the loadout.
+void DeckBuildingPanel::BuildSlotSelection(ui::RectTransform& page) {
   selectACardScreen_ = Box("SelectCardScreen", page, {0, 0}, 0, {0, 0, 0, 0.55f});
   ui::Rt(*selectACardScreen_).Stretch(0, 0, 0, 420);
   selectACardScreen_->AddComponent<ui::Button>()->onClick.AddListener([this] { EndProcessIfActive(); });
@@ -304,16 +336,17 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   selectCardPosition_ = &ui::Rt(*ui::CreateUiObject("SelectCardPosition", &ui::Rt(*selectACardScreen_)));
   selectCardPosition_->SetAnchoredPosition({0, 120});
   selectACardScreen_->SetActive(false);
-  loadout_->transform().SetAsLastSibling();
-  decks->transform().SetAsLastSibling();
+}
 
-  // The copy-and-paste popup.
+// The copy-and-paste popup.
+void DeckBuildingPanel::BuildCopyPastePopup(ui::RectTransform& page) {
   copyPastePanel_ = ui::CreateUiObject("CopyPastePanel", &page);
   ui::Rt(*copyPastePanel_).Stretch();
   copyPastePanelImage_ = copyPastePanel_->AddComponent<ui::Image>();
   copyPastePanelImage_->SetColor({0, 0, 0, 0});
   copyPasteInnerPanel_ = Box("InnerPanel", ui::Rt(*copyPastePanel_), {800, 520}, 0, kBar);
-  auto* copy = SmallButton("CopyButton", ui::Rt(*copyPasteInnerPanel_), Loc(LocalizedStringEnum::COPY, "Copy"), {0, 110}, {500, 120}, kButtonFit, [this] {
+  auto* copy = SmallButton("CopyButton", ui::Rt(*copyPasteInnerPanel_), Loc(LocalizedStringEnum::COPY, "Copy"),
+                           {0, 110}, {500, 120}, kButtonFit, [this] {
                              Click();
                              const int32_t slot = manager_ ? manager_->CopyCurrentDeck() : -1;
                              auto& paste = ui::Rt(pasteButtonText_->gameObject());
@@ -321,15 +354,19 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
                              copyButtonText_->SetText(fmt::format("{} {}", Loc(LocalizedStringEnum::DECK, "DECK"), slot + 1));
                            });
   copyButtonText_ = copy->gameObject().GetComponentInChildren<ui::Text>(true);
-  auto* paste = SmallButton("PasteButton", ui::Rt(*copyPasteInnerPanel_), Loc(LocalizedStringEnum::PASTE, "Paste"), {0, -40}, {500, 120}, kButtonFit, [this] {
+  auto* paste = SmallButton("PasteButton", ui::Rt(*copyPasteInnerPanel_), Loc(LocalizedStringEnum::PASTE, "Paste"),
+                            {0, -40}, {500, 120}, kButtonFit, [this] {
                               SetCopyPastePanelActive(false);
                               if (manager_) manager_->PasteCopiedDeck();
                             });
   pasteButtonText_ = paste->gameObject().GetComponentInChildren<ui::Text>(true);
-  SmallButton("NegativeButton", ui::Rt(*copyPasteInnerPanel_), "X", {340, 200}, {90, 90}, kButtonFit, [this] { SetCopyPastePanelActive(false); });
+  SmallButton("NegativeButton", ui::Rt(*copyPasteInnerPanel_), "X", {340, 200}, {90, 90}, kButtonFit,
+              [this] { SetCopyPastePanelActive(false); });
   copyPastePanel_->SetActive(false);
+}
 
-  // The faction screens.
+// The faction screens.
+void DeckBuildingPanel::BuildFactionScreens(ui::RectTransform& page) {
   auto* reveal = ui::CreateUiObject("FactionDisplayPanel", &page);
   ui::Rt(*reveal).Stretch();
   factionDisplayPanel_ = reveal->AddComponent<FactionDisplayPanel>();

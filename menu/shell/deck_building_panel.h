@@ -212,6 +212,17 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
     platform::engine::GameObject* arrowObject = nullptr;
     platform::engine::GameObject* tintImage = nullptr;
   };
+  // The page's groups, top to bottom, each built on `page` (Build's order).
+  platform::engine::GameObject* BuildDeckRow(platform::ui::RectTransform& page);
+  void BuildLoadout(platform::ui::RectTransform& page);
+  void BuildFactionAndCrit(platform::ui::RectTransform& page);
+  void BuildTabs(platform::ui::RectTransform& page);
+  void BuildCollection(platform::ui::RectTransform& page);
+  void BuildCollectionRows();
+  void BuildDropdown(platform::ui::RectTransform& collection);
+  void BuildSlotSelection(platform::ui::RectTransform& page);
+  void BuildCopyPastePopup(platform::ui::RectTransform& page);
+  void BuildFactionScreens(platform::ui::RectTransform& page);
   CardInfoDisplay* MakeTile(platform::ui::RectTransform& parent, const std::string& name);
   void EnsurePools();
   CardData* Record(int32_t modelIndex, bool isUnit) const;

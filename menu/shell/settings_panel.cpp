@@ -68,6 +68,14 @@ platform::engine::GameObject* BadgeOn(ui::Button& button, ui::Text** count = nul
   return badge;
 }
 
+// The links of the hub's lower rows, each opening its page or popup.
+struct HubLink {
+  const char* name;
+  const char* text;
+  platform::Vector2 at;
+  void (SettingsPanel::*open)();
+};
+
 }  // namespace
 
 const char* SettingsLanguageCode(int32_t index) {
@@ -86,12 +94,6 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
   panel->options_ = std::move(options);
   panel->menu = &menu;
   panel->hub_ = hub;
-  platform::engine::Ref<SettingsPanel> self(panel);
-  auto act = [self](void (SettingsPanel::*method)()) {
-    return [self, method] {
-      if (auto* p = self.get()) (p->*method)();
-    };
-  };
 
   // The switches from the settings (a fresh install has all three on).
   if (auto* prefs = core::PrefsManager::Instance()) {
@@ -101,53 +103,104 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
   }
 
   auto* dimmer = Box("Dimmer", ui::Rt(*hub), {1080, 1920}, 0, {0, 0, 0, 0.5f});
-  dimmer->AddComponent<ui::Button>()->onClick.AddListener(act(&SettingsPanel::ClosePanelsThroughNegativeSpace));
-  panel->card_ = Box("Card", ui::Rt(*hub), {1020, 1640}, 0, kPanel);
-  auto& card = ui::Rt(*panel->card_);
-  Label("Title", card, Caps(core::LocalizedStringEnum::SETTINGS, "SETTINGS"), 60, {600, 100}, 760);
-  At("CloseButton", card, "X", {440, 760}, act(&SettingsPanel::ClosePanelsThroughNegativeSpace), {100, 100});
+  dimmer->AddComponent<ui::Button>()->onClick.AddListener(panel->Act(&SettingsPanel::ClosePanelsThroughNegativeSpace));
+  panel->BuildCard();
+  panel->BuildCommunityPage();
+  panel->BuildDailyLoginPage();
+  panel->BuildRedemptionPanel();
+  panel->BuildAccountPopups(overlayRoot);
 
-  auto switchButton = [&](const char* name, const std::string& text, float x, void (SettingsPanel::*toggle)(), SwitchImages& images) {
-    auto* b = At(name, card, text, {x, 600}, act(toggle));
+  // The gifts as the player data has them.
+  if (auto* user = core::User::Instance()) {
+    panel->SetGiftClaimed(Gift::Facebook, user->FacebookGemClaimed);
+    panel->SetGiftClaimed(Gift::Discord, user->DiscordGemClaimed);
+  }
+  panel->SetSwitchImages();
+  panel->LoginSectionCheck();
+  // Every link, transfer or unlink of a provider refreshes the ticks.
+  if (auto* f = panel->flow_ ? panel->flow_() : nullptr) {
+    panel->providerAuth_ = &f->authApi();
+    panel->providerEvent_ =
+        panel->providerAuth_->LoginProviderEvent.Subscribe(panel->Act(&SettingsPanel::LoginSectionCheck));
+  }
+  menu.openHub = panel->Act(&SettingsPanel::OpenPopupSettingsPanel);
+  hub->SetActive(false);
+  return panel;
+}
+
+std::function<void()> SettingsPanel::Act(void (SettingsPanel::*method)()) {
+  return [self = platform::engine::Ref<SettingsPanel>(this), method] {
+    if (auto* p = self.get()) (p->*method)();
+  };
+}
+
+std::function<void()> SettingsPanel::Open(Page page) {
+  return [self = platform::engine::Ref<SettingsPanel>(this), page] {
+    if (auto* p = self.get()) p->OpenMainPanel(page);
+  };
+}
+
+// The hub's card: the switches, the language, the pages, the account
+// section, the links and the player id, top to bottom.
+void SettingsPanel::BuildCard() {
+  card_ = Box("Card", ui::Rt(*hub_), {1020, 1640}, 0, kPanel);
+  auto& card = ui::Rt(*card_);
+  Label("Title", card, Caps(core::LocalizedStringEnum::SETTINGS, "SETTINGS"), 60, {600, 100}, 760);
+  At("CloseButton", card, "X", {440, 760}, Act(&SettingsPanel::ClosePanelsThroughNegativeSpace), {100, 100});
+
+  auto switchButton = [&](const char* name, const std::string& text, float x, void (SettingsPanel::*toggle)(),
+                          SwitchImages& images) {
+    auto* b = At(name, card, text, {x, 600}, Act(toggle));
     images.on = Box("On", ui::Rt(b->gameObject()), {60, 20}, -36, kOn);
     images.off = Box("Off", ui::Rt(b->gameObject()), {60, 20}, -36, kOff);
   };
-  switchButton("MusicButton", Caps(core::LocalizedStringEnum::MUSIC, "MUSIC"), -330, &SettingsPanel::ToggleMusicSetting, panel->music_);
-  switchButton("SfxButton", "SOUND", 0, &SettingsPanel::ToggleSfxSetting, panel->sfx_);
-  switchButton("DamageButton", "DAMAGE", 330, &SettingsPanel::ToggleDamageValueSetting, panel->damage_);
+  switchButton("MusicButton", Caps(core::LocalizedStringEnum::MUSIC, "MUSIC"), -330, &SettingsPanel::ToggleMusicSetting,
+               music_);
+  switchButton("SfxButton", "SOUND", 0, &SettingsPanel::ToggleSfxSetting, sfx_);
+  switchButton("DamageButton", "DAMAGE", 330, &SettingsPanel::ToggleDamageValueSetting, damage_);
 
-  // The language choice; its popup hands the chosen language back here.
-  panel->languagePopup = ChooseLanguagePopUp::Build(ui::Rt(*hub));
-  panel->languagePopup->onLanguageChosen = [self](core::SelectedLanguage language) {
+  BuildLanguageChoice(card);
+
+  // The pages.
+  At("MailButton", card, Caps(core::LocalizedStringEnum::MAIL, "MAIL"), {-330, 330}, Open(MailPage));
+  auto* community = At("CommunityButton", card, Caps(core::LocalizedStringEnum::COMMUNITY, "COMMUNITY"), {0, 330},
+                       Open(CommunityPage));
+  communityBadge_ = BadgeOn(*community);
+  auto* knowledge = At("KnowledgeButton", card, "WIKI", {330, 330}, Open(KnowledgePage));
+  knowledgeBadge_ = BadgeOn(*knowledge, &knowledgeCount_);
+  At("NewsButton", card, Caps(core::LocalizedStringEnum::NEWS, "NEWS"), {-165, 220}, Open(NewsPage));
+  At("DailyLoginButton", card, "DAILY LOGIN", {165, 220}, Open(DailyLoginPage));
+
+  BuildAccountSection(card);
+  static constexpr HubLink kLinks[] = {
+      {"RedeemButton", "REDEEM CODE", {-165, -100}, &SettingsPanel::OpenRedeemCodePanel},
+      {"HelpButton", "SUPPORT", {165, -100}, &SettingsPanel::OpenHelpAndSupport},
+      {"FAQButton", "FAQ", {-330, -230}, &SettingsPanel::OpenFAQ},
+      {"TermsButton", "TERMS", {0, -230}, &SettingsPanel::OpenTerms},
+      {"PrivacyButton", "PRIVACY", {330, -230}, &SettingsPanel::OpenPrivacy},
+  };
+  for (const auto& link : kLinks) At(link.name, card, link.text, link.at, Act(link.open));
+  BuildPlayerId(card);
+}
+
+// The language choice; its popup hands the chosen language back here.
+void SettingsPanel::BuildLanguageChoice(ui::RectTransform& card) {
+  languagePopup = ChooseLanguagePopUp::Build(ui::Rt(*hub_));
+  platform::engine::Ref<SettingsPanel> self(this);
+  languagePopup->onLanguageChosen = [self](core::SelectedLanguage language) {
     // The popup's languages count from English 1; the settings' from English 0.
     if (auto* p = self.get()) p->ChangeLanguage(static_cast<int32_t>(language) - 1);
   };
-  auto* language = BuildLanguageButton(card, *panel->languagePopup);
+  auto* language = BuildLanguageButton(card, *languagePopup);
   ui::Rt(language->gameObject()).SetSizeDelta({300, 96});
   if (auto* label = language->gameObject().GetComponentInChildren<ui::Text>(true)) label->SetFontSize(34);
   ui::Rt(language->gameObject()).SetAnchoredPosition({0, 470});
+}
 
-  // The pages.
-  At("MailButton", card, Caps(core::LocalizedStringEnum::MAIL, "MAIL"), {-330, 330}, [self] {
-    if (auto* p = self.get()) p->OpenMainPanel(MailPage);
-  });
-  auto* community = At("CommunityButton", card, Caps(core::LocalizedStringEnum::COMMUNITY, "COMMUNITY"), {0, 330}, [self] {
-    if (auto* p = self.get()) p->OpenMainPanel(CommunityPage);
-  });
-  panel->communityBadge_ = BadgeOn(*community);
-  auto* knowledge = At("KnowledgeButton", card, "WIKI", {330, 330}, [self] {
-    if (auto* p = self.get()) p->OpenMainPanel(KnowledgePage);
-  });
-  panel->knowledgeBadge_ = BadgeOn(*knowledge, &panel->knowledgeCount_);
-  At("NewsButton", card, Caps(core::LocalizedStringEnum::NEWS, "NEWS"), {-165, 220}, [self] {
-    if (auto* p = self.get()) p->OpenMainPanel(NewsPage);
-  });
-  At("DailyLoginButton", card, "DAILY LOGIN", {165, 220}, [self] {
-    if (auto* p = self.get()) p->OpenMainPanel(DailyLoginPage);
-  });
-
-  // The account section: a provider's button unlinks it when linked and
-  // starts its linking otherwise.
+// The account section: a provider's button unlinks it when linked and
+// starts its linking otherwise; then signing out.
+void SettingsPanel::BuildAccountSection(ui::RectTransform& card) {
+  platform::engine::Ref<SettingsPanel> self(this);
   auto provider = [&](const char* name, const char* text, float x, core::LoginProvider which) {
     auto* b = At(name, card, text, {x, 60}, [self, which] {
       auto* p = self.get();
@@ -165,32 +218,31 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
     tick->SetActive(false);
     return tick;
   };
-  panel->facebookTick_ = provider("FacebookButton", "FACEBOOK", -330, core::LoginProvider::Facebook);
-  panel->googleTick_ = provider("GoogleButton", "GOOGLE", 0, core::LoginProvider::Google);
-  At("SignOutButton", card, "SIGN OUT", {330, 60}, act(&SettingsPanel::OpenSignOutPopup));
+  facebookTick_ = provider("FacebookButton", "FACEBOOK", -330, core::LoginProvider::Facebook);
+  googleTick_ = provider("GoogleButton", "GOOGLE", 0, core::LoginProvider::Google);
+  At("SignOutButton", card, "SIGN OUT", {330, 60}, Act(&SettingsPanel::OpenSignOutPopup));
+}
 
-  At("RedeemButton", card, "REDEEM CODE", {-165, -100}, act(&SettingsPanel::OpenRedeemCodePanel));
-  At("HelpButton", card, "SUPPORT", {165, -100}, act(&SettingsPanel::OpenHelpAndSupport));
-  At("FAQButton", card, "FAQ", {-330, -230}, act(&SettingsPanel::OpenFAQ));
-  At("TermsButton", card, "TERMS", {0, -230}, act(&SettingsPanel::OpenTerms));
-  At("PrivacyButton", card, "PRIVACY", {330, -230}, act(&SettingsPanel::OpenPrivacy));
-
-  // The version and the player id; tapping the id copies it.
+// The version and the player id; tapping the id copies it.
+void SettingsPanel::BuildPlayerId(ui::RectTransform& card) {
   auto* client = core::ClientManager::Instance();
   Label("Version", card, "v" + (client ? client->GetVersion() : std::string()), 34, {900, 60}, -560);
   const std::string playerId = core::User::Instance() ? core::User::Instance()->UserID() : std::string();
   auto* id = At("UserIdButton", card,
                 core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::PLAYERID, "Player ID") +
                     " : " + playerId,
-                {0, -660}, act(&SettingsPanel::CopyUserId), {940, 90});
+                {0, -660}, Act(&SettingsPanel::CopyUserId), {940, 90});
   if (auto* label = id->gameObject().GetComponentInChildren<ui::Text>(true)) label->SetRichText(false);
-  panel->copied_ = Box("UserIdCopiedPopup", card, {500, 80}, -740, {0.1f, 0.5f, 0.3f, 1});
-  Label("Text", ui::Rt(*panel->copied_), "Copied!", 36, {480, 70});
-  panel->copied_->SetActive(false);
+  copied_ = Box("UserIdCopiedPopup", card, {500, 80}, -740, {0.1f, 0.5f, 0.3f, 1});
+  Label("Text", ui::Rt(*copied_), "Copied!", 36, {480, 70});
+  copied_->SetActive(false);
+}
 
-  // The community page: its two gifts, each paying gems once.
-  panel->communityPage_ = Box("CommunityPage", ui::Rt(*hub), {1020, 1200}, 0, kPanel);
-  auto& page = ui::Rt(*panel->communityPage_);
+// The community page: its two gifts, each paying gems once.
+void SettingsPanel::BuildCommunityPage() {
+  platform::engine::Ref<SettingsPanel> self(this);
+  communityPage_ = Box("CommunityPage", ui::Rt(*hub_), {1020, 1200}, 0, kPanel);
+  auto& page = ui::Rt(*communityPage_);
   Label("Title", page, "COMMUNITY", 56, {800, 100}, 500);
   auto giftParts = [&](const char* name, const char* text, float y, Gift which) {
     GiftParts parts;
@@ -204,50 +256,58 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
     Label("Text", ui::Rt(*parts.unclaimed), "+ GEMS", 28, {300, 40}, -50);
     return parts;
   };
-  panel->facebook_ = giftParts("FacebookGift", "FOLLOW US", 250, Gift::Facebook);
-  panel->discord_ = giftParts("DiscordGift", "JOIN THE CHAT", 60, Gift::Discord);
-  panel->communityMessage_ = Label("Message", page, "", 36, {900, 80}, -120);
-  panel->communityMessage_->SetColor(kRed);
-  At("BackButton", page, "BACK", {0, -480}, act(&SettingsPanel::ClosePanelsThroughNegativeSpace));
-  panel->communityPage_->SetActive(false);
+  facebook_ = giftParts("FacebookGift", "FOLLOW US", 250, Gift::Facebook);
+  discord_ = giftParts("DiscordGift", "JOIN THE CHAT", 60, Gift::Discord);
+  communityMessage_ = Label("Message", page, "", 36, {900, 80}, -120);
+  communityMessage_->SetColor(kRed);
+  At("BackButton", page, "BACK", {0, -480}, Act(&SettingsPanel::ClosePanelsThroughNegativeSpace));
+  communityPage_->SetActive(false);
+}
 
-  // The daily-login page: a root its owner fills.
-  panel->dailyLoginPage_ = Box("DailyLoginPage", ui::Rt(*hub), {1020, 1400}, 0, kPanel);
-  panel->dailyLoginRoot = &ui::Rt(*panel->dailyLoginPage_);
-  At("BackButton", *panel->dailyLoginRoot, "BACK", {0, -600}, act(&SettingsPanel::ClosePanelsThroughNegativeSpace));
-  panel->dailyLoginPage_->SetActive(false);
+// The daily-login page: a root its owner fills.
+void SettingsPanel::BuildDailyLoginPage() {
+  dailyLoginPage_ = Box("DailyLoginPage", ui::Rt(*hub_), {1020, 1400}, 0, kPanel);
+  dailyLoginRoot = &ui::Rt(*dailyLoginPage_);
+  At("BackButton", *dailyLoginRoot, "BACK", {0, -600}, Act(&SettingsPanel::ClosePanelsThroughNegativeSpace));
+  dailyLoginPage_->SetActive(false);
+}
 
-  // The redemption code box.
-  panel->redemption_ = ui::CreateUiObject("RedemptionPanel", &ui::Rt(*hub));
-  ui::Rt(*panel->redemption_).SetSizeDelta({1080, 1920});
-  Box("Dimmer", ui::Rt(*panel->redemption_), {1080, 1920}, 0, {0, 0, 0, 0.5f});
-  auto* redeem = Box("Card", ui::Rt(*panel->redemption_), {940, 640}, 0, kPanel);
+// The redemption code box.
+void SettingsPanel::BuildRedemptionPanel() {
+  redemption_ = ui::CreateUiObject("RedemptionPanel", &ui::Rt(*hub_));
+  ui::Rt(*redemption_).SetSizeDelta({1080, 1920});
+  Box("Dimmer", ui::Rt(*redemption_), {1080, 1920}, 0, {0, 0, 0, 0.5f});
+  auto* redeem = Box("Card", ui::Rt(*redemption_), {940, 640}, 0, kPanel);
   auto& r = ui::Rt(*redeem);
   Label("Title", r, core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::REDEMPTIONCODE,
                                                                           "Redemption Code"),
         50, {860, 90}, 230);
   auto* input = Box("CodeInput", r, {760, 110}, 100, {1, 1, 1, 0.15f});
-  panel->promoInput_ = input->AddComponent<ui::InputField>();
-  panel->promoInput_->characterLimit = 64;
-  panel->promoInput_->textComponent = Label("Text", ui::Rt(*input), "", 44, {740, 100});
-  panel->promoInput_->textComponent->SetRichText(false);
-  panel->promoResult_ = Label("Result", r, "", 36, {860, 70}, -20);
-  panel->promoResult_->SetRichText(false);
-  panel->promoUse_ = At("UseButton", r, "USE", {-200, -200}, act(&SettingsPanel::SendPromoCodeButton), {340, 120});
-  panel->promoClose_ = At("CloseButton", r, "CLOSE", {200, -200}, act(&SettingsPanel::CloseRedeemCodePanel), {340, 120});
-  panel->redemption_->SetActive(false);
+  promoInput_ = input->AddComponent<ui::InputField>();
+  promoInput_->characterLimit = 64;
+  promoInput_->textComponent = Label("Text", ui::Rt(*input), "", 44, {740, 100});
+  promoInput_->textComponent->SetRichText(false);
+  promoResult_ = Label("Result", r, "", 36, {860, 70}, -20);
+  promoResult_->SetRichText(false);
+  promoUse_ = At("UseButton", r, "USE", {-200, -200}, Act(&SettingsPanel::SendPromoCodeButton), {340, 120});
+  promoClose_ = At("CloseButton", r, "CLOSE", {200, -200}, Act(&SettingsPanel::CloseRedeemCodePanel), {340, 120});
+  redemption_->SetActive(false);
+}
 
-  panel->signOutPopup = SignOutPopup::Build(ui::Rt(*hub), act(&SettingsPanel::SignOutAction));
-  // The conflict popup opens over the menu when a link meets another account.
-  panel->accountLinkPopup = AlreadyLinkedPopup::Build(overlayRoot, [self]() -> backend::http::AuthAPIManager* {
+// The sign-out popup, and the conflict popup that opens over the menu when a
+// link meets another account.
+void SettingsPanel::BuildAccountPopups(ui::RectTransform& overlayRoot) {
+  platform::engine::Ref<SettingsPanel> self(this);
+  signOutPopup = SignOutPopup::Build(ui::Rt(*hub_), Act(&SettingsPanel::SignOutAction));
+  accountLinkPopup = AlreadyLinkedPopup::Build(overlayRoot, [self]() -> backend::http::AuthAPIManager* {
     auto* f = self && self->flow_ ? self->flow_() : nullptr;
     return f ? &f->authApi() : nullptr;
   });
-  panel->accountLinkPopup->relogUser = [self] {
+  accountLinkPopup->relogUser = [self] {
     // Load from the start with the other account, keeping the rest.
     if (auto* f = self && self->flow_ ? self->flow_() : nullptr) f->RelogUser(true, false, false);
   };
-  panel->accountLinkPopup->dataErrorRelog = [self] {
+  accountLinkPopup->dataErrorRelog = [self] {
     if (!self) return;
     if (auto* hooks = core::Service<core::BackendFlowHooks>::Get(*self->runtime_)) {
       hooks->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError, core::PredefinedActionTypes::Relog, true,
@@ -256,25 +316,8 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
       f->RelogUser(true, false, false);
     }
   };
-  panel->accountLinkPopup->linked = act(&SettingsPanel::LoginSectionCheck);
-  core::Service<core::AccountLinkPopup>::Provide(runtime, panel->accountLinkPopup,
-                                                 &panel->accountLinkPopup->gameObject());
-
-  // The gifts as the player data has them.
-  if (auto* user = core::User::Instance()) {
-    panel->SetGiftClaimed(Gift::Facebook, user->FacebookGemClaimed);
-    panel->SetGiftClaimed(Gift::Discord, user->DiscordGemClaimed);
-  }
-  panel->SetSwitchImages();
-  panel->LoginSectionCheck();
-  // Every link, transfer or unlink of a provider refreshes the ticks.
-  if (auto* f = panel->flow_ ? panel->flow_() : nullptr) {
-    panel->providerAuth_ = &f->authApi();
-    panel->providerEvent_ = panel->providerAuth_->LoginProviderEvent.Subscribe(act(&SettingsPanel::LoginSectionCheck));
-  }
-  menu.openHub = act(&SettingsPanel::OpenPopupSettingsPanel);
-  hub->SetActive(false);
-  return panel;
+  accountLinkPopup->linked = Act(&SettingsPanel::LoginSectionCheck);
+  core::Service<core::AccountLinkPopup>::Provide(*runtime_, accountLinkPopup, &accountLinkPopup->gameObject());
 }
 
 void SettingsPanel::OnDestroy() {

@@ -143,6 +143,18 @@ class SettingsPanel final : public platform::engine::Behaviour {
   void OnDestroy() override;
 
  private:
+  // A callback running `method` (or opening `page`) while the panel lives.
+  std::function<void()> Act(void (SettingsPanel::*method)());
+  std::function<void()> Open(Page page);
+  // The hub's parts, in the hub's order.
+  void BuildCard();
+  void BuildLanguageChoice(platform::ui::RectTransform& card);
+  void BuildAccountSection(platform::ui::RectTransform& card);
+  void BuildPlayerId(platform::ui::RectTransform& card);
+  void BuildCommunityPage();
+  void BuildDailyLoginPage();
+  void BuildRedemptionPanel();
+  void BuildAccountPopups(platform::ui::RectTransform& overlayRoot);
   void SetSwitchImages();
   void SetGiftClaimed(Gift gift, bool claimed);
   void OpenLink(const std::string& url);

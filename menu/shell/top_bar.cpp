@@ -233,8 +233,10 @@ void ResourcePanel::Build(ui::RectTransform& page, std::function<void(bool isGol
   };
   goldTooltipRT = anchor("GoldTooltipAnchor", kGoldX - kSideButton);
   gemTooltipRT = anchor("GemTooltipAnchor", kGemX - kSideButton);
-  goldInfoButton = SmallButton("GoldInfoButton", bar, "i", {kGoldX - kSideButton, 0}, {56, 56}, kButtonFit, [this] { OnGoldInfoButtonClicked(); });
-  gemInfoButton = SmallButton("GemInfoButton", bar, "i", {kGemX - kSideButton, 0}, {56, 56}, kButtonFit, [this] { OnGemInfoButtonClicked(); });
+  goldInfoButton = SmallButton("GoldInfoButton", bar, "i", {kGoldX - kSideButton, 0}, {56, 56}, kButtonFit,
+                               [this] { OnGoldInfoButtonClicked(); });
+  gemInfoButton = SmallButton("GemInfoButton", bar, "i", {kGemX - kSideButton, 0}, {56, 56}, kButtonFit,
+                              [this] { OnGemInfoButtonClicked(); });
   moreGoldButton = SmallButton("MoreGoldButton", bar, "+", {kGoldX + kSideButton, 0}, {56, 56}, kButtonFit, [goToShop] {
     Click();
     if (goToShop) goToShop(true);

@@ -359,8 +359,10 @@ void UnitInfoPanel::Build(ui::RectTransform& parent, FlowSource flow) {
     else OnHeroLevelIncreasePressed();
   });
   levelButtonText_ = TextOf(levelButton_);
-  powerUpButton_ = SmallButton("PowerUpButton", p, "", {-60, -530}, {240, 90}, kButtonFit, [this] { OnManaPowerUpPressed(); });
-  mergeButton_ = SmallButton("MergeButton", p, "", {200, 530 - 1060}, {260, 90}, kButtonFit, [this] { OnMergeIncreasePressed(); });
+  powerUpButton_ =
+      SmallButton("PowerUpButton", p, "", {-60, -530}, {240, 90}, kButtonFit, [this] { OnManaPowerUpPressed(); });
+  mergeButton_ =
+      SmallButton("MergeButton", p, "", {200, 530 - 1060}, {260, 90}, kButtonFit, [this] { OnMergeIncreasePressed(); });
   // One drawn step per previewed level: mana blue for the power-up, gold for the merge.
   auto& sprites = ui::UiSystem::Of(runtime()).sprites();
   const std::string step = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Step);
@@ -387,12 +389,14 @@ void UnitInfoPanel::Build(ui::RectTransform& parent, FlowSource flow) {
     padlock->GetComponent<ui::Image>()->SetSprite(lock);
     padlock->GetComponent<ui::Image>()->raycastTarget = false;
   }
-  upgrade_ = SmallButton("UpgradeButton", p, "", {-220, -650}, {400, 120}, kButtonFit, [this] { OnUpgradeButtonClicked(); });
+  upgrade_ =
+      SmallButton("UpgradeButton", p, "", {-220, -650}, {400, 120}, kButtonFit, [this] { OnUpgradeButtonClicked(); });
   upgradeImage_ = upgrade_->gameObject().GetComponent<ui::Image>();
   price_ = TextOf(upgrade_);
   discount_ = &Label("Discount", ui::Rt(upgrade_->gameObject()), "", 28, {120, 40}, 50)->gameObject();
   slash_ = Box("Slash", ui::Rt(upgrade_->gameObject()), {200, 6}, 0, kRed);
-  summon_ = SmallButton("SummonButton", p, "SUMMON", {-220, -650}, {400, 120}, kButtonFit, [this] { OnSummonButtonClicked(); });
+  summon_ = SmallButton("SummonButton", p, "SUMMON", {-220, -650}, {400, 120}, kButtonFit,
+                        [this] { OnSummonButtonClicked(); });
   summonImage_ = summon_->gameObject().GetComponent<ui::Image>();
   use_ = SmallButton("UseButton", p, "USE", {220, -650}, {400, 120}, kButtonFit, [this] {
     Click();

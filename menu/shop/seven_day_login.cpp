@@ -517,7 +517,8 @@ SevenDayLoginManager& BuildSevenDayLogin(platform::engine::Runtime& runtime, met
     }
     content->mainClaimedShadow = &Img("Shadow", rt, size, {}, {0, 0, 0, 0.55f})->gameObject();
     Show(content->mainClaimedShadow, false);
-    content->claimButton = Btn("ClaimButton", rt, {size.x - 40, 70}, {0, -size.y / 2 + 45}, kClaimColour, "CLAIM", kLabelSize);
+    content->claimButton =
+        Btn("ClaimButton", rt, {size.x - 40, 70}, {0, -size.y / 2 + 45}, kClaimColour, "CLAIM", kLabelSize);
     content->claimButton->SetInteractable(false);  // until the player's list reaches the day
     // The claim pin stands on the day's own claim button (it sits 165 below
     // its place), so the open day shows one CLAIM, not a second over its picture.

@@ -120,7 +120,8 @@ ThematicLiveOpsNavigationPanel* ThematicLiveOpsNavigationPanel::Create(ui::RectT
   static constexpr const char* kNames[] = {"ShopButton", "RouletteButton", "QuestButton", "CollectionButton"};
   static constexpr const char* kTexts[] = {"SHOP", "ROULETTE", "QUESTS", "COLLECTION"};
   for (int32_t i = 0; i < 4; ++i) {
-    auto* b = SmallButton(kNames[i], root, kTexts[i], {-405.0f + 270.0f * static_cast<float>(i), 0}, {250, 140}, themed::kButtonFit);
+    auto* b = SmallButton(kNames[i], root, kTexts[i], {-405.0f + 270.0f * static_cast<float>(i), 0}, {250, 140},
+                          themed::kButtonFit);
     if (auto* label = themed::LabelOf(b)) label->SetFontSize(34);
     const Tab tab = static_cast<Tab>(i);
     // The switch first: the bound actions open the tab's screen after it.

@@ -120,7 +120,9 @@ RouletteCurrencyPurchasePopup* RouletteCurrencyPurchasePopup::Create(ui::RectTra
 void RouletteCurrencyPurchasePopup::AddPack() {
   auto& row = ui::Rt(*Child(*canvas, "MainPopup"));
   const auto i = static_cast<int32_t>(buttons.size());
-  auto* b = SmallButton("Pack" + std::to_string(i), row, "", {-300.0f + 300.0f * static_cast<float>(i % 3), 60.0f - 400.0f * static_cast<float>(i / 3)}, {280, 380}, themed::kButtonFit);
+  auto* b = SmallButton("Pack" + std::to_string(i), row, "",
+                        {-300.0f + 300.0f * static_cast<float>(i % 3), 60.0f - 400.0f * static_cast<float>(i / 3)},
+                        {280, 380}, themed::kButtonFit);
   auto& br = ui::Rt(b->gameObject());
   if (auto* label = Child(b->gameObject(), "Label")) label->SetActive(false);
   amountTexts.push_back(Label("AmountText", br, "", 52, {260, 80}, 80));
@@ -232,7 +234,8 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   p->fillRect->SetPivot({0, 0.5f});
   p->milestoneInfoButton = SmallButton("MilestoneInfoButton", road, "i", {420, 100}, {80, 80}, themed::kButtonFit);
   battle::screen::DrawAsMark(*p->milestoneInfoButton, battle::screen::MenuMark::Info);
-  p->milestoneRewardButton = SmallButton("MilestoneRewardButton", road, "", {-360, -70}, {220, 220}, themed::kButtonFit);
+  p->milestoneRewardButton =
+      SmallButton("MilestoneRewardButton", road, "", {-360, -70}, {220, 220}, themed::kButtonFit);
   auto& claim = ui::Rt(p->milestoneRewardButton->gameObject());
   Show(Child(claim.gameObject(), "Label"), false);
   p->currentMilestoneRewardImage = Box("CurrentRewardImage", claim, {150, 150}, 20, {1, 1, 1, 1})->GetComponent<ui::Image>();
