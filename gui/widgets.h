@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+// The look and its builders (Box, Label, MakeButton, Show); they declare
+// the platform widgets these builders make.
 #include "gui/screen_parts.h"
 #include "platform/base/math.h"
 #include "platform/engine/game_object.h"
@@ -14,12 +16,6 @@
 namespace platform::tween {
 class TweenRunner;
 }
-namespace platform::ui {
-class Button;
-class Image;
-class RectTransform;
-class Text;
-}  // namespace platform::ui
 
 namespace gui::parts {
 
