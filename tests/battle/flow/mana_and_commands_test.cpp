@@ -510,7 +510,7 @@ TEST(ForfeitTest, PvPResignsGoToTheOtherPlayerAndCoOpHasNone) {
     if (c.finished) { EXPECT_EQ(s->winnerUserIndex(), c.winner) << c.sender; }
     // The request operation sends nothing in co-op either.
     if (c.coop) {
-      m.AsPlayer(c.sender, [](ScriptedPlayer& p) { p.ForfeitMatch(); });
+      m.AsPlayer(c.sender, [](ScriptedPlayer& p) { p.Send(battle::flow::command::Forfeit{}); });
       m.Settle();
       EXPECT_FALSE(s->finished());
     }
