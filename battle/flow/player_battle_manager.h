@@ -1,6 +1,7 @@
 // The player's networked object, one per player connection, owned by its
-// client: the only way a player acts on a running match. The client's
-// request operations send the commands; the server takes the sender's
+// client: the only way a player acts on a running match. It registers one
+// remote call per row of match_commands.h and sends a posted row after the
+// row's client check; the server takes the sender's
 // player from the connection that carried a command (never from the
 // command), checks it against the match and applies it through the running
 // match manager, which answers with its remote calls and synchronised
