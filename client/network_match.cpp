@@ -137,27 +137,8 @@ float NetworkMatch::Countdown() const {
   return m && m->isGameStarted.Get() ? 0.0f : 1.0f;
 }
 
-namespace {
-battle::flow::PlayerBattleManager* Player() { return battle::flow::PlayerBattleManager::Local(); }
-}  // namespace
-
-void NetworkMatch::Summon() {
-  if (auto* p = Player()) p->Summon();
-}
-void NetworkMatch::Merge(int fromX, int fromY, int toX, int toY) {
-  if (auto* p = Player()) p->Merge(fromX, fromY, toX, toY);
-}
-void NetworkMatch::UpgradeUnit(int deckSlot) {
-  if (auto* p = Player()) p->UpgradeUnit(deckSlot);
-}
-void NetworkMatch::UseHeroSpell() {
-  if (auto* p = Player()) p->CastHeroSpell();
-}
-void NetworkMatch::SendEmoji(int emojiIndex) {
-  if (auto* p = Player()) p->SendEmoji(emojiIndex);
-}
-void NetworkMatch::Forfeit() {
-  if (auto* p = Player()) p->ForfeitMatch();
+void NetworkMatch::Deliver(const battle::flow::MatchCommand& command) {
+  if (auto* p = battle::flow::PlayerBattleManager::Local()) p->Post(command);
 }
 
 NetworkBattleSession::NetworkBattleSession(Runtime& client, const battle::bot::BotMatchContent& content,

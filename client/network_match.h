@@ -75,12 +75,7 @@ class NetworkMatch final : public battle::screen::ShownMatch {
   int LocalPlayerIndex() const override;
   int PingMilliseconds() const override;
   float Countdown() const override;
-  void Summon() override;
-  void Merge(int fromX, int fromY, int toX, int toY) override;
-  void UpgradeUnit(int deckSlot) override;
-  void UseHeroSpell() override;
-  void SendEmoji(int emojiIndex) override;
-  void Forfeit() override;
+  void Deliver(const battle::flow::MatchCommand& command) override;
 
  private:
   platform::engine::Runtime& client_;

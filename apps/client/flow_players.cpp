@@ -36,12 +36,12 @@ void ScriptedPlayer::Frame(battle::screen::ShownMatch& match, double now) {
   // The summon button as a person presses it (its sound with it), while it takes a tap.
   constexpr const char* kSummon = "UserSummonPanel/SummonButton";
   if (::client::IsTappable(kSummon)) ::client::Tap(kSummon);
-  else match.Summon();
+  else match.Post<battle::flow::command::Summon>();
   if (const auto pair = match.clientScene().unitManager(0).board().FirstMergeablePair()) {
     const auto [a, b] = *pair;
-    match.Merge(a / 3, a % 3, b / 3, b % 3);
+    match.Post<battle::flow::command::Merge>(a / 3, a % 3, b / 3, b % 3);
   }
-  match.UpgradeUnit(slot_++ % 5);
+  match.Post<battle::flow::command::UpgradeUnit>(slot_++ % 5);
 }
 
 void ScriptedPlayer::SoundMarks() {

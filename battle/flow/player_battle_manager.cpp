@@ -50,45 +50,12 @@ bool PlayerBattleManager::CanRequest(std::string_view operation) const {
   return isOwned();
 }
 
-void PlayerBattleManager::Summon() {
-  if (CanRequest("Summon")) CmdSummon();
-}
-
-void PlayerBattleManager::Merge(int fx, int fy, int tx, int ty) {
-  if (!CanRequest("Merge")) return;
-  auto onBoard = [](int x, int y) { return x >= 0 && x < 5 && y >= 0 && y < 3; };
-  if (!onBoard(fx, fy) || !onBoard(tx, ty)) return;
-  CmdMerge(static_cast<uint8_t>(fx), static_cast<uint8_t>(fy), static_cast<uint8_t>(tx), static_cast<uint8_t>(ty));
-}
-
-void PlayerBattleManager::UpgradeUnit(int slot) {
-  if (!CanRequest("UpgradeUnit") || slot < 0 || slot >= DECK_SIZE) return;
-  // The own board's slot must be below the top level.
-  BaseGameManager* m = RunningManager();
-  if (m && !m->PowerUpPrice(0, slot)) return;
-  CmdUpgradeUnit(static_cast<uint8_t>(slot));
-}
-
-void PlayerBattleManager::CastHeroSpell() {
-  if (CanRequest("CastHeroSpell")) CmdUseHeroSpell();
-}
-
-void PlayerBattleManager::SendEmoji(int emojiIndex) {
-  if (!CanRequest("SendEmoji") || emojiIndex < INT16_MIN || emojiIndex > INT16_MAX) return;
-  CmdSendEmoji(static_cast<int16_t>(emojiIndex));
-}
-
-void PlayerBattleManager::ForfeitMatch() {
-  if (!CanRequest("ForfeitMatch")) return;
-  BaseGameManager* m = RunningManager();
-  // Co-op partners have no resign; outside play it would be refused.
-  if (!m || m->options().isCoOpGamePlay || !m->IsPlaying.Get()) return;
-  CmdForfeitMatch();
+void PlayerBattleManager::Post(const MatchCommand& command) {
+  std::visit([this](const auto& row) { Send(row); }, command);
 }
 
 void PlayerBattleManager::CloseCoopAfkWarningPanel() {
-  if (!CanRequest("CloseCoopAfkWarningPanel")) return;
-  CmdScreenTapOnWarning();
+  if (!Send(command::ScreenTapOnWarning{})) return;
   if (BaseGameManager* m = RunningManager()) m->SetActiveTapToScreenPanel(false, "");
   isAfkWarningMessageActive = false;
 }
@@ -113,15 +80,5 @@ void PlayerBattleManager::OnAfkWarning(uint8_t, bool teammate) {
   if (BaseGameManager* m = RunningManager()) m->SetActiveTapToScreenPanel(true, text);
   isAfkWarningMessageActive = true;
 }
-
-void PlayerBattleManager::Summon(BaseGameManager& m, int c) { m.CmdSummon(c); }
-void PlayerBattleManager::Merge(BaseGameManager& m, int c, int fx, int fy, int tx, int ty) {
-  m.CmdMerge(c, fx, fy, tx, ty);
-}
-void PlayerBattleManager::HeroSpell(BaseGameManager& m, int c) { m.CmdUseHeroSpell(c); }
-void PlayerBattleManager::Upgrade(BaseGameManager& m, int c, int slot) { m.CmdUpgradeUnit(c, slot); }
-void PlayerBattleManager::Emoji(BaseGameManager& m, int c, int e) { m.CmdSendEmoji(c, e); }
-void PlayerBattleManager::Forfeit(BaseGameManager& m, int c) { m.CmdForfeitMatch(c); }
-void PlayerBattleManager::ScreenTap(BaseGameManager& m, int c) { m.CmdScreenTapOnWarning(c); }
 
 }  // namespace battle::flow

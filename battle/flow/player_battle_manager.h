@@ -1,6 +1,7 @@
 // The player's networked object, one per player connection, owned by its
-// client: the only way a player acts on a running match. The client's
-// request operations send the commands; the server takes the sender's
+// client: the only way a player acts on a running match. It registers one
+// remote call per row of match_commands.h and sends a posted row after the
+// row's client check; the server takes the sender's
 // player from the connection that carried a command (never from the
 // command), checks it against the match and applies it through the running
 // match manager, which answers with its remote calls and synchronised
@@ -10,7 +11,10 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <variant>
 
+#include "battle/flow/match_commands.h"
 #include "platform/net/connection.h"
 #include "platform/net/network_behaviour.h"
 
@@ -30,44 +34,47 @@ class PlayerBattleManager : public platform::net::NetworkBehaviour {
   bool isAfkWarningMessageActive = false;
 
   // ---- client requests (each sent only by the owner's active client) ----
-  void Summon();
-  void Merge(int mergeFromX, int mergeFromY, int mergeToX, int mergeToY);
-  // unitDeckIndex: the battle-deck slot, 0 to 4.
-  void UpgradeUnit(int unitDeckIndex);
-  void CastHeroSpell();
-  void SendEmoji(int emojiIndex);
-  // A PvP resign (the surrender dialog), only while the match plays.
-  void ForfeitMatch();
+  // Sends the row's command when its client check takes it; false when it
+  // was not sent.
+  template <class Row>
+  bool Send(const Row& row);
+  void Post(const MatchCommand& command);
   // The first touch on the screen while a co-op warning shows.
   void CloseCoopAfkWarningPanel();
   // The client's connection went down for a rejoin: the panel goes.
   void HandleAfkWarning(int playerIndex);
 
-  // ---- commands: the server acts for the sender's own player ----
-  platform::net::Command<> CmdSummon{this, "CmdSummon", [](platform::net::NetworkConnection& s) {
-                                       Run([&](BaseGameManager& m) { Summon(m, s.connectionId()); });
-                                     }};
-  platform::net::Command<uint8_t, uint8_t, uint8_t, uint8_t> CmdMerge{
-      this, "CmdMerge", [](platform::net::NetworkConnection& s, uint8_t fx, uint8_t fy, uint8_t tx, uint8_t ty) {
-        Run([&](BaseGameManager& m) { Merge(m, s.connectionId(), fx, fy, tx, ty); });
-      }};
-  platform::net::Command<> CmdUseHeroSpell{this, "CmdUseHeroSpell", [](platform::net::NetworkConnection& s) {
-                                             Run([&](BaseGameManager& m) { HeroSpell(m, s.connectionId()); });
-                                           }};
-  platform::net::Command<uint8_t> CmdUpgradeUnit{this, "CmdUpgradeUnit",
-                                                 [](platform::net::NetworkConnection& s, uint8_t slot) {
-                                                   Run([&](BaseGameManager& m) { Upgrade(m, s.connectionId(), slot); });
-                                                 }};
-  platform::net::Command<int16_t> CmdSendEmoji{this, "CmdSendEmoji", [](platform::net::NetworkConnection& s, int16_t e) {
-                                                 Run([&](BaseGameManager& m) { Emoji(m, s.connectionId(), e); });
-                                               }};
-  platform::net::Command<> CmdForfeitMatch{this, "CmdForfeitMatch", [](platform::net::NetworkConnection& s) {
-                                             Run([&](BaseGameManager& m) { Forfeit(m, s.connectionId()); });
-                                           }};
-  platform::net::Command<> CmdScreenTapOnWarning{this, "CmdScreenTapOnWarning",
-                                                 [](platform::net::NetworkConnection& s) {
-                                                   Run([&](BaseGameManager& m) { ScreenTap(m, s.connectionId()); });
-                                                 }};
+  // ---- commands: one remote call per row; the server acts for the sender's own player ----
+  template <class Row, class Wire = typename Row::Wire>
+  class Channel;
+  template <class Row, class... A>
+  class Channel<Row, std::tuple<A...>> : public platform::net::Command<A...> {
+   public:
+    explicit Channel(PlayerBattleManager* owner)
+        : platform::net::Command<A...>(
+              owner, Row::kName,
+              [](platform::net::NetworkConnection& s, const A&... a) {
+                if (BaseGameManager* m = RunningManager()) Row::Run(*m, s.connectionId(), a...);
+              },
+              platform::net::CommandOptions{.channel = Row::kChannel}) {}
+  };
+  template <class Row>
+  const Channel<Row>& ChannelOf() const {
+    return std::get<Channel<Row>>(channels_);
+  }
+
+ private:
+  command::All::Tuple<Channel> channels_ = command::All::Make<Channel>(this);
+
+ public:
+  // The calls by their wire names, for tests that write raw arguments.
+  const Channel<command::Summon>& CmdSummon = ChannelOf<command::Summon>();
+  const Channel<command::Merge>& CmdMerge = ChannelOf<command::Merge>();
+  const Channel<command::HeroSpell>& CmdUseHeroSpell = ChannelOf<command::HeroSpell>();
+  const Channel<command::UpgradeUnit>& CmdUpgradeUnit = ChannelOf<command::UpgradeUnit>();
+  const Channel<command::Emoji>& CmdSendEmoji = ChannelOf<command::Emoji>();
+  const Channel<command::Forfeit>& CmdForfeitMatch = ChannelOf<command::Forfeit>();
+  const Channel<command::ScreenTapOnWarning>& CmdScreenTapOnWarning = ChannelOf<command::ScreenTapOnWarning>();
 
   // ---- target calls to the owner's client ----
   platform::net::TargetRpc<uint8_t> RpcSendAfkWaring{this, "RpcSendAfkWaring",
@@ -80,21 +87,19 @@ class PlayerBattleManager : public platform::net::NetworkBehaviour {
   void OnStopClient() override;
 
  private:
-  template <class Fn>
-  static void Run(Fn&& fn) {
-    if (BaseGameManager* m = RunningManager()) fn(*m);
-  }
   static BaseGameManager* RunningManager();
-  static void Summon(BaseGameManager& m, int connectionId);
-  static void Merge(BaseGameManager& m, int connectionId, int fx, int fy, int tx, int ty);
-  static void HeroSpell(BaseGameManager& m, int connectionId);
-  static void Upgrade(BaseGameManager& m, int connectionId, int slot);
-  static void Emoji(BaseGameManager& m, int connectionId, int e);
-  static void Forfeit(BaseGameManager& m, int connectionId);
-  static void ScreenTap(BaseGameManager& m, int connectionId);
   // A request leaves only from the owner's active client.
   bool CanRequest(std::string_view operation) const;
   void OnAfkWarning(uint8_t type, bool teammate);
 };
+
+template <class Row>
+bool PlayerBattleManager::Send(const Row& row) {
+  if (!CanRequest(Row::kOperation)) return false;
+  const std::optional<typename Row::Wire> wire = row.Encode(RunningManager());
+  if (!wire) return false;
+  std::apply(ChannelOf<Row>(), *wire);
+  return true;
+}
 
 }  // namespace battle::flow

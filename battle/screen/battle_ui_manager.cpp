@@ -776,7 +776,7 @@ void BattleUIManager::BuildEmojiPanel() {
   else deck = {0, 1, 2, 3, 4};
   EmojiBattleManager::Port port;
   port.send = [this](int emojiIndex) {
-    if (match_) match_->SendEmoji(emojiIndex);
+    if (match_) match_->Post<flow::command::Emoji>(emojiIndex);
   };
   port.isPlaying = [this] { return !resultShown(); };
   port.toggleForEmoteLayout = [this](bool active) { ToggleForEmoteLayout(active); };
@@ -798,15 +798,15 @@ void BattleUIManager::BuildResultPanel() {
 
 void BattleUIManager::OnSummonButtonPressed() {
   if (match_) BattleSound("battle_action_summon", core::SFX::Summon);
-  if (match_) match_->Summon();
+  if (match_) match_->Post<flow::command::Summon>();
 }
 
 void BattleUIManager::OnUpgradeButtonPressed(int index) {
-  if (match_ && index >= 0 && index < 5) match_->UpgradeUnit(index);
+  if (match_ && index >= 0 && index < 5) match_->Post<flow::command::UpgradeUnit>(index);
 }
 
 void BattleUIManager::OnHeroSpellButtonPressed() {
-  if (match_) match_->UseHeroSpell();
+  if (match_) match_->Post<flow::command::HeroSpell>();
 }
 
 
@@ -830,7 +830,7 @@ void BattleUIManager::OnSurrenderButtonOutPressed() {
 
 void BattleUIManager::OnResignButtonPressed() {
   auto* m = Manager();
-  if (match_ && m && !m->IsCoop() && m->IsPlaying.Get()) match_->Forfeit();
+  if (match_ && m && !m->IsCoop() && m->IsPlaying.Get()) match_->Post<flow::command::Forfeit>();
 }
 
 // ---------------------------------------------------------------- match display
@@ -1544,7 +1544,7 @@ void BattleUIManager::MergeUnits(units::Unit& dragged, units::Unit& target, int)
   auto& board = match_->clientScene().unitManager(0).board();
   const units::GridSlot& from = board.GetGridSlot(dragged);
   const units::GridSlot& to = board.GetGridSlot(target);
-  match_->Merge(from.x, from.y, to.x, to.y);
+  match_->Post<flow::command::Merge>(from.x, from.y, to.x, to.y);
 }
 
 void BattleUIManager::ShowMergeableUnits(units::Unit& dragged, int userIndex) {

@@ -388,88 +388,79 @@ float LocalBotMatch::Countdown() const {
   return m && m->isGameStarted.Get() ? 0.0f : 1.0f;
 }
 
+void LocalBotMatch::Deliver(const flow::MatchCommand& command) {
+  if (options_.tutorial && std::visit([this](const auto& row) { return InTutorial(row); }, command)) return;
+  if (auto* p = Player()) p->Post(command);
+}
+
 // In the tutorial the presses run on the phone's own server through the
 // script, and only those the script has enabled.
-void LocalBotMatch::Summon() {
-  if (options_.tutorial) {
-    OnServer([this] {
-      TutorialManager* t = tutorial_.get();
-      if (!t) return;
-      // A press the step does not take yet is told, not swallowed.
-      if (!tutorialView_->Enabled("summonButton")) {
-        tutorialView_->RefuseSummon(SummonRefusal::NotNow);
-        return;
-      }
-      t->SummonTutorialUnit();
-      t->UsefulButton();
-    });
-    return;
-  }
-  if (auto* p = Player()) p->Summon();
+bool LocalBotMatch::InTutorial(const flow::command::Summon&) {
+  OnServer([this] {
+    TutorialManager* t = tutorial_.get();
+    if (!t) return;
+    // A press the step does not take yet is told, not swallowed.
+    if (!tutorialView_->Enabled("summonButton")) {
+      tutorialView_->RefuseSummon(SummonRefusal::NotNow);
+      return;
+    }
+    t->SummonTutorialUnit();
+    t->UsefulButton();
+  });
+  return true;
 }
-void LocalBotMatch::Merge(int fromX, int fromY, int toX, int toY) {
-  if (options_.tutorial) {
-    OnServer([&] {
-      TutorialManager* t = tutorial_.get();
-      if (!t || !t->MergeInputEnabled()) return;
-      if (fromX < 0 || fromX > 4 || fromY < 0 || fromY > 2) return;
-      // While the script names a pair, only its units may be dragged, either
-      // onto the other; the merge is made as the script lists it (the first
-      // onto the second), so the merged unit stands where the lesson expects.
-      auto& board = serverScene_->unitManager(0).board();
-      const units::GridSlot* from = board.GetGridSlot(fromX, fromY);
-      if (!from || !from->unit) return;
-      const auto& pair = t->MergeUnitList();
-      if (pair.size() >= 2 && pair[1] == from->unit) {
-        const units::GridSlot* to = toX >= 0 && toX <= 4 && toY >= 0 && toY <= 2 ? board.GetGridSlot(toX, toY) : nullptr;
-        if (!to || to->unit != pair[0]) return;
-        std::swap(fromX, toX);
-        std::swap(fromY, toY);
-      } else if (!pair.empty() && pair[0] != from->unit) {
-        return;
-      }
-      serverManager_->TutorialMerge(0, fromX, fromY, toX, toY);
-    });
-    return;
-  }
-  if (auto* p = Player()) p->Merge(fromX, fromY, toX, toY);
+
+bool LocalBotMatch::InTutorial(const flow::command::Merge& c) {
+  OnServer([&] {
+    int fromX = c.fromX, fromY = c.fromY, toX = c.toX, toY = c.toY;
+    TutorialManager* t = tutorial_.get();
+    if (!t || !t->MergeInputEnabled()) return;
+    if (fromX < 0 || fromX > 4 || fromY < 0 || fromY > 2) return;
+    // While the script names a pair, only its units may be dragged, either
+    // onto the other; the merge is made as the script lists it (the first
+    // onto the second), so the merged unit stands where the lesson expects.
+    auto& board = serverScene_->unitManager(0).board();
+    const units::GridSlot* from = board.GetGridSlot(fromX, fromY);
+    if (!from || !from->unit) return;
+    const auto& pair = t->MergeUnitList();
+    if (pair.size() >= 2 && pair[1] == from->unit) {
+      const units::GridSlot* to = toX >= 0 && toX <= 4 && toY >= 0 && toY <= 2 ? board.GetGridSlot(toX, toY) : nullptr;
+      if (!to || to->unit != pair[0]) return;
+      std::swap(fromX, toX);
+      std::swap(fromY, toY);
+    } else if (!pair.empty() && pair[0] != from->unit) {
+      return;
+    }
+    serverManager_->TutorialMerge(0, fromX, fromY, toX, toY);
+  });
+  return true;
 }
-void LocalBotMatch::UpgradeUnit(int deckSlot) {
-  if (options_.tutorial) {
-    OnServer([&] {
-      TutorialManager* t = tutorial_.get();
-      if (!t || deckSlot < 0 || deckSlot > 4) return;
-      const TutorialView& v = *tutorialView_;
-      if (deckSlot == TutorialManager::SPECIFIC_UPGRADE_SLOT && v.Enabled("specificUpgradeButton") &&
-          t->IsTutorialUpgradeEnabled()) {
-        if (serverManager_->TutorialUpgrade(deckSlot) >= 0) t->FireDragonUpgradeClicked();
-        return;
-      }
-      static constexpr const char* kButtons[] = {"upgrade1", "upgrade2", "upgrade3", "upgrade4", "upgrade5"};
-      if (v.Enabled(kButtons[deckSlot]) && v.firstMatchTutorialManaChangeRelease)
-        serverManager_->TutorialUpgrade(deckSlot);
-    });
-    return;
-  }
-  if (auto* p = Player()) p->UpgradeUnit(deckSlot);
+
+bool LocalBotMatch::InTutorial(const flow::command::UpgradeUnit& c) {
+  OnServer([&] {
+    const int deckSlot = c.deckSlot;
+    TutorialManager* t = tutorial_.get();
+    if (!t || deckSlot < 0 || deckSlot > 4) return;
+    const TutorialView& v = *tutorialView_;
+    if (deckSlot == TutorialManager::SPECIFIC_UPGRADE_SLOT && v.Enabled("specificUpgradeButton") &&
+        t->IsTutorialUpgradeEnabled()) {
+      if (serverManager_->TutorialUpgrade(deckSlot) >= 0) t->FireDragonUpgradeClicked();
+      return;
+    }
+    static constexpr const char* kButtons[] = {"upgrade1", "upgrade2", "upgrade3", "upgrade4", "upgrade5"};
+    if (v.Enabled(kButtons[deckSlot]) && v.firstMatchTutorialManaChangeRelease) serverManager_->TutorialUpgrade(deckSlot);
+  });
+  return true;
 }
-void LocalBotMatch::UseHeroSpell() {
-  if (options_.tutorial) {
-    OnServer([this] {
-      TutorialManager* t = tutorial_.get();
-      if (!t || !tutorialView_->Enabled("heroSpellButton")) return;
-      t->HeroSpellClicked();
-      serverManager_->TutorialHeroSpell();
-    });
-    return;
-  }
-  if (auto* p = Player()) p->CastHeroSpell();
-}
-void LocalBotMatch::SendEmoji(int emojiIndex) {
-  if (auto* p = Player()) p->SendEmoji(emojiIndex);
-}
-void LocalBotMatch::Forfeit() {
-  if (auto* p = Player()) p->ForfeitMatch();
+
+bool LocalBotMatch::InTutorial(const flow::command::HeroSpell&) {
+  OnServer([this] {
+    TutorialManager* t = tutorial_.get();
+    if (!t || !tutorialView_->Enabled("heroSpellButton")) return;
+    t->HeroSpellClicked();
+    serverManager_->TutorialHeroSpell();
+  });
+  return true;
 }
 
 }  // namespace battle::screen

@@ -15,6 +15,7 @@
 #include "battle/bot/bot_deck_choice.h"
 #include "battle/bot/bot_match.h"
 #include "battle/flow/base_game_manager.h"
+#include "battle/flow/match_commands.h"
 #include "battle/flow/match_scene.h"
 #include "battle/flow/match_types.h"
 #include "battle/flow/player_battle_manager.h"
@@ -52,17 +53,19 @@ class SessionPort {
   virtual float Countdown() const = 0;
 };
 
-// The player's requests to the match server; each reaches the server as
-// the sender's own, which checks it against its board.
+// The player's requests to the match server, one row of
+// battle/flow/match_commands.h each; each reaches the server as the
+// sender's own, which checks it against its board.
 class MatchRequests {
  public:
   virtual ~MatchRequests() = default;
-  virtual void Summon() = 0;
-  virtual void Merge(int fromX, int fromY, int toX, int toY) = 0;
-  virtual void UpgradeUnit(int deckSlot) = 0;
-  virtual void UseHeroSpell() = 0;
-  virtual void SendEmoji(int emojiIndex) = 0;
-  virtual void Forfeit() = 0;
+  // What a screen calls: `match.Post<flow::command::Merge>(fx, fy, tx, ty)`.
+  template <class Row, class... Args>
+  void Post(Args... args) {
+    Deliver(flow::MatchCommand{Row{args...}});
+  }
+  // The session's delivery of a posted command.
+  virtual void Deliver(const flow::MatchCommand& command) = 0;
 };
 
 // The match the battle screen shows: the client's mirrored copy of it and
@@ -146,12 +149,8 @@ class LocalBotMatch : public ShownMatch {
   float Countdown() const override;
 
   // ---- MatchRequests ----
-  void Summon() override;
-  void Merge(int fromX, int fromY, int toX, int toY) override;
-  void UpgradeUnit(int deckSlot) override;
-  void UseHeroSpell() override;
-  void SendEmoji(int emojiIndex) override;
-  void Forfeit() override;
+  // In the tutorial the script takes the rows it has a step for first.
+  void Deliver(const flow::MatchCommand& command) override;
 
   // ---- the battle tutorial (null and no-ops outside it) ----
   TutorialManager* tutorial() const;
@@ -173,6 +172,16 @@ class LocalBotMatch : public ShownMatch {
   template <class F>
   void OnServer(F&& fn);
   flow::PlayerBattleManager* Player() const;
+  // The tutorial's handling of a posted row on the phone's own server; false
+  // for a row it leaves to the player's object.
+  bool InTutorial(const flow::command::Summon& c);
+  bool InTutorial(const flow::command::Merge& c);
+  bool InTutorial(const flow::command::UpgradeUnit& c);
+  bool InTutorial(const flow::command::HeroSpell& c);
+  template <class Row>
+  bool InTutorial(const Row&) {
+    return false;
+  }
 
   platform::engine::Runtime& client_;
   const bot::BotMatchContent& content_;

@@ -123,10 +123,10 @@ void TutorialOverlay::Build() {
   button("StartButton", "Start", {0.35f, 0.5f}, {0.65f, 0.57f}, [this] { match_->TutorialStart(); });
   objects_["tutorialStartButton"] = objects_["StartButton"];
   button("SpecificUpgradeButton", "Power up", {0.5f, 0.5f}, {0.5f, 0.5f}, [this] {
-    match_->UpgradeUnit(TutorialManager::SPECIFIC_UPGRADE_SLOT);
+    match_->Post<flow::command::UpgradeUnit>(TutorialManager::SPECIFIC_UPGRADE_SLOT);
   });
   ui::Rt(*objects_["SpecificUpgradeButton"]).SetSizeDelta({170, 80});
-  button("HeroButton", "Hero", {0.5f, 0.5f}, {0.5f, 0.5f}, [this] { match_->UseHeroSpell(); });
+  button("HeroButton", "Hero", {0.5f, 0.5f}, {0.5f, 0.5f}, [this] { match_->Post<flow::command::HeroSpell>(); });
   ui::Rt(*objects_["HeroButton"]).SetSizeDelta({170, 170});
 }
 

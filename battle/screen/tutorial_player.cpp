@@ -50,14 +50,14 @@ std::string TutorialScriptedPlayer::Act() {
 
 void RequestHands::Start() { match_.TutorialStart(); }
 void RequestHands::Next() { match_.TutorialNext(); }
-void RequestHands::Summon() { match_.Summon(); }
+void RequestHands::Summon() { match_.Post<flow::command::Summon>(); }
 void RequestHands::Merge(int fromTower, int toTower) {
   auto& board = match_.serverScene().unitManager(0).board();
   const units::GridSlot& from = board.GetGridSlotByTowerIndex(fromTower);
   const units::GridSlot& to = board.GetGridSlotByTowerIndex(toTower);
-  match_.Merge(from.x, from.y, to.x, to.y);
+  match_.Post<flow::command::Merge>(from.x, from.y, to.x, to.y);
 }
-void RequestHands::UpgradeHighlighted() { match_.UpgradeUnit(TutorialManager::SPECIFIC_UPGRADE_SLOT); }
-void RequestHands::HeroSpell() { match_.UseHeroSpell(); }
+void RequestHands::UpgradeHighlighted() { match_.Post<flow::command::UpgradeUnit>(TutorialManager::SPECIFIC_UPGRADE_SLOT); }
+void RequestHands::HeroSpell() { match_.Post<flow::command::HeroSpell>(); }
 
 }  // namespace battle::screen

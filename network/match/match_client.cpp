@@ -294,14 +294,14 @@ class MatchClient {
     auto* game = battle::flow::GameManager::Instance();
     auto* player = battle::flow::PlayerBattleManager::Local();
     if (!game || !player || !game->IsPlaying.Get() || QuietWaveTimer(game->WaveTimer.Get())) return;
-    player->Summon();
+    player->Send(battle::flow::command::Summon{});
     ++result_.requests;
     auto& board = scene_->unitManager(0).board();
     bool merged = false;
     if (const auto pair = board.FirstMergeablePair()) {
       const auto [a, b] = *pair;
       const auto* v = board.GetUnit(b / 3, b % 3);
-      player->Merge(a / 3, a % 3, b / 3, b % 3);
+      player->Send(battle::flow::command::Merge{a / 3, a % 3, b / 3, b % 3});
       ++result_.requests;
       merged = true;
       if (!pendingMerge_) {
@@ -316,7 +316,7 @@ class MatchClient {
       for (int b = 0; b < 15; ++b) {
         const auto* v = board.GetUnit(b / 3, b % 3);
         if (v && v != u && v->CanBeMerged && !v->IsEmptyUnit() && u->IsSwitchable(*v)) {
-          player->Merge(a / 3, a % 3, b / 3, b % 3);
+          player->Send(battle::flow::command::Merge{a / 3, a % 3, b / 3, b % 3});
           ++result_.requests;
           Report("switches " + std::to_string(++result_.switches));
           merged = true;
@@ -324,7 +324,7 @@ class MatchClient {
         }
       }
     }
-    player->UpgradeUnit(upgradeSlot_++ % battle::flow::DECK_SIZE);
+    player->Send(battle::flow::command::UpgradeUnit{upgradeSlot_++ % battle::flow::DECK_SIZE});
     ++result_.requests;
   }
 

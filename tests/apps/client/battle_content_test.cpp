@@ -70,7 +70,7 @@ FirstSummon PlayFirstSummon(const battle::bot::BotMatchContent& content) {
   EXPECT_TRUE(frames([&] {
     return match.stage() == battle::screen::LocalBotMatch::Stage::Playing && match.serverManager()->IsPlaying.Get();
   })) << match.failure();
-  match.Summon();
+  match.Post<battle::flow::command::Summon>();
   auto firstUnit = [](battle::flow::MatchScene& scene) -> const battle::units::Unit* {
     const auto& units = scene.unitManager(0).board().ActiveUnits();
     return units.empty() ? nullptr : units.front();

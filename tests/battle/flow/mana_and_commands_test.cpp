@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "battle/flow/game_manager.h"
@@ -406,6 +408,40 @@ TEST_F(CommandsTest, AcceptedCommandsRecordTheSendersAction) {
   m->h.OnServer([&] { s->SetPlayerActions(nullptr); });
 }
 
+// Each row posted on the player's object goes out under its own call and
+// reaches its own handler with its arguments in order, as the sender's own.
+TEST_F(CommandsTest, EveryRowPostedOnThePlayerReachesItsOwnHandler) {
+  struct Case {
+    MatchCommand command;
+    std::function<void()> expect;
+  };
+  RecordingActions actions;
+  m->h.OnServer([&] {
+    s->SetPlayerActions(&actions);
+    s->UpdateMana(500, 1, false, false, true, false);
+  });
+  const Case cases[] = {
+      {command::Summon{}, [&] { EXPECT_EQ(m->server.boards[1].generated, 1); }},
+      {command::Merge{0, 1, 4, 2},
+       [&] { EXPECT_EQ(m->server.boards[1].merges, (std::vector<std::array<int, 4>>{{0, 1, 4, 2}})); }},
+      {command::UpgradeUnit{3}, [&] { EXPECT_EQ(m->server.boards[1].levels[3], 2); }},
+      {command::HeroSpell{}, [] {}},  // refused by the spell, still the sender's action
+      {command::Emoji{-3}, [&] { EXPECT_EQ(m->clients[0].screen.emojis, (std::vector<std::pair<int, int>>{{1, -3}})); }},
+      {command::ScreenTapOnWarning{}, [] {}},
+      {command::Forfeit{}, [&] { EXPECT_EQ(s->winnerUserIndex(), 0); }},
+  };
+  static_assert(sizeof(cases) / sizeof(cases[0]) == std::variant_size_v<MatchCommand>, "one case per row");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::visit([](const auto& row) { return std::string(row.kName); }, c.command));
+    actions.actions.clear();
+    Send(1, [&](ScriptedPlayer& p) { p.Post(c.command); });
+    if (!std::holds_alternative<command::Forfeit>(c.command)) { EXPECT_EQ(actions.actions, (std::vector<int>{1})); }
+    c.expect();
+  }
+  EXPECT_TRUE(s->finished());
+  m->h.OnServer([&] { s->SetPlayerActions(nullptr); });
+}
+
 TEST_F(CommandsTest, ValidMergeUpgradeAndEmojiReachBoardsAndClients) {
   Send(1, [](ScriptedPlayer& p) {
     p.CmdMerge(0, 0, 4, 2);
@@ -510,7 +546,7 @@ TEST(ForfeitTest, PvPResignsGoToTheOtherPlayerAndCoOpHasNone) {
     if (c.finished) { EXPECT_EQ(s->winnerUserIndex(), c.winner) << c.sender; }
     // The request operation sends nothing in co-op either.
     if (c.coop) {
-      m.AsPlayer(c.sender, [](ScriptedPlayer& p) { p.ForfeitMatch(); });
+      m.AsPlayer(c.sender, [](ScriptedPlayer& p) { p.Send(battle::flow::command::Forfeit{}); });
       m.Settle();
       EXPECT_FALSE(s->finished());
     }

@@ -132,7 +132,7 @@ TEST(BattleArtWindow, EveryOwnUnitTileShowsItsPictureEarlyAndLate) {
   // The statistics page's rows show each unit's picture, as the result page
   // does, not the rarity tile with the name's letters.
   session->screen().emojiBattleManager->OnCancelEmoji();
-  session->match().Forfeit();
+  session->match().Post<battle::flow::command::Forfeit>();
   for (int i = 0; i < 240 && !session->screen().resultShown(); ++i) frame();
   ASSERT_TRUE(session->screen().resultShown());
   mtd::test::UiDriver driver(rt, kFrame);
