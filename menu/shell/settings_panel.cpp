@@ -245,7 +245,7 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
   });
   panel->accountLinkPopup->relogUser = [self] {
     // Load from the start with the other account, keeping the rest.
-    if (auto* f = self && self->flow_ ? self->flow_() : nullptr) f->RelogUser(true, false, false);
+    if (auto* f = self && self->flow_ ? self->flow_() : nullptr) f->recoveryFlow().RelogUser(true, false, false);
   };
   panel->accountLinkPopup->dataErrorRelog = [self] {
     if (!self) return;
@@ -253,7 +253,7 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime,
       hooks->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError, core::PredefinedActionTypes::Relog, true,
                                                 false);
     } else if (auto* f = self->flow_ ? self->flow_() : nullptr) {
-      f->RelogUser(true, false, false);
+      f->recoveryFlow().RelogUser(true, false, false);
     }
   };
   panel->accountLinkPopup->linked = act(&SettingsPanel::LoginSectionCheck);
@@ -391,7 +391,7 @@ bool SettingsPanel::ChangeLanguage(int32_t selectedLanguageIndex) {
     signInAgain();
   } else if (auto* f = flow_ ? flow_() : nullptr) {
     // The whole sign-in again, from the start, in the new language.
-    f->RelogUser(true, false, false);
+    f->recoveryFlow().RelogUser(true, false, false);
   }
   return true;
 }
@@ -439,7 +439,7 @@ void SettingsPanel::OpenSignOutPopup() {
 void SettingsPanel::SignOutAction() {
   Click();
   if (auto* audio = core::AudioManager::Instance()) audio->StopAllSound();
-  if (auto* f = flow_ ? flow_() : nullptr) f->ForceSignOut();
+  if (auto* f = flow_ ? flow_() : nullptr) f->recoveryFlow().ForceSignOut();
 }
 
 void SettingsPanel::LoginSectionCheck() {
