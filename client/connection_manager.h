@@ -1,17 +1,15 @@
 // ConnectionManager: the phone client's flow controller, from start-up to a
 // signed-in player with the lobby configuration applied.
 //
-// Start (the first frame) starts the version gate at once and, while it runs,
-// shows the licence panel when it was never accepted; the second part then
-// waits for the gate and either signs a registered player in or shows the
-// login options. Sign-in runs the login and the configuration download side
-// by side; a failure of either restarts silently through the error handler,
-// except maintenance and forced update, whose screens the transport opened.
-//
-// Its flows (SignInFlow, MenuFlow, MatchFlow, RecoveryFlow) are the
-// transport's, the lobby writers' and the menu's seams while it lives. A
-// restart (RelogUser) is handed to its owner, which destroys the controller
-// and starts a fresh one. Main thread only.
+// The sign-in (SignInFlow: the version gate, the licence and login options,
+// the login beside the configuration download) and the recoveries
+// (RecoveryFlow: relog, forced update, maintenance, the reconnect controls)
+// own their state and tasks; the menu's (MenuFlow) and the match scenes'
+// (MatchFlow) flows are the menu's and the deck selection's seams. The
+// controller keeps what they share (FlowContext, the funnel, the loading
+// screen, the error popup) and the scene changes. A restart
+// (RecoveryFlow::RelogUser) is handed to its owner, which destroys the
+// controller and starts a fresh one. Main thread only.
 #pragma once
 
 #include <functional>
