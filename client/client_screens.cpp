@@ -474,15 +474,21 @@ void LoginScreen::Build(std::function<ConnectionManager*()> flow) {
   auto* background = Box("Background", canvas, {0, 0}, 0, {0.05f, 0.07f, 0.13f, 1});
   ui::Rt(*background).Stretch();
   Label("Title", canvas, "<b>Merge TD</b>", 110, {900, 200}, 520);
-  auto call = [this](void (ConnectionManager::*member)()) {
+  // A button's tap on the flow that serves it, while a controller lives.
+  auto signIn = [this](void (SignInFlow::*member)()) {
     return [this, member] {
-      if (auto* f = flow_()) (f->*member)();
+      if (auto* f = flow_()) (f->signInFlow().*member)();
+    };
+  };
+  auto recovery = [this](void (RecoveryFlow::*member)()) {
+    return [this, member] {
+      if (auto* f = flow_()) (f->recoveryFlow().*member)();
     };
   };
 
   eula_ = Box("EulaPanel", canvas, {900, 700}, 0, kPanel);
   Label("Text", ui::Rt(*eula_), "Please read and accept the terms of use and the privacy policy.", 48, {820, 300}, 120);
-  MakeButton("AcceptButton", ui::Rt(*eula_), "ACCEPT", -200, call(&ConnectionManager::AcceptEULAOnClick));
+  MakeButton("AcceptButton", ui::Rt(*eula_), "ACCEPT", -200, signIn(&SignInFlow::AcceptEULAOnClick));
 
   // The options hang from under the title and stack their shown entries,
   // so a provider the platform lacks leaves no gap.
@@ -495,12 +501,12 @@ void LoginScreen::Build(std::function<ConnectionManager*()> flow) {
   stack->childControlWidth = stack->childControlHeight = false;
   options_->AddComponent<ui::ContentSizeFitter>()->verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
   Label("Text", ui::Rt(*options_), "Choose how to play", 56, {820, 140}, 0);
-  MakeButton("AnonymousButton", ui::Rt(*options_), "PLAY AS GUEST", 0, call(&ConnectionManager::AnonymousLogin));
-  MakeButton("FacebookButton", ui::Rt(*options_), "FACEBOOK", 0, call(&ConnectionManager::FacebookLogin));
-  // Shown only where the platform offers that sign-in (the controller's appleLoginPanel).
-  apple_ = &MakeButton("AppleButton", ui::Rt(*options_), "APPLE", 0, call(&ConnectionManager::AppleLogin))
+  MakeButton("AnonymousButton", ui::Rt(*options_), "PLAY AS GUEST", 0, signIn(&SignInFlow::AnonymousLogin));
+  MakeButton("FacebookButton", ui::Rt(*options_), "FACEBOOK", 0, signIn(&SignInFlow::FacebookLogin));
+  // Shown only where the platform offers that sign-in (the sign-in's appleLoginPanel).
+  apple_ = &MakeButton("AppleButton", ui::Rt(*options_), "APPLE", 0, signIn(&SignInFlow::AppleLogin))
                 ->gameObject();
-  MakeButton("GoogleButton", ui::Rt(*options_), "GOOGLE", 0, call(&ConnectionManager::GoogleLogin));
+  MakeButton("GoogleButton", ui::Rt(*options_), "GOOGLE", 0, signIn(&SignInFlow::GoogleLogin));
 
   progress_ = Box("ProgressBar", canvas, {900, 120}, -520, kPanel);
   // The fill grows from the left with the flow's loading percentage.
@@ -516,7 +522,7 @@ void LoginScreen::Build(std::function<ConnectionManager*()> flow) {
 
   forceUpdate_ = Box("ForceUpdatePanel", canvas, {900, 600}, 0, kPanel);
   Label("Text", ui::Rt(*forceUpdate_), "A new version is available. Please update the game.", 52, {820, 260}, 120);
-  MakeButton("UpdateButton", ui::Rt(*forceUpdate_), "UPDATE", -160, call(&ConnectionManager::OnForceUpdateButtonPressed));
+  MakeButton("UpdateButton", ui::Rt(*forceUpdate_), "UPDATE", -160, recovery(&RecoveryFlow::OnForceUpdateButtonPressed));
 
   maintenance_ = Box("MaintenancePanel", canvas, {900, 500}, 0, kPanel);
   Label("Text", ui::Rt(*maintenance_), "The game is under maintenance. We will be back soon!", 52, {820, 300});
@@ -524,24 +530,26 @@ void LoginScreen::Build(std::function<ConnectionManager*()> flow) {
   warning_ = Box("MaintenanceWarning", canvas, {1000, 110}, 760, {0.75f, 0.20f, 0.18f, 1});
   warningText_ = Label("Text", ui::Rt(*warning_), "", 44, {980, 100});
 
-  authRetry_ = &MakeButton("AuthReconnectButton", canvas, "RETRY", -340, call(&ConnectionManager::OnAuthReconectPressed))
+  authRetry_ = &MakeButton("AuthReconnectButton", canvas, "RETRY", -340, signIn(&SignInFlow::OnAuthReconectPressed))
                     ->gameObject();
   reconnect_ =
-      &MakeButton("ReconnectButton", canvas, "RECONNECT", -340, call(&ConnectionManager::OnReconnectButtonPressed))
+      &MakeButton("ReconnectButton", canvas, "RECONNECT", -340, recovery(&RecoveryFlow::OnReconnectButtonPressed))
            ->gameObject();
   LateUpdate();
 }
 
 void LoginScreen::LateUpdate() {
   ConnectionManager* f = flow_ ? flow_() : nullptr;
-  Show(eula_, f && f->EulaPanel);
-  Show(options_, f && f->loginOptionsPanel);
-  Show(apple_, f && f->appleLoginPanel);
+  const SignInFlow* signIn = f ? &f->signInFlow() : nullptr;
+  Show(eula_, signIn && signIn->EulaPanel);
+  Show(options_, signIn && signIn->loginOptionsPanel);
+  Show(apple_, signIn && signIn->appleLoginPanel);
   Show(progress_, f && f->loadingProgressBar);
-  Show(forceUpdate_, f && f->forceUpdatePanel);
-  Show(maintenance_, f && f->maintenanceModePanel);
-  Show(warning_, f && f->beforeMaintenanceModePanel);
-  Show(authRetry_, f && f->authReconnectButton);
+  const RecoveryFlow* recovery = f ? &f->recoveryFlow() : nullptr;
+  Show(forceUpdate_, recovery && recovery->forceUpdatePanel);
+  Show(maintenance_, recovery && recovery->maintenanceModePanel);
+  Show(warning_, recovery && recovery->beforeMaintenanceModePanel);
+  Show(authRetry_, signIn && signIn->authReconnectButton);
   Show(reconnect_, f && f->reconnectButton);
   if (!f) return;
   if (f->loadingPercentage != shownPercentage_) {
@@ -550,7 +558,7 @@ void LoginScreen::LateUpdate() {
   }
   const std::string status = f->loadingStatus + "  " + std::to_string(f->loadingPercentage) + "%";
   if (progressText_->text() != status) progressText_->SetText(status);
-  if (warningText_->text() != f->beforeMaintenanceModeText) warningText_->SetText(f->beforeMaintenanceModeText);
+  if (warningText_->text() != recovery->beforeMaintenanceModeText) warningText_->SetText(recovery->beforeMaintenanceModeText);
 }
 
 // ---- The stand-in advert ----

@@ -1,17 +1,15 @@
 // ConnectionManager: the phone client's flow controller, from start-up to a
 // signed-in player with the lobby configuration applied.
 //
-// Start (the first frame) starts the version gate at once and, while it runs,
-// shows the licence panel when it was never accepted; the second part then
-// waits for the gate and either signs a registered player in or shows the
-// login options. Sign-in runs the login and the configuration download side
-// by side; a failure of either restarts silently through the error handler,
-// except maintenance and forced update, whose screens the transport opened.
-//
-// Its flows (SignInFlow, MenuFlow, MatchFlow, RecoveryFlow) are the
-// transport's, the lobby writers' and the menu's seams while it lives. A
-// restart (RelogUser) is handed to its owner, which destroys the controller
-// and starts a fresh one. Main thread only.
+// The sign-in (SignInFlow: the version gate, the licence and login options,
+// the login beside the configuration download) and the recoveries
+// (RecoveryFlow: relog, forced update, maintenance, the reconnect controls)
+// own their state and tasks; the menu's (MenuFlow) and the match scenes'
+// (MatchFlow) flows are the menu's and the deck selection's seams. The
+// controller keeps what they share (FlowContext, the funnel, the loading
+// screen, the error popup) and the scene changes. A restart
+// (RecoveryFlow::RelogUser) is handed to its owner, which destroys the
+// controller and starts a fresh one. Main thread only.
 #pragma once
 
 #include <functional>
@@ -104,22 +102,8 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   ConnectionManager& operator=(const ConnectionManager&) = delete;
 
   // ---- Start-up ----
-  void Start();  // the first frame
-  void AcceptEULAOnClick();
-  void OnAuthReconectPressed();
-  // The ad SDK's start-up (funnel step 27): its key, its initialisation and
-  // the tracking-permission request.
-  void InitializeMaxSdk();
-  bool maxSDKInitialized = false;
-  void AnonymousLogin();  // the options panel's anonymous button
-  // The options panel's provider buttons, and the silent re-login with a
-  // known provider (which leaves the panels as they are).
-  void FacebookLogin() { LoginWith(core::LoginProvider::Facebook); }
-  void AppleLogin() { LoginWith(core::LoginProvider::Apple); }
-  void GoogleLogin() { LoginWith(core::LoginProvider::Google); }
-  void FacebookExpressLogin() { ExpressLoginWith(core::LoginProvider::Facebook); }
-  void AppleExpressLogin() { ExpressLoginWith(core::LoginProvider::Apple); }
-  void GoogleExpressLogin() { ExpressLoginWith(core::LoginProvider::Google); }
+  // The first frame: the sign-in's start-up (SignInFlow::Start).
+  void Start();
   // "systemLanguage" from the device when empty; "deviceRegion" on every start.
   void SetDeviceRegionAndLanguage();
   // The analytics client's start: funnel step 19, then `orvaneID` as the
@@ -137,7 +121,6 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   static int32_t TargetFrameRate(int64_t memoryMb, int32_t refreshRate);
 
   // ---- Sign-in ----
-  platform::task::Task<bool> GetAllLobbyData();
   // Reports the store's install referrer once per install ("installReferrer").
   void GooglePlayInstallReferrerData();
   void UpdateLoadingProgressFromStart(int toPercentage, std::string statusString);
@@ -158,10 +141,6 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   // the handler asks for a relog. Nothing runs without a configured delivery
   // system (no content server).
   platform::task::Task<bool> DownloadRemoteAssets(bool tutorialMatchExists);
-
-  // The options panel shows and no sign-in runs, or the maintenance or
-  // forced-update panel parks the login scene.
-  void InitializeAppOnLoginScene();
 
   // ---- Main menu (scene 2) ----
   // Ends in one of three shapes: the menu (scene 2), the tutorial match
@@ -243,11 +222,7 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   platform::task::Task<std::optional<std::string>> GetSocialApiAccessToken();
   // The root object changed its domain: the API clients take their new base address.
   void SetDomain();
-  void CheckTestUser();
   void DisableEventsForTest();
-  // The device's A/B categories from the analytics configuration service
-  // (started beside the version gate); sets ABCategorySet on success.
-  platform::task::Task<void> SetABCategory();
   // The store's in-app review: a ticket, then the dialog until it is done.
   platform::task::Task<void> RequestGooglePlayStoreReview();
   std::optional<std::string> _playReviewInfo;  // the ticket of the running review
@@ -295,48 +270,20 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   bool appOpenSend = false;
   bool eventsDisabledForTest = false;
 
-  // ---- Recovery ----
-  void ActivateVersionChecks(bool active);
-  platform::task::Task<void> MaintenanceVersionCheck();
-  void MaintenanceFinished();
-  void SetBeforeMaintenance(bool enable, bool inMenu);
-  void ChangeMaintenanceTextInMenu();
-  void OnForceUpdateButtonPressed();
+  // ---- The device ----
   // Opens `url` with the platform's browser (core::UrlOpener); logged when
   // this device has none.
   void OpenURL(const std::string& url);
-  void ReconnectPanel(bool isMaintenance);
-  void OnReconnectButtonPressed();
-  void ClearAllData(bool clearLobbyData);
-  // The app goes to the background (true) or comes back (false).
-  void OnApplicationPause(bool isGamePause);
-  bool BeforeMaintenance = false, beforeMaintenanceModePanel = false, isForegroundAfterSleep = false;
-  std::string maintenanceText, beforeMaintenanceModeText;
-  int maintenancePolls = 0;  // maintenance version checks started
 
-  // ---- What the transport and the configuration call ----
-  void BeforeMaintenanceMode(int64_t maintenanceStartTime);
-  void ForceUpdate();
-  void MaintenanceMode();
+  // ---- What the meta-game and the configuration call ----
   void OpenErrorPopUpWithPredefinedAction(core::ErrorTypes errorType, core::PredefinedActionTypes action,
                                           bool loadFromStart, bool clearAll) override;
-  void ForceSignOut();
-  core::KZEnvironment AppIDEnvironment() const { return ctx_.environment; }
-  void ShowLoginOptionsPanel();
-  void UserSignAndLoadMainMenuFromStart();
-  platform::task::Task<bool> AuthVersionCheck();
-  void SetTestServerEnvironment();
-  void CheckAppAndServerEnvironment();
-  bool ABCategorySet() const { return abCategorySet; }
   void EnablePvpButton(bool on);
   void EnableCoopButton(bool on);
   void EnableFriendlyPvpButton(bool on);
   void EnableFriendlyCoopButton(bool on);
   void EnableRandomKravoButton(bool on);
   void EnableEventsKravoButton(bool on);
-  void FirstPartBeforeRelog();
-  void RelogWithErrorType(bool isError);
-  void RelogUser(bool loadFromStart, bool clearAll, bool fromResume);
 
   // ---- The flows' seams ----
   SignInFlow& signInFlow() { return signInFlow_; }
@@ -347,6 +294,8 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
 
   // ---- State ----
   ErrorHandler& errorHandler() { return errorHandler_; }
+  // The environment of the application identifier.
+  core::KZEnvironment AppIDEnvironment() const { return ctx_.environment; }
   backend::lobby::LobbyAPIManager& lobbyApi() { return ctx_.lobby; }
   const backend::lobby::LobbyTables& lobbyTables() const override { return ctx_.lobby.tables; }
   // The content hub over this controller's configuration tables.
@@ -355,9 +304,6 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   // The menu screens' backend actions.
   backend::actions::MenuActions& actions() override { return ctx_.actions; }
   int32_t targetFrameRate() const { return targetFrameRate_; }
-  bool signingIn() const { return signingIn_; }
-  // Sign-in finished with the player's data and the configuration applied.
-  bool signedIn() const { return signedIn_; }
   bool restartRequested() const { return restartRequested_; }
   // The restart asked for drops the player object too (a sign-out).
   bool restartClearsAll() const { return restartClearsAll_; }
@@ -366,26 +312,24 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   // resumes into a destroyed controller.
   bool busy() const;
 
-  bool EulaAgreed = false, IsTutorialFinished = false, IsUserNameSet = false, FirstTutorialMatchFinished = false;
-  std::string lobbyDataVersion;
-  bool EulaPanel = false, loginOptionsPanel = false, appleLoginPanel = false, authReconnectButton = false,
-       reconnectButton = false, loadingProgressBar = false, forceUpdatePanel = false, maintenanceModePanel = false;
+  bool IsTutorialFinished = false, IsUserNameSet = false, FirstTutorialMatchFinished = false;
+  // The login scene's shared panels (the sign-in's and the recovery's own
+  // are in their flows).
+  bool reconnectButton = false, loadingProgressBar = false;
   int loadingPercentage = 0;
   std::string loadingStatus;
-  bool relogging = false;
-  bool abCategorySet = false;
-  bool clientTrophyManipulatorOn = false;
   bool pvpActiveConfig = false, coopActiveConfig = false, friendlyPvpActiveConfig = false,
        friendlyCoopActiveConfig = false, randomKravoActiveConfig = false, eventsKravoActiveConfig = false;
   float MatchmakingMatchLoadDelay = 0;
 
  private:
-  void ClearMatchmakingSearch();
+  // The sign-in and the recoveries run on the controller's shared parts
+  // (funnel, scenes, loading screen, menu load, tracked tasks).
+  friend class SignInFlow;
+  friend class RecoveryFlow;
   ConnectionManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http,
                     ConnectionManagerOptions options, core::KZEnvironment environment);
   void GetPrefs();
-  void LoginWith(core::LoginProvider provider);
-  void ExpressLoginWith(core::LoginProvider provider);
   void Funnel(int step);
   // The analytics id's hand-over steps held back from the analytics start (19, 20 when an SDK threw).
   void ReportIdHandover();
@@ -418,29 +362,24 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   platform::task::Task<bool> LoadLoadingSceneAsync();
   platform::task::Task<bool> LoadMainMenuAndShowIt(bool isLogin);
   platform::task::Task<void> UserGetAndLoadMainMenuAfterMatch();
-  platform::task::Task<void> ShowMaintenancePanelAfterDelay();
   void ApplyFriendlySwitches();
-  void InitialFunctionsFirstPart(bool eulaAgreed);
-  platform::task::Task<void> InitialFunctionsSecondPart();
-  platform::task::Task<void> SignIn();
+  // Starts a main-menu load that busy() sees.
+  platform::task::Task<bool> StartMenuLoad(bool isLogin);
 
   FlowContext ctx_;
   int32_t targetFrameRate_;
   // The flows' seams, ahead of the API clients that are handed them.
   RecoveryFlow recoveryFlow_{*this, ctx_};
-  SignInFlow signInFlow_{*this};
+  SignInFlow signInFlow_{*this, ctx_};
   MenuFlow menuFlow_{*this, ctx_};
   MatchFlow matchFlow_;
   ErrorHandler errorHandler_{&recoveryFlow_};
-  std::optional<platform::task::Task<bool>> initialAuthCheckTask_;
-  std::optional<platform::task::Task<void>> secondPartTask_, authTask_, signInTask_, afterMatchTask_, pollTask_,
-      configCheckTask_, maintenanceTask_, relogTask_;
+  std::optional<platform::task::Task<void>> afterMatchTask_, pollTask_, configCheckTask_;
   std::optional<platform::task::Task<bool>> menuLoadTask_;
   int pauseSubscription_ = 0;
   int64_t firstLoadGuardId_ = 0;
   bool firstLoadGuardActive_ = false;
-  bool secondPartStarted_ = false;
-  bool signingIn_ = false, signedIn_ = false, restartRequested_ = false, restartClearsAll_ = false;
+  bool restartRequested_ = false, restartClearsAll_ = false;
   std::vector<platform::task::Task<void>> tracked_;
   // The registered seams' handle; it ends with the controller.
   std::shared_ptr<void> seams_;

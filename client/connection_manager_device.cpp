@@ -7,7 +7,6 @@
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/device_services.h"
-#include "core/test_utility.h"
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
@@ -62,28 +61,6 @@ void ConnectionManager::GooglePlayInstallReferrerData() {
                         answer.referrerClickTimestampSeconds, answer.installBeginTimestampSeconds,
                         answer.installVersion);
   }(this, service));
-}
-
-Task<void> ConnectionManager::SetABCategory() {
-  std::weak_ptr<bool> alive = ctx_.alive;
-  if (auto* test = core::TestUtility::Instance(); test && test->TestUtilityEnabledCheck()) {
-    // The developer test switches pick the next-unit category instead.
-    if (auto* user = core::User::Instance()) {
-      const auto& vars = test->testVariables;
-      user->nextUnitCategory = vars && vars->specificNextUnitCategoryEnabled ? vars->nextUnitCategory
-                                                                               : core::NextUnitCategory::NextUnit;
-    }
-    co_return;
-  }
-  auto fetch = ctx_.http.SetABCategory();
-  bool fetched = false;
-  try {
-    fetched = co_await fetch;
-  } catch (const std::exception& e) {
-    platform::log::Error("A/B categories: {}", e.what());
-  }
-  if (alive.expired()) co_return;
-  if (fetched) abCategorySet = true;
 }
 
 Task<void> ConnectionManager::RequestGooglePlayStoreReview() {

@@ -76,7 +76,7 @@ void ConnectionManager::CheckSceneLoadAndConnectToGameSession(bool showReconnect
     if (ctx_.options.connectToMatchServer) ctx_.options.connectToMatchServer();
     return;
   }
-  RelogUser(true, false, false);
+  recoveryFlow_.RelogUser(true, false, false);
 }
 
 Task<void> ConnectionManager::ConnectToGameSessionDelayed(bool showReconnectPanel) {

@@ -123,7 +123,7 @@ void ConnectionManager::FirstLoadTimeout() {
   Funnel(33);
   core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                 "FirstLoadTimeout, user timed out on login after 250");
-  errorHandler_.OpenErrorPopUp(core::ErrorTypes::ConnectionError, [this] { OnReconnectButtonPressed(); });
+  errorHandler_.OpenErrorPopUp(core::ErrorTypes::ConnectionError, [this] { recoveryFlow_.OnReconnectButtonPressed(); });
 }
 
 bool ConnectionManager::firstLoadTimeoutActive() const { return firstLoadGuardActive_; }
@@ -313,7 +313,7 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenuData/LoadMainMenu",
                                 fmt::format("Scene Loaded in {}", lastMenuLoadMs));
   Funnel(43);
-  if (!dontLoadMenu && !isForegroundAfterSleep) TimeBasedSystemsCheck();
+  if (!dontLoadMenu && !recoveryFlow_.isForegroundAfterSleep) TimeBasedSystemsCheck();
   AdjustTrophyThreeHundredEvent();
   AdjustTrophyThousandEvent();
   ++menuLoads;
@@ -412,7 +412,7 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
     menu->Initialize();
     if (auto* user = core::User::Instance()) menu->SetUserName(user->UserName);
     // The switches as the configuration and a maintenance warning leave them.
-    SetBeforeMaintenance(BeforeMaintenance, true);
+    recoveryFlow_.SetBeforeMaintenance(recoveryFlow_.BeforeMaintenance, true);
   }
   Funnel(40);
   SetTutorialProcess();
@@ -425,7 +425,7 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
   errorHandler_.CloseErrorPopUp();
   if (menu) {
     menu->ActivateMainMenuCanvas(lastGameModeMatch);
-    if (BeforeMaintenance) ChangeMaintenanceTextInMenu();
+    if (recoveryFlow_.BeforeMaintenance) recoveryFlow_.ChangeMaintenanceTextInMenu();
   }
   // The splash closes.
   if (isLogin) {
@@ -458,7 +458,7 @@ Task<void> ConnectionManager::UserGetAndLoadMainMenuAfterMatch() {
   const int64_t start = EpochMilliseconds();
   platform::log::Info("Getting Lobby & User Data from Server!");
   auto login = ctx_.user.UserLogin(false);
-  auto lobby = GetAllLobbyData();
+  auto lobby = signInFlow_.GetAllLobbyData();
   auto loading = LoadLoadingSceneAsync();
   const nlohmann::json loggedIn = co_await login;
   const bool lobbyApplied = co_await lobby;
@@ -469,8 +469,7 @@ Task<void> ConnectionManager::UserGetAndLoadMainMenuAfterMatch() {
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserGetAndLoadMainMenuAfterMatch",
                                   fmt::format("User&LobbyData data ready in {}", EpochMilliseconds() - start));
     Funnel(64);
-    menuLoadTask_ = LoadMainMenuData(false);
-    ok = co_await *menuLoadTask_;
+    ok = co_await StartMenuLoad(false);
     if (alive.expired()) co_return;
     if (ok) {
       Funnel(66);
@@ -596,7 +595,7 @@ Task<void> ConnectionManager::CheckConfigDataWithoutChangingVersion() {
     co_return;
   }
   ++configChecks;
-  auto config = ctx_.lobby.CheckConfigDataWithoutChangingVersion(lobbyDataVersion);
+  auto config = ctx_.lobby.CheckConfigDataWithoutChangingVersion(signInFlow_.lobbyDataVersion);
   const bool refreshed = co_await config;
   if (alive.expired()) co_return;
   auto mail = ctx_.user.UserMailRefresh();
@@ -661,23 +660,59 @@ void ConnectionManager::SetDomain() {
   }
 }
 
-void ConnectionManager::CheckTestUser() {
-  auto* role = core::Service<core::AppRoleServices>::Get(ctx_.runtime);
-  if (role && role->ServerEnvironment() == core::KZEnvironment::PRODUCTION) DisableEventsForTest();
-}
-
-void ConnectionManager::CheckAppAndServerEnvironment() {
-  auto* role = core::Service<core::AppRoleServices>::Get(ctx_.runtime);
-  const bool serverProduction = !role || role->ServerEnvironment() == core::KZEnvironment::PRODUCTION;
-  if (ctx_.environment != core::KZEnvironment::PRODUCTION || !serverProduction) DisableEventsForTest();
-}
-
 void ConnectionManager::DisableEventsForTest() {
   if (!eventsDisabledForTest) platform::log::Info("analytics collection is off for this test build or user");
   eventsDisabledForTest = true;
   if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(ctx_.runtime)) mobile->SetCollectionEnabled(false);
   if (auto* attribution = core::Service<core::AttributionSdk>::Get(ctx_.runtime)) attribution->SetDebugMode(true);
   if (auto* milestones = core::Service<core::MilestoneSdk>::Get(ctx_.runtime)) milestones->SetEnabled(false);
+}
+
+// ---- Battle-button switches ----
+
+void ConnectionManager::EnablePvpButton(bool on) {
+  pvpActiveConfig = on;
+  if (auto* menu = Menu()) menu->EnablePvpButton(on && !recoveryFlow_.BeforeMaintenance);
+}
+
+void ConnectionManager::EnableCoopButton(bool on) {
+  coopActiveConfig = on;
+  if (auto* menu = Menu()) menu->EnableCoopButton(on && !recoveryFlow_.BeforeMaintenance);
+}
+
+core::MainMenuServices* ConnectionManager::FriendlyMenu() const {
+  auto* menu = Menu();
+  if (!menu) return nullptr;
+  const bool shown = friendlyPvpActiveConfig || friendlyCoopActiveConfig;
+  menu->EnableFriendlyButton(shown);
+  return shown ? menu : nullptr;
+}
+
+void ConnectionManager::EnableFriendlyPvpButton(bool on) {
+  friendlyPvpActiveConfig = on;
+  if (auto* menu = FriendlyMenu()) menu->EnableFriendlyPvpButton(on && !recoveryFlow_.BeforeMaintenance);
+}
+
+void ConnectionManager::EnableFriendlyCoopButton(bool on) {
+  friendlyCoopActiveConfig = on;
+  if (auto* menu = FriendlyMenu()) menu->EnableFriendlyCoopButton(on && !recoveryFlow_.BeforeMaintenance);
+}
+
+void ConnectionManager::ApplyFriendlySwitches() {
+  if (auto* menu = FriendlyMenu()) {
+    menu->EnableFriendlyPvpButton(friendlyPvpActiveConfig);
+    menu->EnableFriendlyCoopButton(friendlyCoopActiveConfig);
+  }
+}
+
+void ConnectionManager::EnableRandomKravoButton(bool on) {
+  randomKravoActiveConfig = on;
+  if (auto* menu = Menu()) menu->EnableRandomKravoButton(on && !recoveryFlow_.BeforeMaintenance);
+}
+
+void ConnectionManager::EnableEventsKravoButton(bool on) {
+  eventsKravoActiveConfig = on;
+  if (auto* menu = Menu()) menu->EnableEventsKravoButton(on && !recoveryFlow_.BeforeMaintenance);
 }
 
 }  // namespace client

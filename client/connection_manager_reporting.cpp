@@ -146,7 +146,7 @@ void ConnectionManager::UsernameSetSuccess(const std::optional<std::string>& sto
   IsTutorialFinished = true;
   if (auto* menu = Menu()) menu->CloseUserNameSetPanel();
   SetUserNameAndUpdateUI(storedName ? *storedName : typed);
-  if (!EulaAgreed) EulaPanel = true;
+  if (!signInFlow_.EulaAgreed) signInFlow_.EulaPanel = true;
 }
 
 // ---- Ad callbacks ----

@@ -188,7 +188,10 @@ MatchMakingPanelDeps MenuMatchmakingDeps(platform::engine::Runtime& runtime, std
   };
   deps.friendlyPvpActive = flag(&ConnectionManager::friendlyPvpActiveConfig);
   deps.friendlyCoopActive = flag(&ConnectionManager::friendlyCoopActiveConfig);
-  deps.beforeMaintenance = flag(&ConnectionManager::BeforeMaintenance);
+  deps.beforeMaintenance = [flow] {
+    auto* f = flow ? flow() : nullptr;
+    return f && f->recoveryFlow().BeforeMaintenance;
+  };
   deps.setIsCoOpGamePlay = [](bool coop) {
     if (auto* root = core::ClientManager::Instance()) root->isCoOpGamePlay = coop;
   };

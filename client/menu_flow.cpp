@@ -35,7 +35,7 @@ void MenuFlow::SetTutorialFinished(bool finished) {
   context_.runtime.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 0);
 }
 
-bool MenuFlow::BeforeMaintenance() const { return flow_.BeforeMaintenance; }
+bool MenuFlow::BeforeMaintenance() const { return flow_.recoveryFlow().BeforeMaintenance; }
 
 bool MenuFlow::ModeActive(std::string_view configSwitch) const {
   if (configSwitch == "pvpActiveConfig") return flow_.pvpActiveConfig;

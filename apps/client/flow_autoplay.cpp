@@ -40,13 +40,13 @@ std::optional<int> Autoplay::Frame(int scene) {
     const std::string text = ::client::TextAt(std::string(kDownloadPopup) + "/Content");
     if (::client::Tap(std::string(kDownloadPopup) + "/PopupButton")) Step("download popup: " + text);
   }
-  if (flow->forceUpdatePanel && !forceUpdateSeen_) {
+  if (flow->recoveryFlow().forceUpdatePanel && !forceUpdateSeen_) {
     forceUpdateSeen_ = true;
     Step("forced-update panel");
     return 4;
   }
-  if (flow->maintenanceModePanel != maintenanceSeen_) {
-    maintenanceSeen_ = flow->maintenanceModePanel;
+  if (flow->recoveryFlow().maintenanceModePanel != maintenanceSeen_) {
+    maintenanceSeen_ = flow->recoveryFlow().maintenanceModePanel;
     Step(maintenanceSeen_ ? "maintenance panel" : "maintenance over");
   }
   if (app_.restarts() != restartsSeen_) {

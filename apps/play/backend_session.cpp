@@ -85,22 +85,22 @@ platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOpt
     flowOptions.dataFolder = options.dataFolder;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.timeoutSeconds);
     std::unique_ptr<client::ConnectionManager> flow;
-    for (int start = 0; !flow || !flow->signedIn(); ++start) {
+    for (int start = 0; !flow || !flow->signInFlow().signedIn(); ++start) {
       if (start > options.maxRestarts) return platform::Error{"backend", "sign-in kept failing after restarts"};
       flow.reset();
       auto created = client::ConnectionManager::Create(runtime, http, flowOptions);
       if (!created.ok()) return created.error();
       flow = std::move(created).value();
       flow->Start();
-      if (flow->EulaPanel) flow->AcceptEULAOnClick();  // the player accepts the licence
-      while (!flow->signedIn() && !flow->restartRequested()) {
+      if (flow->signInFlow().EulaPanel) flow->signInFlow().AcceptEULAOnClick();  // the player accepts the licence
+      while (!flow->signInFlow().signedIn() && !flow->restartRequested()) {
         if (std::chrono::steady_clock::now() > deadline) return platform::Error{"backend", "the sign-in timed out"};
-        if (flow->loginOptionsPanel) {
-          flow->AnonymousLogin();
+        if (flow->signInFlow().loginOptionsPanel) {
+          flow->signInFlow().AnonymousLogin();
           result.signedUp = true;
         }
-        if (flow->forceUpdatePanel) return platform::Error{"backend", "the backend asks for a newer client"};
-        if (flow->maintenanceModePanel) return platform::Error{"backend", "the backend is in maintenance"};
+        if (flow->recoveryFlow().forceUpdatePanel) return platform::Error{"backend", "the backend asks for a newer client"};
+        if (flow->recoveryFlow().maintenanceModePanel) return platform::Error{"backend", "the backend is in maintenance"};
         if (flow->errorHandler().CheckIfErrorPopupIsActive()) {
           return platform::Error{"backend", "the backend at " + address + " failed: " +
                                                 flow->errorHandler().contentText()};

@@ -572,7 +572,7 @@ platform::task::Task<void> LeaderBoardManager::LeaderBoardDataAction() {
     start += band.rewardCount;
   }
   auto* f = Flow();
-  if (f && f->clientTrophyManipulatorOn) ClientUserTrophyManipulator(eventId);
+  if (f && f->signInFlow().clientTrophyManipulatorOn) ClientUserTrophyManipulator(eventId);
 }
 
 void LeaderBoardManager::SetPlayerData(int32_t ranking, LeaderBoardDataObject& row, const LBPlayerData& d) {

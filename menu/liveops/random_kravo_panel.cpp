@@ -591,7 +591,7 @@ void RandomKravoManager::ToggleRandomKravoBattleButton(bool active) {
 
 void RandomKravoManager::SetBattleAndSurrenderButton() {
   auto* f = Flow();
-  ToggleRandomKravoBattleButton(f && !f->BeforeMaintenance && f->randomKravoActiveConfig);
+  ToggleRandomKravoBattleButton(f && !f->recoveryFlow().BeforeMaintenance && f->randomKravoActiveConfig);
   const auto* run = userCurrentEvent();
   SetBattleAndSurrenderButtonInteractableAndColor(
       run && run->currentState == static_cast<int32_t>(core::EventStates::Playing) && ClaimableRewardCount() == 0);

@@ -73,7 +73,7 @@ ChooseLanguagePopUp* BuildLanguageChoice(platform::engine::Runtime& runtime,
   popup->onLanguageChosen = [&runtime, flow = std::move(flow)](Language language) {
     ChangeLanguage(runtime, static_cast<int32_t>(language), [&flow] {
       // The whole sign-in again, from the start, in the new language.
-      if (auto* f = flow ? flow() : nullptr) f->RelogUser(true, false, false);
+      if (auto* f = flow ? flow() : nullptr) f->recoveryFlow().RelogUser(true, false, false);
     });
   };
   auto* button = BuildLanguageButton(buttonParent, *popup);

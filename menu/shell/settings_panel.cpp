@@ -305,7 +305,7 @@ void SettingsPanel::BuildAccountPopups(ui::RectTransform& overlayRoot) {
   });
   accountLinkPopup->relogUser = [self] {
     // Load from the start with the other account, keeping the rest.
-    if (auto* f = self && self->flow_ ? self->flow_() : nullptr) f->RelogUser(true, false, false);
+    if (auto* f = self && self->flow_ ? self->flow_() : nullptr) f->recoveryFlow().RelogUser(true, false, false);
   };
   accountLinkPopup->dataErrorRelog = [self] {
     if (!self) return;
@@ -313,7 +313,7 @@ void SettingsPanel::BuildAccountPopups(ui::RectTransform& overlayRoot) {
       hooks->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError, core::PredefinedActionTypes::Relog, true,
                                                 false);
     } else if (auto* f = self->flow_ ? self->flow_() : nullptr) {
-      f->RelogUser(true, false, false);
+      f->recoveryFlow().RelogUser(true, false, false);
     }
   };
   accountLinkPopup->linked = Act(&SettingsPanel::LoginSectionCheck);
@@ -434,7 +434,7 @@ bool SettingsPanel::ChangeLanguage(int32_t selectedLanguageIndex) {
     signInAgain();
   } else if (auto* f = flow_ ? flow_() : nullptr) {
     // The whole sign-in again, from the start, in the new language.
-    f->RelogUser(true, false, false);
+    f->recoveryFlow().RelogUser(true, false, false);
   }
   return true;
 }
@@ -482,7 +482,7 @@ void SettingsPanel::OpenSignOutPopup() {
 void SettingsPanel::SignOutAction() {
   Click();
   if (auto* audio = core::AudioManager::Instance()) audio->StopAllSound();
-  if (auto* f = flow_ ? flow_() : nullptr) f->ForceSignOut();
+  if (auto* f = flow_ ? flow_() : nullptr) f->recoveryFlow().ForceSignOut();
 }
 
 void SettingsPanel::LoginSectionCheck() {

@@ -59,7 +59,7 @@ TEST(AdSdkStartTest, TheSdkStartsBeforeSignInWithTheBuildsKeyNeverLogged) {
   w.SignUp();
   platform::log::RemoveListener(listener);
   ASSERT_EQ(w.flow->menuLoads, 1);
-  EXPECT_TRUE(w.flow->maxSDKInitialized);
+  EXPECT_TRUE(w.flow->signInFlow().maxSDKInitialized);
   EXPECT_TRUE(sdk->IsInitialized());
   EXPECT_TRUE(sdk->keySet());
   EXPECT_EQ(sdk->initializations, 1);
@@ -71,7 +71,7 @@ TEST(AdSdkStartTest, TheSdkStartsBeforeSignInWithTheBuildsKeyNeverLogged) {
   w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
   w.NewController();
   w.flow->Start();
-  w.Wait([&] { return w.flow->signingIn() || w.flow->loginOptionsPanel || w.flow->menuLoads > 0; });
+  w.Wait([&] { return w.flow->signInFlow().signingIn() || w.flow->signInFlow().loginOptionsPanel || w.flow->menuLoads > 0; });
   EXPECT_EQ(sdk->initializations, 1);
 }
 

@@ -114,11 +114,11 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   EXPECT_TRUE(PressButton("BattlePage/PvpButton"));
   EXPECT_EQ(w.battles, 1);
   // A maintenance countdown holds every battle button and shows on the announcement line.
-  w.app->flow()->BeforeMaintenanceMode(w.world.nowMs + 600'000);
+  w.app->flow()->recoveryFlow().BeforeMaintenanceMode(w.world.nowMs + 600'000);
   EXPECT_EQ(TextAt("BattlePage/Announcement"), "Maintenance in  10 minutes!");
   EXPECT_FALSE(PressButton("BattlePage/PvpButton"));
   EXPECT_FALSE(PressButton("BattlePage/CoopButton"));
-  w.app->flow()->BeforeMaintenanceMode(0);
+  w.app->flow()->recoveryFlow().BeforeMaintenanceMode(0);
   EXPECT_TRUE(PressButton("BattlePage/PvpButton"));
   EXPECT_EQ(w.battles, 2);
   EXPECT_EQ(w.app->controllers(), 1);

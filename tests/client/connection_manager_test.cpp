@@ -32,15 +32,15 @@ TEST(ConnectionManagerTest, AFreshStartSignsUpAndASecondStartSignsInWithTheStore
     FlowWorld w({.databasePath = folder + "/backend.sqlite", .dataFolder = folder + "/client"});
     w.flow->Start();
     // The licence panel shows while the version gate already runs.
-    EXPECT_TRUE(w.flow->EulaPanel);
+    EXPECT_TRUE(w.flow->signInFlow().EulaPanel);
     w.Wait([&] { return w.world.backend->CountRequests("/api/lobby/version/check") == 1; });
-    w.flow->AcceptEULAOnClick();
-    w.Wait([&] { return w.flow->loginOptionsPanel; });
-    EXPECT_FALSE(w.flow->appleLoginPanel);
-    EXPECT_FALSE(w.flow->signingIn());
-    w.flow->AnonymousLogin();
-    w.Wait([&] { return w.flow->signedIn() || w.flow->restartRequested(); });
-    ASSERT_TRUE(w.flow->signedIn());
+    w.flow->signInFlow().AcceptEULAOnClick();
+    w.Wait([&] { return w.flow->signInFlow().loginOptionsPanel; });
+    EXPECT_FALSE(w.flow->signInFlow().appleLoginPanel);
+    EXPECT_FALSE(w.flow->signInFlow().signingIn());
+    w.flow->signInFlow().AnonymousLogin();
+    w.Wait([&] { return w.flow->signInFlow().signedIn() || w.flow->restartRequested(); });
+    ASSERT_TRUE(w.flow->signInFlow().signedIn());
     EXPECT_EQ(w.world.user->UserName, "Player");
     ASSERT_NE(w.flow->lobbyApi().document(), nullptr);
     EXPECT_FALSE(w.flow->lobbyApi().appliedFromCache);
@@ -54,9 +54,9 @@ TEST(ConnectionManagerTest, AFreshStartSignsUpAndASecondStartSignsInWithTheStore
   // A new process: a new backend on the same file, the player's stored data.
   FlowWorld w({.databasePath = folder + "/backend.sqlite", .dataFolder = folder + "/client"});
   w.flow->Start();
-  EXPECT_FALSE(w.flow->EulaPanel);
-  w.Wait([&] { return w.flow->signedIn() || w.flow->restartRequested() || w.flow->loginOptionsPanel; });
-  ASSERT_TRUE(w.flow->signedIn());
+  EXPECT_FALSE(w.flow->signInFlow().EulaPanel);
+  w.Wait([&] { return w.flow->signInFlow().signedIn() || w.flow->restartRequested() || w.flow->signInFlow().loginOptionsPanel; });
+  ASSERT_TRUE(w.flow->signInFlow().signedIn());
   EXPECT_EQ(w.world.user->UserID(), userId);
   EXPECT_EQ(w.world.backend->CountRequests("/api/auth/account/sign-up/anonymous"), 0u);
   EXPECT_TRUE(w.flow->lobbyApi().appliedFromCache);
@@ -80,11 +80,11 @@ TEST(ConnectionManagerTest, AcceptingTheLicenceGoesThroughTheTermsPanel) {
   sounds.clickAudio = std::make_shared<platform::audio::AudioClip>(platform::audio::AudioClip{"click", 0.2f});
   w.world.runtime.CreateGameObject("audio")->AddComponent<core::AudioManager>(sounds);
   w.flow->Start();
-  ASSERT_TRUE(w.flow->EulaPanel);
+  ASSERT_TRUE(w.flow->signInFlow().EulaPanel);
   const int played = output->playCount();
-  w.flow->AcceptEULAOnClick();
+  w.flow->signInFlow().AcceptEULAOnClick();
   EXPECT_EQ(output->playCount(), played + 1);
-  EXPECT_TRUE(w.flow->EulaAgreed);
+  EXPECT_TRUE(w.flow->signInFlow().EulaAgreed);
   EXPECT_EQ(w.world.runtime.settings().GetInt("agreedToTermsAndConditions"), 1);
   const auto at = [&](int32_t step) {
     return std::find(funnel->steps.begin(), funnel->steps.end(), step) - funnel->steps.begin();
@@ -92,26 +92,26 @@ TEST(ConnectionManagerTest, AcceptingTheLicenceGoesThroughTheTermsPanel) {
   ASSERT_LT(at(8), static_cast<long>(funnel->steps.size())) << "no funnel step 8";
   EXPECT_LT(at(6), at(7));
   EXPECT_LT(at(7), at(8));
-  w.Wait([&] { return w.flow->loginOptionsPanel; });
+  w.Wait([&] { return w.flow->signInFlow().loginOptionsPanel; });
 }
 
 TEST(ConnectionManagerTest, ARefusedVersionParksOnItsScreenWithoutPopupOrSignIn) {
   struct Case {
     backend::local::TestMode mode;
-    bool ConnectionManager::*panel;
+    bool RecoveryFlow::*panel;
   };
-  for (const Case c : {Case{backend::local::TestMode::Status426, &ConnectionManager::forceUpdatePanel},
-                       Case{backend::local::TestMode::Status428, &ConnectionManager::maintenanceModePanel}}) {
+  for (const Case c : {Case{backend::local::TestMode::Status426, &RecoveryFlow::forceUpdatePanel},
+                       Case{backend::local::TestMode::Status428, &RecoveryFlow::maintenanceModePanel}}) {
     FlowWorld w;
     w.world.backend->SetMode("/api/lobby/version/check", c.mode);
     w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
     w.NewController();
     w.flow->Start();
-    w.Wait([&] { return (*w.flow).*c.panel; });
+    w.Wait([&] { return w.flow->recoveryFlow().*c.panel; });
     for (int i = 0; i < 20; ++i) w.world.runtime.Step(0.05f);
     EXPECT_FALSE(w.flow->errorHandler().CheckIfErrorPopupIsActive());
-    EXPECT_FALSE(w.flow->loginOptionsPanel);
-    EXPECT_FALSE(w.flow->signingIn());
+    EXPECT_FALSE(w.flow->signInFlow().loginOptionsPanel);
+    EXPECT_FALSE(w.flow->signInFlow().signingIn());
     EXPECT_EQ(w.restarts, 0);
   }
 }
@@ -120,18 +120,18 @@ TEST(ConnectionManagerTest, AGateWithoutAnswerShowsTheRetryPopupAndTheRetryGoesO
   FlowWorld w;
   w.world.backend->SetMode("/api/lobby/version/check", backend::local::TestMode::Status500);
   w.flow->Start();
-  w.flow->AcceptEULAOnClick();  // accepted while the gate runs: the second part waits for it
+  w.flow->signInFlow().AcceptEULAOnClick();  // accepted while the gate runs: the second part waits for it
   w.Wait([&] { return w.flow->errorHandler().CheckIfErrorPopupIsActive(); });
   EXPECT_EQ(w.flow->errorHandler().contentText(),
             "Your user authentication can not be reviewed. Please click to relog.");
   EXPECT_EQ(w.flow->errorHandler().buttonText(), "RESTART");
-  EXPECT_TRUE(w.flow->authReconnectButton);
-  EXPECT_FALSE(w.flow->loginOptionsPanel);
+  EXPECT_TRUE(w.flow->signInFlow().authReconnectButton);
+  EXPECT_FALSE(w.flow->signInFlow().loginOptionsPanel);
   w.world.backend->SetMode("/api/lobby/version/check", backend::local::TestMode::Normal);
   w.flow->errorHandler().Tap();
   w.flow->errorHandler().Tap();  // a second tap does nothing
-  w.Wait([&] { return w.flow->loginOptionsPanel; });
-  EXPECT_FALSE(w.flow->authReconnectButton);
+  w.Wait([&] { return w.flow->signInFlow().loginOptionsPanel; });
+  EXPECT_FALSE(w.flow->signInFlow().authReconnectButton);
   EXPECT_EQ(w.world.backend->CountRequests("/api/lobby/version/check"), 2u);
 }
 
@@ -149,13 +149,13 @@ TEST(ConnectionManagerTest, AFailedLoginRestartsSilentlyButMaintenanceOnlyShowsI
     w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
     w.NewController();
     w.flow->Start();
-    w.Wait([&] { return w.flow->loginOptionsPanel; });
+    w.Wait([&] { return w.flow->signInFlow().loginOptionsPanel; });
     w.world.backend->SetMode(c.prefix, c.mode);
-    w.flow->AnonymousLogin();
-    w.Wait([&] { return w.restarts > 0 || w.flow->maintenanceModePanel; });
+    w.flow->signInFlow().AnonymousLogin();
+    w.Wait([&] { return w.restarts > 0 || w.flow->recoveryFlow().maintenanceModePanel; });
     for (int i = 0; i < 20; ++i) w.world.runtime.Step(0.05f);
     EXPECT_EQ(w.restarts, c.restarts);
-    EXPECT_FALSE(w.flow->signedIn());
+    EXPECT_FALSE(w.flow->signInFlow().signedIn());
     EXPECT_FALSE(w.flow->errorHandler().CheckIfErrorPopupIsActive());
     EXPECT_EQ(w.flow->errorHandler().relogging, c.restarts == 1);
   }
@@ -193,7 +193,7 @@ TEST(ConnectionManagerTest, EachSeamIsItsFlowsWhileTheControllerLivesAndIsWithdr
   for (const auto& seam : seams) EXPECT_EQ(seam.registered(), seam.expected) << seam.name;
   // The lobby client reports to the sign-in flow: a configuration version lands on the controller.
   static_cast<backend::lobby::LobbyFlowHooks&>(f.signInFlow()).SetLobbyDataVersion("v-test");
-  EXPECT_EQ(f.lobbyDataVersion, "v-test");
+  EXPECT_EQ(f.signInFlow().lobbyDataVersion, "v-test");
   w.Retire();
   for (const auto& seam : seams) EXPECT_EQ(seam.registered(), nullptr) << seam.name;
 }

@@ -127,7 +127,7 @@ TEST(ABCategoryTest, FetchedBesideTheVersionGateWithTheDevicesCulture) {
     w.world.user->AbCategory = core::ABCategory::F;
     w.SignUp();
     ASSERT_EQ(w.flow->menuLoads, 1);
-    EXPECT_EQ(w.flow->ABCategorySet(), c.set);
+    EXPECT_EQ(w.flow->signInFlow().ABCategorySet(), c.set);
     EXPECT_EQ(w.world.user->AbCategory, c.category);
     const auto log = w.world.backend->RequestLog();
     const auto sent = std::find_if(log.begin(), log.end(),
@@ -167,11 +167,11 @@ TEST(StoreReviewTest, ATicketLaunchesTheDialogAndARefusalStops) {
 // device without one opens nothing.
 TEST(UrlOpenerTest, TheForcedUpdatesStorePageOpensInTheDevicesBrowser) {
   FlowWorld w;
-  w.flow->OnForceUpdateButtonPressed();  // no browser yet: logged, nothing else
+  w.flow->recoveryFlow().OnForceUpdateButtonPressed();  // no browser yet: logged, nothing else
   std::vector<std::string> shown;
   auto device = LocalDevice::Install(w.world.runtime, {.installReferrer = {},
                                                         .browser = [&](const std::string& url) { shown.push_back(url); }});
-  w.flow->OnForceUpdateButtonPressed();
+  w.flow->recoveryFlow().OnForceUpdateButtonPressed();
   ASSERT_EQ(device->openedUrls.size(), 1u);
   EXPECT_TRUE(device->openedUrls[0].starts_with("market://details?id=")) << device->openedUrls[0];
   EXPECT_EQ(shown, device->openedUrls);
@@ -207,12 +207,12 @@ TEST(ProviderLoginTest, ProviderButtonsSignInAndACancelReturnsToTheOptions) {
     ASSERT_TRUE(PressButton(std::string("LoginCanvas/LoginOptionsPanel/") + c.button));
     if (c.cancel) {
       // The stand-in refuses at once: the options are back.
-      w.Wait([&] { return IsShown("LoginCanvas/LoginOptionsPanel") || w.flow->signingIn(); });
-      EXPECT_TRUE(w.flow->loginOptionsPanel);
-      EXPECT_FALSE(w.flow->signingIn());
+      w.Wait([&] { return IsShown("LoginCanvas/LoginOptionsPanel") || w.flow->signInFlow().signingIn(); });
+      EXPECT_TRUE(w.flow->signInFlow().loginOptionsPanel);
+      EXPECT_FALSE(w.flow->signInFlow().signingIn());
       continue;
     }
-    EXPECT_FALSE(w.flow->loginOptionsPanel);
+    EXPECT_FALSE(w.flow->signInFlow().loginOptionsPanel);
     EXPECT_TRUE(w.flow->loadingProgressBar);
     w.Wait([&] { return w.flow->menuLoads > 0 || w.flow->restartRequested(); });
     EXPECT_EQ(w.flow->menuLoads, 1);
@@ -226,8 +226,8 @@ TEST(ProviderLoginTest, ProviderButtonsSignInAndACancelReturnsToTheOptions) {
   w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
   w.NewController();
   w.flow->Start();
-  w.Wait([&] { return w.flow->loginOptionsPanel; });
-  w.flow->AppleLogin();
+  w.Wait([&] { return w.flow->signInFlow().loginOptionsPanel; });
+  w.flow->signInFlow().AppleLogin();
   w.Wait([&] { return w.flow->menuLoads > 0 || w.flow->restartRequested(); });
   EXPECT_EQ(w.world.user->Providers, std::vector<std::string>{"apple"});
 }
@@ -250,7 +250,7 @@ TEST(ProviderLoginTest, TheOptionsKeepClearOfTheTitleAndCloseUpOverAHiddenProvid
     w.world.runtime.CreateGameObject("LoginScreen")->AddComponent<LoginScreen>()->Build([&] { return w.flow.get(); });
     w.flow->Start();
     w.Wait([&] { return IsShown("LoginCanvas/LoginOptionsPanel"); });
-    w.flow->appleLoginPanel = apple;
+    w.flow->signInFlow().appleLoginPanel = apple;
     w.world.runtime.Step(0);
     platform::ui::Canvas::ForceUpdateCanvases();
     const auto panel = rectOf("LoginCanvas/LoginOptionsPanel");

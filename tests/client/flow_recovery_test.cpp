@@ -54,23 +54,23 @@ TEST(MaintenanceTest, ACountdownShowsItsTextHoldsTheBattleButtonsAndChecksOnTime
     w.flow->EnableFriendlyPvpButton(true);
     ASSERT_TRUE(menu->buttons["pvp"]);
 
-    w.flow->BeforeMaintenanceMode(w.world.nowMs + c.aheadMs);
+    w.flow->recoveryFlow().BeforeMaintenanceMode(w.world.nowMs + c.aheadMs);
     EXPECT_EQ(menu->announcement, c.text);
-    EXPECT_TRUE(w.flow->BeforeMaintenance);
-    EXPECT_FALSE(w.flow->beforeMaintenanceModePanel);  // in the menu the announcement line carries it
+    EXPECT_TRUE(w.flow->recoveryFlow().BeforeMaintenance);
+    EXPECT_FALSE(w.flow->recoveryFlow().beforeMaintenanceModePanel);  // in the menu the announcement line carries it
     for (const char* b : {"pvp", "coop", "friendly", "randomKravo", "eventsKravo"}) EXPECT_FALSE(menu->buttons[b]) << b;
     w.flow->EnablePvpButton(true);  // a configuration refresh during the warning
     EXPECT_FALSE(menu->buttons["pvp"]);
 
     w.Run(c.firstCheck - 0.2);
-    EXPECT_EQ(w.flow->maintenancePolls, 0);
+    EXPECT_EQ(w.flow->recoveryFlow().maintenancePolls, 0);
     w.Run(0.4);
-    EXPECT_EQ(w.flow->maintenancePolls, 1);
-    EXPECT_FALSE(w.flow->maintenanceModePanel);
+    EXPECT_EQ(w.flow->recoveryFlow().maintenancePolls, 1);
+    EXPECT_FALSE(w.flow->recoveryFlow().maintenanceModePanel);
 
     // A date of 0 ends the warning: every button gets its switch back.
-    w.flow->BeforeMaintenanceMode(0);
-    EXPECT_FALSE(w.flow->BeforeMaintenance);
+    w.flow->recoveryFlow().BeforeMaintenanceMode(0);
+    EXPECT_FALSE(w.flow->recoveryFlow().BeforeMaintenance);
     EXPECT_TRUE(menu->buttons["pvp"]);
     EXPECT_TRUE(menu->buttons["coop"]);
     EXPECT_TRUE(menu->buttons["friendly"]);
@@ -82,14 +82,14 @@ TEST(MaintenanceTest, ACountdownShowsItsTextHoldsTheBattleButtonsAndChecksOnTime
 
 TEST(MaintenanceTest, LessThanASecondAheadGoesStraightToTheMaintenancePanel) {
   FlowWorld w;
-  w.flow->BeforeMaintenanceMode(w.world.nowMs + 900);
-  EXPECT_FALSE(w.flow->BeforeMaintenance);
+  w.flow->recoveryFlow().BeforeMaintenanceMode(w.world.nowMs + 900);
+  EXPECT_FALSE(w.flow->recoveryFlow().BeforeMaintenance);
   w.Run(0.6);
-  EXPECT_TRUE(w.flow->maintenanceModePanel);
+  EXPECT_TRUE(w.flow->recoveryFlow().maintenanceModePanel);
   // Outside the menu the warning bar carries a countdown.
-  w.flow->BeforeMaintenanceMode(w.world.nowMs + 300'000);
-  EXPECT_TRUE(w.flow->beforeMaintenanceModePanel);
-  EXPECT_EQ(w.flow->beforeMaintenanceModeText, "Maintenance in  5 minutes!");
+  w.flow->recoveryFlow().BeforeMaintenanceMode(w.world.nowMs + 300'000);
+  EXPECT_TRUE(w.flow->recoveryFlow().beforeMaintenanceModePanel);
+  EXPECT_EQ(w.flow->recoveryFlow().beforeMaintenanceModeText, "Maintenance in  5 minutes!");
 }
 
 TEST(MaintenanceTest, ThePanelPollsEveryMinuteAndSignsInOnceMaintenanceEnds) {
@@ -97,31 +97,31 @@ TEST(MaintenanceTest, ThePanelPollsEveryMinuteAndSignsInOnceMaintenanceEnds) {
   w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
   w.NewController();
   w.flow->Start();
-  w.Wait([&] { return w.flow->loginOptionsPanel; });
+  w.Wait([&] { return w.flow->signInFlow().loginOptionsPanel; });
   w.world.backend->SetMode("/api/login", TestMode::Status428);
-  w.flow->AnonymousLogin();
-  w.Wait([&] { return w.flow->maintenanceModePanel; });
+  w.flow->signInFlow().AnonymousLogin();
+  w.Wait([&] { return w.flow->recoveryFlow().maintenanceModePanel; });
   // A poll without an answer keeps the panel.
   w.world.backend->SetMode("/api/lobby/version/check", TestMode::Status500);
   w.Run(60.5);
   w.Wait([&] { return !w.flow->busy(); });
-  EXPECT_EQ(w.flow->maintenancePolls, 1);
-  EXPECT_TRUE(w.flow->maintenanceModePanel);
-  EXPECT_FALSE(w.flow->signedIn());
+  EXPECT_EQ(w.flow->recoveryFlow().maintenancePolls, 1);
+  EXPECT_TRUE(w.flow->recoveryFlow().maintenanceModePanel);
+  EXPECT_FALSE(w.flow->signInFlow().signedIn());
   // Maintenance over: the next poll signs the player in.
   w.world.backend->SetMode("/api/lobby/version/check", TestMode::Normal);
   w.world.backend->SetMode("/api/login", TestMode::Normal);
   w.Run(60);
   w.Wait([&] { return w.flow->menuLoads > 0 || w.restarts > 0; });
-  EXPECT_EQ(w.flow->maintenancePolls, 2);
-  EXPECT_TRUE(w.flow->signedIn());
-  EXPECT_FALSE(w.flow->maintenanceModePanel);
+  EXPECT_EQ(w.flow->recoveryFlow().maintenancePolls, 2);
+  EXPECT_TRUE(w.flow->signInFlow().signedIn());
+  EXPECT_FALSE(w.flow->recoveryFlow().maintenanceModePanel);
   EXPECT_EQ(w.restarts, 0);
   EXPECT_FALSE(w.flow->errorHandler().CheckIfErrorPopupIsActive());
   // The poll stopped with the sign-in.
-  const int polls = w.flow->maintenancePolls;
+  const int polls = w.flow->recoveryFlow().maintenancePolls;
   w.Run(61);
-  EXPECT_EQ(w.flow->maintenancePolls, polls);
+  EXPECT_EQ(w.flow->recoveryFlow().maintenancePolls, polls);
 }
 
 TEST(PauseTest, ComingBackAfter120SecondsOrMoreRelogsSilently) {
@@ -132,7 +132,7 @@ TEST(PauseTest, ComingBackAfter120SecondsOrMoreRelogsSilently) {
     w.world.nowMs += int64_t{away} * 1000;
     w.world.runtime.RaiseAppEvent({platform::engine::AppEventKind::Pause, false});
     EXPECT_EQ(w.restarts, restarts);
-    EXPECT_EQ(w.flow->isForegroundAfterSleep, restarts == 1);
+    EXPECT_EQ(w.flow->recoveryFlow().isForegroundAfterSleep, restarts == 1);
     EXPECT_FALSE(w.flow->errorHandler().CheckIfErrorPopupIsActive());
   }
 }

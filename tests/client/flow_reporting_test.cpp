@@ -22,7 +22,7 @@ TEST(UserNameTest, TheSameNameSucceedsWithoutARequestAndAnotherTakesTheStoredFor
   core::Service<core::MainMenuServices>::Provide(w.world.runtime, menu);
   w.SignUp();
   ASSERT_EQ(w.flow->menuLoads, 1);
-  w.flow->EulaAgreed = true;
+  w.flow->signInFlow().EulaAgreed = true;
 
   w.flow->ActivateUserNameSettingProcess();
   ASSERT_TRUE(menu->namePanel);
@@ -51,7 +51,7 @@ TEST(UserNameTest, TheSameNameSucceedsWithoutARequestAndAnotherTakesTheStoredFor
   w.Wait([&] { return !menu->namePanel; });
   EXPECT_EQ(menu->userName, "Rowan");
   EXPECT_EQ(w.world.user->UserName, "Rowan");
-  EXPECT_FALSE(w.flow->EulaPanel);
+  EXPECT_FALSE(w.flow->signInFlow().EulaPanel);
 }
 
 TEST(TutorialTest, ProgressAtOrBelowTheRecordedOneIsNotSent) {
@@ -169,7 +169,7 @@ TEST(ReportingTest, MilestonesGoOutOnceAndThreeHundredBeforeOneThousand) {
   const MilestoneTokens t;
   EXPECT_EQ(tokens, (std::vector<std::string>{t.trophies300, t.trophies1000, t.firstOpen, t.appOpen, t.appOpen}));
   // A test build mutes the SDKs at its version check.
-  w.flow->CheckAppAndServerEnvironment();
+  w.flow->signInFlow().CheckAppAndServerEnvironment();
   EXPECT_FALSE(reporting->milestonesEnabled);
   EXPECT_FALSE(reporting->mobileCollection);
   EXPECT_TRUE(reporting->attributionDebug);

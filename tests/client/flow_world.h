@@ -47,8 +47,8 @@ struct FlowWorld {
     world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
     NewController();
     flow->Start();
-    Wait([&] { return flow->loginOptionsPanel; });
-    flow->AnonymousLogin();
+    Wait([&] { return flow->signInFlow().loginOptionsPanel; });
+    flow->signInFlow().AnonymousLogin();
     Wait([&] { return flow->menuLoads > 0 || flow->restartRequested(); });
   }
 

@@ -85,8 +85,8 @@ TEST(FlowContentTest, SignInDownloadsTheTutorialSetThenTheFullSetAndReachesTheMe
   f.w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
   f.w.NewController();
   f.w.flow->Start();
-  f.w.Wait([&] { return f.w.flow->loginOptionsPanel; });
-  f.w.flow->AnonymousLogin();
+  f.w.Wait([&] { return f.w.flow->signInFlow().loginOptionsPanel; });
+  f.w.flow->signInFlow().AnonymousLogin();
   const auto asked = f.PressPopupsUntil([&] { return f.w.flow->menuLoads > 0 || f.w.flow->restartRequested(); });
   ASSERT_EQ(f.w.flow->menuLoads, 1);
   // One consent, the tutorial set's: the full set that follows in the same
@@ -157,8 +157,8 @@ TEST(FlowContentTest, AContentServerThatIsDownRelogsWithoutTheMenuAndLosesNothin
   // The player's session and progress stay: the relog signs the same player in.
   f.w.NewController();
   f.w.flow->Start();
-  f.w.Wait([&] { return f.w.flow->signedIn() || f.w.flow->loginOptionsPanel; });
-  ASSERT_TRUE(f.w.flow->signedIn());
+  f.w.Wait([&] { return f.w.flow->signInFlow().signedIn() || f.w.flow->signInFlow().loginOptionsPanel; });
+  ASSERT_TRUE(f.w.flow->signInFlow().signedIn());
   EXPECT_EQ(f.w.world.user->UserID(), userId);
   EXPECT_EQ(f.w.world.user->Trophy, trophies);
 }

@@ -149,7 +149,7 @@ TEST(LeaderboardPanel, TheTrophyBoardRanksTheStoredPlayersAndMarksTheOwnRowById)
 
   // Matches the backend's list does not show yet: with the lobby's switch
   // on, the own row takes the player's 500 and passes the rival.
-  ASSERT_TRUE(w.f.flow->clientTrophyManipulatorOn);
+  ASSERT_TRUE(w.f.flow->signInFlow().clientTrophyManipulatorOn);
   w.f.world.user->Trophy = 500;
   w.Open("");
   EXPECT_EQ(board.LeaderBoardData[0].userId, w.ownId);

@@ -48,7 +48,7 @@ struct ProfileWorld {
     f.world.nowMs += 61'000;
     f.NewController();
     f.flow->Start();
-    f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->loginOptionsPanel; });
+    f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->signInFlow().loginOptionsPanel; });
     ASSERT_GT(f.flow->menuLoads, 0);
   }
   void Build() {

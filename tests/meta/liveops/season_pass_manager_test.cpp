@@ -280,7 +280,7 @@ struct PassFlowWorld {
     f.world.nowMs += 61'000;
     f.NewController();
     f.flow->Start();
-    f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->loginOptionsPanel; });
+    f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->signInFlow().loginOptionsPanel; });
   }
   // A menu arrival: the screen and the pass, the player model's menu set-up, the screen built.
   void Build() {
