@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "backend/local/action_handlers.h"
 #include "backend/local/lobby_rules.h"
 #include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
@@ -199,6 +200,21 @@ std::optional<ActionAnswer> DayAction(json& player, const std::string& route, co
     data["quest"] = quests[0];
   }
   return Data(data);
+}
+
+namespace {
+std::optional<ActionAnswer> Day(const ActionRequest& r) {
+  return DayAction(r.player, r.route, r.body, r.lobby, r.questPool, r.nowMs);
+}
+}  // namespace
+
+std::vector<HandlerRow> DayHandlers() {
+  return {
+      {Action::UserQuestsDayEndRefresh, Day, HandlerKind::Day},
+      {Action::UserShopRefresh, Day, HandlerKind::Day},
+      {Action::UserQuestRefresh, Day, HandlerKind::Day},  // the advert's refill shares its path
+      {Action::ShopRefresh, Day, HandlerKind::Day},
+  };
 }
 
 json ReadQuestPool(const std::string& path) {
