@@ -364,7 +364,7 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
   if (!index) return Refusal("the roulette has no rewards");
   json& roulette = player["shop_roulette"];
   if (!roulette.is_object()) roulette = json::object();
-  if (route == "/shop/roulette/watch-ad-spin") {
+  if (route == Path(Action::ShopRouletteAdSpin)) {
     if (Number(roulette.value("ad_refresh_expire_date", json(0))) > nowMs) return Refusal("ad spin not ready");
     roulette["ad_refresh_expire_date"] = nowMs + 4 * kHour;
     CountAdvert(player, nowMs);

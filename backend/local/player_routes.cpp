@@ -97,9 +97,9 @@ struct OneTime {
 };
 const std::map<std::string, OneTime>& OneTimeRewards() {
   static const std::map<std::string, OneTime> table = {
-      {"/reward/notification/collect", {"is_notification_reward_given", "gold", 50}},
-      {"/reward/facebook/collect", {"is_facebook_login_reward_given", "gem", 20}},
-      {"/reward/discord/collect", {"is_discord_reward_given", "gem", 20}},
+      {std::string(Path(Action::UserNotificationApprovalRewardClaim)), {"is_notification_reward_given", "gold", 50}},
+      {std::string(Path(Action::FacebookGemClaim)), {"is_facebook_login_reward_given", "gem", 20}},
+      {std::string(Path(Action::DiscordGemClaim)), {"is_discord_reward_given", "gem", 20}},
   };
   return table;
 }
