@@ -55,13 +55,6 @@ void StartReload(const char* flow) {
 
 // ---- Bookkeeping ----
 
-template <class T>
-Task<T> MenuActions::Track(Task<T> task) {
-  std::erase_if(running_, [](const auto& done) { return done(); });
-  if (!task.IsCompleted()) running_.push_back([task] { return task.IsCompleted(); });
-  return task;
-}
-
 void MenuActions::Run(Task<void> task) { platform::task::Forget(Track(std::move(task))); }
 
 bool MenuActions::busy() const {
@@ -70,19 +63,6 @@ bool MenuActions::busy() const {
 
 // ---- Look-ups ----
 
-Task<std::optional<json>> MenuActions::GetLeaderboardData() { return Track(_lobbyAPIManager.GetLeaderboardData()); }
-Task<std::optional<json>> MenuActions::GetGameModeEventLeaderboardData(std::string event_id) {
-  return Track(_lobbyAPIManager.GetGameModeEventLeaderboardData(std::move(event_id)));
-}
-Task<std::optional<json>> MenuActions::GetLeaderboardProfileData(std::string id) {
-  return Track(_lobbyAPIManager.GetLeaderboardProfileData(std::move(id)));
-}
-Task<std::optional<json>> MenuActions::GetMiniTournamentProfileData(std::string tournamentID, std::string playerID) {
-  return Track(_lobbyAPIManager.GetMiniTournamentProfileData(std::move(tournamentID), std::move(playerID)));
-}
-Task<std::optional<json>> MenuActions::GetMiniTournamentData(std::string tournamentID) {
-  return Track(_lobbyAPIManager.GetTournamentData(std::move(tournamentID)));
-}
 
 Task<std::optional<json>> MenuActions::GetContentData() {
   auto call = Track(_lobbyAPIManager.GetContentObject());
@@ -98,7 +78,6 @@ Task<std::optional<json>> MenuActions::GetAddressableVersion() {
   co_return result;
 }
 
-Task<std::optional<std::string>> MenuActions::UserGetAwsZone() { return Track(_userAPIManager.UserGetAwsZone()); }
 
 // ---- Saves ----
 
@@ -146,14 +125,6 @@ void MenuActions::UserSetNewUserName(std::string userName) {
 
 // ---- Chest cycle, promotion code, upgrades ----
 
-Task<MenuActions::Answer> MenuActions::ChestStart(int32_t chestIndex) { return Track(_userAPIManager.UserChestStart(chestIndex)); }
-Task<MenuActions::Answer> MenuActions::ChestOpen(int32_t chestIndex) { return Track(_userAPIManager.UserChestOpen(chestIndex)); }
-Task<MenuActions::Answer> MenuActions::ChestGemData(int32_t chestIndex) {
-  return Track(_userAPIManager.UserChestGemData(chestIndex));
-}
-Task<MenuActions::Answer> MenuActions::ChestGemOpen(int32_t chestIndex, bool adWatched) {
-  return Track(_userAPIManager.UserChestGemOpen(chestIndex, adWatched));
-}
 
 Task<json> MenuActions::ChestAcceleration(int32_t chestIndex, bool adWatched) {
   auto call = Track(_userAPIManager.UserChestAccelerate(chestIndex, adWatched));
@@ -161,13 +132,7 @@ Task<json> MenuActions::ChestAcceleration(int32_t chestIndex, bool adWatched) {
   co_return answer && answer->value.is_object() ? json(answer->value) : json();
 }
 
-Task<MenuActions::Answer> MenuActions::BotMatchEnd(bool win, int32_t opponentTrophy, std::string botDeckName) {
-  return Track(_userAPIManager.BotMatchEnd(win, opponentTrophy, std::move(botDeckName)));
-}
 
-Task<json> MenuActions::PromotionCodeClaim(std::string promoCode) {
-  return Track(_userAPIManager.UserPromoCode(std::move(promoCode)));
-}
 
 namespace {
 
@@ -236,19 +201,6 @@ Task<json> MenuActions::SeasonPassCollect(std::string pickedCardId, int32_t toke
   co_return result;
 }
 
-Task<json> MenuActions::SeasonPassGemBoost() { return Track(_userAPIManager.SeasonPassGemBoost()); }
-Task<json> MenuActions::SeasonPassClaimAll() { return Track(_userAPIManager.SeasonPassClaimAll()); }
-Task<json> MenuActions::TrophyRoadCollect(std::string trophyRewardId) {
-  return Track(_userAPIManager.UserTrophyRoadCollect(std::move(trophyRewardId)));
-}
-Task<json> MenuActions::TrophyPickedCardCollect(std::string trophyRewardId, std::string pickedCardId) {
-  return Track(_userAPIManager.UserChooseReward(std::move(trophyRewardId), std::move(pickedCardId)));
-}
-Task<json> MenuActions::CareerProgress(int32_t progress) { return Track(_userAPIManager.CareerProgress(progress)); }
-Task<json> MenuActions::ClaimCareerQuest() { return Track(_userAPIManager.ClaimCareerQuest()); }
-Task<json> MenuActions::ClaimStageReward() { return Track(_userAPIManager.ClaimStageReward()); }
-Task<json> MenuActions::ClaimBeginnerStageReward() { return Track(_userAPIManager.ClaimBeginnerStageReward()); }
-Task<json> MenuActions::ClaimBeginnerQuest(int32_t index) { return Track(_userAPIManager.ClaimBeginnerQuest(index)); }
 
 Task<void> MenuActions::SetQuestProgress(std::string questType, bool isPremiumQuest,
                                          std::vector<backend::http::QuestProgressElement> quests) {
@@ -257,7 +209,6 @@ Task<void> MenuActions::SetQuestProgress(std::string questType, bool isPremiumQu
   (void)co_await call;
 }
 
-Task<void> MenuActions::UpdateAdQuest() { return Track(_userAPIManager.UpdateAdQuest()); }
 
 Task<void> MenuActions::SetQuestCollect(std::string questType, bool isPremiumQuest, int32_t questIndex, int32_t reward) {
   auto call = Track(_userAPIManager.UserQuestCollect(questType, isPremiumQuest, questIndex));
@@ -290,28 +241,11 @@ void MenuActions::SetQuestRefresh(int32_t questIndex) {
   }(_userAPIManager.UserQuestRefresh(questIndex)));
 }
 
-Task<bool> MenuActions::ReadNews(std::string newsId) { return Track(_userAPIManager.ReadNews(std::move(newsId))); }
 void MenuActions::LastSeenNews() { _userAPIManager.UpdateLastNewsPanelOpened(); }
-Task<bool> MenuActions::LastSeenMail() { return Track(_userAPIManager.LastMailPanelOpened()); }
-Task<bool> MenuActions::ReadMail(std::string mailId) { return Track(_userAPIManager.ReadMail(std::move(mailId))); }
-Task<json> MenuActions::ClaimMailRewards(std::string mailId) {
-  return Track(_userAPIManager.ClaimMailRewards(std::move(mailId)));
-}
-Task<bool> MenuActions::DeleteMail(std::string mailId) { return Track(_userAPIManager.DeleteMail(std::move(mailId))); }
 
 // ---- Shop, rewards, game-mode events ----
 
-Task<MenuActions::Answer> MenuActions::ShopClaim(int32_t shopIndex) { return Track(_userAPIManager.ShopClaim(shopIndex)); }
-Task<MenuActions::Answer> MenuActions::ShopExchange(int32_t goldAmount) {
-  return Track(_userAPIManager.ShopExchange(goldAmount));
-}
 
-namespace {
-Task<void> Drop(Task<bool> action) { (void)co_await action; }
-}  // namespace
-
-void MenuActions::ShopRefresh(bool arenaUpdate) { Run(Drop(_userAPIManager.ShopRefresh(arenaUpdate))); }
-void MenuActions::ShopTimeEndRefresh() { Run(Drop(_userAPIManager.UserShopRefresh())); }
 Task<bool> MenuActions::ShopTimeEndRefreshAnswered() {
   auto call = Track(_userAPIManager.UserShopRefresh());
   try {
@@ -322,8 +256,6 @@ Task<bool> MenuActions::ShopTimeEndRefreshAnswered() {
   co_return false;
 }
 Task<void> MenuActions::ShopChestClaim(int32_t chestIndex) { return Track(Drop(_userAPIManager.ShopChestClaim(chestIndex))); }
-Task<MenuActions::Answer> MenuActions::ShopAdChestClaim() { return Track(_userAPIManager.ShopAdChestClaim()); }
-Task<json> MenuActions::ShopRouletteSpin(bool isAdSpin) { return Track(_userAPIManager.ShopRouletteSpin(isAdSpin)); }
 
 Task<platform::Result<json>> MenuActions::ClaimCoopChests(int32_t chestCount) {
   // The operation has no guard of its own: an error inside its request
@@ -340,57 +272,6 @@ Task<platform::Result<json>> MenuActions::ClaimCoopChests(int32_t chestCount) {
   co_return platform::Error{kRequest, "ClaimCoopChests: " + core::RedactSecrets(why)};
 }
 
-void MenuActions::ExperienceRoadClaim(int32_t level) { Run(Drop(_userAPIManager.ExperienceRoadClaim(level))); }
-Task<bool> MenuActions::ClaimExperienceRoad(int32_t level) { return Track(_userAPIManager.ExperienceRoadClaim(level)); }
-Task<json> MenuActions::ClaimWikiReward(std::string wikiElementId) {
-  return Track(_userAPIManager.ClaimWikiReward(std::move(wikiElementId)));
-}
-Task<json> MenuActions::UserGemPromotionClaim(std::string itemId) {
-  // Task results are already shared by every awaiter.
-  return Track(_userAPIManager.UserGemPromotionClaim(std::move(itemId)));
-}
-Task<json> MenuActions::UserSevenDayLoginRewardClaim(std::string itemId) {
-  return Track(_userAPIManager.UserSevenDayLoginRewardClaim(std::move(itemId)));
-}
-Task<json> MenuActions::UserDailyLoginRewardClaim(int32_t item_index) {
-  return Track(_userAPIManager.UserDailyLoginRewardClaim(item_index));
-}
-void MenuActions::UserNotificationApprovalRewardClaim() {
-  Run(Drop(_userAPIManager.UserNotificationApprovalRewardClaim()));
-}
-Task<int32_t> MenuActions::FacebookGemClaim() { return Track(_userAPIManager.FacebookGemClaim()); }
-Task<int32_t> MenuActions::DiscordGemClaim() { return Track(_userAPIManager.DiscordGemClaim()); }
-Task<std::optional<json>> MenuActions::ClaimAdWatchChest() { return Track(_userAPIManager.ClaimAdWatchChest()); }
-void MenuActions::UserDailyQuestsRefill() { Run(Drop(_userAPIManager.UserDailyQuestsRefill())); }
-Task<json> MenuActions::CollectZeroToHeroMission(int32_t day, int32_t itemIndex) {
-  return Track(_userAPIManager.CollectZeroToHeroMission(day, itemIndex));
-}
-Task<json> MenuActions::CollectZeroToHeroReward(int32_t itemId) {
-  return Track(_userAPIManager.CollectZeroToHeroReward(itemId));
-}
-Task<bool> MenuActions::GameModeEventStartChallengeEvent(std::string event_id) {
-  return Track(_userAPIManager.GameModeEventStartChallengeEvent(std::move(event_id)));
-}
-Task<bool> MenuActions::GameModeEventUpdateChallengeDeckSelection(std::string event_id, std::vector<std::string> units,
-                                                                  std::string hero) {
-  return Track(_userAPIManager.GameModeEventUpdateChallengeDeckSelection(std::move(event_id), std::move(units),
-                                                                         std::move(hero)));
-}
-Task<json> MenuActions::GameModeEventCollectChallengeReward(std::string event_id, int32_t reward_index) {
-  return Track(_userAPIManager.GameModeEventCollectChallengeReward(std::move(event_id), reward_index));
-}
-Task<json> MenuActions::GameModeEventRandomKravoJoin() { return Track(_userAPIManager.GameModeEventRandomKravoJoin()); }
-Task<json> MenuActions::GameModeEventRandomKravoDeckSelection(bool isHero, int32_t deckIndex, int32_t selectionIndex) {
-  return Track(_userAPIManager.GameModeEventRandomKravoDeckSelection(isHero, deckIndex, selectionIndex));
-}
-Task<json> MenuActions::GameModeEventRandomKravoClaimReward(int32_t reward_index) {
-  return Track(_userAPIManager.GameModeEventRandomKravoClaimReward(reward_index));
-}
-Task<bool> MenuActions::GameModeEventRandomKravoSurrender() {
-  return Track(_userAPIManager.GameModeEventRandomKravoSurrender());
-}
-Task<json> MenuActions::CoopMatchJoin() { return Track(_userAPIManager.CoopMatchJoin()); }
-Task<json> MenuActions::GetNewFactionConfig() { return Track(_userAPIManager.GetNewFactionConfig()); }
 
 // ---- Match-end flows ----
 
@@ -424,20 +305,6 @@ void MenuActions::BattleChestMatchEndReward(std::string chestId) {
 
 // ---- Treasure hunt ----
 
-Task<std::optional<json>> MenuActions::RouletteSpinRequest() { return Track(_userAPIManager.GetRouletteResult()); }
-Task<std::optional<json>> MenuActions::GetSlotReward(int32_t itemIndex) {
-  return Track(_userAPIManager.GetSlotReward(itemIndex));
-}
-Task<std::optional<json>> MenuActions::ClaimRobustEventMilestone(int32_t itemIndex) {
-  return Track(_userAPIManager.ClaimRobustEventMilestone(itemIndex));
-}
-Task<bool> MenuActions::RobustQuestCollect(int32_t questIndex) {
-  return Track(_userAPIManager.UserRobustQuestCollect(questIndex));
-}
-Task<std::optional<json>> MenuActions::EventTutorialEndRequest() { return Track(_userAPIManager.EventTutorialEndRequest()); }
-Task<std::optional<json>> MenuActions::EventClosePopupEndRequest() {
-  return Track(_userAPIManager.EventClosePopupEndRequest());
-}
 
 Task<void> MenuActions::UpdateRobustAdQuest() {
   auto call = Track(_userAPIManager.UpdateRobustAdQuest());
@@ -457,12 +324,6 @@ Task<void> MenuActions::UpdateRobustAdQuest() {
 
 // ---- Themed live-ops event ----
 
-Task<std::optional<json>> MenuActions::LiveOpsEventClosePopupEndRequest() {
-  return Track(_userAPIManager.LiveOpsEventClosePopupEndRequest());
-}
-Task<std::optional<json>> MenuActions::LiveOpsEventSetAnnouncementSeenPopupEndRequest() {
-  return Track(_userAPIManager.LiveOpsEventSetAnnouncementSeenPopupEndRequest());
-}
 
 Task<platform::Result<json>> MenuActions::EventPassCollect(int32_t token, bool isPremium) {
   auto call = Track(_userAPIManager.EventPassCollect(token, isPremium));
@@ -476,9 +337,6 @@ Task<platform::Result<json>> MenuActions::LiveOpsSpinRequest(int32_t spinCount) 
   auto call = Track(_userAPIManager.LiveOpsSpinRequest(spinCount));
   co_return ValueOf(co_await call, Shape::Array, "LiveOpsSpinRequest");
 }
-Task<json> MenuActions::ClaimLiveOpsRouletteMilestone(int32_t itemIndex) {
-  return Track(_userAPIManager.ClaimLiveOpsRouletteMilestone(itemIndex));
-}
 Task<platform::Result<json>> MenuActions::BuyRouletteTokenWithGem(int32_t itemIndex) {
   auto call = Track(_userAPIManager.BuyRouletteTokenWithGem(itemIndex));
   co_return ValueOf(co_await call, Shape::Object, "BuyRouletteTokenWithGem");
@@ -486,17 +344,6 @@ Task<platform::Result<json>> MenuActions::BuyRouletteTokenWithGem(int32_t itemIn
 Task<platform::Result<json>> MenuActions::GetRouletteTokenWithAds() {
   auto call = Track(_userAPIManager.GetTokenWitAds());
   co_return ValueOf(co_await call, Shape::AsIs, "GetRouletteTokenWithAds");
-}
-Task<json> MenuActions::ClaimCollectionCards(int32_t rarity) { return Track(_userAPIManager.ClaimCollectionCards(rarity)); }
-Task<json> MenuActions::CollectionCardExchange(int32_t shopIndex) {
-  return Track(_userAPIManager.ClaimCollectionCards(shopIndex));
-}
-Task<MenuActions::Answer> MenuActions::CurrencyOfferClaim(int32_t shopIndex) {
-  return Track(_userAPIManager.CurrencyOfferClaim(shopIndex));
-}
-Task<json> MenuActions::EventGemOfferClaim(int32_t shopIndex) { return Track(_userAPIManager.EventGemOfferClaim(shopIndex)); }
-Task<json> MenuActions::SetEventQuestCollect(std::string questIndex, std::string subQuestIndex) {
-  return Track(_userAPIManager.UserEventQuestCollect(std::move(questIndex), std::move(subQuestIndex)));
 }
 
 }  // namespace backend::actions

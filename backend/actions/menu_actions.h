@@ -28,6 +28,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -58,6 +60,26 @@ class MenuActions {
   using Answer = backend::http::Answer;
   template <class T>
   using Task = platform::task::Task<T>;
+  using UserApi = backend::user::UserAPIManager;
+  using LobbyApi = backend::lobby::LobbyAPIManager;
+
+  // A forwarder row: calls `Operation` on its client with the arguments
+  // unchanged and hands its task back, kept among the running actions.
+  template <auto Operation>
+  struct Forward;
+  template <class Client, class R, class... P, Task<R> (Client::*Operation)(P...)>
+  struct Forward<Operation> {
+    MenuActions* self;
+    Task<R> operator()(P... args) const { return self->Track((self->ClientOf<Client>().*Operation)(std::move(args)...)); }
+  };
+  // A fire-and-forget row: starts `Operation` and drops its result.
+  template <auto Operation>
+  struct Send;
+  template <class R, class... P, Task<R> (UserApi::*Operation)(P...)>
+  struct Send<Operation> {
+    MenuActions* self;
+    void operator()(P... args) const { self->Run(Drop((self->_userAPIManager.*Operation)(std::move(args)...))); }
+  };
 
   // The error codes of the Result members.
   static constexpr const char* kFailed = "menu_actions.failed";    // refused, or no usable reply
@@ -65,21 +87,122 @@ class MenuActions {
 
   MenuActions(backend::user::UserAPIManager& userApi, backend::lobby::LobbyAPIManager& lobbyApi)
       : _userAPIManager(userApi), _lobbyAPIManager(lobbyApi) {}
+  // The forwarder rows point at their MenuActions.
+  MenuActions(const MenuActions&) = delete;
+  MenuActions& operator=(const MenuActions&) = delete;
 
   // An action started here still runs (its owner waits for this to turn
   // false before it destroys the API clients the action resumes into).
   bool busy() const;
 
-  // ---- Look-ups ----
-  Task<std::optional<json>> GetLeaderboardData();
-  Task<std::optional<json>> GetGameModeEventLeaderboardData(std::string event_id);
-  Task<std::optional<json>> GetLeaderboardProfileData(std::string id);
-  Task<std::optional<json>> GetMiniTournamentProfileData(std::string tournamentID, std::string playerID);
-  Task<std::optional<json>> GetMiniTournamentData(std::string tournamentID);
-  Task<std::optional<json>> GetContentData();
-  Task<std::optional<json>> GetAddressableVersion();
-  // "server_region"; "eu-central-1" when the request failed; none when the answer has none.
-  Task<std::optional<std::string>> UserGetAwsZone();
+  // ---- The forwarders: one row each ----
+  // Each hands one operation's result back as it came, or (the fire-and-
+  // forget rows) starts it and drops its result. The operation's parameters
+  // are the member's: for a row of backend/http/actions.h they are the row's.
+  //
+  // X(member, client (UserApi or LobbyApi), operation)
+#define MTD_MENU_FORWARDS(X)                                                          \
+  /* ---- Look-ups ---- */                                                            \
+  X(GetLeaderboardData, LobbyApi, GetLeaderboardData)                         \
+  X(GetGameModeEventLeaderboardData, LobbyApi, GetGameModeEventLeaderboardData) \
+  X(GetLeaderboardProfileData, LobbyApi, GetLeaderboardProfileData)           \
+  X(GetMiniTournamentProfileData, LobbyApi, GetMiniTournamentProfileData)     \
+  X(GetMiniTournamentData, LobbyApi, GetTournamentData)                       \
+  /* "server_region"; "eu-central-1" when the request failed; none without one. */    \
+  X(UserGetAwsZone, UserApi, UserGetAwsZone)                                  \
+  /* ---- Chest cycle, promotion code ---- */                                         \
+  X(ChestStart, UserApi, UserChestStart)                                      \
+  X(ChestOpen, UserApi, UserChestOpen)                                        \
+  X(ChestGemData, UserApi, UserChestGemData)                                  \
+  X(ChestGemOpen, UserApi, UserChestGemOpen)                                  \
+  /* A match against the bot played on this phone, reported as its own match */      \
+  /* server's; the answer is the match's result. */                                   \
+  X(BotMatchEnd, UserApi, BotMatchEnd)                                        \
+  /* The reward data; {"message": text} for a refusal; null without an answer. */     \
+  X(PromotionCodeClaim, UserApi, UserPromoCode)                               \
+  /* ---- Roads, career, quests, news and mail ---- */                                \
+  X(SeasonPassGemBoost, UserApi, SeasonPassGemBoost)                          \
+  X(SeasonPassClaimAll, UserApi, SeasonPassClaimAll)                          \
+  X(TrophyRoadCollect, UserApi, UserTrophyRoadCollect)                        \
+  X(TrophyPickedCardCollect, UserApi, UserChooseReward)                       \
+  X(CareerProgress, UserApi, CareerProgress)                                  \
+  X(ClaimCareerQuest, UserApi, ClaimCareerQuest)                              \
+  X(ClaimStageReward, UserApi, ClaimStageReward)                              \
+  X(ClaimBeginnerStageReward, UserApi, ClaimBeginnerStageReward)              \
+  X(ClaimBeginnerQuest, UserApi, ClaimBeginnerQuest)                          \
+  X(UpdateAdQuest, UserApi, UpdateAdQuest)                                    \
+  X(ReadNews, UserApi, ReadNews)                                              \
+  X(LastSeenMail, UserApi, LastMailPanelOpened)                               \
+  X(ReadMail, UserApi, ReadMail)                                              \
+  X(ClaimMailRewards, UserApi, ClaimMailRewards)                              \
+  X(DeleteMail, UserApi, DeleteMail)                                          \
+  /* ---- Shop, rewards, game-mode events ---- */                                     \
+  X(ShopClaim, UserApi, ShopClaim)                                            \
+  X(ShopExchange, UserApi, ShopExchange)                                      \
+  /* The reply property as received ("data", or a refusal's "message"); none */       \
+  /* without a reply. */                                                              \
+  X(ShopAdChestClaim, UserApi, ShopAdChestClaim)                              \
+  X(ShopRouletteSpin, UserApi, ShopRouletteSpin)                              \
+  /* The experience-road claim, awaitable: true once the backend granted it */        \
+  /* (the gold and gems credited); false when it was refused or failed. */            \
+  X(ClaimExperienceRoad, UserApi, ExperienceRoadClaim)                        \
+  X(ClaimWikiReward, UserApi, ClaimWikiReward)                                \
+  X(UserGemPromotionClaim, UserApi, UserGemPromotionClaim)                    \
+  X(UserSevenDayLoginRewardClaim, UserApi, UserSevenDayLoginRewardClaim)      \
+  X(UserDailyLoginRewardClaim, UserApi, UserDailyLoginRewardClaim)            \
+  /* The gems granted; -1 when the claim failed. */                                   \
+  X(FacebookGemClaim, UserApi, FacebookGemClaim)                              \
+  X(DiscordGemClaim, UserApi, DiscordGemClaim)                                \
+  X(ClaimAdWatchChest, UserApi, ClaimAdWatchChest)                            \
+  X(CollectZeroToHeroMission, UserApi, CollectZeroToHeroMission)              \
+  X(CollectZeroToHeroReward, UserApi, CollectZeroToHeroReward)                \
+  X(GameModeEventStartChallengeEvent, UserApi, GameModeEventStartChallengeEvent) \
+  X(GameModeEventUpdateChallengeDeckSelection, UserApi,                       \
+    GameModeEventUpdateChallengeDeckSelection)                                        \
+  X(GameModeEventCollectChallengeReward, UserApi, GameModeEventCollectChallengeReward) \
+  X(GameModeEventRandomKravoJoin, UserApi, GameModeEventRandomKravoJoin)      \
+  X(GameModeEventRandomKravoDeckSelection, UserApi, GameModeEventRandomKravoDeckSelection) \
+  X(GameModeEventRandomKravoClaimReward, UserApi, GameModeEventRandomKravoClaimReward) \
+  X(GameModeEventRandomKravoSurrender, UserApi, GameModeEventRandomKravoSurrender) \
+  X(CoopMatchJoin, UserApi, CoopMatchJoin)                                    \
+  X(GetNewFactionConfig, UserApi, GetNewFactionConfig)                        \
+  /* ---- Treasure hunt ---- */                                                       \
+  X(RouletteSpinRequest, UserApi, GetRouletteResult)                          \
+  X(GetSlotReward, UserApi, GetSlotReward)                                    \
+  X(ClaimRobustEventMilestone, UserApi, ClaimRobustEventMilestone)            \
+  X(RobustQuestCollect, UserApi, UserRobustQuestCollect)                      \
+  X(EventTutorialEndRequest, UserApi, EventTutorialEndRequest)                \
+  X(EventClosePopupEndRequest, UserApi, EventClosePopupEndRequest)            \
+  /* ---- Themed live-ops event ---- */                                               \
+  X(LiveOpsEventClosePopupEndRequest, UserApi, LiveOpsEventClosePopupEndRequest) \
+  X(LiveOpsEventSetAnnouncementSeenPopupEndRequest, UserApi,                  \
+    LiveOpsEventSetAnnouncementSeenPopupEndRequest)                                   \
+  X(ClaimLiveOpsRouletteMilestone, UserApi, ClaimLiveOpsRouletteMilestone)    \
+  X(ClaimCollectionCards, UserApi, ClaimCollectionCards)                      \
+  /* The same exchange, the index sent as the rarity. */                              \
+  X(CollectionCardExchange, UserApi, ClaimCollectionCards)                    \
+  X(CurrencyOfferClaim, UserApi, CurrencyOfferClaim)                          \
+  X(EventGemOfferClaim, UserApi, EventGemOfferClaim)                          \
+  X(SetEventQuestCollect, UserApi, UserEventQuestCollect)
+
+  // Fire-and-forget: the operation starts, its result is dropped.
+  // X(member, operation)
+#define MTD_MENU_SENDS(X)                                      \
+  X(ShopRefresh, ShopRefresh)                                  \
+  X(ShopTimeEndRefresh, UserShopRefresh)                       \
+  X(ExperienceRoadClaim, ExperienceRoadClaim)                  \
+  X(UserNotificationApprovalRewardClaim, UserNotificationApprovalRewardClaim) \
+  X(UserDailyQuestsRefill, UserDailyQuestsRefill)
+
+  // Each row is a member object called as a member function, with the
+  // operation's own parameter types (so a braced list or a conversion works
+  // as it does on the operation).
+#define MTD_MENU_FORWARD(member, client, operation) Forward<&client::operation> member{this};
+  MTD_MENU_FORWARDS(MTD_MENU_FORWARD)
+#undef MTD_MENU_FORWARD
+#define MTD_MENU_SEND(member, operation) Send<&UserApi::operation> member{this};
+  MTD_MENU_SENDS(MTD_MENU_SEND)
+#undef MTD_MENU_SEND
 
   // ---- Saves (fire-and-forget; the current User values are sent) ----
   void SaveAvatarIndex();
@@ -89,87 +212,34 @@ class MenuActions {
   // The user-name changer's confirm; the answer goes to the changer and the profile.
   void UserSetNewUserName(std::string userName);
 
-  // ---- Chest cycle, promotion code, upgrades ----
-  Task<Answer> ChestStart(int32_t chestIndex);
-  Task<Answer> ChestOpen(int32_t chestIndex);
-  Task<Answer> ChestGemData(int32_t chestIndex);
-  Task<Answer> ChestGemOpen(int32_t chestIndex, bool adWatched);
+  // ---- Look-ups that log a missing answer ----
+  Task<std::optional<json>> GetContentData();
+  Task<std::optional<json>> GetAddressableVersion();
+
+  // ---- Chest cycle, upgrades ----
   // The data when it is an object; null otherwise.
   Task<json> ChestAcceleration(int32_t chestIndex, bool adWatched);
-  // A match against the bot played on this phone: its result reported as
-  // its own match server's; the answer is the match's result.
-  Task<Answer> BotMatchEnd(bool win, int32_t opponentTrophy, std::string botDeckName);
-  // The reward data; {"message": text} for a refusal; null without an answer.
-  Task<json> PromotionCodeClaim(std::string promoCode);
   void UnitUpgrade(int32_t unitIndex, DeckBuildingServices* deckBuildingManager);
   void HeroUpgrade(int32_t heroIndex, DeckBuildingServices* deckBuildingManager);
 
-  // ---- Roads, career, quests, news and mail ----
+  // ---- Roads, career, quests ----
   Task<json> SeasonPassCollect(std::string pickedCardId, int32_t token, bool isPremium);
-  Task<json> SeasonPassGemBoost();
-  Task<json> SeasonPassClaimAll();
-  Task<json> TrophyRoadCollect(std::string trophyRewardId);
-  Task<json> TrophyPickedCardCollect(std::string trophyRewardId, std::string pickedCardId);
-  Task<json> CareerProgress(int32_t progress);
-  Task<json> ClaimCareerQuest();
-  Task<json> ClaimStageReward();
-  Task<json> ClaimBeginnerStageReward();
-  Task<json> ClaimBeginnerQuest(int32_t index);
   // Sends nothing for an empty list.
   Task<void> SetQuestProgress(std::string questType, bool isPremiumQuest,
                               std::vector<backend::http::QuestProgressElement> quests);
-  Task<void> UpdateAdQuest();
   // On success adds `reward` season-pass tokens and marks the quest completed.
   Task<void> SetQuestCollect(std::string questType, bool isPremiumQuest, int32_t questIndex, int32_t reward);
   void SetQuestRefresh(int32_t questIndex);
-  Task<bool> ReadNews(std::string newsId);
   void LastSeenNews();
-  Task<bool> LastSeenMail();
-  Task<bool> ReadMail(std::string mailId);
-  Task<json> ClaimMailRewards(std::string mailId);
-  Task<bool> DeleteMail(std::string mailId);
 
-  // ---- Shop, rewards, game-mode events ----
-  Task<Answer> ShopClaim(int32_t shopIndex);
-  Task<Answer> ShopExchange(int32_t goldAmount);
-  void ShopRefresh(bool arenaUpdate);
-  void ShopTimeEndRefresh();
-  // The same day-end refresh, awaitable: true once its answer was applied;
+  // ---- Shop, rewards ----
+  // The day-end shop refresh, awaitable: true once its answer was applied;
   // false when it was refused, failed or its answer could not be read.
   Task<bool> ShopTimeEndRefreshAnswered();
   // Completes whatever the backend answered.
   Task<void> ShopChestClaim(int32_t chestIndex);
-  // The reply property as received ("data", or a refusal's "message"); none without a reply.
-  Task<Answer> ShopAdChestClaim();
-  Task<json> ShopRouletteSpin(bool isAdSpin);
   // The data object (null when refused); an error when the request raised one.
   Task<platform::Result<json>> ClaimCoopChests(int32_t chestCount);
-  void ExperienceRoadClaim(int32_t level);
-  // The same claim, awaitable: true once the backend granted it (the gold
-  // and gems credited); false when it was refused or failed.
-  Task<bool> ClaimExperienceRoad(int32_t level);
-  Task<json> ClaimWikiReward(std::string wikiElementId);
-  Task<json> UserGemPromotionClaim(std::string itemId);
-  Task<json> UserSevenDayLoginRewardClaim(std::string itemId);
-  Task<json> UserDailyLoginRewardClaim(int32_t item_index);
-  void UserNotificationApprovalRewardClaim();
-  // The gems granted; -1 when the claim failed.
-  Task<int32_t> FacebookGemClaim();
-  Task<int32_t> DiscordGemClaim();
-  Task<std::optional<json>> ClaimAdWatchChest();
-  void UserDailyQuestsRefill();
-  Task<json> CollectZeroToHeroMission(int32_t day, int32_t itemIndex);
-  Task<json> CollectZeroToHeroReward(int32_t itemId);
-  Task<bool> GameModeEventStartChallengeEvent(std::string event_id);
-  Task<bool> GameModeEventUpdateChallengeDeckSelection(std::string event_id, std::vector<std::string> units,
-                                                       std::string hero);
-  Task<json> GameModeEventCollectChallengeReward(std::string event_id, int32_t reward_index);
-  Task<json> GameModeEventRandomKravoJoin();
-  Task<json> GameModeEventRandomKravoDeckSelection(bool isHero, int32_t deckIndex, int32_t selectionIndex);
-  Task<json> GameModeEventRandomKravoClaimReward(int32_t reward_index);
-  Task<bool> GameModeEventRandomKravoSurrender();
-  Task<json> CoopMatchJoin();
-  Task<json> GetNewFactionConfig();
 
   // ---- Match-end flows (return at once) ----
   // The double-gold claim, then the after-match reload after at most four
@@ -180,38 +250,40 @@ class MenuActions {
   void BattleChestMatchEndReward(std::string chestId);
 
   // ---- Treasure hunt ----
-  Task<std::optional<json>> RouletteSpinRequest();
-  Task<std::optional<json>> GetSlotReward(int32_t itemIndex);
-  Task<std::optional<json>> ClaimRobustEventMilestone(int32_t itemIndex);
-  Task<bool> RobustQuestCollect(int32_t questIndex);
-  Task<std::optional<json>> EventTutorialEndRequest();
-  Task<std::optional<json>> EventClosePopupEndRequest();
   // An accepted watch-ad report advances the event's watch-ad quest by one.
   Task<void> UpdateRobustAdQuest();
 
   // ---- Themed live-ops event ----
-  Task<std::optional<json>> LiveOpsEventClosePopupEndRequest();
-  Task<std::optional<json>> LiveOpsEventSetAnnouncementSeenPopupEndRequest();
   // Value members: the data's value (an object, an array or as it came; null
   // when of the other kind), an error when the action was refused or failed.
   Task<platform::Result<json>> EventPassCollect(int32_t token, bool isPremium);
   Task<platform::Result<json>> EventPassGrindCollect();
   Task<platform::Result<json>> LiveOpsSpinRequest(int32_t spinCount);
-  Task<json> ClaimLiveOpsRouletteMilestone(int32_t itemIndex);
   Task<platform::Result<json>> BuyRouletteTokenWithGem(int32_t itemIndex);
   Task<platform::Result<json>> GetRouletteTokenWithAds();
-  Task<json> ClaimCollectionCards(int32_t rarity);
-  // The same exchange, the index sent as the rarity.
-  Task<json> CollectionCardExchange(int32_t shopIndex);
-  Task<Answer> CurrencyOfferClaim(int32_t shopIndex);
-  Task<json> EventGemOfferClaim(int32_t shopIndex);
-  Task<json> SetEventQuestCollect(std::string questIndex, std::string subQuestIndex);
 
  private:
   // Keeps `task` among the running actions and hands it back.
   template <class T>
-  Task<T> Track(Task<T> task);
+  Task<T> Track(Task<T> task) {
+    std::erase_if(running_, [](const auto& done) { return done(); });
+    if (!task.IsCompleted()) running_.push_back([task] { return task.IsCompleted(); });
+    return task;
+  }
   void Run(Task<void> task);  // fire-and-forget, tracked
+  template <class Client>
+  Client& ClientOf() {
+    if constexpr (std::is_same_v<Client, LobbyApi>) {
+      return _lobbyAPIManager;
+    } else {
+      return _userAPIManager;
+    }
+  }
+  // Awaits `action` and drops its result.
+  template <class T>
+  static Task<void> Drop(Task<T> action) {
+    (void)co_await action;
+  }
 
   backend::user::UserAPIManager& _userAPIManager;
   backend::lobby::LobbyAPIManager& _lobbyAPIManager;

@@ -1,13 +1,21 @@
-// The player actions of the user service, one row each. The row gives the
-// path after "/api/user", what the phone makes of the answer (ResultKind,
-// backend/user/user_api_manager.h), the phone method's parameters, the body
-// record built from them (designated fields of a records.h record; the
-// version record and the player's id are filled on sending), and how the
-// request travels: the EndpointSpec fields that differ from a token POST of
-// 20 s, sent once, that relogs on a lost connection.
+// The player actions of the user service, one row each, in two lists.
 //
-// UserAPIManager's method of each row and the local backend's route of each
-// row both read the path from here (Path), so the two cannot differ.
+// MTD_BACKEND_ACTIONS: the rows whose phone method is generated. The row
+// gives the path after "/api/user", what the phone makes of the answer
+// (ResultKind, backend/user/user_api_manager.h), the phone method's
+// parameters, the body record built from them (designated fields of a
+// records.h record; the version record and the player's id are filled on
+// sending), and how the request travels: the EndpointSpec fields that differ
+// from a token POST of 20 s, sent once, that relogs on a lost connection.
+//
+// MTD_BACKEND_OWN_ACTIONS: the rows whose phone method reads its answer
+// itself (written out in backend/user/operations.cpp). The row gives the
+// path and the endpoint row (endpoints.h) the request travels by.
+//
+// Every action's path is written here and only here: UserAPIManager's method
+// of each row, MenuActions' forwarder (backend/actions/menu_actions.h) and the
+// local backend's handler of each row (backend/local/action_handlers.h) read
+// it from the row (Path), so the three cannot differ.
 //
 // X(action, path, result kind, (parameters), (body record), (transport fields))
 #pragma once
@@ -138,11 +146,44 @@
   X(BotMatchEnd, "/endgame/bot", Property, (bool win, int32_t opponentTrophy, std::string botDeckName), \
     (BotMatchEndSendSerializable{.win = win, .opponent_trophy = opponentTrophy, .bot_deck_name = Str(botDeckName)}), ())
 
+
+// X(action, path, endpoint row)
+#define MTD_BACKEND_OWN_ACTIONS(X) \
+  X(UserSetUserName, "/set-username", UserSetUserNamePostRequest) \
+  X(UserGetAwsZone, "/matchmaking/zone", UserGetServerRegionRequest) \
+  X(UserAvatarUpdate, "/update", UserAvatarPostRequest) \
+  X(UserUnitUpgrade, "/card/unit/upgrade", UserIDAndItemIDClaim) \
+  X(UserHeroUpgrade, "/card/hero/upgrade", UserIDAndItemIDClaim) \
+  X(UserPromoCode, "/reward/promo-code/collect", UserPromotionCodeSend) \
+  X(UserQuestRefresh, "/quests/daily/refresh", UserIDSendRequests) \
+  X(UserDailyQuestsRefill, "/quests/daily/refresh", UserIDSendRequests) \
+  X(UserGetTutorialEnd, "/match/endgame/tutorial", UserGetTutorialEndSendRequest) \
+  X(UpdateLastNewsPanelOpened, "/info/news/panel-open", UserIDSendRequests) \
+  X(ClaimCoopChests, "/reward/coop-chest", ClaimCoopChest) \
+  X(ShopRefresh, "/shop/daily-deals/refresh", ShopRefresh) \
+  X(ShopChestClaim, "/shop/chest/collect", ShopChestClaim) \
+  X(ShopRouletteSpin, "/shop/roulette/spin", UserIDSendRequests) \
+  X(ShopRouletteAdSpin, "/shop/roulette/watch-ad-spin", UserIDSendRequests) \
+  X(ExperienceRoadClaim, "/road/experience/collect", UserIDAndItemIDClaim) \
+  X(UserGemPromotionClaim, "/shop/purchase/gem-promotion", UserGemPromotionClaim) \
+  X(UserNotificationApprovalRewardClaim, "/reward/notification/collect", UserIDSendRequests) \
+  X(FacebookGemClaim, "/reward/facebook/collect", UserIDSendRequests) \
+  X(DiscordGemClaim, "/reward/discord/collect", UserIDSendRequests) \
+  X(CollectZeroToHeroReward, "/reward/zero-to-hero/reward/collect", UserIDAndItemIDClaim) \
+  X(TutorialProgressLog, "/tutorial/progress", TutorialProgressLog) \
+  X(UserGameModeEventDayEndRefresh, "/user/sync/events", UserIDSendRequests) \
+  X(UserDayBasedRewardsDayEndRefresh, "/user/sync/rewards", UserIDSendRequests) \
+  X(UserQuestsDayEndRefresh, "/sync/quests", UserIDSendRequests) \
+  X(UserShopRefresh, "/sync/shop", UserIDSendRequests) \
+  X(UserPromotionsDayEndRefresh, "/sync/promotions", UserIDSendRequests) \
+  X(UserMailRefresh, "/sync/mails", UserIDSendRequests)
+
 namespace backend::http {
 
 enum class Action : uint8_t {
 #define MTD_ACTION_ENUM(name, ...) name,
   MTD_BACKEND_ACTIONS(MTD_ACTION_ENUM)
+  MTD_BACKEND_OWN_ACTIONS(MTD_ACTION_ENUM)
 #undef MTD_ACTION_ENUM
   Count
 };
@@ -150,13 +191,24 @@ enum class Action : uint8_t {
 inline constexpr std::string_view kActionPaths[] = {
 #define MTD_ACTION_PATH(name, path, ...) path,
     MTD_BACKEND_ACTIONS(MTD_ACTION_PATH)
+    MTD_BACKEND_OWN_ACTIONS(MTD_ACTION_PATH)
 #undef MTD_ACTION_PATH
+};
+
+inline constexpr std::string_view kActionNames[] = {
+#define MTD_ACTION_NAME(name, ...) #name,
+    MTD_BACKEND_ACTIONS(MTD_ACTION_NAME)
+    MTD_BACKEND_OWN_ACTIONS(MTD_ACTION_NAME)
+#undef MTD_ACTION_NAME
 };
 
 // The path after "/api/user" of an action.
 constexpr std::string_view Path(Action action) { return kActionPaths[static_cast<size_t>(action)]; }
+// The row's name.
+constexpr std::string_view Name(Action action) { return kActionNames[static_cast<size_t>(action)]; }
 
-// How an action's request travels (its row's transport fields over the defaults).
+// How an action's request travels (a generated row's transport fields over
+// the defaults; an own row's endpoint row).
 const EndpointSpec& Spec(Action action);
 
 }  // namespace backend::http

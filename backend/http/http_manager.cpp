@@ -58,7 +58,17 @@ const EndpointSpec kActionSpecs[] = {
 }  // namespace
 
 const EndpointSpec& Spec(Endpoint endpoint) { return kSpecs[static_cast<size_t>(endpoint)]; }
-const EndpointSpec& Spec(Action action) { return kActionSpecs[static_cast<size_t>(action)]; }
+const EndpointSpec& Spec(Action action) {
+  switch (action) {
+#define MTD_OWN_ACTION_SPEC(row, path, endpoint) \
+  case Action::row:                             \
+    return Spec(Endpoint::endpoint);
+    MTD_BACKEND_OWN_ACTIONS(MTD_OWN_ACTION_SPEC)
+#undef MTD_OWN_ACTION_SPEC
+    default:
+      return kActionSpecs[static_cast<size_t>(action)];
+  }
+}
 
 HTTPManager& HTTPManager::Create(platform::engine::Runtime& runtime, BackendSettings s) {
   if (auto* existing = core::Service<HTTPManager>::Get(runtime)) return *existing;  // a second root reuses the first's records

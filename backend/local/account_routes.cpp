@@ -63,7 +63,7 @@ std::optional<ActionAnswer> ClaimLevel(json& player, const json& body, const jso
 }  // namespace
 
 std::optional<ActionAnswer> AccountAction(json& player, const std::string& route, const json& body, const json& lobby) {
-  if (route == "/set-username") {
+  if (route == Path(Action::UserSetUserName)) {
     const std::string name = TextField(body, "username");
     if (name.empty() || name.size() > 24) return Refusal("invalid username");
     const bool free = !player.value("is_username_set_no_tutorial", false);
@@ -74,7 +74,7 @@ std::optional<ActionAnswer> AccountAction(json& player, const std::string& route
     player["is_username_set_no_tutorial"] = true;
     return Data({{"username", name}, {"cost", cost}});
   }
-  if (route == "/reward/promo-code/collect") {
+  if (route == Path(Action::UserPromoCode)) {
     const std::string code = TextField(body, "promo_code");
     const auto it = PromoCodes().find(code);
     if (it == PromoCodes().end()) return Refusal("invalid promo code");
@@ -83,7 +83,7 @@ std::optional<ActionAnswer> AccountAction(json& player, const std::string& route
     // The grant as the menu's reward popups read it.
     return Data({{"rewards", {{"gem", it->second}}}});
   }
-  if (route == "/road/experience/collect") return ClaimLevel(player, body, lobby);
+  if (route == Path(Action::ExperienceRoadClaim)) return ClaimLevel(player, body, lobby);
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "backend/local/action_handlers.h"
 #include "backend/local/lobby_rules.h"
 #include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
@@ -166,23 +167,23 @@ void TurnTheDay(json& player, const json& lobby, const json& questPool, int64_t 
 
 std::optional<ActionAnswer> DayAction(json& player, const std::string& route, const json& body, const json& lobby,
                                       const json& questPool, int64_t nowMs) {
-  if (route != "/sync/quests" && route != "/sync/shop" && route != "/quests/daily/refresh" &&
-      route != "/shop/daily-deals/refresh")
+  if (route != Path(Action::UserQuestsDayEndRefresh) && route != Path(Action::UserShopRefresh) && route != Path(Action::UserQuestRefresh) &&
+      route != Path(Action::ShopRefresh))
     return std::nullopt;
   try {
-    if (route == "/shop/daily-deals/refresh") FlagField(body, "arena_update");  // read for its kind only
+    if (route == Path(Action::ShopRefresh)) FlagField(body, "arena_update");  // read for its kind only
   } catch (const BadField& e) {
     return Refusal(e.what());
   }
   TurnTheDay(player, lobby, questPool, nowMs);
   // The themed event's day turns with it, as at the login.
   RefreshThemedAdTokens(player, lobby, nowMs);
-  if (route == "/sync/quests") return Data(DayQuestSection(player));
-  if (route == "/sync/shop") return Data(DayShopSection(player));
+  if (route == Path(Action::UserQuestsDayEndRefresh)) return Data(DayQuestSection(player));
+  if (route == Path(Action::UserShopRefresh)) return Data(DayShopSection(player));
   // Both refreshes are the rewards of a watched advert.
   CountAdvert(player, nowMs);
   PlayerDraws draws(player);
-  if (route == "/shop/daily-deals/refresh") {
+  if (route == Path(Action::ShopRefresh)) {
     DrawDeals(player, lobby, draws);
     player["daily_shop_last_refresh_date"] = nowMs;
     return Data({{"arena", player["daily_shop"]["arena"]}, {"content", player["daily_shop"]["content"]}});
@@ -199,6 +200,21 @@ std::optional<ActionAnswer> DayAction(json& player, const std::string& route, co
     data["quest"] = quests[0];
   }
   return Data(data);
+}
+
+namespace {
+std::optional<ActionAnswer> Day(const ActionRequest& r) {
+  return DayAction(r.player, r.route, r.body, r.lobby, r.questPool, r.nowMs);
+}
+}  // namespace
+
+std::vector<HandlerRow> DayHandlers() {
+  return {
+      {Action::UserQuestsDayEndRefresh, Day, HandlerKind::Day},
+      {Action::UserShopRefresh, Day, HandlerKind::Day},
+      {Action::UserQuestRefresh, Day, HandlerKind::Day},  // the advert's refill shares its path
+      {Action::ShopRefresh, Day, HandlerKind::Day},
+  };
 }
 
 json ReadQuestPool(const std::string& path) {

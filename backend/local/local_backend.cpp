@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "backend/local/action_handlers.h"
 #include "backend/local/bounded_http_server.h"
 #include "backend/local/chest_cycle_routes.h"
 #include "backend/local/day_routes.h"
@@ -134,8 +135,9 @@ class Db : public backend::local::SqliteDb {
 const char* const kServerRoutes[] = {"/server/", "/match/userdata", "/matches/cache/", "/lbmatchmaking/", "/all/server",
                                      "/api/log/orvane"};
 const char* const kProviders[] = {"apple", "facebook", "google"};
-// Operations a resend must not apply twice.
-const char* const kOnce[] = {"/api/login", "/match/endgame/tutorial"};
+// The login, which a resend must not apply twice either (the rows that must
+// not are marked in their handler rows).
+constexpr const char* kLogin = "/api/login";
 
 // The largest body a route takes: event records and the match server's
 // reports and running-match records are the large ones.
@@ -810,21 +812,23 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
   const auto who = body.contains("user_id") ? body["user_id"] : body.contains("id") ? body["id"] : json();
   if (!who.is_null() && (!who.is_string() || who.get<std::string>() != account)) return Message(res, "user_mismatch");
   const std::string route = req.path;
+  // A player action is the row of its path after "/api/user" (action_handlers.h).
+  const std::string prefix = "/api/user";
+  const HandlerRow* row = route.starts_with(prefix) ? HandlerOf(std::string_view(route).substr(prefix.size())) : nullptr;
   // A player action on the stored snapshot, saved when it succeeds.
   auto act = [&]() -> std::optional<ActionAnswer> {
-    const std::string prefix = "/api/user";
-    if (!route.starts_with(prefix)) return std::nullopt;
+    if (!row) return std::nullopt;
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {account});
     json player = PlayerSnapshot(acc.empty() ? "" : acc[0][0], options.playerFixture, account);
     const auto lobbyDocument = LobbyDocument();
     const json& lobby = *lobbyDocument;
-    auto answer = DayAction(player, route.substr(prefix.size()), body, lobby, ReadQuestPool(options.dailyQuestPool), Now());
-    if (!answer) answer = PlayerAction(player, route.substr(prefix.size()), body, lobby, *Rules(), Now());
+    auto answer = ServeAction(*row, player, route.substr(prefix.size()), body, lobby, *Rules(),
+                              ReadQuestPool(options.dailyQuestPool), Now());
     if (answer && answer->message.empty()) StorePlayer(account, player, acc.empty() ? std::string() : acc[0][0]);
     return answer;
   };
   if (route == "/api/matchmaking/matches/active") return Data(res, OngoingMatchOf(account));
-  if (route == "/api/user" + std::string(routes::Path(routes::Action::BotMatchEnd))) {
+  if (row && row->kind == HandlerKind::MatchReport) {
     // A match against the bot on the phone, its own match server: reported
     // under the player's own sign-in and taken as a PvP match's report,
     // once per game session.
@@ -833,14 +837,16 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     if (acc.empty()) return UnknownPlayer(res);
     return OncePerSession(req, account, res, [&] { return PvpReport(account, acc[0][0], body); });
   }
-  for (const char* once : kOnce) {
-    if (route != once && route != "/api/user" + std::string(once)) continue;
+  // The login and the rows a resend must not apply twice, by the key their
+  // first answer is kept under.
+  const std::string once = route == kLogin ? route : row && row->once ? std::string(routes::Path(row->action)) : "";
+  if (!once.empty()) {
     Once(account, once, req.body, res, account, [&] {
       json data = json::object();
-      if (route == "/api/login") {
+      if (route == kLogin) {
         const auto acc = db->Query("SELECT anonymous, player FROM accounts WHERE id=?", {account});
         json providers = json::array();
-        for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
+        for (const auto& linked : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(linked[0]);
         json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
         // One copy of the document for the whole login.
         const auto lobbyDocument = LobbyDocument();
@@ -869,7 +875,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
       return data;
     });
     // A match the player still plays is told at every login, a resent one too.
-    if (route == "/api/login") {
+    if (route == kLogin) {
       json envelope = json::parse(res.body, nullptr, false);
       const json match = OngoingMatchOf(account);
       if (envelope.is_object() && envelope["data"].is_object() && match.value("IsMatchFound", false)) {

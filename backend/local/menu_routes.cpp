@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/local/account_routes.h"
+#include "backend/local/action_handlers.h"
 #include "backend/local/chest_cycle_routes.h"
 #include "backend/local/faction_rotation.h"
 #include "backend/local/lobby_rules.h"
@@ -363,7 +364,7 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
   if (!index) return Refusal("the roulette has no rewards");
   json& roulette = player["shop_roulette"];
   if (!roulette.is_object()) roulette = json::object();
-  if (route == "/shop/roulette/watch-ad-spin") {
+  if (route == Path(Action::ShopRouletteAdSpin)) {
     if (Number(roulette.value("ad_refresh_expire_date", json(0))) > nowMs) return Refusal("ad spin not ready");
     roulette["ad_refresh_expire_date"] = nowMs + 4 * kHour;
     CountAdvert(player, nowMs);
@@ -432,81 +433,146 @@ void RecordMatchEndGold(json& player, int64_t gold) {
   last[kMatchEndGoldClaimed] = false;
 }
 
-std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, const json& body, const json& lobby,
-                                       const LobbyRules& rules, int64_t nowMs) {
-  if (auto answer = AccountAction(player, route, body, lobby)) return answer;
-  if (route.starts_with("/chest-cycle/")) return ChestCycleAction(player, route, body, lobby, rules, nowMs);
-  if (route == "/card/unit/upgrade") return UpgradeUnit(player, rules, lobby, TextField(body, "item_id"), nowMs);
-  if (route == "/card/hero/upgrade") return UpgradeHero(player, rules, lobby, TextField(body, "item_id"), nowMs);
-  if (route.starts_with("/road/season-pass/")) return SeasonPassAction(player, route, body, lobby);
-  if (route == Path(Action::ClaimBeginnerQuest) || route == Path(Action::ClaimBeginnerStageReward)) {
-    return BeginnerAction(player, route, body, lobby, rules);
-  }
-  if (route.starts_with("/quests/career/")) return CareerAction(player, route, body, lobby, rules);
-  if (route == Path(Action::UserQuestProgress) || route == Path(Action::UserQuestCollect))
-    return QuestAction(player, route, body);
-  if (route == Path(Action::UpdateAdQuest)) {
-    Add(player, "daily_watched_ad_count", 1);
-    CountAdvert(player, nowMs);
-    return Data({{"daily_watched_ad_count", player["daily_watched_ad_count"]}});
-  }
-  if (route == Path(Action::LastMailPanelOpened)) {
-    MenuState(player, "mail", json::object())["last_seen"] = nowMs;
-    return Data(json::object());
-  }
-  if (route.starts_with("/shop/roulette/")) return ShopRoulette(player, route, lobby, nowMs);
-  if (route == Path(Action::ShopAdChestClaim)) {
-    if (Number(player.value("next_shop_ad_chest_time", json(0))) > nowMs) return Refusal("ad chest not ready");
-    // The shop's free chest is its Gold chest kind, rolled for the player's arena.
-    const core::ChestSO* free = rules.ChestOfKind(core::ChestName::Gold);
-    if (!free) return Refusal("no free chest");
-    player["next_shop_ad_chest_time"] = nowMs + 4 * kHour;
-    CountAdvert(player, nowMs);
-    const json chest = OpenPlayerChest(player, rules, free->Id);
-    return Data({{"reward", {{"chests", json::array({chest})}}},
-                 {"new_chest_time", player["next_shop_ad_chest_time"]},
-                 {"next_shop_ad_chest_time", player["next_shop_ad_chest_time"]}});
-  }
-  if (route == Path(Action::ClaimAdWatchChest)) return ClaimAdChest(player, rules, nowMs);
-  if (route == "/reward/coop-chest") {
-    const int64_t count = IntField(body, "chest_count");
-    if (count < 1 || count > 10) return Refusal("chest count out of range");
-    // Each co-op chest costs kCoopKeysPerChest keys and holds the lobby's Coop chest.
-    const core::ChestSO* coop = rules.ChestOfKind(core::ChestName::Coop);
-    if (!coop) return Refusal("no co-op chest");
-    if (Number(player.value("coop_key", json(0))) < count * kCoopKeysPerChest) return Refusal("not enough keys");
-    Add(player, "coop_key", -count * kCoopKeysPerChest);
-    json chests = json::array();
-    for (int64_t i = 0; i < count; ++i) chests.push_back(OpenPlayerChest(player, rules, coop->Id));
-    return Data({{"reward", {{"chests", chests}}}, {"coop_key_count", player["coop_key"]}});
-  }
-  if (route == Path(Action::CoopMatchJoin)) {
-    json& coop = player["coop"];
-    if (!coop.is_object() || Number(coop.value("remaining_ads", json(0))) <= 0) return Refusal("no ad matches left");
-    coop["remaining_ads"] = Number(coop["remaining_ads"]) - 1;
-    coop["remaining_matches"] = Number(coop.value("remaining_matches", json(0))) + 1;
-    CountAdvert(player, nowMs);
-    return Data(coop);
-  }
-  if (route == Path(Action::PvPDoubleGoldClaim) || route == Path(Action::BattleEndChestClaim)) {
-    auto answer = MatchEnd(player, route, body, rules);
-    // Both match-end claims are paid by watching an advert.
-    if (answer && answer->message.empty()) CountAdvert(player, nowMs);
-    return answer;
-  }
-  if (route == Path(Action::GetNewFactionConfig)) {
-    // Asked when the phone's period has ended: the period current now.
-    const json config = CurrentFactionConfig(lobby, nowMs);
-    const bool changed = config.is_object() && config.value("enabled", false);
-    json data = {{"faction_config_changed", changed}};
-    if (changed) data["faction_config_data"] = config;
-    return Data(std::move(data));
-  }
-  if (route.starts_with("/events/challenge/")) return ChallengeEventAction(player, route, body, lobby, nowMs);
-  if (route.starts_with("/events/random-kravo/")) return RandomDeckAction(player, route, body, lobby, nowMs);
-  if (route.starts_with("/events/treasure-hunt/")) return TreasureHuntAction(player, route, body, lobby, nowMs);
-  if (route.starts_with("/events/thematic-liveops/")) return ThemedEventAction(player, route, body, lobby, rules, nowMs);
-  return std::nullopt;
+namespace {
+
+using Request = ActionRequest;
+using Answer = std::optional<ActionAnswer>;
+
+Answer Account(const Request& r) { return AccountAction(r.player, r.route, r.body, r.lobby); }
+Answer ChestCycle(const Request& r) { return ChestCycleAction(r.player, r.route, r.body, r.lobby, r.rules, r.nowMs); }
+Answer UnitUpgrade(const Request& r) { return UpgradeUnit(r.player, r.rules, r.lobby, TextField(r.body, "item_id"), r.nowMs); }
+Answer HeroUpgrade(const Request& r) { return UpgradeHero(r.player, r.rules, r.lobby, TextField(r.body, "item_id"), r.nowMs); }
+Answer SeasonPass(const Request& r) { return SeasonPassAction(r.player, r.route, r.body, r.lobby); }
+Answer Beginner(const Request& r) { return BeginnerAction(r.player, r.route, r.body, r.lobby, r.rules); }
+Answer Career(const Request& r) { return CareerAction(r.player, r.route, r.body, r.lobby, r.rules); }
+Answer Quest(const Request& r) { return QuestAction(r.player, r.route, r.body); }
+Answer AdQuest(const Request& r) {
+  Add(r.player, "daily_watched_ad_count", 1);
+  CountAdvert(r.player, r.nowMs);
+  return Data({{"daily_watched_ad_count", r.player["daily_watched_ad_count"]}});
+}
+Answer MailPanelOpened(const Request& r) {
+  MenuState(r.player, "mail", json::object())["last_seen"] = r.nowMs;
+  return Data(json::object());
+}
+Answer Roulette(const Request& r) { return ShopRoulette(r.player, r.route, r.lobby, r.nowMs); }
+Answer ShopAdChest(const Request& r) {
+  json& player = r.player;
+  if (Number(player.value("next_shop_ad_chest_time", json(0))) > r.nowMs) return Refusal("ad chest not ready");
+  // The shop's free chest is its Gold chest kind, rolled for the player's arena.
+  const core::ChestSO* free = r.rules.ChestOfKind(core::ChestName::Gold);
+  if (!free) return Refusal("no free chest");
+  player["next_shop_ad_chest_time"] = r.nowMs + 4 * kHour;
+  CountAdvert(player, r.nowMs);
+  const json chest = OpenPlayerChest(player, r.rules, free->Id);
+  return Data({{"reward", {{"chests", json::array({chest})}}},
+               {"new_chest_time", player["next_shop_ad_chest_time"]},
+               {"next_shop_ad_chest_time", player["next_shop_ad_chest_time"]}});
+}
+Answer AdWatchChest(const Request& r) { return ClaimAdChest(r.player, r.rules, r.nowMs); }
+Answer CoopChests(const Request& r) {
+  json& player = r.player;
+  const int64_t count = IntField(r.body, "chest_count");
+  if (count < 1 || count > 10) return Refusal("chest count out of range");
+  // Each co-op chest costs kCoopKeysPerChest keys and holds the lobby's Coop chest.
+  const core::ChestSO* coop = r.rules.ChestOfKind(core::ChestName::Coop);
+  if (!coop) return Refusal("no co-op chest");
+  if (Number(player.value("coop_key", json(0))) < count * kCoopKeysPerChest) return Refusal("not enough keys");
+  Add(player, "coop_key", -count * kCoopKeysPerChest);
+  json chests = json::array();
+  for (int64_t i = 0; i < count; ++i) chests.push_back(OpenPlayerChest(player, r.rules, coop->Id));
+  return Data({{"reward", {{"chests", chests}}}, {"coop_key_count", player["coop_key"]}});
+}
+Answer CoopMatch(const Request& r) {
+  json& coop = r.player["coop"];
+  if (!coop.is_object() || Number(coop.value("remaining_ads", json(0))) <= 0) return Refusal("no ad matches left");
+  coop["remaining_ads"] = Number(coop["remaining_ads"]) - 1;
+  coop["remaining_matches"] = Number(coop.value("remaining_matches", json(0))) + 1;
+  CountAdvert(r.player, r.nowMs);
+  return Data(coop);
+}
+Answer MatchEndClaim(const Request& r) {
+  auto answer = MatchEnd(r.player, r.route, r.body, r.rules);
+  // Both match-end claims are paid by watching an advert.
+  if (answer && answer->message.empty()) CountAdvert(r.player, r.nowMs);
+  return answer;
+}
+Answer FactionConfig(const Request& r) {
+  // Asked when the phone's period has ended: the period current now.
+  const json config = CurrentFactionConfig(r.lobby, r.nowMs);
+  const bool changed = config.is_object() && config.value("enabled", false);
+  json data = {{"faction_config_changed", changed}};
+  if (changed) data["faction_config_data"] = config;
+  return Data(std::move(data));
+}
+Answer Challenge(const Request& r) { return ChallengeEventAction(r.player, r.route, r.body, r.lobby, r.nowMs); }
+Answer RandomDeck(const Request& r) { return RandomDeckAction(r.player, r.route, r.body, r.lobby, r.nowMs); }
+Answer TreasureHunt(const Request& r) { return TreasureHuntAction(r.player, r.route, r.body, r.lobby, r.nowMs); }
+Answer Themed(const Request& r) { return ThemedEventAction(r.player, r.route, r.body, r.lobby, r.rules, r.nowMs); }
+
+}  // namespace
+
+std::vector<HandlerRow> MenuHandlers() {
+  return {
+      {Action::UserSetUserName, Account},
+      {Action::UserPromoCode, Account},
+      {Action::ExperienceRoadClaim, Account},
+      {Action::UserChestStart, ChestCycle},
+      {Action::UserChestOpen, ChestCycle},
+      {Action::UserChestGemData, ChestCycle},
+      {Action::UserChestGemOpen, ChestCycle},
+      {Action::UserChestAccelerate, ChestCycle},
+      {Action::UserUnitUpgrade, UnitUpgrade},
+      {Action::UserHeroUpgrade, HeroUpgrade},
+      {Action::UserSeasonPassRewardsCollect, SeasonPass},
+      {Action::SeasonPassClaimAll, SeasonPass},
+      {Action::SeasonPassGemBoost, SeasonPass},
+      {Action::ClaimBeginnerQuest, Beginner},
+      {Action::ClaimBeginnerStageReward, Beginner},
+      {Action::CareerProgress, Career},
+      {Action::ClaimCareerQuest, Career},
+      {Action::ClaimStageReward, Career},
+      {Action::UserQuestProgress, Quest},
+      {Action::UserQuestCollect, Quest},
+      {Action::UpdateAdQuest, AdQuest},
+      {Action::LastMailPanelOpened, MailPanelOpened},
+      {Action::ShopRouletteSpin, Roulette},
+      {Action::ShopRouletteAdSpin, Roulette},
+      {Action::ShopAdChestClaim, ShopAdChest},
+      {Action::ClaimAdWatchChest, AdWatchChest},
+      {Action::ClaimCoopChests, CoopChests},
+      {Action::CoopMatchJoin, CoopMatch},
+      {Action::PvPDoubleGoldClaim, MatchEndClaim},
+      {Action::BattleEndChestClaim, MatchEndClaim},
+      {Action::GetNewFactionConfig, FactionConfig},
+      {Action::BotMatchEnd, nullptr, HandlerKind::MatchReport},
+      {Action::GameModeEventStartChallengeEvent, Challenge},
+      {Action::GameModeEventUpdateChallengeDeckSelection, Challenge},
+      {Action::GameModeEventCollectChallengeReward, Challenge},
+      {Action::GameModeEventRandomKravoJoin, RandomDeck},
+      {Action::GameModeEventRandomKravoDeckSelection, RandomDeck},
+      {Action::GameModeEventRandomKravoClaimReward, RandomDeck},
+      {Action::GameModeEventRandomKravoSurrender, RandomDeck},
+      {Action::GetRouletteResult, TreasureHunt},
+      {Action::GetSlotReward, TreasureHunt},
+      {Action::ClaimRobustEventMilestone, TreasureHunt},
+      {Action::UserRobustQuestCollect, TreasureHunt},
+      {Action::UpdateRobustAdQuest, TreasureHunt},
+      {Action::EventTutorialEndRequest, TreasureHunt},
+      {Action::EventClosePopupEndRequest, TreasureHunt},
+      {Action::LiveOpsEventClosePopupEndRequest, Themed},
+      {Action::LiveOpsEventSetAnnouncementSeenPopupEndRequest, Themed},
+      {Action::UserEventQuestCollect, Themed},
+      {Action::EventPassCollect, Themed},
+      {Action::EventPassGrindCollect, Themed},
+      {Action::CurrencyOfferClaim, Themed},
+      {Action::EventGemOfferClaim, Themed},
+      {Action::ClaimCollectionCards, Themed},
+      {Action::LiveOpsSpinRequest, Themed},
+      {Action::ClaimLiveOpsRouletteMilestone, Themed},
+      {Action::BuyRouletteTokenWithGem, Themed},
+      {Action::GetTokenWitAds, Themed},
+  };
 }
 
 }  // namespace backend::local

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,9 +23,7 @@ namespace backend::local {
 
 class LobbyRules;
 
-// The action of `route` (after "/api/user"); nothing when it is not one of these.
-std::optional<ActionAnswer> MenuAction(nlohmann::json& player, const std::string& route, const nlohmann::json& body,
-                                       const nlohmann::json& lobby, const LobbyRules& rules, int64_t nowMs);
+// Their handlers, one per row, are MenuHandlers() (action_handlers.h).
 
 // Sets the player's "career"."current_quest" from the lobby's stages at the
 // stored position (removed when no quest is current), as the login shows it.

@@ -1,5 +1,6 @@
 #include "backend/local/player_routes.h"
 
+#include "backend/local/action_handlers.h"
 #include "backend/local/chest_cycle_routes.h"
 #include "backend/local/lobby_rules.h"
 #include "backend/local/login_reward_routes.h"
@@ -96,9 +97,9 @@ struct OneTime {
 };
 const std::map<std::string, OneTime>& OneTimeRewards() {
   static const std::map<std::string, OneTime> table = {
-      {"/reward/notification/collect", {"is_notification_reward_given", "gold", 50}},
-      {"/reward/facebook/collect", {"is_facebook_login_reward_given", "gem", 20}},
-      {"/reward/discord/collect", {"is_discord_reward_given", "gem", 20}},
+      {std::string(Path(Action::UserNotificationApprovalRewardClaim)), {"is_notification_reward_given", "gold", 50}},
+      {std::string(Path(Action::FacebookGemClaim)), {"is_facebook_login_reward_given", "gem", 20}},
+      {std::string(Path(Action::DiscordGemClaim)), {"is_discord_reward_given", "gem", 20}},
   };
   return table;
 }
@@ -133,139 +134,153 @@ json LoginView(const json& player) {
 
 namespace {
 
-std::optional<ActionAnswer> Act(json& player, const std::string& route, const json& body, const json& lobby,
-                                const LobbyRules& rules, int64_t nowMs) {
-  // ---- Profile ----
-  if (route == Path(Action::UserDeckUpdate)) {
-    // The fields present tell what is saved, each read by its own form.
-    if (body.contains("avatar_index")) player["avatar_index"] = IntField(body, "avatar_index", 0, kMaxAvatarIndex);
-    if (body.contains("decks")) {
-      json decks = json::array();
-      for (const auto& deck : ArrayField(body, "decks", kMaxDecks)) decks.push_back(deck.is_null() ? deck : DeckField(deck, "decks"));
-      player["decks"] = std::move(decks);
+using Request = ActionRequest;
+using Answer = std::optional<ActionAnswer>;
+
+// ---- Profile ----
+
+Answer SaveProfile(const Request& r) {
+  const json& body = r.body;
+  json& player = r.player;
+  // The fields present tell what is saved, each read by its own form.
+  if (body.contains("avatar_index")) player["avatar_index"] = IntField(body, "avatar_index", 0, kMaxAvatarIndex);
+  if (body.contains("decks")) {
+    json decks = json::array();
+    for (const auto& deck : ArrayField(body, "decks", kMaxDecks)) decks.push_back(deck.is_null() ? deck : DeckField(deck, "decks"));
+    player["decks"] = std::move(decks);
+  }
+  if (body.contains("selected_deck")) player["selected_deck"] = IntField(body, "selected_deck", 0, kMaxDecks - 1);
+  if (body.contains("emoji_deck")) {
+    const json* sent = FieldOf(body, "emoji_deck");
+    json emojis = sent ? json::array() : json();
+    for (const auto& emoji : sent ? ArrayField(body, "emoji_deck", 16) : json::array()) {
+      if (!emoji.is_null() && !(emoji.is_number_integer() && Number(emoji, -1) >= 0 && Number(emoji, -1) <= 9999))
+        throw BadField("\"emoji_deck\" holds an entry that is not an emoji index");
+      emojis.push_back(emoji);
     }
-    if (body.contains("selected_deck")) player["selected_deck"] = IntField(body, "selected_deck", 0, kMaxDecks - 1);
-    if (body.contains("emoji_deck")) {
-      const json* sent = FieldOf(body, "emoji_deck");
-      json emojis = sent ? json::array() : json();
-      for (const auto& emoji : sent ? ArrayField(body, "emoji_deck", 16) : json::array()) {
-        if (!emoji.is_null() && !(emoji.is_number_integer() && Number(emoji, -1) >= 0 && Number(emoji, -1) <= 9999))
-          throw BadField("\"emoji_deck\" holds an entry that is not an emoji index");
-        emojis.push_back(emoji);
-      }
-      player["emoji_deck"] = std::move(emojis);
-    }
-    return Data(json::object());
+    player["emoji_deck"] = std::move(emojis);
   }
-  if (route == "/matchmaking/zone") return Data({{"server_region", player.value("aws_zone", "eu-central-1")}});
-  if (route == "/tutorial/progress") {
-    player["tutorial_progress"] = IntField(body, "phase");
-    return Data(json::object());
-  }
-  // ---- One-time rewards ----
-  if (route == "/match/endgame/tutorial") {
-    // The tutorial chest once; later calls answer the same chest.
-    if (!player.contains("tutorial_chest")) {
-      player["tutorial_chest"] = {{"id", "chest_tutorial"}, {"opening_time", nowMs + 3'600'000}, {"arena", 1}};
-    }
-    return Data(player["tutorial_chest"]);
-  }
-  if (const auto it = OneTimeRewards().find(route); it != OneTimeRewards().end()) {
-    const OneTime& r = it->second;
-    if (player.value(r.flag, false) || !FirstClaim(player, route)) return Refusal("already claimed");
-    player[r.flag] = true;
-    Add(player, r.currency, r.amount);
-    return Data({{"rewards", {{r.currency, r.amount}}}});
-  }
-  if (auto answer = LoginRewardAction(player, route, body, lobby)) return answer;
-  if (auto answer = ZeroToHeroAction(player, route, body, lobby, nowMs)) return answer;
-  // ---- Roads, news, knowledge ----
-  if (route == Path(Action::UserTrophyRoadCollect)) return CollectTrophyLevel(player, rules, body);
-  if (route == Path(Action::ReadNews)) {
-    json& read = player["read_news_ids"];
-    if (!read.is_array()) read = json::array();
-    const std::string id = TextField(body, "news_id");
-    if (std::find(read.begin(), read.end(), id) == read.end()) read.push_back(id);
-    return Data(json::object());
-  }
-  if (route == "/info/news/panel-open") {
-    player["last_news_panel_opening_time"] = nowMs;
-    return Data(json::object());
-  }
-  if (route == Path(Action::ClaimWikiReward)) {
-    const std::string id = TextField(body, "item_id");
-    const json* entry = WikiEntry(lobby, id);
-    if (!entry) return Refusal("unknown wiki entry");
-    json& claimed = player["claimed_wiki_rewards"];
-    if (!claimed.is_array()) claimed = json::array();
-    if (std::find(claimed.begin(), claimed.end(), id) != claimed.end()) return Refusal("already claimed");
-    claimed.push_back(id);
-    // The entry's own reward: type 0 is gold, 1 gems.
-    int64_t gold = 0, gem = 0;
-    if (const auto rewards = entry->find("rewards"); rewards != entry->end() && rewards->is_array()) {
-      for (const auto& r : *rewards) {
-        if (!r.is_object()) continue;
-        const int64_t amount = std::clamp<int64_t>(Number(r.value("amount", json(0))), 0, 1'000'000);
-        const int64_t type = Number(r.value("type", json(-1)));
-        if (type == 0) gold += amount;
-        if (type == 1) gem += amount;
-      }
-    }
-    Add(player, "gold", gold);
-    Add(player, "gem", gem);
-    return Data({{"rewards", {{"gold", gold}, {"gem", gem}}}});
-  }
-  if (route == Path(Action::ReadMail) || route == Path(Action::ClaimMailRewards) || route == Path(Action::DeleteMail)) {
-    json& mails = player["mails"];
-    if (!mails.is_array()) mails = json::array();
-    const std::string id = TextField(body, "mail_id");
-    const auto it = std::find_if(mails.begin(), mails.end(), [&](const json& m) { return m.is_object() && Text(m, "id") == id; });
-    if (it == mails.end()) return Refusal("unknown mail");
-    if (route == Path(Action::DeleteMail)) {
-      mails.erase(it);
-      return Data(json::object());
-    }
-    if (route == Path(Action::ReadMail)) {
-      (*it)["read"] = true;  // the key the player data's mails carry
-      return Data(json::object());
-    }
-    if (it->value("claimed", false)) return Refusal("already claimed");
-    (*it)["claimed"] = true;
-    return Data({{"rewards", MailGrant(player, it->value("rewards", json::array()), rules)}});
-  }
-  // ---- Shop ----
-  if (auto purchase = ShopPurchase(player, route, body, lobby, nowMs)) return purchase;
-  if (route == "/shop/chest/collect") {
-    const int64_t index = IntField(body, "shop_index");
-    const json chests = ShopSection(lobby).value("chests", json::array());
-    if (!chests.is_array() || index < 0 || index >= static_cast<int64_t>(chests.size()) || !chests[index].is_object()) {
-      return Refusal("unknown chest");
-    }
-    const json& chest = chests[static_cast<size_t>(index)];
-    const std::string id = Text(chest, "chest_id");
-    if (!rules.Chest(id)) return Refusal("unknown chest");
-    // Locked below its arena, as the shop's tile shows it.
-    if (const int64_t arena = Number(chest.value("unlock_arena", json(0))); HighestArena(player, lobby) < arena)
-      return Refusal("chest locked until arena " + std::to_string(arena));
-    // The price the shop shows: a running chest sale's discount taken off.
-    if (!Spend(player, "gem", ShopChestPrice(player, lobby, nowMs, Number(chest.value("price", json(0))))))
-      return Refusal("not enough gems");
-    // The offer's chest rolled for the player's arena, as its information popup shows it.
-    PlayerDraws draws(player);
-    json opened = OpenChest(player, rules, id, ChestArena(player, rules), draws);
-    return Data({{"chest_id", id}, {"rewards", {{"chests", json::array({std::move(opened)})}}}});
-  }
-  // ---- Syncs: the matching sections of the snapshot ----
-  if (route == "/user/sync/events") return Data(Section(player, {"event_data"}));
-  if (route == "/user/sync/rewards") {
-    AdvanceLoginRewards(player, lobby, nowMs);
-    AdvanceZeroToHero(player, nowMs);
-    return Data(Section(player, {"login_rewards", "daily_login_rewards", "mission_data"}));
-  }
-  if (route == "/sync/promotions") return Data(Section(player, {"available_promotions"}));
-  if (route == "/sync/mails") return Data(Section(player, {"mails"}));
-  return MenuAction(player, route, body, lobby, rules, nowMs);
+  return Data(json::object());
 }
+Answer ServerZone(const Request& r) { return Data({{"server_region", r.player.value("aws_zone", "eu-central-1")}}); }
+Answer TutorialProgress(const Request& r) {
+  r.player["tutorial_progress"] = IntField(r.body, "phase");
+  return Data(json::object());
+}
+
+// ---- One-time rewards ----
+
+Answer TutorialChest(const Request& r) {
+  // The tutorial chest once; later calls answer the same chest.
+  if (!r.player.contains("tutorial_chest")) {
+    r.player["tutorial_chest"] = {{"id", "chest_tutorial"}, {"opening_time", r.nowMs + 3'600'000}, {"arena", 1}};
+  }
+  return Data(r.player["tutorial_chest"]);
+}
+Answer OneTimeReward(const Request& r) {
+  const auto it = OneTimeRewards().find(r.route);
+  if (it == OneTimeRewards().end()) return std::nullopt;
+  const OneTime& reward = it->second;
+  if (r.player.value(reward.flag, false) || !FirstClaim(r.player, r.route)) return Refusal("already claimed");
+  r.player[reward.flag] = true;
+  Add(r.player, reward.currency, reward.amount);
+  return Data({{"rewards", {{reward.currency, reward.amount}}}});
+}
+Answer LoginReward(const Request& r) { return LoginRewardAction(r.player, r.route, r.body, r.lobby); }
+Answer ZeroToHero(const Request& r) { return ZeroToHeroAction(r.player, r.route, r.body, r.lobby, r.nowMs); }
+
+// ---- Roads, news, knowledge, mail ----
+
+Answer TrophyRoad(const Request& r) { return CollectTrophyLevel(r.player, r.rules, r.body); }
+Answer ReadNews(const Request& r) {
+  json& read = r.player["read_news_ids"];
+  if (!read.is_array()) read = json::array();
+  const std::string id = TextField(r.body, "news_id");
+  if (std::find(read.begin(), read.end(), id) == read.end()) read.push_back(id);
+  return Data(json::object());
+}
+Answer NewsPanelOpened(const Request& r) {
+  r.player["last_news_panel_opening_time"] = r.nowMs;
+  return Data(json::object());
+}
+Answer WikiReward(const Request& r) {
+  json& player = r.player;
+  const std::string id = TextField(r.body, "item_id");
+  const json* entry = WikiEntry(r.lobby, id);
+  if (!entry) return Refusal("unknown wiki entry");
+  json& claimed = player["claimed_wiki_rewards"];
+  if (!claimed.is_array()) claimed = json::array();
+  if (std::find(claimed.begin(), claimed.end(), id) != claimed.end()) return Refusal("already claimed");
+  claimed.push_back(id);
+  // The entry's own reward: type 0 is gold, 1 gems.
+  int64_t gold = 0, gem = 0;
+  if (const auto rewards = entry->find("rewards"); rewards != entry->end() && rewards->is_array()) {
+    for (const auto& reward : *rewards) {
+      if (!reward.is_object()) continue;
+      const int64_t amount = std::clamp<int64_t>(Number(reward.value("amount", json(0))), 0, 1'000'000);
+      const int64_t type = Number(reward.value("type", json(-1)));
+      if (type == 0) gold += amount;
+      if (type == 1) gem += amount;
+    }
+  }
+  Add(player, "gold", gold);
+  Add(player, "gem", gem);
+  return Data({{"rewards", {{"gold", gold}, {"gem", gem}}}});
+}
+Answer Mail(const Request& r) {
+  json& mails = r.player["mails"];
+  if (!mails.is_array()) mails = json::array();
+  const std::string id = TextField(r.body, "mail_id");
+  const auto it = std::find_if(mails.begin(), mails.end(), [&](const json& m) { return m.is_object() && Text(m, "id") == id; });
+  if (it == mails.end()) return Refusal("unknown mail");
+  if (r.route == Path(Action::DeleteMail)) {
+    mails.erase(it);
+    return Data(json::object());
+  }
+  if (r.route == Path(Action::ReadMail)) {
+    (*it)["read"] = true;  // the key the player data's mails carry
+    return Data(json::object());
+  }
+  if (it->value("claimed", false)) return Refusal("already claimed");
+  (*it)["claimed"] = true;
+  return Data({{"rewards", MailGrant(r.player, it->value("rewards", json::array()), r.rules)}});
+}
+
+// ---- Shop ----
+
+Answer Purchase(const Request& r) { return ShopPurchase(r.player, r.route, r.body, r.lobby, r.nowMs); }
+Answer ShopChest(const Request& r) {
+  json& player = r.player;
+  const int64_t index = IntField(r.body, "shop_index");
+  const json chests = ShopSection(r.lobby).value("chests", json::array());
+  if (!chests.is_array() || index < 0 || index >= static_cast<int64_t>(chests.size()) || !chests[index].is_object()) {
+    return Refusal("unknown chest");
+  }
+  const json& chest = chests[static_cast<size_t>(index)];
+  const std::string id = Text(chest, "chest_id");
+  if (!r.rules.Chest(id)) return Refusal("unknown chest");
+  // Locked below its arena, as the shop's tile shows it.
+  if (const int64_t arena = Number(chest.value("unlock_arena", json(0))); HighestArena(player, r.lobby) < arena)
+    return Refusal("chest locked until arena " + std::to_string(arena));
+  // The price the shop shows: a running chest sale's discount taken off.
+  if (!Spend(player, "gem", ShopChestPrice(player, r.lobby, r.nowMs, Number(chest.value("price", json(0))))))
+    return Refusal("not enough gems");
+  // The offer's chest rolled for the player's arena, as its information popup shows it.
+  PlayerDraws draws(player);
+  json opened = OpenChest(player, r.rules, id, ChestArena(player, r.rules), draws);
+  return Data({{"chest_id", id}, {"rewards", {{"chests", json::array({std::move(opened)})}}}});
+}
+
+// ---- Syncs: the matching sections of the snapshot ----
+
+Answer SyncEvents(const Request& r) { return Data(Section(r.player, {"event_data"})); }
+Answer SyncRewards(const Request& r) {
+  AdvanceLoginRewards(r.player, r.lobby, r.nowMs);
+  AdvanceZeroToHero(r.player, r.nowMs);
+  return Data(Section(r.player, {"login_rewards", "daily_login_rewards", "mission_data"}));
+}
+Answer SyncPromotions(const Request& r) { return Data(Section(r.player, {"available_promotions"})); }
+Answer SyncMails(const Request& r) { return Data(Section(r.player, {"mails"})); }
 
 // The card copies the player holds, units and heroes; no action both grants
 // and uses copies, so a rise is what an action granted.
@@ -282,14 +297,48 @@ int64_t CardCopies(const json& player) {
 
 }  // namespace
 
+std::vector<HandlerRow> PlayerHandlers() {
+  return {
+      {Action::UserDeckUpdate, SaveProfile},  // the avatar and emoji saves share its path
+      {Action::UserGetAwsZone, ServerZone},
+      {Action::TutorialProgressLog, TutorialProgress},
+      {Action::UserGetTutorialEnd, TutorialChest, HandlerKind::Counted, true},
+      {Action::UserNotificationApprovalRewardClaim, OneTimeReward},
+      {Action::FacebookGemClaim, OneTimeReward},
+      {Action::DiscordGemClaim, OneTimeReward},
+      {Action::UserSevenDayLoginRewardClaim, LoginReward},
+      {Action::UserDailyLoginRewardClaim, LoginReward},
+      {Action::CollectZeroToHeroMission, ZeroToHero},
+      {Action::CollectZeroToHeroReward, ZeroToHero},
+      {Action::UserTrophyRoadCollect, TrophyRoad},  // the picked-card claim shares its path
+      {Action::ReadNews, ReadNews},
+      {Action::UpdateLastNewsPanelOpened, NewsPanelOpened},
+      {Action::ClaimWikiReward, WikiReward},
+      {Action::ReadMail, Mail},
+      {Action::ClaimMailRewards, Mail},
+      {Action::DeleteMail, Mail},
+      {Action::ShopExchange, Purchase},
+      {Action::ShopClaim, Purchase},
+      {Action::UserGemPromotionClaim, Purchase},
+      {Action::ShopChestClaim, ShopChest},
+      {Action::UserGameModeEventDayEndRefresh, SyncEvents},
+      {Action::UserDayBasedRewardsDayEndRefresh, SyncRewards},
+      {Action::UserPromotionsDayEndRefresh, SyncPromotions},
+      {Action::UserMailRefresh, SyncMails},
+  };
+}
+
 std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route, const json& body, const json& lobby,
                                          int64_t nowMs) {
   // The records read from this document's own text order where it has one.
   return PlayerAction(player, route, body, lobby, *LobbyRules::Read(nlohmann::ordered_json(lobby)), nowMs);
 }
 
-std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route, const json& body, const json& lobby,
-                                         const LobbyRules& rules, int64_t nowMs) {
+namespace {
+
+// A counted row's handler on a working copy of the player, kept when accepted.
+std::optional<ActionAnswer> Counted(const HandlerRow& row, json& player, const std::string& route, const json& body,
+                                    const json& lobby, const LobbyRules& rules, const json& questPool, int64_t nowMs) {
   // A refused field refuses the whole action; the caller stores nothing.
   try {
     // The action runs on the player with the event's quests refreshed; only
@@ -298,13 +347,13 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     RefreshTreasureHuntQuests(working, nowMs);
     const int64_t goldSpent = Number(working.value("gold_spent", json(0))), cards = CardCopies(working);
     const CareerCounts career = CountForCareer(working, rules);
-    auto answer = Act(working, route, body, lobby, rules, nowMs);
+    auto answer = row.handler(ActionRequest{working, route, body, lobby, rules, questPool, nowMs});
     if (!answer || !answer->message.empty()) return answer;
     // A career claim's own grants belong to the claimed quest, as the phone
     // counts them: nothing counts for the next one, which only measures what
     // the player holds. Whatever else the action did counts for the current one.
     const CareerCounts after = CountForCareer(working, rules);
-    const bool claim = route == Path(Action::ClaimCareerQuest) || route == Path(Action::ClaimStageReward);
+    const bool claim = row.action == Action::ClaimCareerQuest || row.action == Action::ClaimStageReward;
     AdvanceCareer(working, lobby, claim ? after : career, after);
     // The gold the action granted counts for the "gain gold" quests, each
     // claim's too, as the phone tallies every gold gain.
@@ -324,6 +373,27 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
   } catch (const BadField& e) {
     return Refusal(e.what());
   }
+}
+
+}  // namespace
+
+std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route, const json& body, const json& lobby,
+                                         const LobbyRules& rules, int64_t nowMs) {
+  const HandlerRow* row = HandlerOf(route);
+  if (!row || row->kind != HandlerKind::Counted) return std::nullopt;
+  static const json kNoPool = json::array();
+  return Counted(*row, player, route, body, lobby, rules, kNoPool, nowMs);
+}
+
+std::optional<ActionAnswer> ServeAction(const HandlerRow& row, json& player, const std::string& route, const json& body,
+                                        const json& lobby, const LobbyRules& rules, const json& questPool,
+                                        int64_t nowMs) {
+  switch (row.kind) {
+    case HandlerKind::Counted: return Counted(row, player, route, body, lobby, rules, questPool, nowMs);
+    case HandlerKind::Day: return row.handler(ActionRequest{player, route, body, lobby, rules, questPool, nowMs});
+    case HandlerKind::MatchReport: break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace backend::local

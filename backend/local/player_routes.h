@@ -15,6 +15,7 @@
 namespace backend::local {
 
 class LobbyRules;
+struct HandlerRow;
 
 struct ActionAnswer {
   nlohmann::json data;  // the envelope's "data" when `message` is empty
@@ -24,8 +25,9 @@ struct ActionAnswer {
 // Gems a name change costs after the first, free one.
 inline constexpr int32_t kNameChangeGems = 100;
 
-// Applies the action of `route` (the path after "/api/user") to `player`;
-// nothing when the route is not a player action. `lobby` is the lobby
+// Applies the action of `route` (the path after "/api/user") to `player`,
+// by its row's handler (action_handlers.h); nothing when the route is no
+// row's or its row is not a counted one. `lobby` is the lobby
 // document (null when unreadable); `nowMs` the backend's clock.
 std::optional<ActionAnswer> PlayerAction(nlohmann::json& player, const std::string& route, const nlohmann::json& body,
                                          const nlohmann::json& lobby, int64_t nowMs);
@@ -33,6 +35,13 @@ std::optional<ActionAnswer> PlayerAction(nlohmann::json& player, const std::stri
 // whose key order the card upgrade map keeps).
 std::optional<ActionAnswer> PlayerAction(nlohmann::json& player, const std::string& route, const nlohmann::json& body,
                                          const nlohmann::json& lobby, const LobbyRules& rules, int64_t nowMs);
+
+// Runs the handler of `row` (action_handlers.h) for `route` on `player`: a
+// counted row as PlayerAction does, a day row on its own; nothing for a
+// match-report row, which the backend applies itself.
+std::optional<ActionAnswer> ServeAction(const HandlerRow& row, nlohmann::json& player, const std::string& route,
+                                        const nlohmann::json& body, const nlohmann::json& lobby,
+                                        const LobbyRules& rules, const nlohmann::json& questPool, int64_t nowMs);
 
 // The snapshot as the login answers it (the backend's own claim records left out).
 nlohmann::json LoginView(const nlohmann::json& player);

@@ -180,7 +180,7 @@ std::optional<ActionAnswer> ShopPurchase(json& player, const std::string& route,
     deal["claimed"] = true;
     return Data({{"rewards", grant.Credit(player, lobby)}});
   }
-  if (route == "/shop/purchase/gem-promotion") {
+  if (route == Path(Action::UserGemPromotionClaim)) {
     const std::string id = TextField(body, "item_id");
     json& promotions = player["available_promotions"];
     if (!promotions.is_array()) return Refusal("unknown promotion");

@@ -225,7 +225,7 @@ std::optional<ActionAnswer> ZeroToHeroAction(json& player, const std::string& ro
     flags[static_cast<size_t>(index)] = true;
     return Data({{"rewards", GrantMission(player, mission)}});
   }
-  if (route == "/reward/zero-to-hero/reward/collect") {
+  if (route == Path(Action::CollectZeroToHeroReward)) {
     const std::string item = TextField(body, "item_id");
     const json& rewards = Definitions(player, "rewards");
     size_t position = 0;

@@ -68,7 +68,7 @@ void UserAPIManager::Classify<ResultKind::None>(const Answer&) {}
   Task<ResultOf<ResultKind::kind>::type> UserAPIManager::name params {                     \
     using namespace ::backend::http;                                                       \
     auto call = core::HandleException(                                                     \
-        _httpManager.Send(Action::name, endPoint, userAPIPrePath + std::string(path), body)); \
+        _httpManager.Send(Action::name, endPoint, ActionPath(Action::name), body));       \
     const Answer answer = co_await call;                                                   \
     co_return Classify<ResultKind::kind>(answer);                                          \
   }
@@ -106,7 +106,7 @@ Task<bool> UserAPIManager::CheckOngoingMatchAndReconnect() {
 }
 
 Task<http::UserNameGetResponse*> UserAPIManager::UserSetUserName(std::string userName) {
-  auto call = core::HandleException(_httpManager.UserSetUserNamePostRequest(endPoint, userAPIPrePath + "/set-username", userName));
+  auto call = core::HandleException(_httpManager.UserSetUserNamePostRequest(endPoint, ActionPath(http::Action::UserSetUserName), userName));
   const Answer answer = co_await call;
   auto& r = userNameGetResponse;
   if (!answer) {
@@ -131,7 +131,7 @@ Task<http::UserNameGetResponse*> UserAPIManager::UserSetUserName(std::string use
 }
 
 Task<std::optional<std::string>> UserAPIManager::UserGetAwsZone() {
-  auto call = core::HandleException(_httpManager.UserGetServerRegionRequest(endPoint, userAPIPrePath + "/matchmaking/zone"));
+  auto call = core::HandleException(_httpManager.UserGetServerRegionRequest(endPoint, ActionPath(http::Action::UserGetAwsZone)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return std::string("eu-central-1");
   if (!answer->value.is_object() || !answer->value.contains("server_region")) co_return std::nullopt;
@@ -139,7 +139,7 @@ Task<std::optional<std::string>> UserAPIManager::UserGetAwsZone() {
 }
 
 Task<bool> UserAPIManager::UserAvatarUpdate() {
-  auto call = core::HandleException(_httpManager.UserAvatarPostRequest(endPoint, userAPIPrePath + "/update"));
+  auto call = core::HandleException(_httpManager.UserAvatarPostRequest(endPoint, ActionPath(http::Action::UserAvatarUpdate)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   if (auto* social = Get<core::SocialSyncClient>()) social->SocialApiSyncData();
@@ -151,7 +151,7 @@ Task<bool> UserAPIManager::UserAvatarUpdate() {
 Task<Answer> UserAPIManager::UserUnitUpgrade(int32_t unitIndex) {
   auto* content = Get<core::ContentServices>();
   auto call = core::HandleException(
-      _httpManager.UserIDAndItemIDClaim(endPoint, userAPIPrePath + "/card/unit/upgrade", content ? content->GetUnitID(unitIndex) : ""));
+      _httpManager.UserIDAndItemIDClaim(endPoint, ActionPath(http::Action::UserUnitUpgrade), content ? content->GetUnitID(unitIndex) : ""));
   const Answer answer = co_await call;
   co_return Classify<ResultKind::Property>(answer);
 }
@@ -159,13 +159,13 @@ Task<Answer> UserAPIManager::UserUnitUpgrade(int32_t unitIndex) {
 Task<Answer> UserAPIManager::UserHeroUpgrade(int32_t heroIndex) {
   auto* content = Get<core::ContentServices>();
   auto call = core::HandleException(
-      _httpManager.UserIDAndItemIDClaim(endPoint, userAPIPrePath + "/card/hero/upgrade", content ? content->GetHeroID(heroIndex) : ""));
+      _httpManager.UserIDAndItemIDClaim(endPoint, ActionPath(http::Action::UserHeroUpgrade), content ? content->GetHeroID(heroIndex) : ""));
   const Answer answer = co_await call;
   co_return Classify<ResultKind::Property>(answer);
 }
 
 Task<PlainJson> UserAPIManager::UserPromoCode(std::string promoCode) {
-  auto call = core::HandleException(_httpManager.UserPromotionCodeSend(endPoint, userAPIPrePath + "/reward/promo-code/collect", promoCode));
+  auto call = core::HandleException(_httpManager.UserPromotionCodeSend(endPoint, ActionPath(http::Action::UserPromoCode), promoCode));
   const Answer answer = co_await call;
   if (!answer) co_return PlainJson();
   if (answer->name == "message") co_return PlainJson{{"message", answer->value}};
@@ -175,7 +175,7 @@ Task<PlainJson> UserAPIManager::UserPromoCode(std::string promoCode) {
 // ---- Quests and the tutorial result ----
 
 Task<bool> UserAPIManager::UserQuestRefresh(int32_t) {
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/quests/daily/refresh"));
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(http::Action::UserQuestRefresh)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   // The answer must name a held slot and carry the quest; otherwise nothing is written.
@@ -216,7 +216,7 @@ Task<bool> UserAPIManager::UserQuestRefresh(int32_t) {
 }
 
 Task<core::UserGetEndGameSerializable*> UserAPIManager::UserGetTutorialEnd() {
-  auto call = core::HandleException(_httpManager.UserGetTutorialEndSendRequest(endPoint, userAPIPrePath + "/match/endgame/tutorial"));
+  auto call = core::HandleException(_httpManager.UserGetTutorialEndSendRequest(endPoint, ActionPath(http::Action::UserGetTutorialEnd)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return nullptr;
   auto& result = userGetEndGameSerializable;
@@ -242,11 +242,11 @@ void UserAPIManager::UpdateLastNewsPanelOpened() {
   platform::task::Forget([](http::HTTPManager& h, std::string e, std::string path) -> Task<void> {
     auto call = core::HandleException(h.UserIDSendRequests(std::move(e), std::move(path)));
     (void)co_await call;
-  }(_httpManager, endPoint, userAPIPrePath + "/info/news/panel-open"));
+  }(_httpManager, endPoint, ActionPath(http::Action::UpdateLastNewsPanelOpened)));
 }
 
 Task<PlainJson> UserAPIManager::ClaimCoopChests(int32_t chestCount) {
-  auto call = _httpManager.ClaimCoopChest(endPoint, userAPIPrePath + "/reward/coop-chest", chestCount);
+  auto call = _httpManager.ClaimCoopChest(endPoint, ActionPath(http::Action::ClaimCoopChests), chestCount);
   const Answer answer = co_await call;
   co_return ObjectOf(answer);
 }
@@ -254,7 +254,7 @@ Task<PlainJson> UserAPIManager::ClaimCoopChests(int32_t chestCount) {
 // ---- Shop and experience road ----
 
 Task<bool> UserAPIManager::ShopRefresh(bool arenaUpdate) {
-  auto call = core::HandleException(_httpManager.ShopRefresh(endPoint, userAPIPrePath + "/shop/daily-deals/refresh", arenaUpdate));
+  auto call = core::HandleException(_httpManager.ShopRefresh(endPoint, ActionPath(http::Action::ShopRefresh), arenaUpdate));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   if (!answer->value.is_object()) throw SnapshotError("the daily deals answer is not an object");
@@ -287,7 +287,7 @@ Task<bool> UserAPIManager::ShopChestClaim(int32_t chestIndex) {
       if (shop) shop->ChestPopupSetButtonsActive(true);
     }
   };
-  auto call = core::HandleException(_httpManager.ShopChestClaim(endPoint, userAPIPrePath + "/shop/chest/collect", chestIndex));
+  auto call = core::HandleException(_httpManager.ShopChestClaim(endPoint, ActionPath(http::Action::ShopChestClaim), chestIndex));
   const Answer answer = co_await call;
   Buttons buttons{shop};
   if (Failed(answer)) co_return false;
@@ -322,8 +322,8 @@ Task<bool> UserAPIManager::ShopChestClaim(int32_t chestIndex) {
 }
 
 Task<PlainJson> UserAPIManager::ShopRouletteSpin(bool isAdSpin) {
-  const std::string route = isAdSpin ? "/shop/roulette/watch-ad-spin" : "/shop/roulette/spin";
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + route));
+  const http::Action action = isAdSpin ? http::Action::ShopRouletteAdSpin : http::Action::ShopRouletteSpin;
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(action)));
   const Answer answer = co_await call;
   co_return Classify<ResultKind::SpinObject>(answer);
 }
@@ -337,7 +337,7 @@ Task<bool> UserAPIManager::ExperienceRoadClaim(int32_t level) {
     if (it != rewards.end() && economy) economy->AnimateGoldAndGem(it->goldReward, it->gemReward);
   }
   auto call = core::HandleException(
-      _httpManager.UserIDAndItemIDClaim(endPoint, userAPIPrePath + "/road/experience/collect", std::to_string(level)));
+      _httpManager.UserIDAndItemIDClaim(endPoint, ActionPath(http::Action::ExperienceRoadClaim), std::to_string(level)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   if (answer->value.is_object()) {
@@ -355,7 +355,7 @@ Task<bool> UserAPIManager::ExperienceRoadClaim(int32_t level) {
 }
 
 Task<PlainJson> UserAPIManager::UserGemPromotionClaim(std::string itemId) {
-  auto call = core::HandleException(_httpManager.UserGemPromotionClaim(endPoint, userAPIPrePath + "/shop/purchase/gem-promotion", itemId));
+  auto call = core::HandleException(_httpManager.UserGemPromotionClaim(endPoint, ActionPath(http::Action::UserGemPromotionClaim), itemId));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return PlainJson();
   core::KZEventLogger::EventLog(Level::Info, Type::None, "Purchase/" + itemId, "Purchase checked on backend", "", "");
@@ -373,7 +373,7 @@ int32_t RewardNumber(const nlohmann::ordered_json& value, const char* key) {
 }  // namespace
 
 Task<bool> UserAPIManager::UserNotificationApprovalRewardClaim() {
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/reward/notification/collect"));
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(http::Action::UserNotificationApprovalRewardClaim)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   const int32_t gold = RewardNumber(answer->value, "gold");
@@ -384,7 +384,7 @@ Task<bool> UserAPIManager::UserNotificationApprovalRewardClaim() {
 }
 
 Task<int32_t> UserAPIManager::FacebookGemClaim() {
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/reward/facebook/collect"));
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(http::Action::FacebookGemClaim)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return -1;
   const int32_t gems = RewardNumber(answer->value, "gem");
@@ -395,7 +395,7 @@ Task<int32_t> UserAPIManager::FacebookGemClaim() {
 }
 
 Task<int32_t> UserAPIManager::DiscordGemClaim() {
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/reward/discord/collect"));
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(http::Action::DiscordGemClaim)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return -1;
   const int32_t gems = RewardNumber(answer->value, "gem");
@@ -407,13 +407,13 @@ Task<int32_t> UserAPIManager::DiscordGemClaim() {
 
 Task<PlainJson> UserAPIManager::CollectZeroToHeroReward(int32_t itemId) {
   auto call = core::HandleException(
-      _httpManager.UserIDAndItemIDClaim(endPoint, userAPIPrePath + "/reward/zero-to-hero/reward/collect", std::to_string(itemId)));
+      _httpManager.UserIDAndItemIDClaim(endPoint, ActionPath(http::Action::CollectZeroToHeroReward), std::to_string(itemId)));
   const Answer answer = co_await call;
   co_return ObjectOf(answer);
 }
 
 Task<void> UserAPIManager::TutorialProgressLog(int32_t phase) {
-  auto call = core::HandleException(_httpManager.TutorialProgressLog(endPoint, userAPIPrePath + "/tutorial/progress", phase));
+  auto call = core::HandleException(_httpManager.TutorialProgressLog(endPoint, ActionPath(http::Action::TutorialProgressLog), phase));
   const Answer answer = co_await call;
   if (!Failed(answer)) core::User::Instance()->TutorialProgressState = phase;
 }
@@ -428,7 +428,7 @@ const nlohmann::ordered_json& ObjectValue(const Answer& answer, const char* sync
 }  // namespace
 
 Task<bool> UserAPIManager::UserGameModeEventDayEndRefresh() {
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/user/sync/events"));
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(http::Action::UserGameModeEventDayEndRefresh)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   EventWriteData(ObjectValue(answer, "events"));
@@ -436,7 +436,7 @@ Task<bool> UserAPIManager::UserGameModeEventDayEndRefresh() {
 }
 
 Task<bool> UserAPIManager::UserDayBasedRewardsDayEndRefresh() {
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/user/sync/rewards"));
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(http::Action::UserDayBasedRewardsDayEndRefresh)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   const auto& d = ObjectValue(answer, "rewards");
@@ -459,7 +459,7 @@ void UserAPIManager::SevenDayRefresh(const nlohmann::ordered_json& data) {
 }
 
 Task<bool> UserAPIManager::UserQuestsDayEndRefresh() {
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/sync/quests"));
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(http::Action::UserQuestsDayEndRefresh)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   if (answer->value.is_object()) {
@@ -470,7 +470,7 @@ Task<bool> UserAPIManager::UserQuestsDayEndRefresh() {
 }
 
 Task<bool> UserAPIManager::UserDailyQuestsRefill() {
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/quests/daily/refresh"));
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(http::Action::UserDailyQuestsRefill)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   if (answer->value.is_object()) {
@@ -485,7 +485,7 @@ Task<bool> UserAPIManager::UserDailyQuestsRefill() {
 }
 
 Task<bool> UserAPIManager::UserShopRefresh() {
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/sync/shop"));
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(http::Action::UserShopRefresh)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   const auto& s = ObjectValue(answer, "shop");
@@ -500,7 +500,7 @@ Task<bool> UserAPIManager::UserShopRefresh() {
 }
 
 Task<bool> UserAPIManager::UserPromotionsDayEndRefresh() {
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/sync/promotions"));
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(http::Action::UserPromotionsDayEndRefresh)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   const auto& p = ObjectValue(answer, "promotions");
@@ -514,7 +514,7 @@ Task<bool> UserAPIManager::UserPromotionsDayEndRefresh() {
 }
 
 Task<void> UserAPIManager::UserMailRefresh() {
-  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/sync/mails"));
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, ActionPath(http::Action::UserMailRefresh)));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return;
   MailDataWrite(ObjectValue(answer, "mails"));

@@ -177,6 +177,8 @@ class UserAPIManager {
   const std::string matchmakingAPIPrePath = "/api/matchmaking";
 
  private:
+  // The full path of an action's row ("/api/user" and the row's path).
+  std::string ActionPath(http::Action action) const { return userAPIPrePath + std::string(http::Path(action)); }
   // False when the snapshot has no "orvane_id" (logged); throws on a bad key.
   bool ReadSnapshot(const SnapshotReader& r, core::User& user, core::PlayerDataHooks* hooks);
   http::HTTPManager& _httpManager;
