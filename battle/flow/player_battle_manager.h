@@ -45,18 +45,25 @@ class PlayerBattleManager : public platform::net::NetworkBehaviour {
   void HandleAfkWarning(int playerIndex);
 
   // ---- commands: one remote call per row; the server acts for the sender's own player ----
+  // A row's call, by its wire arguments; `Channel<Row>` takes one
+  // parameter, as the row list's `Per` asks.
   template <class Row, class Wire = typename Row::Wire>
-  class Channel;
+  class WireChannel;
   template <class Row, class... A>
-  class Channel<Row, std::tuple<A...>> : public platform::net::Command<A...> {
+  class WireChannel<Row, std::tuple<A...>> : public platform::net::Command<A...> {
    public:
-    explicit Channel(PlayerBattleManager* owner)
+    explicit WireChannel(PlayerBattleManager* owner)
         : platform::net::Command<A...>(
               owner, Row::kName,
               [](platform::net::NetworkConnection& s, const A&... a) {
                 if (BaseGameManager* m = RunningManager()) Row::Run(*m, s.connectionId(), a...);
               },
               platform::net::CommandOptions{.channel = Row::kChannel}) {}
+  };
+  template <class Row>
+  class Channel : public WireChannel<Row> {
+   public:
+    using WireChannel<Row>::WireChannel;
   };
   template <class Row>
   const Channel<Row>& ChannelOf() const {
