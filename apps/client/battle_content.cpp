@@ -2,7 +2,7 @@
 
 #include "platform/base/log.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 const battle::bot::BotMatchContent& BattleContent::ForMatch(const backend::lobby::LobbyAPIManager* lobby) {
   const auto* document = lobby ? lobby->document() : nullptr;
@@ -26,4 +26,4 @@ const battle::bot::BotMatchContent& BattleContent::ForMatch(const backend::lobby
   return dataFolder_;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

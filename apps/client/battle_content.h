@@ -10,7 +10,7 @@
 #include "backend/lobby/lobby_api_manager.h"
 #include "battle/bot/bot_match.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 class BattleContent {
  public:
@@ -31,4 +31,4 @@ class BattleContent {
   bool applied_ = false, fallbackSaid_ = false;
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

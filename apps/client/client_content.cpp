@@ -11,7 +11,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/ui/rect_transform.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 platform::task::Task<std::optional<nlohmann::json>> LocalContentSign::GetContentData() {
   co_return nlohmann::json{{"query", query_}};
@@ -74,4 +74,4 @@ std::shared_ptr<platform::audio::AudioOutput> OpenSound(platform::engine::Runtim
   return sound;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

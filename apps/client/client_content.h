@@ -22,7 +22,7 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
 // The query string the local content server is given; the backend's
 // "/file-sync" answer stands here for a server that checks none.
@@ -61,4 +61,4 @@ class LocalContent {
 std::shared_ptr<platform::audio::AudioOutput> OpenSound(platform::engine::Runtime& runtime,
                                                          const std::filesystem::path& dataFolder);
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -11,7 +11,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 namespace ui = platform::ui;
 using platform::Color;
@@ -106,4 +106,4 @@ platform::engine::GameObject* BuildDemoScreen(platform::engine::Runtime& runtime
   return root;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -7,7 +7,7 @@
 #include "platform/base/math.h"
 #include "platform/engine/runtime.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 inline constexpr platform::Color kDemoBackground{0.10f, 0.14f, 0.24f, 1};
 inline constexpr platform::Color kDemoButtonFill{0.94f, 0.50f, 0.12f, 1};
@@ -16,4 +16,4 @@ inline constexpr platform::Color kDemoLabel{1, 1, 1, 1};
 // Builds the screen in the Runtime's active scene; returns its root canvas.
 platform::engine::GameObject* BuildDemoScreen(platform::engine::Runtime& runtime);
 
-}  // namespace mtd::client
+}  // namespace apps::client

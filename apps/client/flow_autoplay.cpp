@@ -13,7 +13,7 @@
 #include "core/user.h"
 #include "platform/engine/runtime.h"
 
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 
 std::optional<int> Autoplay::Frame(int scene) {
@@ -461,4 +461,4 @@ void Autoplay::MatchStartFrame() {
   }
 }
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

@@ -35,7 +35,7 @@ namespace battle::screen {
 class ShownMatch;
 }
 
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 class Autoplay {
  public:
@@ -188,7 +188,7 @@ class Autoplay {
   apps::client::EventsPageVisitor eventsVisit_;
   LoginRewardsVisitor loginVisit_;
   ZeroToHeroVisitor zeroToHeroVisit_;
-  mtd::client::TreasureHuntVisitor huntVisit_;
+  apps::client::TreasureHuntVisitor huntVisit_;
   ShopPageVisitor shopVisit_;
   ChestSlotVisitor chestVisit_;
   PagesVisitor pagesVisit_;
@@ -297,4 +297,4 @@ class Autoplay {
   std::string banner_;
 };
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

@@ -20,7 +20,7 @@
 #include "menu/shell/ui_manager.h"
 #include "platform/base/log.h"
 
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 
 // The trophy road the arrival opened at a newly reached level (a player
@@ -365,4 +365,4 @@ void Autoplay::MenuLayoutVisit() {
                    icons->rightBar().gameObject().transform().childCount()));
 }
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

@@ -9,7 +9,7 @@
 #include "core/services/menu_actions.h"
 #include "gui/screen_parts.h"
 #include "core/service.h"
-#include "menu/shell/chest_info_popup.h"
+#include "menu/economy/chest_info_popup.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
@@ -24,7 +24,7 @@
 #include "client/client_screens.h"
 #include "core/user.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 namespace ui = platform::ui;
 using platform::engine::Ref;
@@ -52,27 +52,27 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   };
   // The boards' prize chests open the menu's chest information popup,
   // drawn over the board that opened it.
-  Ref<menu::shell::ChestInfoPopup> chestInfo(menu::shell::ChestInfoPopup::Create(shell.OverlayRoot(), "BoardChestInfoPopup"));
+  Ref<menu::economy::ChestInfoPopup> chestInfo(menu::economy::ChestInfoPopup::Create(shell.OverlayRoot(), "BoardChestInfoPopup"));
   auto openChestInfo = [chestInfo](const std::string& chestId, int32_t arena, int32_t count) {
     auto* resources = backend::lobby::ResourceManager::Instance();
     if (!chestInfo || !resources || !resources->HasChest(chestId)) return;
     chestInfo->gameObject().transform().SetAsLastSibling();
     chestInfo->Initialize(resources->GetChestById(chestId), arena, resources->LeagueArenaIndex, count);
   };
-  meta::liveops::LeaderBoardManager::Hooks boardHooks;
+  menu::liveops::LeaderBoardManager::Hooks boardHooks;
   boardHooks.enableMainMenuSwipe = swipe;
   boardHooks.fitSliderPanel = fit;
   boardHooks.openCardInfo = openCardInfo;
   boardHooks.openChestInfo = openChestInfo;
-  Ref<meta::liveops::LeaderBoardManager> board(
-      &meta::liveops::BuildLeaderBoard(runtime, flow, shell.OverlayRoot(), TrophyRoadPanel(shell), boardHooks));
+  Ref<menu::liveops::LeaderBoardManager> board(
+      &menu::liveops::BuildLeaderBoard(runtime, flow, shell.OverlayRoot(), TrophyRoadPanel(shell), boardHooks));
 
   // The tournament's icon in the shell's side bars, with its place under the countdown.
   auto& icons = shell.miniIcons();
   Ref<menu::shell::MiniIconBase> icon(icons.CreateIcon("MiniTournament", menu::shell::MiniIconTypes::MiniTournament));
   icon->SetCaption("TOURNAMENT");
   Ref<ui::Text> ranking(::gui::parts::Label("Ranking", ui::Rt(icon->gameObject()), "", 30, {150, 40}, 60));
-  meta::liveops::MiniIconHooks iconHooks;
+  menu::liveops::MiniIconHooks iconHooks;
   iconHooks.setIconActive = [icon](bool on) {
     if (icon) icon->SetIconActive(on);
   };
@@ -88,7 +88,7 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   iconHooks.releaseIcon = [] {
     if (auto* m = menu::shell::MiniIconManager::Instance()) m->ReleaseIcon(menu::shell::MiniIconTypes::MiniTournament);
   };
-  meta::liveops::MiniTournamentManager::Hooks tournamentHooks;
+  menu::liveops::MiniTournamentManager::Hooks tournamentHooks;
   tournamentHooks.enableMainMenuSwipe = swipe;
   tournamentHooks.fitSliderPanel = fit;
   tournamentHooks.openCardInfo = std::move(openCardInfo);
@@ -100,8 +100,8 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
     profile->isOpenedFromAnotherPanel = true;
     profile->OpenUserContent();
   };
-  Ref<meta::liveops::MiniTournamentManager> tournament(
-      &meta::liveops::BuildMiniTournament(runtime, flow, shell.OverlayRoot(), std::move(iconHooks), tournamentHooks));
+  Ref<menu::liveops::MiniTournamentManager> tournament(
+      &menu::liveops::BuildMiniTournament(runtime, flow, shell.OverlayRoot(), std::move(iconHooks), tournamentHooks));
 
   auto before = std::move(shell.arrival.initializeMiniTournament);
   shell.arrival.initializeMiniTournament = [board, tournament, before = std::move(before)] {
@@ -111,10 +111,10 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   };
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client
 
 // The journey's visit.
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 
 // Once per run: the trophy leaderboard opened from its button on the
@@ -125,7 +125,7 @@ bool Autoplay::LeaderboardVisit() {
   using ::client::Tap;
   constexpr const char* kBoard = "LeaderBoardCanvas/Panel";
   constexpr const char* kCard = "ProfileCard/Card";
-  auto* board = meta::liveops::LeaderBoardManager::Instance();
+  auto* board = menu::liveops::LeaderBoardManager::Instance();
   switch (board_) {
     case BoardVisit::NotSeen:
       board_ = board && Tap("BattlePage/TrophyRoadButton") ? BoardVisit::Road : BoardVisit::Seen;
@@ -246,4 +246,4 @@ bool Autoplay::TournamentVisit() {
   return false;
 }
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

@@ -16,11 +16,11 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
 // `openCardInfo`: the deck page's card information for a profile's card
 // (index, unit or hero); may be empty.
 void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                  menu::shell::UIManager& shell, std::function<void(int32_t, bool)> openCardInfo);
 
-}  // namespace mtd::client
+}  // namespace apps::client

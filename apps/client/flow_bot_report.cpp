@@ -11,7 +11,7 @@
 #include "platform/task/awaitables.h"
 #include "platform/task/completion_source.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 using battle::flow::UserGetEndGameSerializable;
 using Outcome = platform::Result<UserGetEndGameSerializable>;
@@ -71,4 +71,4 @@ PhoneBotMatchBackend::GetCachedPvpEndgameResult(std::string) {
   co_return std::optional<battle::flow::CachedUserGetEndGameSerializable>();
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -24,7 +24,7 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
 class PhoneBotMatchBackend final : public battle::flow::MatchBackend {
  public:
@@ -44,4 +44,4 @@ class PhoneBotMatchBackend final : public battle::flow::MatchBackend {
   std::function<::client::ConnectionManager*()> flow_;
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

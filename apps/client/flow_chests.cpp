@@ -7,12 +7,12 @@
 #include "client/client_screens.h"
 #include "client/connection_manager.h"
 #include "core/user.h"
-#include "menu/shell/chest_info_popup.h"
-#include "menu/shell/chest_slots_panel.h"
-#include "menu/shell/not_enough_popup.h"
+#include "menu/economy/chest_info_popup.h"
+#include "menu/economy/chest_slots_panel.h"
+#include "menu/economy/not_enough_popup.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
-#include "meta/economy/chest_slot_manager.h"
+#include "meta/economy/chest_slots.h"
 #include "meta/economy/menu_economy.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
@@ -20,7 +20,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 using meta::economy::ChestSlotManager;
 using platform::engine::Ref;
@@ -35,7 +35,7 @@ void BuildChestSlots(platform::engine::Runtime& runtime, std::function<::client:
                      menu::shell::UIManager& shell) {
   auto* object = runtime.CreateGameObject("ChestSlotManager");
   auto* manager = object->AddComponent<ChestSlotManager>();
-  auto* panel = object->AddComponent<menu::shell::ChestSlotsPanel>();
+  auto* panel = object->AddComponent<menu::economy::ChestSlotsPanel>();
   panel->Build(shell.PageRoot(menu::shell::MainMenuCanvasPanel::Battle), shell.OverlayRoot(), kSlotRowY);
   Ref<ChestSlotManager> ref(manager);
   panel->onSlotClicked = [ref](int32_t slot) {
@@ -64,8 +64,8 @@ void BuildChestSlots(platform::engine::Runtime& runtime, std::function<::client:
   popup.menuSwipeEnabled = [&shell] { return shell.MainMenuSwipeEnabled(); };
   popup.enableMenuSwipe = [&shell](bool on) { shell.EnableMainMenuSwipe(on); };
   popup.tutorialFinished = [flow] { return !flow() || flow()->IsTutorialFinished; };
-  if (auto* notEnough = platform::engine::Object::FindFirstObjectOfType<menu::shell::NotEnoughPopup>()) {
-    Ref<menu::shell::NotEnoughPopup> shortage(notEnough);
+  if (auto* notEnough = platform::engine::Object::FindFirstObjectOfType<menu::economy::NotEnoughPopup>()) {
+    Ref<menu::economy::NotEnoughPopup> shortage(notEnough);
     popup.openNotEnoughGems = [shortage](std::function<void()> onClosed) {
       if (shortage) shortage->OpenNotEnoughPopup(false, true, std::move(onClosed));
     };
@@ -205,4 +205,4 @@ bool ChestSlotVisitor::Frame(const StepFn& step) {
   return false;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -20,7 +20,7 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
 void BuildChestSlots(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                      menu::shell::UIManager& shell);
@@ -55,4 +55,4 @@ class ChestSlotVisitor {
   int64_t goldBefore_ = 0, gemsBefore_ = 0, price_ = -1;
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -9,7 +9,7 @@
 #include "meta/progression/quest_manager.h"
 #include "platform/engine/object.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 using journey::Balances;
 using journey::Change;
@@ -191,4 +191,4 @@ bool QuestClaimVisitor::Frame(const std::function<void(const std::string&)>& ste
   return false;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

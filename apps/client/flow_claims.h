@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace mtd::client {
+namespace apps::client {
 
 // Once per run, after the journey's match: the quest screen opened from the
 // battle page, its daily tab, the first row whose CLAIM takes the tap
@@ -33,4 +33,4 @@ class QuestClaimVisitor {
   int completedBefore_ = 0;
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -20,7 +20,7 @@
 #include "platform/http/web_request.h"
 #include "platform/ui/event_system.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 namespace {
 
@@ -349,4 +349,4 @@ int RunFlowClient(const FlowClientArgs& args) {
   return exitCode;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace mtd::client {
+namespace apps::client {
 
 struct FlowClientArgs {
   bool headless = false;
@@ -92,4 +92,4 @@ struct FlowClientArgs {
 // time ran out; 4: parked on the forced-update panel (autoplay).
 int RunFlowClient(const FlowClientArgs& args);
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -10,18 +10,18 @@
 
 #include "meta/economy/deck_building_manager.h"
 
-#include "menu/shell/deck_building_panel.h"
+#include "menu/economy/deck_building_panel.h"
 
 #include "backend/http/http_manager.h"
 #include "battle/screen/battle_session.h"
 #include "client/client_screens.h"
 #include "client/deck_selection_screen.h"
-#include "menu/shell/unit_info_panel.h"
+#include "menu/economy/unit_info_panel.h"
 #include "platform/base/log.h"
 
-namespace mtd::client {
+namespace apps::client {
 
-void ConnectDeckPage(menu::shell::UIManager& shell, meta::economy::DeckBuildingPanel& page,
+void ConnectDeckPage(menu::shell::UIManager& shell, menu::economy::DeckBuildingPanel& page,
                      meta::economy::DeckBuildingManager& manager) {
   using menu::shell::MainMenuCanvasPanel;
   auto& hooks = shell.hooks;
@@ -209,7 +209,7 @@ void Autoplay::CardPanelVisit() {
       int rows = 0;
       for (int i = 0; i < 16; ++i) rows += ::client::IsShown(at("Specs/Row") + std::to_string(i)) ? 1 : 0;
       std::string price;
-      for (auto* panel : platform::engine::Object::FindObjectsOfType<meta::economy::UnitInfoPanel>())
+      for (auto* panel : platform::engine::Object::FindObjectsOfType<menu::economy::UnitInfoPanel>())
         if (panel->isOpen()) price = panel->PriceText();
       if (result_.shot) result_.shot("card_panel.png");
       Step("card panel: " + ::client::TextAt(at("Name")) + " " + ::client::TextAt(at("Rarity")) + " level " +
@@ -330,4 +330,4 @@ std::string Autoplay::UpgradableCollectionTile() {
 
 }  // namespace journey
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -5,16 +5,19 @@
 namespace menu::shell {
 class UIManager;
 }
-namespace meta::economy {
+namespace menu::economy {
 class DeckBuildingPanel;
+}  // namespace menu::economy
+
+namespace meta::economy {
 class DeckBuildingManager;
 }  // namespace meta::economy
 
-namespace mtd::client {
+namespace apps::client {
 
 // The deck page on the strip: the page switches reach its slot selection,
 // counts, scroll, tabs and faction reveal; its badges reach the switch bar.
-void ConnectDeckPage(menu::shell::UIManager& shell, meta::economy::DeckBuildingPanel& page,
+void ConnectDeckPage(menu::shell::UIManager& shell, menu::economy::DeckBuildingPanel& page,
                      meta::economy::DeckBuildingManager& manager);
 
-}  // namespace mtd::client
+}  // namespace apps::client

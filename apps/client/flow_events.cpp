@@ -15,7 +15,7 @@
 #include "menu/liveops/random_kravo_panel.h"
 #include "meta/liveops/season_pass_manager.h"
 #include "menu/progression/season_pass_panel.h"
-#include "menu/shell/not_enough_popup.h"
+#include "menu/economy/not_enough_popup.h"
 #include "menu/shell/switch_panel.h"
 #include "menu/shell/ui_manager.h"
 #include "platform/base/log.h"
@@ -28,7 +28,7 @@ using menu::shell::UIManager;
 
 void BuildEventsPage(platform::engine::Runtime& runtime, UIManager& shell,
                      std::function<::client::ConnectionManager*()> flow) {
-  meta::liveops::EventsPageHooks hooks;
+  menu::liveops::EventsPageHooks hooks;
   hooks.enableMainMenuSwipe = [](bool on) {
     if (auto* s = UIManager::Instance()) s->EnableMainMenuSwipe(on);
   };
@@ -53,31 +53,31 @@ void BuildEventsPage(platform::engine::Runtime& runtime, UIManager& shell,
     if (auto* s = UIManager::Instance()) s->OpenEventsPanelAfterMatch();
   };
   hooks.openRandomDeckEvent = [](const core::lobby::GameModeEventRandomKravoData& event) {
-    if (auto* deck = meta::liveops::RandomKravoManager::Instance()) deck->OpenPanel(event);
+    if (auto* deck = menu::liveops::RandomKravoManager::Instance()) deck->OpenPanel(event);
     else platform::log::Warn("events page: no random-deck panel to open");
   };
   hooks.openLeaderboard = [](const std::string& eventId) {
-    if (auto* board = meta::liveops::LeaderBoardManager::Instance()) board->OpenLeaderboardPanel(eventId);
+    if (auto* board = menu::liveops::LeaderBoardManager::Instance()) board->OpenLeaderboardPanel(eventId);
     else platform::log::Warn("events page: no leaderboard to open");
   };
   // Too few gems for the challenge's ticket: the gems popup over a dimmer;
   // its shop button closes the event's panel on the way to the gems.
   hooks.notEnoughGems = [] {
-    auto* popup = menu::shell::NotEnoughPopup::Instance();
+    auto* popup = menu::economy::NotEnoughPopup::Instance();
     if (!popup) return platform::log::Warn("events page: no not-enough popup to open");
     popup->OpenNotEnoughPopup(false, true, [] {
-      auto* page = meta::liveops::GameModeEventsManager::Instance();
+      auto* page = menu::liveops::GameModeEventsManager::Instance();
       if (page && page->gameModeEventInfoPanel) page->gameModeEventInfoPanel->CloseGameModeEventInfoPanel();
     });
   };
   // The season pass's premium offer, over the event's panel.
   hooks.openSeasonPassBuyPanel = [] {
     if (auto* pass = meta::liveops::SeasonPassManager::Instance()) {
-      meta::liveops::SeasonPassScreen(*pass).isSeasonPassOpenedThroughEvents = true;
-      meta::liveops::SeasonPassScreen(*pass).OpenKravoPassPanel(true, false);
+      menu::progression::SeasonPassScreen(*pass).isSeasonPassOpenedThroughEvents = true;
+      menu::progression::SeasonPassScreen(*pass).OpenKravoPassPanel(true, false);
     }
   };
-  auto& page = meta::liveops::BuildEventsPage(runtime, flow, shell.PageRoot(menu::shell::MainMenuCanvasPanel::GameModeEvents),
+  auto& page = menu::liveops::BuildEventsPage(runtime, flow, shell.PageRoot(menu::shell::MainMenuCanvasPanel::GameModeEvents),
                                               shell.OverlayRoot(), std::move(hooks));
   page.initializeAtStart = true;
   page.lastGameModeMatchIDToLink = [] {
@@ -115,7 +115,7 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
 
 // The challenge's panel closed and back to the battle page; the visit is over.
 bool EventsPageVisitor::Back() {
-  auto* page = meta::liveops::GameModeEventsManager::Instance();
+  auto* page = menu::liveops::GameModeEventsManager::Instance();
   auto* panel = page ? page->gameModeEventInfoPanel : nullptr;
   if (panel && panel->isEventPanelCurrentlyOpened) panel->CloseGameModeEventInfoPanel();
   ::client::Tap("MainMenuCanvas/SwitchPanel/BattleButton");
@@ -126,7 +126,7 @@ bool EventsPageVisitor::Back() {
 bool EventsPageVisitor::OpenFrame(const std::function<void(const std::string&)>& step,
                                   const std::function<void(const std::string&)>& shot) {
   using ::client::Tap;
-  auto* page = meta::liveops::GameModeEventsManager::Instance();
+  auto* page = menu::liveops::GameModeEventsManager::Instance();
   auto* panel = page ? page->gameModeEventInfoPanel : nullptr;
   switch (state_) {
     case State::NotSeen:
@@ -140,9 +140,9 @@ bool EventsPageVisitor::OpenFrame(const std::function<void(const std::string&)>&
     case State::Opening: {
       if (clock_.Within(0.333)) return true;
       std::string list;
-      meta::liveops::GameModeEventMenuObject* challenge = nullptr;
+      menu::liveops::GameModeEventMenuObject* challenge = nullptr;
       bool challengePlaying = false;
-      const std::string lastOpened = meta::liveops::LastEnteredEvent();
+      const std::string lastOpened = menu::liveops::LastEnteredEvent();
       for (const auto& id : page->ShownEntries()) {
         for (auto* e : page->gameModeEventMenuObjects) {
           if (e->eventId != id || !e->gameObject().activeSelf()) continue;
@@ -164,7 +164,7 @@ bool EventsPageVisitor::OpenFrame(const std::function<void(const std::string&)>&
       if (shot) {
         shot("events_page.png");
         // Taken again once the queued popup over the page is gone.
-        if (mtd::client::QueuedPopupCovers()) picture_ = Picture::Owed;
+        if (apps::client::QueuedPopupCovers()) picture_ = Picture::Owed;
       }
       if (!challenge) return Back();
       lockedShows_ = meta::economy::FloatingTextManager::Of(*platform::engine::Runtime::Current())
@@ -187,7 +187,7 @@ bool EventsPageVisitor::OpenFrame(const std::function<void(const std::string&)>&
       }
       if (shot) shot("challenge_panel.png");
       const auto b = panel->joinButtons();
-      using Screen = meta::liveops::GameModeEventInfoPanel::Screen;
+      using Screen = menu::liveops::GameModeEventInfoPanel::Screen;
       const auto screen = panel->screen();
       step(fmt::format("challenge panel: {}, {}, {}{}, reward bar {:.2f}", panel->currentEventIdCached,
                        screen == Screen::Playing ? "playing" : screen == Screen::FinishedRun ? "finished run" : "waiting",
@@ -221,7 +221,7 @@ bool EventsPageVisitor::OpenFrame(const std::function<void(const std::string&)>&
 bool EventsPageVisitor::DeckFrame(const std::function<void(const std::string&)>& step,
                                   const std::function<void(const std::string&)>& shot) {
   using ::client::Tap;
-  auto* page = meta::liveops::GameModeEventsManager::Instance();
+  auto* page = menu::liveops::GameModeEventsManager::Instance();
   auto* panel = page ? page->gameModeEventInfoPanel : nullptr;
   auto* deck = page ? page->gameModeEventDeckBuildingPanel : nullptr;
   switch (state_) {
@@ -274,7 +274,7 @@ bool EventsPageVisitor::DeckFrame(const std::function<void(const std::string&)>&
     }
     case State::Saving:
       if (!deck->isEventDeckBuildingOpen) {
-        step(fmt::format("challenge deck saved, panel {}", panel->screen() == meta::liveops::GameModeEventInfoPanel::Screen::Playing
+        step(fmt::format("challenge deck saved, panel {}", panel->screen() == menu::liveops::GameModeEventInfoPanel::Screen::Playing
                                                                ? "playing" : "not playing"));
         state_ = State::Closing;
         clock_.Start();
@@ -287,7 +287,7 @@ bool EventsPageVisitor::DeckFrame(const std::function<void(const std::string&)>&
       return true;
     case State::Closing:
       if (clock_.Within(0.167)) return true;
-      if (playMatch && panel->screen() == meta::liveops::GameModeEventInfoPanel::Screen::Playing) {
+      if (playMatch && panel->screen() == menu::liveops::GameModeEventInfoPanel::Screen::Playing) {
         if (Tap(PathOf(panel->battleButton()->gameObject()))) {
           matchEventId_ = panel->currentEventIdCached;
           step("challenge match: battle button, " + matchEventId_);
@@ -309,7 +309,7 @@ bool EventsPageVisitor::PictureFrame(const std::function<void(const std::string&
     case Picture::None:
     case Picture::Taken: return false;
     case Picture::Owed:
-      if (state_ != State::Seen || !shot || mtd::client::QueuedPopupCovers()) return false;
+      if (state_ != State::Seen || !shot || apps::client::QueuedPopupCovers()) return false;
       picture_ = Tap("MainMenuCanvas/SwitchPanel/EventsButton") ? Picture::Opening : Picture::Taken;
       pictureClock_.Start();
       return picture_ == Picture::Opening;

@@ -14,7 +14,7 @@
 #include "core/service.h"
 #include "core/services/ads.h"
 #include "core/user.h"
-#include "menu/shell/chest_info_popup.h"
+#include "menu/economy/chest_info_popup.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
@@ -27,7 +27,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/widgets.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 namespace lo = meta::liveops;
 using platform::engine::Ref;
@@ -38,7 +38,7 @@ namespace {
 Ref<lo::RobustEventManager> gHunt;
 Ref<menu::shell::RobustEventMiniIcon> gIcon;
 
-lo::TreasureHuntLayout LoadLayout(const std::string& dataFolder) {
+menu::liveops::TreasureHuntLayout LoadLayout(const std::string& dataFolder) {
   const auto path = std::filesystem::path(dataFolder) / "visuals" / "treasure_hunt_screen.json";
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -46,9 +46,9 @@ lo::TreasureHuntLayout LoadLayout(const std::string& dataFolder) {
   if (!doc.ok()) {
     platform::log::Warn("treasure hunt: {} is unreadable ({}); the screen's defaults are used", path.string(),
                         doc.error().message);
-    return lo::ReadTreasureHuntLayout(nlohmann::json());
+    return menu::liveops::ReadTreasureHuntLayout(nlohmann::json());
   }
-  return lo::ReadTreasureHuntLayout(doc.value());
+  return menu::liveops::ReadTreasureHuntLayout(doc.value());
 }
 
 bool Press(platform::ui::Button* b) { return b && ::client::Tap(::client::ObjectPath(b->gameObject())); }
@@ -91,13 +91,13 @@ void BuildTreasureHunt(platform::engine::Runtime& runtime, std::function<::clien
     if (auto* ads = core::Service<core::RewardedAds>::Get()) ads->ShowRobustWatchAdQuestAdMax(nullptr);
   };
   Ref<lo::RobustEventManager> hunt(
-      &lo::BuildRobustEvent(runtime, std::move(flow), shell.OverlayRoot(), LoadLayout(dataFolder), std::move(hooks)));
+      &menu::liveops::BuildRobustEvent(runtime, std::move(flow), shell.OverlayRoot(), LoadLayout(dataFolder), std::move(hooks)));
   gHunt = hunt;
   // A chest milestone's picture opens the menu's chest information popup
   // for the player's highest arena.
-  Ref<menu::shell::ChestInfoPopup> chestInfo(
-      menu::shell::ChestInfoPopup::Create(shell.OverlayRoot(), "HuntChestInfoPopup"));
-  if (auto* cannon = lo::RobustEventScreensOf(*hunt).cannon) {
+  Ref<menu::economy::ChestInfoPopup> chestInfo(
+      menu::economy::ChestInfoPopup::Create(shell.OverlayRoot(), "HuntChestInfoPopup"));
+  if (auto* cannon = menu::liveops::RobustEventScreensOf(*hunt).cannon) {
     cannon->milestoneBar->openChestInfo = [chestInfo, &runtime](const std::string& chestId) {
       auto* resources = backend::lobby::ResourceManager::Of(runtime);
       if (!chestInfo || !resources || !resources->HasChest(chestId)) return;
@@ -110,10 +110,10 @@ void BuildTreasureHunt(platform::engine::Runtime& runtime, std::function<::clien
 
   auto& popups = shell.popups().features;
   popups.openRobustStarted = [hunt] {
-    if (hunt) lo::RobustEventScreensOf(*hunt).startedPopup->OpenRobustEventPopUp();
+    if (hunt) menu::liveops::RobustEventScreensOf(*hunt).startedPopup->OpenRobustEventPopUp();
   };
   popups.closeRobustStarted = [hunt] {
-    if (hunt) lo::RobustEventScreensOf(*hunt).startedPopup->CloseRobustEventPopUp();
+    if (hunt) menu::liveops::RobustEventScreensOf(*hunt).startedPopup->CloseRobustEventPopUp();
   };
   popups.openRobustCanvas = [hunt] {
     if (hunt) hunt->OpenRobustEventCanvas();
@@ -173,7 +173,7 @@ bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& s
 
 // The hunt's screens closed; the visit is over.
 bool TreasureHuntVisitor::Done() {
-  const auto& s = lo::RobustEventScreensOf(*gHunt.get());
+  const auto& s = menu::liveops::RobustEventScreensOf(*gHunt.get());
   if (s.quests->isOpen()) s.quests->CloseQuestCanvas();
   if (s.roulette->isOpen()) s.roulette->SetPanelActive(false);
   state_ = State::Seen;
@@ -188,7 +188,7 @@ std::string TreasureHuntVisitor::Change(const Counts& a, const Counts& b) {
 bool TreasureHuntVisitor::SpinFrame(const std::function<void(const std::string&)>& step,
                                     const std::function<void(const std::string&)>& shot) {
   auto* hunt = gHunt.get();
-  const auto& s = lo::RobustEventScreensOf(*hunt);
+  const auto& s = menu::liveops::RobustEventScreensOf(*hunt);
   switch (state_) {
     case State::NotSeen: {
       if (!hunt->initialized()) {
@@ -283,7 +283,7 @@ bool TreasureHuntVisitor::SpinFrame(const std::function<void(const std::string&)
 bool TreasureHuntVisitor::QuestsFrame(const std::function<void(const std::string&)>& step,
                                       const std::function<void(const std::string&)>& shot) {
   auto* hunt = gHunt.get();
-  const auto& s = lo::RobustEventScreensOf(*hunt);
+  const auto& s = menu::liveops::RobustEventScreensOf(*hunt);
   switch (state_) {
     case State::QuestTab:
       Press(s.roulette->switchPanel->questTab->button);
@@ -343,4 +343,4 @@ bool TreasureHuntVisitor::QuestsFrame(const std::function<void(const std::string
   return false;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

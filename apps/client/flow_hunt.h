@@ -18,7 +18,7 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
 // Builds the treasure hunt over the menu; `dataFolder` holds visuals/treasure_hunt_screen.json.
 void BuildTreasureHunt(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
@@ -54,4 +54,4 @@ class TreasureHuntVisitor {
   Counts before_;
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

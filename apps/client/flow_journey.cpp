@@ -13,7 +13,7 @@
 #include "meta/economy/card_manager.h"
 #include "platform/engine/runtime.h"
 
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 int64_t gStepsPrinted = 0;
 const char* gWaitingIn = "-";
@@ -79,4 +79,4 @@ std::string MenuData() {
                      matching, differing, unlocked, user->Gold, user->Gem);
 }
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 using Clock = std::chrono::steady_clock;
 
@@ -46,4 +46,4 @@ std::string Change(const Balances& a, const Balances& b);
 // The daily quests' progress as the player data has it ("quests: Kill 12/100, ...").
 std::string QuestProgressLine();
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

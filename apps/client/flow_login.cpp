@@ -10,17 +10,17 @@
 #include "client/client_screens.h"
 #include "core/managers.h"
 #include "core/user.h"
-#include "menu/shell/chest_reward_popup.h"
+#include "menu/economy/chest_reward_popup.h"
 #include "menu/shell/main_menu_panel.h"
 #include "menu/shell/popup_manager.h"
-#include "menu/shell/reward_claim_popup.h"
-#include "menu/shell/reward_popups.h"
+#include "menu/economy/reward_claim_popup.h"
+#include "menu/economy/reward_popups.h"
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/settings_panel.h"
 #include "menu/shell/ui_manager.h"
-#include "menu/shop/daily_login.h"
-#include "menu/shop/passive_events.h"
-#include "menu/shop/seven_day_login.h"
+#include "menu/liveops/daily_login.h"
+#include "menu/liveops/passive_events.h"
+#include "menu/liveops/seven_day_login.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
@@ -28,7 +28,7 @@
 #include "platform/engine/transform.h"
 #include "platform/ui/rect_transform.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 using platform::engine::GameObject;
 using platform::engine::Ref;
@@ -49,7 +49,7 @@ GameObject* FindChild(GameObject& root, const std::string& name) {
 }
 
 bool RewardScreensOpen() {
-  auto* popups = platform::engine::Object::FindFirstObjectOfType<menu::shell::MenuRewardPopups>();
+  auto* popups = platform::engine::Object::FindFirstObjectOfType<menu::economy::MenuRewardPopups>();
   return popups && (popups->rewardPopup->open() || popups->chestPopup->open());
 }
 
@@ -66,10 +66,10 @@ void BuildLoginRewards(platform::engine::Runtime& runtime, std::function<::clien
   dailyHolder->transform().SetParent(&events->transform());
 
   const auto openCardInfoCopy = openCardInfo;
-  menu::shop::SevenDayLoginManager::Hooks hooks;
+  menu::liveops::SevenDayLoginManager::Hooks hooks;
   hooks.openCardInfo = std::move(openCardInfo);
-  Ref<menu::shop::SevenDayLoginManager> sevenDay(
-      &menu::shop::BuildSevenDayLogin(runtime, flow, *sevenDayHolder, shell.OverlayRoot(), std::move(hooks)));
+  Ref<menu::liveops::SevenDayLoginManager> sevenDay(
+      &menu::liveops::BuildSevenDayLogin(runtime, flow, *sevenDayHolder, shell.OverlayRoot(), std::move(hooks)));
   auto& features = shell.popups().features;
   features.openSevenDay = [sevenDay] {
     if (sevenDay) sevenDay->OpenSevenDayPopup(true);
@@ -96,11 +96,11 @@ void BuildLoginRewards(platform::engine::Runtime& runtime, std::function<::clien
   auto* settings = hub ? hub->GetComponent<menu::shell::SettingsPanel>() : nullptr;
   if (settings && settings->dailyLoginRoot) {
     auto* tab = FindChild(*hub, "DailyLoginButton");
-    auto& daily = menu::shop::BuildDailyLogin(flow, *dailyHolder, *settings->dailyLoginRoot, shell.OverlayRoot(), tab);
+    auto& daily = menu::liveops::BuildDailyLogin(flow, *dailyHolder, *settings->dailyLoginRoot, shell.OverlayRoot(), tab);
     // The settings button's pin counts the uncollected daily rewards too.
     if (settings->menu) {
       Ref<menu::shell::SettingsMenu> settingsMenu(settings->menu);
-      settings->menu->hasUncollectedDailyReward = [] { return menu::shop::DailyLoginManager::HasUncollectedReward(); };
+      settings->menu->hasUncollectedDailyReward = [] { return menu::liveops::DailyLoginManager::HasUncollectedReward(); };
       daily.calculateSettingsNotification = [settingsMenu] {
         if (settingsMenu) settingsMenu->RecomputeNotificationPin();
       };
@@ -112,7 +112,7 @@ void BuildLoginRewards(platform::engine::Runtime& runtime, std::function<::clien
 
   // Passive events at each arrival, their popups through the queue.
   auto* passiveHolder = runtime.CreateGameObject("PassiveEventManager");
-  Ref<menu::shop::PassiveEventManager> passive(&menu::shop::BuildPassiveEvents(
+  Ref<menu::liveops::PassiveEventManager> passive(&menu::liveops::BuildPassiveEvents(
       *passiveHolder, shell.OverlayRoot(), shell.mainMenuPanel().battleButton));
   features.openPassiveEvent = [passive](const std::string& id) {
     if (passive && passive->passiveEventPopUp) passive->passiveEventPopUp->OpenPassiveEventPopUp(id);
@@ -270,7 +270,7 @@ bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& s
       if (!claimed) ::client::FailStep("daily login", fmt::format("day {} not claimed", day_));
       step(fmt::format("daily login: day {} {}, gold {} -> {}, gems {} -> {}, badge {}, settings pin {}", day_,
                        claimed ? "claimed" : "not claimed", gold_, user->Gold, gem_, user->Gem,
-                       menu::shop::DailyLoginManager::HasUncollectedReward() ? "on" : "off",
+                       menu::liveops::DailyLoginManager::HasUncollectedReward() ? "on" : "off",
                        IsShown("BattlePage/SettingsButton/Pin") ? "on" : "off"));
       state_ = State::DailyClosing;
       return true;
@@ -299,7 +299,7 @@ bool LoginRewardsVisitor::SevenDayFrame(const std::function<void(const std::stri
     // The menu offers the seven-day login (its popup, then its mini icon)
     // only once the player's menu tutorial is done; before that the day
     // waits, as it does for a person.
-    if (auto* manager = menu::shop::SevenDayLoginManager::Instance();
+    if (auto* manager = menu::liveops::SevenDayLoginManager::Instance();
         manager && !manager->isTutorialFinished && !::client::IsShown("SevenDayMiniIcon")) {
       step("seven-day: a day owed, offered once the menu tutorial is done");
       sevenDayOwed_ = false;
@@ -366,4 +366,4 @@ bool LoginRewardsVisitor::PictureFrame(const std::function<void(const std::strin
   return false;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -22,7 +22,7 @@ namespace menu::shell {
 class UIManager;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
 // `openCardInfo` opens a unit's (true) or hero's (false) card information.
 void BuildLoginRewards(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
@@ -83,4 +83,4 @@ class LoginRewardsVisitor {
   int64_t gold_ = 0, gem_ = 0;
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -9,9 +9,9 @@
 #include "core/services/client_reporting.h"
 #include "core/services/menu_tutorial.h"
 #include "core/user.h"
-#include "menu/shell/deck_building_panel.h"
+#include "menu/economy/deck_building_panel.h"
 #include "menu/shell/ui_manager.h"
-#include "menu/shell/unit_info_panel.h"
+#include "menu/economy/unit_info_panel.h"
 #include "meta/economy/promotion_manager.h"
 #include "meta/liveops/season_pass_manager.h"
 #include "meta/progression/trophy_road_manager.h"
@@ -20,7 +20,7 @@
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 namespace {
 
@@ -48,7 +48,7 @@ class MenuTutorialReporting final : public platform::engine::Behaviour, public c
 
 GameObject* ObjectOf(platform::engine::Component* component) { return component ? &component->gameObject() : nullptr; }
 
-void DeckAction(meta::economy::DeckBuildingPanel& page, meta::economy::UnitInfoPanel& card, DeckTutorialAction action) {
+void DeckAction(menu::economy::DeckBuildingPanel& page, menu::economy::UnitInfoPanel& card, DeckTutorialAction action) {
   using A = DeckTutorialAction;
   switch (action) {
     case A::ScrollCollectionToEnd: page.SetScrollRectMax(); break;
@@ -89,7 +89,7 @@ void TrophyRoadAction(TrophyRoadTutorialAction action) {
 }  // namespace
 
 void BuildMenuTutorial(platform::engine::Runtime& runtime, menu::shell::UIManager& shell,
-                       meta::economy::DeckBuildingPanel& deckPage, meta::economy::UnitInfoPanel& cardPanel) {
+                       menu::economy::DeckBuildingPanel& deckPage, menu::economy::UnitInfoPanel& cardPanel) {
   // Tutorials switched off (a run without them) leave the menu without one.
   if (auto* root = core::ClientManager::Instance(); !root || !root->tutorialEnabled) return;
   auto* flow = core::Service<core::MenuTutorialFlow>::Get(runtime);
@@ -103,8 +103,8 @@ void BuildMenuTutorial(platform::engine::Runtime& runtime, menu::shell::UIManage
   deckPage.tutorialGameplay = menuFlag;
   cardPanel.tutorialGameplay = menuFlag;
 
-  Ref<meta::economy::DeckBuildingPanel> pageRef(&deckPage);
-  Ref<meta::economy::UnitInfoPanel> cardRef(&cardPanel);
+  Ref<menu::economy::DeckBuildingPanel> pageRef(&deckPage);
+  Ref<menu::economy::UnitInfoPanel> cardRef(&cardPanel);
   auto& hooks = shell.tutorialHooks;
   hooks.deck = [pageRef, cardRef](DeckTutorialAction action) {
     if (pageRef && cardRef) DeckAction(*pageRef, *cardRef, action);
@@ -155,9 +155,9 @@ void BuildMenuTutorial(platform::engine::Runtime& runtime, menu::shell::UIManage
     };
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client
 
-namespace mtd::client {
+namespace apps::client {
 
 namespace {
 
@@ -293,4 +293,4 @@ bool MenuTutorialVisitor::TrophyFrame(const std::function<void(const std::string
   return true;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

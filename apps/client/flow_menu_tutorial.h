@@ -19,17 +19,17 @@ class Runtime;
 namespace menu::shell {
 class UIManager;
 }
-namespace meta::economy {
+namespace menu::economy {
 class DeckBuildingPanel;
 class UnitInfoPanel;
-}  // namespace meta::economy
+}  // namespace menu::economy
 
-namespace mtd::client {
+namespace apps::client {
 
 // Builds the tutorial on the menu `shell` just built; the deck page and the
 // card panel are the ones of that menu.
 void BuildMenuTutorial(platform::engine::Runtime& runtime, menu::shell::UIManager& shell,
-                       meta::economy::DeckBuildingPanel& deckPage, meta::economy::UnitInfoPanel& cardPanel);
+                       menu::economy::DeckBuildingPanel& deckPage, menu::economy::UnitInfoPanel& cardPanel);
 
 // The journey's new-player tutorial, as a person follows it: each
 // highlight the tutorial shows is tapped at its centre, landing on what the
@@ -69,4 +69,4 @@ class MenuTutorialVisitor {
   int64_t goldBefore_ = 0;
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

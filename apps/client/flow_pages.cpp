@@ -5,7 +5,7 @@
 #include "menu/shell/ui_manager.h"
 #include "platform/engine/runtime.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 namespace {
 
@@ -115,4 +115,4 @@ bool PagesVisitor::Frame(const std::function<void(const std::string&)>& step,
   return true;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

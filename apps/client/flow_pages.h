@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace mtd::client {
+namespace apps::client {
 
 // Whether the page strip rests on its current page with its move over, or
 // a screen over it has switched its pages off.
@@ -34,4 +34,4 @@ class PagesVisitor {
   int pictured_ = 0;  // a bit a page
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

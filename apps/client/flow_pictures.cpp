@@ -1,12 +1,12 @@
 #include "apps/client/flow_pictures.h"
 
 #include "client/client_screens.h"
-#include "menu/shell/gold_trophy_gain_effect.h"
+#include "menu/economy/gold_trophy_gain_effect.h"
 #include "menu/shell/popup_manager.h"
 #include "meta/economy/economy_manager.h"
 #include "platform/ui/rect_transform.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 bool QueuedPopupCovers() {
   return menu::shell::PopUpManager::PopupOpen() || ::client::IsShown("ThematicLiveOpsStartedPopUp/EventPopUp");
@@ -19,7 +19,7 @@ bool MenuSettling() {
   using E = meta::economy::EconomyManager;
   for (auto slot : {&E::goldTrophyGainEffect, &E::TrophyTrophyGainEffect, &E::GemTrophyGainEffect, &E::KeyGainEffect,
                     &E::TokenGainEffect}) {
-    auto* effect = dynamic_cast<menu::shell::GoldTrophyGainEffect*>(economy->*slot);
+    auto* effect = dynamic_cast<menu::economy::GoldTrophyGainEffect*>(economy->*slot);
     if (!effect) continue;
     for (auto* icon : effect->Icons)
       if (icon && icon->gameObject().activeInHierarchy()) return true;
@@ -27,4 +27,4 @@ bool MenuSettling() {
   return false;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -3,7 +3,7 @@
 // whether the menu is still settling from what the journey has just done.
 #pragma once
 
-namespace mtd::client {
+namespace apps::client {
 
 // A queued popup is over the screens: one the queue shows, or the themed
 // event's started popup, which can stay up after the queue's flag has
@@ -15,4 +15,4 @@ bool QueuedPopupCovers();
 // the battle page waits for both to be over.
 bool MenuSettling();
 
-}  // namespace mtd::client
+}  // namespace apps::client

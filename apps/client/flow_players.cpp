@@ -17,7 +17,7 @@
 #include "core/service.h"
 #include "platform/audio/sdl_output.h"
 
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 void ScriptedPlayer::Frame(battle::screen::ShownMatch& match, double now) {
   auto* game = match.clientManager();
@@ -96,4 +96,4 @@ void TutorialAutoplay::Frame(battle::screen::BattleSession* session) {
   }
 }
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

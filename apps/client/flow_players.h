@@ -16,7 +16,7 @@ class LocalBotMatch;
 class ShownMatch;
 }  // namespace battle::screen
 
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 // Plays a board over the player's real requests, once a second of match
 // time: summon, merge the first same-kind pair of the own board, power the
@@ -55,4 +55,4 @@ class TutorialAutoplay {
   bool closed_ = false;
 };
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

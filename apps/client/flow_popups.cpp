@@ -4,9 +4,9 @@
 
 #include "platform/ui/selectable.h"
 
-#include "menu/shell/chest_reward_popup.h"
+#include "menu/economy/chest_reward_popup.h"
 
-#include "menu/shell/reward_claim_popup.h"
+#include "menu/economy/reward_claim_popup.h"
 
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
@@ -14,10 +14,10 @@
 #include "backend/http/http_manager.h"
 #include "client/client_screens.h"
 #include "client/deck_selection_screen.h"
-#include "menu/shell/reward_popups.h"
+#include "menu/economy/reward_popups.h"
 #include "platform/base/log.h"
 
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 
 // The arrival after an event's match reopens that event's panel (and takes
@@ -48,7 +48,7 @@ bool Autoplay::QueuedPopupsFrame() {
   // A promotion's popup at arrival: read and closed by its own button.
   if (::client::IsShown("PromotionCanvas/Panel")) {
     // Read before the close hides it.
-    const std::string text = mtd::client::PromotionPopupText();
+    const std::string text = apps::client::PromotionPopupText();
     if (::client::Tap("PromotionCanvas/Panel/CloseButton")) {
       Step("promotion popup: " + text + "; closed");
       return true;
@@ -128,7 +128,7 @@ bool Autoplay::QueuedPopupsFrame() {
 // the loose rewards' summary and the chest's grid seen. True while it
 // takes the frame.
 bool Autoplay::RewardPopupsVisit() {
-  auto* popups = platform::engine::Object::FindFirstObjectOfType<menu::shell::MenuRewardPopups>();
+  auto* popups = platform::engine::Object::FindFirstObjectOfType<menu::economy::MenuRewardPopups>();
   if (!popups || (!popups->rewardPopup->open() && !popups->chestPopup->open())) {
     rewardTaps_ = 0;
     rewardSeen_ = false;
@@ -173,4 +173,4 @@ bool Autoplay::RewardPopupsVisit() {
   return true;
 }
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

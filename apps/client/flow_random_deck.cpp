@@ -6,7 +6,7 @@
 #include "backend/lobby/arena_manager.h"
 #include "gui/screen_parts.h"
 #include "menu/shell/safe_area.h"
-#include "menu/shell/showcase_panels.h"
+#include "menu/economy/showcase_panels.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shell/ui_utilities.h"
 #include "meta/economy/deck_building_manager.h"
@@ -22,16 +22,16 @@
 #include "menu/liveops/challenge_panel.h"
 #include "menu/liveops/events_page.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 namespace ui = platform::ui;
 
-meta::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtime& runtime,
+menu::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtime& runtime,
                                                         std::function<::client::ConnectionManager*()> flow,
                                                         menu::shell::UIManager& shell,
                                                         meta::economy::DeckBuildingManager& deckBuilding) {
   platform::engine::Ref<menu::shell::UIManager> menu(&shell);
-  meta::liveops::RandomKravoHooks hooks;
+  menu::liveops::RandomKravoHooks hooks;
   hooks.gameModeMatchmaking = [menu](const std::string& id) {
     if (menu) menu->GameModeMatchmaking(id);
   };
@@ -54,14 +54,14 @@ meta::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtim
   };
   // The event's rules: the events page's rules popup, brought over the panel.
   hooks.openRules = [](const std::string& eventId) {
-    auto* rules = platform::engine::Object::FindFirstObjectOfType<meta::liveops::GameModeEventInfoPopUp>();
+    auto* rules = platform::engine::Object::FindFirstObjectOfType<menu::liveops::GameModeEventInfoPopUp>();
     if (!rules) return;
     rules->gameObject().transform().SetAsLastSibling();
     rules->InitializeInfoPopUp(eventId, true);
   };
   // The chest information over the panel, closed by its own button.
-  auto* chest = menu::shell::ChestInfoPanel::Create(shell.OverlayRoot(), "RandomKravoChestInfo", nullptr);
-  platform::engine::Ref<menu::shell::ChestInfoPanel> chestRef(chest);
+  auto* chest = menu::economy::ChestInfoPanel::Create(shell.OverlayRoot(), "RandomKravoChestInfo", nullptr);
+  platform::engine::Ref<menu::economy::ChestInfoPanel> chestRef(chest);
   ::gui::parts::MakeButton("CloseButton", ui::Rt(chest->gameObject()), "CLOSE", -370, [chestRef] {
     if (chestRef) chestRef->gameObject().SetActive(false);
   });
@@ -72,7 +72,7 @@ meta::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtim
     chestRef->gameObject().SetActive(true);
     chestRef->gameObject().transform().SetAsLastSibling();
   };
-  auto& manager = meta::liveops::BuildRandomKravo(runtime, std::move(flow), shell.OverlayRoot(), std::move(hooks));
+  auto& manager = menu::liveops::BuildRandomKravo(runtime, std::move(flow), shell.OverlayRoot(), std::move(hooks));
   // The strip's entries give under the finger, and a drag begun on one scrolls the strip.
   for (auto* entry : manager.rewardButtons())
     entry->gameObject().AddComponent<menu::shell::ButtonResponse>()->isDraggableButton = true;
@@ -81,10 +81,10 @@ meta::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtim
   return manager;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client
 
 // The journey's visit.
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 
 // Once per run: the random-deck event's panel opened (as its events-page
@@ -94,7 +94,7 @@ bool Autoplay::RandomDeckVisit() {
   using ::client::Tap;
   constexpr const char* kPanel = "RandomKravoPanel/Panel/";
   auto at = [&](const std::string& name) { return std::string(kPanel) + name; };
-  auto* manager = meta::liveops::RandomKravoManager::Instance();
+  auto* manager = menu::liveops::RandomKravoManager::Instance();
   if (randomDeck_ == RandomDeck::Seen) return false;
   // After the card panel and mail visits: the card panel's button is on the
   // deck page the journey has just left, which stays shown only briefly.
@@ -151,7 +151,7 @@ bool Autoplay::RandomDeckVisit() {
     }
     case RandomDeck::Entry: {
       std::string entry;
-      if (auto* page = meta::liveops::GameModeEventsManager::Instance())
+      if (auto* page = menu::liveops::GameModeEventsManager::Instance())
         for (auto* e : page->gameModeEventMenuObjects)
           if (e->eventId == "random_kravo" && e->gameObject().activeInHierarchy()) entry = ::client::ObjectPath(e->gameObject());
       if ((entry.empty() || !::client::IsTappable(entry)) && randomDeckClock_.Within(kLimit)) return true;
@@ -291,4 +291,4 @@ void Autoplay::RunEndFrame() {
                    ::client::TextAt(panel + "MatchStatus/WinCount")));
 }
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

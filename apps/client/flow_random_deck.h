@@ -12,7 +12,7 @@ class ConnectionManager;
 namespace meta::economy {
 class DeckBuildingManager;
 }
-namespace meta::liveops {
+namespace menu::liveops {
 class RandomKravoManager;
 }
 namespace menu::shell {
@@ -22,11 +22,11 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
-meta::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtime& runtime,
+menu::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtime& runtime,
                                                         std::function<::client::ConnectionManager*()> flow,
                                                         menu::shell::UIManager& shell,
                                                         meta::economy::DeckBuildingManager& deckBuilding);
 
-}  // namespace mtd::client
+}  // namespace apps::client

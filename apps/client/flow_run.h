@@ -31,7 +31,7 @@
 #include "client/quit_popup.h"
 #include "core/client_manager.h"
 #include "core/services/device_services.h"
-#include "menu/shell/chest_info_popup.h"
+#include "menu/economy/chest_info_popup.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/floating_text.h"
@@ -55,7 +55,7 @@ namespace backend::http {
 class HTTPManager;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
 constexpr float kSteppedFrame = 1.0f / 60.0f;
 // The player's session of the running match, kept in the player's settings.
@@ -138,7 +138,7 @@ struct FlowRun {
   backend::http::HTTPManager* http = nullptr;
 
   // Outlives the match sessions below, which hold the content they play.
-  std::optional<mtd::client::BattleContent> battleContent;
+  std::optional<apps::client::BattleContent> battleContent;
   // The backend of the bot matches this phone serves itself; it outlives
   // every session that reports through it.
   std::unique_ptr<PhoneBotMatchBackend> botBackend;
@@ -163,7 +163,7 @@ struct FlowRun {
   std::optional<meta::progression::QuestManager> quests;
   std::vector<core::AvatarSO> avatarRecords;
   int menuLoadsStarted = 0;
-  std::shared_ptr<menu::shell::ChestInfoPopupFactory> chestPopups;
+  std::shared_ptr<menu::economy::ChestInfoPopupFactory> chestPopups;
   std::optional<::client::FlowMatchmakingPort> matchmakingPort;
   std::unique_ptr<network::matchmaking::GameliftClient> matchmaking;
   std::function<::client::ConnectionManager*()> flow;
@@ -186,4 +186,4 @@ struct FlowRun {
   int exitCode = -1;
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -36,7 +36,7 @@
 #include "services/local_ads.h"
 #include "services/sign_in_local.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 namespace {
 
@@ -199,7 +199,7 @@ void FlowRun::StartMenuManagers() {
 
 void FlowRun::MakeMatchmaking() {
   // The match's result panel shows its chest in the menu's chest popup.
-  chestPopups = std::make_shared<menu::shell::ChestInfoPopupFactory>(runtime);
+  chestPopups = std::make_shared<menu::economy::ChestInfoPopupFactory>(runtime);
   core::Service<core::ChestInfoPopups>::Provide(runtime, chestPopups);
   matchmakingPort.emplace(runtime, flowOf);
   if (!args.matchmaking.empty()) {
@@ -382,4 +382,4 @@ void FlowRun::StartJourney() {
   coopPressed = args.autoplay || !args.coop || !matchmaking;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

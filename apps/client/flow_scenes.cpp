@@ -25,24 +25,24 @@
 #include "menu/liveops/events_page.h"
 #include "menu/progression/season_pass_panel.h"
 #include "menu/shell/battle_page_parts.h"
-#include "menu/shell/card_pick_popups.h"
-#include "menu/shell/deck_building_panel.h"
-#include "menu/shell/deck_page.h"
-#include "menu/shell/gold_trophy_gain_effect.h"
+#include "menu/economy/card_pick_popups.h"
+#include "menu/economy/deck_building_panel.h"
+#include "menu/economy/deck_page.h"
+#include "menu/economy/gold_trophy_gain_effect.h"
 #include "menu/shell/menu_wiring.h"
-#include "menu/shell/reward_popups.h"
-#include "menu/shell/reward_small_widgets.h"
+#include "menu/economy/reward_popups.h"
+#include "menu/economy/reward_small_widgets.h"
 #include "menu/shell/settings_menu.h"
-#include "menu/shell/showcase_panels.h"
-#include "menu/shell/trophy_road_items.h"
+#include "menu/economy/showcase_panels.h"
+#include "menu/progression/trophy_road_items.h"
 #include "menu/shell/ui_manager.h"
-#include "menu/shell/unit_info_panel.h"
-#include "menu/quests/quest_panel.h"
+#include "menu/economy/unit_info_panel.h"
+#include "menu/progression/quest_panel.h"
 #include "meta/economy/menu_economy.h"
 #include "platform/base/settings_store.h"
 #include "meta/liveops/season_pass_manager.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 void FlowRun::BuildScene(int scene) {
   if (serverMatch && scene != ::client::kPvpScene && scene != ::client::kCoopScene) {
@@ -142,30 +142,30 @@ void FlowRun::BuildMainMenu() {
   actions.tutorialFinished = [flow = flow] { return flow() && flow()->IsTutorialFinished; };
   auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
   shell->Build(std::move(actions));
-  auto* deckPage = meta::economy::BuildDeckPage(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
+  auto* deckPage = menu::economy::BuildDeckPage(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
                                                 *deckBuilding, shell->emojiDeckManager());
   ConnectDeckPage(*shell, *deckPage, *deckBuilding);
   meta::economy::BuildMenuEconomy(runtime, flow, &core::User::Instance);
-  auto* cardPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
+  auto* cardPanel = menu::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
   deckBuilding->infoPanel = cardPanel;
   deckPage->cardInfo = cardPanel;
   shell->SetShineTargets(cardPanel, deckPage);
-  menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
-                                   menu::shell::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
-  menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
-  menu::shell::ConnectTrophyRoad(*shell, *menu::shell::BuildTrophyRoad(runtime, flow, shell->TrophyPanelRoot(),
+  menu::economy::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                   menu::economy::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
+  menu::economy::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
+  menu::progression::ConnectTrophyRoad(*shell, *menu::progression::BuildTrophyRoad(runtime, flow, shell->TrophyPanelRoot(),
                                                                        shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
-  meta::progression::BuildQuestScreen(runtime, flow, shell->OverlayRoot(),
+  menu::progression::BuildQuestScreen(runtime, flow, shell->OverlayRoot(),
                                        &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                        {[shell](bool on) { shell->EnableMainMenuSwipe(on); }, {}, {}});
   {
     // A gem boost the gems cannot pay opens the gems popup over the pass.
     meta::liveops::SeasonPassManager::Hooks passHooks;
-    passHooks.openNotEnoughGems = flow_app::GemsPopupOpener(true);
-    platform::engine::Ref<meta::liveops::SeasonPassManager> pass(&meta::liveops::BuildSeasonPass(
+    passHooks.openNotEnoughGems = apps::client::GemsPopupOpener(true);
+    platform::engine::Ref<meta::liveops::SeasonPassManager> pass(&menu::progression::BuildSeasonPass(
         runtime, flow, shell->OverlayRoot(), shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
         std::move(passHooks)));
-    meta::liveops::SeasonPassScreen(*pass).SetMainMenuSwipe([](bool on) {
+    menu::progression::SeasonPassScreen(*pass).SetMainMenuSwipe([](bool on) {
       if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
     });
     shell->arrival.initializeSeasonPassUI = [pass] {
@@ -174,14 +174,14 @@ void FlowRun::BuildMainMenu() {
     shell->arrival.enableSeasonPass = [pass] {
       if (pass) pass->EnableSeasonPass();
     };
-    menu::shell::ConnectGoldBankNotice(meta::liveops::SeasonPassScreen(*pass),
-                                       *menu::shell::GoldBankGoldClaimNotificationPanel::Create(shell->OverlayRoot()));
+    menu::economy::ConnectGoldBankNotice(menu::progression::SeasonPassScreen(*pass),
+                                       *menu::economy::GoldBankGoldClaimNotificationPanel::Create(shell->OverlayRoot()));
     // The pass's pick rewards: the player's cards of the rarity, over the pass.
-    auto* cardPick = menu::shell::CardRewardClaimPopup::Create(shell->OverlayRoot());
+    auto* cardPick = menu::economy::CardRewardClaimPopup::Create(shell->OverlayRoot());
     cardPick->highestArena = [this] {
       return backend::lobby::ArenaManager::Of(runtime).GetUserHighestArena();
     };
-    menu::shell::ConnectPassCardPick(meta::liveops::SeasonPassScreen(*pass), *cardPick, [pass](int32_t row, bool premium) {
+    menu::economy::ConnectPassCardPick(menu::progression::SeasonPassScreen(*pass), *cardPick, [pass](int32_t row, bool premium) {
       return pass && pass->StateAt(row, premium) == meta::progression::RewardState::Claimed;
     });
   }
@@ -190,8 +190,8 @@ void FlowRun::BuildMainMenu() {
       {.openLink = [](const std::string& url) {
         if (auto* s = menu::shell::UIManager::Instance()) s->OpenURL(url);
       }});
-  flow_app::BuildSettingsAndProfile(runtime, flow, *shell, *settingsMenu);
-  menu::shell::BuildRewardPopups(runtime, shell->OverlayRoot(), *rewards,
+  apps::client::BuildSettingsAndProfile(runtime, flow, *shell, *settingsMenu);
+  menu::economy::BuildRewardPopups(runtime, shell->OverlayRoot(), *rewards,
                                  [flow = flow] { return !flow() || flow()->IsTutorialFinished; });
   apps::client::BuildEventsPage(runtime, *shell, flow);
   menu::shell::BuildBattlePageParts(runtime, flow, *shell);
@@ -241,4 +241,4 @@ void FlowRun::BuildSocialPage(menu::shell::UIManager* shell) {
   }
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -13,7 +13,7 @@
 #include "menu/progression/season_pass_panel.h"
 #include "platform/base/log.h"
 
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 
 // Once per run, after the emoji tab: the season pass opened from its menu
@@ -95,11 +95,11 @@ bool Autoplay::SeasonPassVisit() {
       // The premium offer from the header's button, seen and closed again.
       if (!::client::Tap(std::string(kPass) + "/TopPanel/HeaderItemBuyButton") && seasonPassClock_.Within(20))
         return true;
-      const bool opened = pass && meta::liveops::SeasonPassScreen(*pass).buyPanel().shown();
+      const bool opened = pass && menu::progression::SeasonPassScreen(*pass).buyPanel().shown();
       if (!opened) Fail("season pass buy panel", "not opened by the header's buy button");
       else if (!::client::Tap("SeasonPassBuyPanel/Body/CloseButton")) Fail("season pass buy panel", "its close button takes no tap");
       Step(fmt::format("season pass buy panel: {}, {}", opened ? "opened" : "not opened",
-                       pass && meta::liveops::SeasonPassScreen(*pass).buyPanel().shown() ? "still shown" : "closed"));
+                       pass && menu::progression::SeasonPassScreen(*pass).buyPanel().shown() ? "still shown" : "closed"));
       seasonPass_ = SeasonPassTab::Closing;
       seasonPassClock_.Start();
       return true;
@@ -200,4 +200,4 @@ bool Autoplay::RetakenPicturesFrame() {
   return eventsVisit_.PictureFrame(result_.shot);
 }
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

@@ -18,13 +18,13 @@
 #include "core/prefs_manager.h"
 #include "core/user.h"
 #include "menu/shell/language_choice.h"
-#include "menu/shell/not_enough_popup.h"
+#include "menu/economy/not_enough_popup.h"
 
-namespace flow_app {
+namespace apps::client {
 
 std::function<void(std::function<void()> closing)> GemsPopupOpener(bool overSeasonPass) {
   return [overSeasonPass](std::function<void()> closing) {
-    auto* popup = menu::shell::NotEnoughPopup::Instance();
+    auto* popup = menu::economy::NotEnoughPopup::Instance();
     if (!popup) return;
     if (!overSeasonPass) {
       popup->OpenNotEnoughPopup(false, true, std::move(closing));
@@ -65,10 +65,10 @@ void BuildSettingsAndProfile(platform::engine::Runtime& runtime, std::function<:
                                   shell.OverlayRoot(), std::move(profile));
 }
 
-}  // namespace flow_app
+}  // namespace apps::client
 
 // The journey's visit.
-namespace mtd::client::journey {
+namespace apps::client::journey {
 
 
 // Once per run: the language choice opened, its usable languages, closed
@@ -361,4 +361,4 @@ bool Autoplay::MusicAfterMatchVisit() {
   return true;
 }
 
-}  // namespace mtd::client::journey
+}  // namespace apps::client::journey

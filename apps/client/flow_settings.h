@@ -18,7 +18,7 @@ class SettingsMenu;
 class UIManager;
 }  // namespace menu::shell
 
-namespace flow_app {
+namespace apps::client {
 
 // Opens the gems not-enough popup with its dimmer; its accept runs `closing`
 // and then goes to the shop's gems. Over the season pass screen the popup
@@ -28,4 +28,4 @@ std::function<void(std::function<void()> closing)> GemsPopupOpener(bool overSeas
 void BuildSettingsAndProfile(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                              menu::shell::UIManager& shell, menu::shell::SettingsMenu& settingsMenu);
 
-}  // namespace flow_app
+}  // namespace apps::client

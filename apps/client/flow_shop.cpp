@@ -12,63 +12,63 @@
 #include "platform/engine/ref.h"
 #include "platform/ui/text.h"
 #include "platform/ui/screen.h"
-#include "menu/shell/not_enough_popup.h"
+#include "menu/economy/not_enough_popup.h"
 #include "menu/shell/ui_manager.h"
-#include "menu/shop/promotion_page.h"
-#include "menu/shop/shop_confirm_purchase.h"
-#include "menu/shop/shop_page.h"
+#include "menu/economy/promotion_page.h"
+#include "menu/economy/shop_confirm_purchase.h"
+#include "menu/economy/shop_page.h"
 #include "meta/economy/menu_economy.h"
 #include "meta/economy/promotion_manager.h"
 #include "meta/economy/shop_manager.h"
 
-namespace mtd::client {
+namespace apps::client {
 
-void RememberShop(menu::shop::ShopPage* page, menu::shop::PromotionPage* promotions);
+void RememberShop(menu::economy::ShopPage* page, menu::economy::PromotionPage* promotions);
 
 void BuildShop(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                menu::shell::UIManager& shell) {
   const auto context = meta::economy::MakeEconomyContext(std::move(flow), &core::User::Instance);
-  menu::shop::ShopPage::Hooks hooks;
+  menu::economy::ShopPage::Hooks hooks;
   hooks.enableMainMenuSwipe = [](bool on) {
     if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
   };
   hooks.openNotEnough = [](bool isGold, std::function<void()> closing) {
-    if (auto* popup = menu::shell::NotEnoughPopup::Instance()) popup->OpenNotEnoughPopup(isGold, true, std::move(closing));
+    if (auto* popup = menu::economy::NotEnoughPopup::Instance()) popup->OpenNotEnoughPopup(isGold, true, std::move(closing));
   };
-  auto* page = menu::shop::ShopPage::Build(shell.PageRoot(menu::shell::MainMenuCanvasPanel::Shop), shell.OverlayRoot(),
-                                           menu::shop::MakeShopContent(runtime, context), std::move(hooks));
+  auto* page = menu::economy::ShopPage::Build(shell.PageRoot(menu::shell::MainMenuCanvasPanel::Shop), shell.OverlayRoot(),
+                                           menu::economy::MakeShopContent(runtime, context), std::move(hooks));
   if (auto* shop = meta::economy::ShopManager::Instance()) {
     shop->Initialize(page, context);
     if (const auto* tables = context.Tables(); tables && tables->ShopCurrencyData)
       page->SetGemPacks(tables->ShopCurrencyData->gemPacks,
                         core::User::Instance() ? core::User::Instance()->ShopDoubleGemAvailability : std::vector<bool>{});
   }
-  auto* promotions = menu::shop::PromotionPage::Build(*page->specialDeals, shell.OverlayRoot(), page->shopContent());
+  auto* promotions = menu::economy::PromotionPage::Build(*page->specialDeals, shell.OverlayRoot(), page->shopContent());
   if (auto* manager = meta::economy::PromotionManager::Instance()) manager->Initialize(promotions, context);
-  shell.hooks.shopPageShown = [tiles = platform::engine::Ref<menu::shop::PromotionPage>(promotions)] {
+  shell.hooks.shopPageShown = [tiles = platform::engine::Ref<menu::economy::PromotionPage>(promotions)] {
     if (tiles) tiles->SendShopItemImpressions();
   };
-  menu::shop::ShopPage::BindPopupQueue(shell.popups());
+  menu::economy::ShopPage::BindPopupQueue(shell.popups());
   RememberShop(page, promotions);
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client
 
-namespace mtd::client {
+namespace apps::client {
 
 namespace {
 
-platform::engine::Ref<menu::shop::ShopPage>& Page() {
-  static platform::engine::Ref<menu::shop::ShopPage> page;
+platform::engine::Ref<menu::economy::ShopPage>& Page() {
+  static platform::engine::Ref<menu::economy::ShopPage> page;
   return page;
 }
-platform::engine::Ref<menu::shop::PromotionPage>& Promotions() {
-  static platform::engine::Ref<menu::shop::PromotionPage> page;
+platform::engine::Ref<menu::economy::PromotionPage>& Promotions() {
+  static platform::engine::Ref<menu::economy::PromotionPage> page;
   return page;
 }
 
 // A deal's tile shows its collected mark.
-bool DealCollected(const menu::shop::ShopPage& page, int deal) {
+bool DealCollected(const menu::economy::ShopPage& page, int deal) {
   if (deal < 0 || static_cast<size_t>(deal) >= page.unitDeals.size()) return false;
   const auto i = static_cast<size_t>(deal);
   return page.unitDeals[i]->gameObject().activeSelf() ? page.unitDeals[i]->shopCollectedImage->activeSelf()
@@ -87,9 +87,9 @@ int64_t Gold() { return core::User::Instance() ? core::User::Instance()->Gold : 
 
 }  // namespace
 
-void RememberShop(menu::shop::ShopPage* page, menu::shop::PromotionPage* promotions) {
-  Page() = platform::engine::Ref<menu::shop::ShopPage>(page);
-  Promotions() = platform::engine::Ref<menu::shop::PromotionPage>(promotions);
+void RememberShop(menu::economy::ShopPage* page, menu::economy::PromotionPage* promotions) {
+  Page() = platform::engine::Ref<menu::economy::ShopPage>(page);
+  Promotions() = platform::engine::Ref<menu::economy::PromotionPage>(promotions);
 }
 
 std::string PromotionPopupText() {
@@ -260,7 +260,7 @@ bool ShopPageVisitor::OpenFrame(const std::function<void(const std::string&)>& s
       deal_ = -1;
       for (size_t i = 0; i < shop->ShopItems.size() && deal_ < 0; ++i) {
         const auto& d = shop->ShopItems[i];
-        const auto price = menu::shop::PriceOf(d);
+        const auto price = menu::economy::PriceOf(d);
         if (!d.isClaimed && price.price > 0 && (price.isGem ? Gems() : Gold()) >= price.price) deal_ = static_cast<int>(i);
       }
       dragged_ = false;
@@ -402,4 +402,4 @@ bool ShopPageVisitor::PictureFrame(const std::function<void(const std::string&)>
   return false;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

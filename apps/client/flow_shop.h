@@ -19,7 +19,7 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
 // After the menu's economy is built (meta::economy::BuildMenuEconomy).
 void BuildShop(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
@@ -64,4 +64,4 @@ class ShopPageVisitor {
 // The promotion popup shown: "\"title\", value V, carousel N items".
 std::string PromotionPopupText();
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -16,18 +16,18 @@
 #include "core/service.h"
 #include "core/services/player_actions.h"
 #include "core/user.h"
-#include "menu/shell/not_enough_popup.h"
+#include "menu/economy/not_enough_popup.h"
 #include "menu/shell/popup_manager.h"
-#include "menu/shell/quest_rows.h"
+#include "menu/progression/quest_rows.h"
 #include "menu/shell/ui_manager.h"
-#include "menu/shop/shop_page.h"
-#include "menu/shop/thematic_collection_panel.h"
-#include "menu/shop/thematic_event_popups.h"
-#include "menu/shop/thematic_pass_panel.h"
-#include "menu/shop/thematic_pass_popups.h"
-#include "menu/shop/thematic_quest_panel.h"
-#include "menu/shop/thematic_roulette_panel.h"
-#include "menu/shop/thematic_shop_panel.h"
+#include "menu/economy/shop_page.h"
+#include "menu/liveops/thematic_collection_panel.h"
+#include "menu/liveops/thematic_event_popups.h"
+#include "menu/liveops/thematic_pass_panel.h"
+#include "menu/liveops/thematic_pass_popups.h"
+#include "menu/liveops/thematic_quest_panel.h"
+#include "menu/liveops/thematic_roulette_panel.h"
+#include "menu/liveops/thematic_shop_panel.h"
 #include "meta/economy/floating_text.h"
 #include "menu/liveops/events_page.h"
 #include "meta/liveops/thematic_liveops_manager.h"
@@ -71,10 +71,10 @@ class ThemedScreens final : public platform::engine::Behaviour {
     auto& root = platform::ui::Rt(*platform::ui::CreateUiObject("ThematicLiveOpsScreens", &shell->OverlayRoot()));
     root.Stretch();
     auto* s = root.gameObject().AddComponent<ThemedScreens>();
-    s->content = std::make_unique<menu::shop::ShopContent>(
-        menu::shop::MakeShopContent(runtime,
+    s->content = std::make_unique<menu::economy::ShopContent>(
+        menu::economy::MakeShopContent(runtime,
                                     meta::economy::MakeEconomyContext(std::move(flow), &core::User::Instance)));
-    menu::shop::ThematicLiveOpsPassPanel::Hooks hooks;
+    menu::liveops::ThematicLiveOpsPassPanel::Hooks hooks;
     hooks.enableMainMenuSwipe = [](bool on) {
       if (auto* shell = menu::shell::UIManager::Instance()) shell->EnableMainMenuSwipe(on);
     };
@@ -82,20 +82,20 @@ class ThemedScreens final : public platform::engine::Behaviour {
       if (ThematicLiveOpsManager::OpenRulesPopup) ThematicLiveOpsManager::OpenRulesPopup();
     };
     // Drawn in this order: the pass road under the sub-screens, the bar over them, the popups on top.
-    s->pass = menu::shop::ThematicLiveOpsPassPanel::Create(root, std::move(hooks));
-    s->collection = menu::shop::ThematicLiveOpsCollectionPanel::Create(root);
-    s->roulette = menu::shop::ThematicLiveOpsRoulettePanel::Create(root, s->content.get());
-    s->shop = menu::shop::ThematicLiveOpsShopPanel::Create(root, s->content.get());
-    s->navigation = menu::shop::ThematicLiveOpsNavigationPanel::Create(root);
-    s->buy = menu::shop::LiveOpsPassBuyPanel::Create(root);
-    s->info = menu::shop::LiveOpsPassInfoPanel::Create(root);
-    s->completed = menu::shop::CollectionCompletedPopup::Create(root);
-    s->rules = menu::shop::LiveOpsRulesPopup::Create(root, s->content.get());
-    s->started = menu::shop::ThematicLiveOpsStartedPopUp::Create(root, "ThematicLiveOpsStartedPopUp", false);
-    s->announcement = menu::shop::ThematicLiveOpsStartedPopUp::Create(root, "ThematicLiveOpsAnnouncementPopUp", true);
+    s->pass = menu::liveops::ThematicLiveOpsPassPanel::Create(root, std::move(hooks));
+    s->collection = menu::liveops::ThematicLiveOpsCollectionPanel::Create(root);
+    s->roulette = menu::liveops::ThematicLiveOpsRoulettePanel::Create(root, s->content.get());
+    s->shop = menu::liveops::ThematicLiveOpsShopPanel::Create(root, s->content.get());
+    s->navigation = menu::liveops::ThematicLiveOpsNavigationPanel::Create(root);
+    s->buy = menu::liveops::LiveOpsPassBuyPanel::Create(root);
+    s->info = menu::liveops::LiveOpsPassInfoPanel::Create(root);
+    s->completed = menu::liveops::CollectionCompletedPopup::Create(root);
+    s->rules = menu::liveops::LiveOpsRulesPopup::Create(root, s->content.get());
+    s->started = menu::liveops::ThematicLiveOpsStartedPopUp::Create(root, "ThematicLiveOpsStartedPopUp", false);
+    s->announcement = menu::liveops::ThematicLiveOpsStartedPopUp::Create(root, "ThematicLiveOpsAnnouncementPopUp", true);
     auto* career = meta::progression::CareerManager::Instance();
     auto* questHost = career ? career->GetTLOQuestPanel() : nullptr;
-    s->quests = menu::shop::ThematicLiveOpsQuestPanel::Create(questHost ? *questHost : root);
+    s->quests = menu::liveops::ThematicLiveOpsQuestPanel::Create(questHost ? *questHost : root);
     s->questTab = platform::engine::Ref<platform::engine::GameObject>(&s->quests->gameObject());
     current = platform::engine::Ref<ThemedScreens>(s);
     return s;
@@ -118,7 +118,7 @@ class ThemedScreens final : public platform::engine::Behaviour {
 
   // Binds the bar's buttons and the screens' backs to the scene's managers.
   void Bind(ThematicLiveOpsManager& m, const ThematicLiveOpsManager::Views& views) {
-    using Nav = menu::shop::ThematicLiveOpsNavigationPanel;
+    using Nav = menu::liveops::ThematicLiveOpsNavigationPanel;
     passMounted = views.pass != nullptr;
     navigation->SetScreen(Nav::Shop, [s = shop](bool on) { s->SetCanvasEnabled(on); });
     navigation->SetScreen(Nav::Roulette, [r = roulette](bool on) { r->SetCanvasEnabled(on); });
@@ -146,29 +146,29 @@ class ThemedScreens final : public platform::engine::Behaviour {
     // A card the tables do not hold shows no picture.
     if (content->card) {
       const auto hero = content->card(ThematicLiveOpsManager::HERO_ID, true);
-      greeting->SetHeroRewardImag(hero ? menu::shop::RewardPicture(core::GenericRewardType::Hero,
+      greeting->SetHeroRewardImag(hero ? menu::economy::RewardPicture(core::GenericRewardType::Hero,
                                                                    ThematicLiveOpsManager::HERO_ID, 0, hero->picture)
                                        : std::string());
       const auto unit = content->card(m.eventUnitId, false);
       greeting->SetUnitRewardImage(
-          unit ? menu::shop::RewardPicture(core::GenericRewardType::Unit, m.eventUnitId, 0, unit->picture)
+          unit ? menu::economy::RewardPicture(core::GenericRewardType::Unit, m.eventUnitId, 0, unit->picture)
                : std::string());
     }
   }
 
-  std::unique_ptr<menu::shop::ShopContent> content;
-  menu::shop::ThematicLiveOpsPassPanel* pass = nullptr;
-  menu::shop::ThematicLiveOpsCollectionPanel* collection = nullptr;
-  menu::shop::ThematicLiveOpsQuestPanel* quests = nullptr;
+  std::unique_ptr<menu::economy::ShopContent> content;
+  menu::liveops::ThematicLiveOpsPassPanel* pass = nullptr;
+  menu::liveops::ThematicLiveOpsCollectionPanel* collection = nullptr;
+  menu::liveops::ThematicLiveOpsQuestPanel* quests = nullptr;
   platform::engine::Ref<platform::engine::GameObject> questTab;
-  menu::shop::CollectionCompletedPopup* completed = nullptr;
-  menu::shop::LiveOpsPassBuyPanel* buy = nullptr;
-  menu::shop::LiveOpsPassInfoPanel* info = nullptr;
-  menu::shop::ThematicLiveOpsRoulettePanel* roulette = nullptr;
-  menu::shop::ThematicLiveOpsShopPanel* shop = nullptr;
-  menu::shop::ThematicLiveOpsNavigationPanel* navigation = nullptr;
-  menu::shop::LiveOpsRulesPopup* rules = nullptr;
-  menu::shop::ThematicLiveOpsStartedPopUp *started = nullptr, *announcement = nullptr;
+  menu::liveops::CollectionCompletedPopup* completed = nullptr;
+  menu::liveops::LiveOpsPassBuyPanel* buy = nullptr;
+  menu::liveops::LiveOpsPassInfoPanel* info = nullptr;
+  menu::liveops::ThematicLiveOpsRoulettePanel* roulette = nullptr;
+  menu::liveops::ThematicLiveOpsShopPanel* shop = nullptr;
+  menu::liveops::ThematicLiveOpsNavigationPanel* navigation = nullptr;
+  menu::liveops::LiveOpsRulesPopup* rules = nullptr;
+  menu::liveops::ThematicLiveOpsStartedPopUp *started = nullptr, *announcement = nullptr;
   bool passMounted = false;
 
  protected:
@@ -205,7 +205,7 @@ class EntryOpeningScreens final : public meta::liveops::IThematicLiveOpsMenuEntr
 // What the scene's controller borrows: the events page entry's view and the screens.
 class ThemedSceneParts final : public platform::engine::Behaviour {
  public:
-  std::unique_ptr<meta::liveops::EventsPageThemedEntry> entry;
+  std::unique_ptr<menu::liveops::EventsPageThemedEntry> entry;
   std::unique_ptr<EntryOpeningScreens> openingEntry;
   platform::engine::Ref<ThemedScreens> screens;
 
@@ -230,7 +230,7 @@ void WireScreens(ThemedScreens& screens, ThematicLiveOpsManager& m, const nlohma
     m.CloseEventPanel();
   });
   buy->SetInfoButtonOnClick([info] { info->SetPanelEnabled(true); });
-  buy->SetDateText(menu::shop::ThemedPassTimeLeftText(m.expirationTime -
+  buy->SetDateText(menu::liveops::ThemedPassTimeLeftText(m.expirationTime -
                                                       core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds()));
   m.SetTimeTextEvent.push_back([pass, buy](const std::string& t) {
     pass->SetTimerText(t);
@@ -244,12 +244,12 @@ void WireScreens(ThemedScreens& screens, ThematicLiveOpsManager& m, const nlohma
       texts[i] = fields[i]["text"].get<std::string>();
   const auto& res = m.resources();
   info->SetUnitInfo(battle::screen::ArtSprite(m.eventUnitId), texts[0]);
-  info->SetEmojiInfo(menu::shop::RewardPicture(core::GenericRewardType::Emoji, "", 0, "Emoji52"), texts[1]);
+  info->SetEmojiInfo(menu::economy::RewardPicture(core::GenericRewardType::Emoji, "", 0, "Emoji52"), texts[1]);
   info->SetHardCurrencyInfo(
-      menu::shop::RewardPicture(core::GenericRewardType::ThematicLiveOpsHardCurrency, "", 0, res.HardCurrencyIcon),
+      menu::economy::RewardPicture(core::GenericRewardType::ThematicLiveOpsHardCurrency, "", 0, res.HardCurrencyIcon),
       texts[2]);
   info->SetSoftCurrencyInfo(
-      menu::shop::RewardPicture(core::GenericRewardType::ThematicLiveOpsSoftCurrency, "", 0, res.SoftCurrencyIcon),
+      menu::economy::RewardPicture(core::GenericRewardType::ThematicLiveOpsSoftCurrency, "", 0, res.SoftCurrencyIcon),
       texts[3]);
   // A locked premium quest opens the premium pass popup over the event screen.
   m.quests().OpenBuyPassPanel = [&m, buy] {
@@ -310,8 +310,8 @@ void WirePopups(std::function<::client::ConnectionManager*()> flow, ThemedScreen
 void BuildThemedEventScene(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow) {
   auto* object = runtime.CreateGameObject("ThematicLiveOpsManager");
   auto* parts = object->AddComponent<ThemedSceneParts>();
-  meta::liveops::LiveOpsEventMenuObject* entry = nullptr;
-  if (auto* page = meta::liveops::GameModeEventsManager::Instance()) {
+  menu::liveops::LiveOpsEventMenuObject* entry = nullptr;
+  if (auto* page = menu::liveops::GameModeEventsManager::Instance()) {
     entry = page->GetUnusedLiveOpsEventMenuObject();
     if (entry) {
       entry->gameObject().SetActive(true);
@@ -321,7 +321,7 @@ void BuildThemedEventScene(platform::engine::Runtime& runtime, std::function<::c
   } else {
     platform::log::Warn("themed event: no events page; its entry is not shown");
   }
-  parts->entry = std::make_unique<meta::liveops::EventsPageThemedEntry>(entry);
+  parts->entry = std::make_unique<menu::liveops::EventsPageThemedEntry>(entry);
   parts->openingEntry = std::make_unique<EntryOpeningScreens>(*parts->entry);
   auto* screens = ThemedScreens::Build(runtime, flow);
   parts->screens = platform::engine::Ref<ThemedScreens>(screens);
@@ -362,7 +362,7 @@ void BuildThemedEventScene(platform::engine::Runtime& runtime, std::function<::c
     hooks.showCollectionCompletedPopup = [completed = screens->completed] { completed->SetPanelEnabled(true); };
   }
   hooks.openNotEnoughGems = [] {
-    if (auto* popup = menu::shell::NotEnoughPopup::Instance()) popup->OpenNotEnoughPopup(false, true);
+    if (auto* popup = menu::economy::NotEnoughPopup::Instance()) popup->OpenNotEnoughPopup(false, true);
   };
   hooks.spendGems = [&runtime](int32_t price, const std::string& source, const std::string& sub) {
     if (auto* economy = core::Service<core::EconomyServices>::Get(runtime)) economy->SpendGem(price, source, sub);
@@ -403,7 +403,7 @@ int64_t Int(const nlohmann::json& object, const char* key) {
 
 // The path of the events page's themed entry's button (empty when none is shown).
 std::string EventsPageEntry() {
-  for (auto* e : platform::engine::Object::FindObjectsOfType<meta::liveops::LiveOpsEventMenuObject>())
+  for (auto* e : platform::engine::Object::FindObjectsOfType<menu::liveops::LiveOpsEventMenuObject>())
     if (e->mainButton && e->gameObject().activeInHierarchy()) return ::client::ObjectPath(e->mainButton->gameObject());
   return {};
 }
@@ -413,7 +413,7 @@ std::string EventsPageEntry() {
 bool OnEventsPage() {
   auto* shell = menu::shell::UIManager::Instance();
   return shell && shell->currentPanel() == menu::shell::MainMenuCanvasPanel::GameModeEvents &&
-         ::client::IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && mtd::client::StripSettled();
+         ::client::IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && apps::client::StripSettled();
 }
 
 // The time limit of a step's condition (a limit, not a wait).

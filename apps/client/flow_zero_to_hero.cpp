@@ -10,12 +10,12 @@
 #include "core/player_records.h"
 #include "core/service.h"
 #include "core/user.h"
-#include "menu/quests/quest_panel.h"
-#include "menu/shell/chest_reward_popup.h"
-#include "menu/shell/reward_claim_popup.h"
-#include "menu/shell/reward_popups.h"
+#include "menu/progression/quest_panel.h"
+#include "menu/economy/chest_reward_popup.h"
+#include "menu/economy/reward_claim_popup.h"
+#include "menu/economy/reward_popups.h"
 #include "menu/shell/ui_manager.h"
-#include "menu/shop/zero_to_hero.h"
+#include "menu/liveops/zero_to_hero.h"
 #include "meta/economy/deck_building_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
@@ -24,7 +24,7 @@
 #include "platform/engine/transform.h"
 #include "platform/ui/rect_transform.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 using platform::engine::Ref;
 
@@ -45,7 +45,7 @@ std::optional<bool> TabFrame(::client::StepClock& clock) {
 }
 
 bool RewardScreensOpen() {
-  auto* popups = platform::engine::Object::FindFirstObjectOfType<menu::shell::MenuRewardPopups>();
+  auto* popups = platform::engine::Object::FindFirstObjectOfType<menu::economy::MenuRewardPopups>();
   return popups && (popups->rewardPopup->open() || popups->chestPopup->open());
 }
 
@@ -59,18 +59,18 @@ int32_t Points() {
 void BuildZeroToHero(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                      menu::shell::UIManager& shell,
                      platform::engine::GameObject& events, std::function<void(int32_t, bool)> openCardInfo) {
-  auto* quests = platform::engine::Object::FindFirstObjectOfType<meta::progression::QuestPanel>();
+  auto* quests = platform::engine::Object::FindFirstObjectOfType<menu::progression::QuestPanel>();
   if (!quests) return;
   auto* holder = runtime.CreateGameObject("ZeroToHeroManager");
   holder->transform().SetParent(&events.transform());
-  auto& manager = menu::shop::BuildZeroToHero(std::move(flow), *holder, quests->zeroToHeroContent(), shell.OverlayRoot());
+  auto& manager = menu::liveops::BuildZeroToHero(std::move(flow), *holder, quests->zeroToHeroContent(), shell.OverlayRoot());
   quests->HostZeroToHero(manager);
   manager.questPanel.openUnitInfo = [openCardInfo = std::move(openCardInfo)](int32_t index) {
     if (openCardInfo) openCardInfo(index, true);
   };
   // The collection's set-up at each arrival counts the event's items again;
   // each upgrade or summon after the first counts them again too.
-  Ref<menu::shop::ZeroToHeroManager> self(&manager);
+  Ref<menu::liveops::ZeroToHeroManager> self(&manager);
   if (auto* cards = core::Service<meta::economy::DeckBuildingManager>::Get(runtime))
     cards->onCardUpgraded = [self] {
       if (self) self->InitializeAllMissionsAndNotificationStatuses(true);
@@ -87,7 +87,7 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
   using ::client::IsShown;
   using ::client::Tap;
   auto* user = core::User::Instance();
-  auto* manager = menu::shop::ZeroToHeroManager::Instance();
+  auto* manager = menu::liveops::ZeroToHeroManager::Instance();
   if (!user || state_ == State::Seen) return false;
   switch (state_) {
     case State::Seen: return false;
@@ -105,7 +105,7 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       if (!tab) return true;
       if (!*tab) {
         step(fmt::format("zero-to-hero: no tab, event {}",
-                         menu::shop::ZeroToHeroManager::zeroToHeroComplete ? "over" : "not running"));
+                         menu::liveops::ZeroToHeroManager::zeroToHeroComplete ? "over" : "not running"));
         state_ = State::Closing;
         return true;
       }
@@ -125,7 +125,7 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       const size_t missions = day < days.size() ? days[day].dayMissions.size() : 0;
       step(fmt::format("zero-to-hero: tab shown, day {} of {} open, {} missions, {} points, {} unclaimed, bar {}, {}",
                        manager->howManyDaysPassed + 1, days.size(), missions, Points(),
-                       menu::shop::ZeroToHeroManager::unclaimedZeroToHeroItemsCount,
+                       menu::liveops::ZeroToHeroManager::unclaimedZeroToHeroItemsCount,
                        manager->fillTransform ? manager->fillTransform->sizeDelta().x : 0.0f,
                        ::client::TextAt(std::string(kTab) + "/Counter").empty() ? "no countdown" : "countdown shown"));
       mission_ = -1;
@@ -192,7 +192,7 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       const bool claimed = i < user->ZeroToHeroRewardsClaimStatus.size() && user->ZeroToHeroRewardsClaimStatus[i];
       step(fmt::format("zero-to-hero: road reward at {} points {}, gold {} -> {}, gems {} -> {}, {} unclaimed",
                        i < rewards.size() ? rewards[i].requiredPoint : 0, claimed ? "claimed" : "not claimed", gold_,
-                       user->Gold, gem_, user->Gem, menu::shop::ZeroToHeroManager::unclaimedZeroToHeroItemsCount));
+                       user->Gold, gem_, user->Gem, menu::liveops::ZeroToHeroManager::unclaimedZeroToHeroItemsCount));
       state_ = State::Closing;
       return true;
     }
@@ -236,4 +236,4 @@ bool ZeroToHeroVisitor::PictureFrame(const std::function<void(const std::string&
   return false;
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -22,7 +22,7 @@ namespace menu::shell {
 class UIManager;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
 // Builds the event under `events` (the menu's EventManager object, before
 // its manager wakes) into the quest screen's tab; `openCardInfo` opens a
@@ -59,4 +59,4 @@ class ZeroToHeroVisitor {
   int64_t gold_ = 0, gem_ = 0, points_ = 0;
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

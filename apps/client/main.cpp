@@ -176,7 +176,7 @@ int WriteShot(platform::render::Renderer& renderer, const std::string& path) {
 // Where the scripted tutorial writes its frame: `path` at `after` s.
 struct TutorialShot {
   platform::render::Renderer* renderer = nullptr;
-  mtd::client::TutorialVideos* videos = nullptr;
+  apps::client::TutorialVideos* videos = nullptr;
   std::string path;
   double after = -1;
 };
@@ -240,7 +240,7 @@ struct WindowArgs {
 };
 
 // The options of --flow, in the order the help lists them.
-void AddFlowOptions(CLI::App& app, bool& flowMode, mtd::client::FlowClientArgs& flowArgs, bool& noTutorial,
+void AddFlowOptions(CLI::App& app, bool& flowMode, apps::client::FlowClientArgs& flowArgs, bool& noTutorial,
                     bool& noContent) {
   app.add_flag("--flow", flowMode, "run the phone's flow: start-up, sign-in, menu, matches and back");
   app.add_option("--backend", flowArgs.backend, "with --flow: the backend's address (default: one embedded)");
@@ -299,7 +299,7 @@ void AddFlowOptions(CLI::App& app, bool& flowMode, mtd::client::FlowClientArgs& 
 }
 
 // --flow: the phone's whole flow.
-int RunFlow(mtd::client::FlowClientArgs flowArgs, const WindowArgs& w, const MatchArgs& match, bool noTutorial,
+int RunFlow(apps::client::FlowClientArgs flowArgs, const WindowArgs& w, const MatchArgs& match, bool noTutorial,
             bool noContent) {
   int width = 0, height = 0;
   if (!ParseSize(w.size, width, height)) {
@@ -322,7 +322,7 @@ int RunFlow(mtd::client::FlowClientArgs flowArgs, const WindowArgs& w, const Mat
     const char* home = std::getenv("HOME");
     flowArgs.playerData = home && *home ? std::string(home) + "/.local/share/mergetd-client" : "mergetd-client";
   }
-  return mtd::client::RunFlowClient(flowArgs);
+  return apps::client::RunFlowClient(flowArgs);
 }
 
 // --survey MIN-MAX into the match's survey band; false when it is no band.
@@ -345,16 +345,16 @@ bool ParseSurvey(const std::string& survey, battle::screen::LocalMatchOptions& m
 
 // The remote content in `contentFolder`, loaded before the match; the
 // placeholder art stays for whatever it does not hold.
-std::unique_ptr<mtd::client::LocalContent> LoadRemoteContent(platform::engine::Runtime& runtime,
+std::unique_ptr<apps::client::LocalContent> LoadRemoteContent(platform::engine::Runtime& runtime,
                                                              const battle::bot::BotMatchContent& content,
                                                              const std::string& contentFolder,
                                                              platform::render::WindowRenderer* window,
                                                              platform::render::Renderer& renderer, double after,
                                                              bool stepped) {
-  std::unique_ptr<mtd::client::LocalContent> localContent;
+  std::unique_ptr<apps::client::LocalContent> localContent;
   if (!contentFolder.empty()) {
     std::string why;
-    localContent = mtd::client::LocalContent::Start(content.match.lobby, content.match.avatars, contentFolder, why);
+    localContent = apps::client::LocalContent::Start(content.match.lobby, content.match.avatars, contentFolder, why);
     if (!localContent) {
       std::fprintf(stderr, "client: no remote content: %s\n", why.c_str());
     } else {
@@ -435,13 +435,13 @@ int RunWindow(WindowArgs w, const MatchArgs& match) {
 
   // Sound through SDL2 when the machine has a device; silent otherwise.
   std::shared_ptr<platform::audio::AudioOutput> sound;
-  if (!headless && !stepped) sound = mtd::client::OpenSound(runtime, match.data);
+  if (!headless && !stepped) sound = apps::client::OpenSound(runtime, match.data);
 
   // The remote content, loaded before the match; the placeholder art stays
   // for whatever it does not hold.
   auto localContent = demo ? nullptr : LoadRemoteContent(runtime, *content, contentFolder, window, *renderer, after, stepped);
   std::unique_ptr<battle::screen::BattleSession> session;
-  if (demo) mtd::client::BuildDemoScreen(runtime);
+  if (demo) apps::client::BuildDemoScreen(runtime);
   else {
     // The game's art; without it the placeholder shapes draw.
     if (auto art = platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(runtime).sprites(),
@@ -455,13 +455,13 @@ int RunWindow(WindowArgs w, const MatchArgs& match) {
     session = std::make_unique<battle::screen::BattleSession>(runtime, *content, matchOptions);
   }
   // Destroyed before the session, whose screens it drives.
-  std::unique_ptr<mtd::client::ScreenPing> ping;
-  if (session) ping = std::make_unique<mtd::client::ScreenPing>(runtime, *session, showLatency);
+  std::unique_ptr<apps::client::ScreenPing> ping;
+  if (session) ping = std::make_unique<apps::client::ScreenPing>(runtime, *session, showLatency);
 
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
   // The tutorial's clips play over the match, as on the flow's window.
-  std::optional<mtd::client::TutorialVideos> videos;
+  std::optional<apps::client::TutorialVideos> videos;
   if (session && matchOptions.tutorial) videos.emplace(runtime, match.data);
   if (scripted && session) {
     TutorialShot shot{renderer.get(), videos ? &*videos : nullptr, screenshot, after};
@@ -535,7 +535,7 @@ int main(int argc, char** argv) {
   app.add_flag("--show-latency", w.showLatency, "show the round trip to the match server (as for a test user)");
   app.add_option("--survey", w.survey, "the post-match survey's trophy band MIN-MAX (off without it)");
   bool flowMode = false;
-  mtd::client::FlowClientArgs flowArgs;
+  apps::client::FlowClientArgs flowArgs;
   bool noTutorial = false, noContent = false;
   AddFlowOptions(app, flowMode, flowArgs, noTutorial, noContent);
   // Every option on one line; a command line it cannot run is refused on one line with the usage (exit 2).

@@ -2,7 +2,7 @@
 
 #include "client/network_match.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 using battle::screen::BattleUIManager;
 using battle::screen::PingIndicator;
@@ -67,4 +67,4 @@ void ScreenPing::ShowIcon() {
   if (PingIndicator* p = Indicator()) p->ShowIcon();
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

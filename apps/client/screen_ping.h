@@ -15,7 +15,7 @@ namespace client {
 class NetworkBattleSession;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
 class ScreenPing : public network::match::PingDisplayPort {
  public:
@@ -46,4 +46,4 @@ class ScreenPing : public network::match::PingDisplayPort {
   network::match::NetworkPingDisplay display_;
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -13,7 +13,7 @@
 #include "platform/ui/rect_transform.h"
 #include "services/video_loader.h"
 
-namespace mtd::client {
+namespace apps::client {
 
 TutorialVideos::TutorialVideos(platform::engine::Runtime& runtime, const std::string& dataFolder) {
   manager_ = runtime.CreateGameObject("VideoLoaderManager")->AddComponent<::services::VideoLoaderManager>();
@@ -53,4 +53,4 @@ void TutorialVideos::Frame(battle::screen::BattleSession* session, bool printSte
   }
 }
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -18,7 +18,7 @@ namespace battle::screen {
 class BattleSession;
 }
 
-namespace mtd::client {
+namespace apps::client {
 
 class TutorialVideos {
  public:
@@ -36,4 +36,4 @@ class TutorialVideos {
   std::string playing_;
 };
 
-}  // namespace mtd::client
+}  // namespace apps::client

@@ -11,8 +11,8 @@
 #include "core/user.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/deck_building_manager.h"
-#include "menu/shell/deck_building_panel.h"
-#include "menu/shell/deck_page.h"
+#include "menu/economy/deck_building_panel.h"
+#include "menu/economy/deck_page.h"
 #include "platform/engine/runtime.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
@@ -41,7 +41,7 @@ struct DeckPage {
     auto* canvas = ui::CreateUiObject("Canvas");
     canvas->AddComponent<ui::Canvas>();
     canvas->AddComponent<ui::CanvasScaler>();
-    panel = meta::economy::BuildDeckPage(runtime, [] { return nullptr; }, ui::Rt(*canvas), deck, nullptr);
+    panel = menu::economy::BuildDeckPage(runtime, [] { return nullptr; }, ui::Rt(*canvas), deck, nullptr);
     deck.Initialize();
   }
 
@@ -54,7 +54,7 @@ struct DeckPage {
   meta::economy::CardManager cards{runtime, &core::User::Instance};
   meta::economy::DeckBuildingManager deck{runtime, cards, [] { return nullptr; }};
   core::User* user = nullptr;
-  meta::economy::DeckBuildingPanel* panel = nullptr;
+  menu::economy::DeckBuildingPanel* panel = nullptr;
   std::string error;
 };
 

@@ -21,7 +21,7 @@ namespace {
 namespace ui = platform::ui;
 using meta::progression::PassReward;
 using meta::progression::RewardState;
-using meta::progression::SeasonPassPanel;
+using menu::progression::SeasonPassPanel;
 
 std::vector<PassReward> Track(int n, bool premium, int32_t tokens) {
   std::vector<PassReward> out;

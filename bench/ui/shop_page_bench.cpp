@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/user.h"
-#include "menu/shop/promotion_page.h"
-#include "menu/shop/shop_page.h"
+#include "menu/economy/promotion_page.h"
+#include "menu/economy/shop_page.h"
 #include "menu/progression/season_pass_panel.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/rect_transform.h"
@@ -20,13 +20,13 @@ namespace {
 
 namespace ui = platform::ui;
 
-menu::shop::ShopContent Content() {
-  menu::shop::ShopContent c;
-  c.card = [](const std::string& id, bool hero) -> std::optional<menu::shop::CardState> {
-    return menu::shop::CardState{.isHero = hero, .name = id, .picture = id, .rank = 3, .pieces = 6};
+menu::economy::ShopContent Content() {
+  menu::economy::ShopContent c;
+  c.card = [](const std::string& id, bool hero) -> std::optional<menu::economy::CardState> {
+    return menu::economy::CardState{.isHero = hero, .name = id, .picture = id, .rank = 3, .pieces = 6};
   };
-  c.pieceCost = [](const menu::shop::CardState&) { return 10; };
-  c.upgradeGold = [](const menu::shop::CardState&) { return int64_t{500}; };
+  c.pieceCost = [](const menu::economy::CardState&) { return 10; };
+  c.upgradeGold = [](const menu::economy::CardState&) { return int64_t{500}; };
   c.chestIcon = [](const std::string& id) { return "icon_" + id; };
   c.chestName = [](const std::string& id) { return id; };
   c.gold = [] { return int64_t{5000}; };
@@ -71,14 +71,14 @@ void BM_ShopPageOpen(benchmark::State& state) {
   for (auto _ : state) {
     auto* page = world.Add("ShopPage", {1080, 1920});
     auto* overlay = world.Add("Overlay", {1080, 1920});
-    auto* shop = menu::shop::ShopPage::Build(ui::Rt(*page), ui::Rt(*overlay), Content(), {});
+    auto* shop = menu::economy::ShopPage::Build(ui::Rt(*page), ui::Rt(*overlay), Content(), {});
     for (int i = 0; i < 6; ++i)
       shop->SetDailyDeal(i, deals[static_cast<size_t>(i)].RewardType >= 3, i < 4, deals[static_cast<size_t>(i)], i - 1);
     for (int k = 0; k < 3; ++k) shop->SetChestItem(k, k < 2, core::ChestName::Gold, "Gold Chest", 150 * (k + 1), k * 2);
     for (int k = 0; k < 3; ++k) shop->SetGoldPack(k, 150 * (k + 1), 10 * (k + 1));
     shop->SetGemPacks(gems, {true, false, false});
     shop->InitializeRoulette(roulette, false, 20);
-    auto* promotions = menu::shop::PromotionPage::Build(*shop->specialDeals, ui::Rt(*overlay), shop->shopContent());
+    auto* promotions = menu::economy::PromotionPage::Build(*shop->specialDeals, ui::Rt(*overlay), shop->shopContent());
     for (int i = 0; i < kPromotions; ++i) {
       const auto p = Promotion(i);
       promotions->SetShopItem(i, &p, "1d 2h");
@@ -124,7 +124,7 @@ void BM_PassRoadOpenWithAHundredTiers(benchmark::State& state) {
   for (auto _ : state) {
     auto* screen = world.Add("Screen", {1080, 1920});
     auto* hud = world.Add("Hud", {1080, 1920});
-    auto* panel = world.Add("Pass")->AddComponent<meta::progression::SeasonPassPanel>();
+    auto* panel = world.Add("Pass")->AddComponent<menu::progression::SeasonPassPanel>();
     panel->Build(ui::Rt(*screen), ui::Rt(*hud), {});
     panel->InitializeButtons(free, premium, nullptr, nullptr);
     panel->SetButtonStates(free, premium);

@@ -1,5 +1,5 @@
 // What the foundation needs of the login-reward features: their refresh at
-// the game-day turn. Implemented by menu/shop (SevenDayLoginManager,
+// the game-day turn. Implemented by menu/economy (SevenDayLoginManager,
 // DailyLoginManager, ZeroToHeroManager); each is a child of EventManager.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The roulette spin screen as the roulettes that play it see it: the shop's
 // reward roulette and the themed event's roulette fill the strip with the
 // result the backend has already decided, hand over what was won and show
-// the screen. The screen (menu::shop::RouletteAnimationPanel) provides
+// the screen. The screen (menu::economy::RouletteAnimationPanel) provides
 // itself as core::Service<core::RouletteSpinServices>. Main thread only.
 #pragma once
 

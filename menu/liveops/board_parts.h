@@ -11,7 +11,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::liveops::board {
+namespace menu::liveops::board {
 
 // A text of `box` at `at` under `parent`.
 inline platform::ui::Text* TextAt(const std::string& name, platform::ui::RectTransform& parent, const std::string& text,
@@ -101,4 +101,4 @@ inline platform::engine::GameObject* MakeChestInfoPopup(platform::ui::RectTransf
   return popup;
 }
 
-}  // namespace meta::liveops::board
+}  // namespace menu::liveops::board

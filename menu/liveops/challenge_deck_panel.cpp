@@ -22,7 +22,9 @@
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::EventStates;
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
@@ -558,4 +560,4 @@ GameModeEventCard* GameModeEventDeckBuildingPanel::CollectionCard(int32_t index,
   return nullptr;
 }
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

@@ -27,7 +27,7 @@ class ScrollRect;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::liveops {
+namespace menu::liveops {
 
 class GameModeEventInfoPanel;
 class GameModeEventInfoPopUp;
@@ -122,4 +122,4 @@ class GameModeEventDeckBuildingPanel final : public platform::engine::Behaviour 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

@@ -25,7 +25,20 @@
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::ClaimFlags;
+using meta::liveops::EntryTypeName;
+using meta::liveops::EventEntryTypes;
+using meta::liveops::EventNameUnLocalized;
+using meta::liveops::EventStates;
+using meta::liveops::EventTimeText;
+using meta::liveops::NewChallengeRun;
+using meta::liveops::RewardClaimed;
+using meta::liveops::RulesPopupHeight;
+using meta::liveops::RunRewards;
+using meta::liveops::TEN_MINUTES;
+using meta::liveops::kRandomKravoId;
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
@@ -770,4 +783,4 @@ bool GameModeEventInfoPanel::pointTipFrame(int i) const {
 bool GameModeEventInfoPanel::claimPopupOpen() const { return claimPopup_ && claimPopup_->activeSelf(); }
 bool GameModeEventInfoPanel::battleInteractable() const { return battle_ && battle_->interactable(); }
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

@@ -27,7 +27,9 @@ class RectTransform;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::EventEntryTypes;
 
 class GameModeEventDeckBuildingPanel;
 
@@ -186,4 +188,4 @@ class GameModeEventInfoPanel final : public platform::engine::Behaviour {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

@@ -22,7 +22,12 @@
 #include "platform/ui/material.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::EventModifierTypes;
+using meta::liveops::EventTimeText;
+using meta::liveops::kChallengeLockedUpToArena;
+using meta::liveops::kRandomKravoId;
 
 namespace ui = platform::ui;
 using namespace parts;
@@ -539,4 +544,4 @@ void EventsPageThemedEntry::SetButtonOnClick(std::function<void()> main, std::fu
   if (entry_) entry_->SetButtonOnClick(std::move(main), std::move(rules));
 }
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

@@ -35,7 +35,9 @@ class ScrollRect;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::IThematicLiveOpsMenuEntry;
 
 class GameModeEventDeckBuildingPanel;
 
@@ -191,4 +193,4 @@ class EventsPageThemedEntry final : public IThematicLiveOpsMenuEntry {
   std::string hard_, soft_;
 };
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

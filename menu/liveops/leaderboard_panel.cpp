@@ -22,7 +22,22 @@
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::AdjustOwnRow;
+using meta::liveops::BandLabel;
+using meta::liveops::LBBand;
+using meta::liveops::LBPlayerData;
+using meta::liveops::LBRewardData;
+using meta::liveops::LBUserInfo;
+using meta::liveops::LeaderboardTimeText;
+using meta::liveops::MakeProfileTexts;
+using meta::liveops::OwnPlayer;
+using meta::liveops::OwnRowChange;
+using meta::liveops::ProfileTexts;
+using meta::liveops::ReadBand;
+using meta::liveops::ReadLeaderboardEntry;
+using meta::liveops::ReadProfile;
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
@@ -768,4 +783,4 @@ LeaderBoardManager& BuildLeaderBoard(platform::engine::Runtime& runtime,
   return *manager;
 }
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

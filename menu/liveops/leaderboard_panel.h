@@ -43,7 +43,10 @@ class ScrollRect;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::LBPlayerData;
+using meta::liveops::LBUserInfo;
 
 using LookUp = std::function<platform::task::Task<std::optional<nlohmann::json>>()>;
 using LookUpById = std::function<platform::task::Task<std::optional<nlohmann::json>>(std::string)>;
@@ -232,4 +235,4 @@ std::string AvatarSprite(int32_t avatarIndex);
 // The look-ups of the flow controller's backend actions.
 LeaderBoardManager::Hooks FlowLookUps(std::function<client::ConnectionManager*()> flow);
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

@@ -6,7 +6,7 @@
 
 #include "menu/progression/season_pass_parts.h"
 
-namespace meta::liveops::parts {
+namespace menu::liveops::parts {
 
 using progression::parts::After;
 using progression::parts::Img;
@@ -19,4 +19,4 @@ using progression::parts::Btn;
 // The live-ops buttons' labels, smaller than the season pass's.
 inline constexpr float kLabelSize = 36;
 
-}  // namespace meta::liveops::parts
+}  // namespace menu::liveops::parts

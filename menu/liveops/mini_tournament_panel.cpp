@@ -24,7 +24,12 @@
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::LBRewardData;
+using meta::liveops::LeaderboardTimeText;
+using meta::liveops::ReadPlaceReward;
+using meta::liveops::ReadProfile;
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
@@ -353,4 +358,4 @@ MiniTournamentManager& BuildMiniTournament(platform::engine::Runtime& runtime,
   return *manager;
 }
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

@@ -29,7 +29,10 @@
 #include "platform/task/task.h"
 #include "platform/tween/tween.h"
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::LBRewardData;
+using meta::liveops::LBUserInfo;
 
 // The side mini icon of the tournament, as the shell lends it; each may be empty.
 struct MiniIconHooks {
@@ -134,4 +137,4 @@ MiniTournamentManager& BuildMiniTournament(platform::engine::Runtime& runtime,
                                            platform::ui::RectTransform& overlay, MiniIconHooks icon,
                                            MiniTournamentManager::Hooks menu);
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

@@ -34,7 +34,30 @@
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::ClaimableRewardCount;
+using meta::liveops::DraftSlot;
+using meta::liveops::GameModeEventRandomKravoData;
+using meta::liveops::GameModeEventRandomKravoPool;
+using meta::liveops::IsRunOver;
+using meta::liveops::LookOf;
+using meta::liveops::NewRun;
+using meta::liveops::OfferCount;
+using meta::liveops::Offers;
+using meta::liveops::PreviewOf;
+using meta::liveops::RandomKravoEventUserData;
+using meta::liveops::ReadPool;
+using meta::liveops::ResetRun;
+using meta::liveops::RewardLook;
+using meta::liveops::RewardPreview;
+using meta::liveops::RunRewards;
+using meta::liveops::SnapEntry;
+using meta::liveops::kDeckComplete;
+using meta::liveops::kEmptyCard;
+using meta::liveops::kRandomKravoEventId;
+using meta::liveops::kRandomKravoMaxLosses;
+using meta::liveops::kRandomKravoUnitSlots;
 
 namespace ui = platform::ui;
 using nlohmann::json;
@@ -254,12 +277,12 @@ RandomKravoEventUserData* RandomKravoManager::userCurrentEvent() const {
 
 int32_t RandomKravoManager::ClaimableRewardCount() const {
   const auto* run = userCurrentEvent();
-  return run ? liveops::ClaimableRewardCount(*run) : 0;
+  return run ? meta::liveops::ClaimableRewardCount(*run) : 0;
 }
 
 int32_t RandomKravoManager::GetClaimableRewardIndex() const {
   const auto* run = userCurrentEvent();
-  return run ? liveops::GetClaimableRewardIndex(*run) : 0;
+  return run ? meta::liveops::GetClaimableRewardIndex(*run) : 0;
 }
 
 bool RandomKravoManager::isOpen() const { return root_ && root_->activeSelf(); }
@@ -310,7 +333,7 @@ void RandomKravoManager::OpenRandomKravoInfoPanel(const std::string& currentEven
   }
   if (!userCurrentEvent()) user->RandomKravoGameModeEvents[eventId_] = NewRun(*event);
   auto* run = userCurrentEvent();
-  if (!openOnStart && IsRunOver(*run) && liveops::ClaimableRewardCount(*run) == 0) ResetEventOnClient(true);
+  if (!openOnStart && IsRunOver(*run) && meta::liveops::ClaimableRewardCount(*run) == 0) ResetEventOnClient(true);
 
   eventName_->SetText(event->BaseData.EventName);
   const std::string disc = battle::screen::MenuMarkSprite(battle::screen::MenuMark::Badge);
@@ -368,7 +391,7 @@ void RandomKravoManager::OpenRandomKravoInfoPanel(const std::string& currentEven
     SetJoinButton();
     if (run->winCount + run->lossCount != 0) {
       // A finished run still on record: shown without a join button this time.
-      if (liveops::ClaimableRewardCount(*run) == 0) ResetEventOnClient(false);
+      if (meta::liveops::ClaimableRewardCount(*run) == 0) ResetEventOnClient(false);
       shown({{battle, false}, {surrender, false}, {join, false}});
     }
   } else {
@@ -805,7 +828,7 @@ platform::task::Task<void> RandomKravoManager::GameModeEventRandomKravoClaimRewa
   flags[static_cast<size_t>(rewardIndex)] = true;
   DrawStrip();
   SetBattleAndSurrenderButton();
-  if (IsRunOver(*run) && liveops::ClaimableRewardCount(*run) == 0) {
+  if (IsRunOver(*run) && meta::liveops::ClaimableRewardCount(*run) == 0) {
     run->currentState = static_cast<int32_t>(core::EventStates::Waiting);
     ResetEventOnClient(true);
   }
@@ -856,4 +879,4 @@ platform::task::Task<void> RandomKravoManager::Surrender() {
   if (eventStatusRefresher_) eventStatusRefresher_();
 }
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

@@ -47,7 +47,14 @@ class ScrollRect;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::ClaimableRewardCount;
+using meta::liveops::GameModeEventRandomKravoData;
+using meta::liveops::GetClaimableRewardIndex;
+using meta::liveops::RandomKravoEventUserData;
+using meta::liveops::kRandomKravoMaxLosses;
+using meta::liveops::kRandomKravoUnitSlots;
 
 // The live controller; null between a restart's two controllers.
 using FlowSource = std::function<client::ConnectionManager*()>;
@@ -186,4 +193,4 @@ class RandomKravoManager final : public platform::engine::Behaviour {
 RandomKravoManager& BuildRandomKravo(platform::engine::Runtime& runtime, FlowSource flow,
                                      platform::ui::RectTransform& parent, RandomKravoHooks hooks);
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

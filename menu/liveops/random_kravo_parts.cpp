@@ -13,7 +13,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tweens.h"
 
-namespace meta::liveops {
+namespace menu::liveops {
 
 namespace ui = platform::ui;
 using platform::Color;
@@ -173,4 +173,4 @@ void RandomKravoReward::SetClaimableShine(float t) {
 
 void RandomKravoReward::ToggleRewardButton(bool active) { button->SetInteractable(active); }
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

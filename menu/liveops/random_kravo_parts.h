@@ -26,7 +26,7 @@ class RectTransform;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::liveops {
+namespace menu::liveops {
 
 namespace kravo_parts {
 
@@ -105,4 +105,4 @@ class RandomKravoReward {
   platform::ui::Button* button = nullptr;
 };
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

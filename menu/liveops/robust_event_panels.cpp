@@ -27,7 +27,13 @@
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::RobustEventManager;
+using meta::liveops::RobustEventScreenSizes;
+using meta::liveops::RobustQuestStates;
+using meta::liveops::RobustSwitchPanelEnum;
+using meta::liveops::RouletteReward;
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
@@ -1544,4 +1550,4 @@ RobustEventManager& BuildRobustEvent(platform::engine::Runtime& runtime, std::fu
   return *manager;
 }
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

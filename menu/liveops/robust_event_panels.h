@@ -52,7 +52,17 @@ class Slider;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::liveops {
+namespace menu::liveops {
+
+using meta::liveops::RobustCannonView;
+using meta::liveops::RobustEventManager;
+using meta::liveops::RobustQuestRowView;
+using meta::liveops::RobustQuestStates;
+using meta::liveops::RobustQuestsView;
+using meta::liveops::RobustRouletteView;
+using meta::liveops::RobustStartedPopupView;
+using meta::liveops::RobustSwitchPanelEnum;
+using meta::liveops::RouletteReward;
 
 // ---- Editor data ----
 
@@ -553,4 +563,4 @@ RobustEventManager& BuildRobustEvent(platform::engine::Runtime& runtime,
                                      platform::ui::RectTransform& overlay, const TreasureHuntLayout& layout,
                                      RobustEventManager::Hooks menu);
 
-}  // namespace meta::liveops
+}  // namespace menu::liveops

@@ -25,7 +25,17 @@
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::progression {
+namespace menu::progression {
+
+using meta::progression::PassClaimAction;
+using meta::progression::PassClaimAllAction;
+using meta::progression::PassReward;
+using meta::progression::RewardState;
+using meta::progression::StateOf;
+
+using meta::liveops::PassReward;
+using meta::liveops::RewardState;
+using meta::liveops::SeasonPassManager;
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
@@ -805,21 +815,21 @@ SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& /*runtime*/,
   return *panel;
 }
 
-}  // namespace meta::progression
+}  // namespace menu::progression
 
-namespace meta::liveops {
+namespace menu::progression {
 
 SeasonPassManager& BuildSeasonPass(platform::engine::Runtime& runtime, std::function<client::ConnectionManager*()> flow,
                                    platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent,
                                    SeasonPassManager::Hooks hooks) {
-  auto& panel = progression::BuildSeasonPassPanel(runtime, flow, parent, hudParent);
+  auto& panel = menu::progression::BuildSeasonPassPanel(runtime, flow, parent, hudParent);
   auto* pass = runtime.CreateGameObject("SeasonPassManager")->AddComponent<SeasonPassManager>();
   pass->Initialize(panel, std::move(flow), &core::User::Instance, std::move(hooks));
   return *pass;
 }
 
-progression::SeasonPassPanel& SeasonPassScreen(const SeasonPassManager& pass) {
-  return static_cast<progression::SeasonPassPanel&>(pass.panel());
+menu::progression::SeasonPassPanel& SeasonPassScreen(const SeasonPassManager& pass) {
+  return static_cast<menu::progression::SeasonPassPanel&>(pass.panel());
 }
 
-}  // namespace meta::liveops
+}  // namespace menu::progression

@@ -54,7 +54,17 @@ class Slider;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::progression {
+namespace menu::progression {
+
+using meta::progression::PassClaimAction;
+using meta::progression::PassClaimAllAction;
+using meta::progression::PassReward;
+using meta::progression::RewardState;
+using meta::progression::SeasonPassView;
+
+using meta::liveops::PassReward;
+using meta::liveops::RewardState;
+using meta::liveops::SeasonPassManager;
 
 class PassCelebration;
 class SeasonPassActivateButton;
@@ -292,9 +302,9 @@ SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& runtime,
                                       std::function<client::ConnectionManager*()> flow,
                                       platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent);
 
-}  // namespace meta::progression
+}  // namespace menu::progression
 
-namespace meta::liveops {
+namespace menu::progression {
 
 // Builds the season pass screen under `parent` (the menu's overlay root), its
 // menu button under `hudParent`, and the pass that drives them.
@@ -303,6 +313,6 @@ SeasonPassManager& BuildSeasonPass(platform::engine::Runtime& runtime, std::func
                                    SeasonPassManager::Hooks hooks = {});
 
 // The season pass screen `pass` drives (the one BuildSeasonPass built).
-progression::SeasonPassPanel& SeasonPassScreen(const SeasonPassManager& pass);
+menu::progression::SeasonPassPanel& SeasonPassScreen(const SeasonPassManager& pass);
 
-}  // namespace meta::liveops
+}  // namespace menu::progression

@@ -21,7 +21,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
-namespace meta::progression::parts {
+namespace menu::progression::parts {
 
 // The kit's builders (gui/widgets.h); the season pass's button labels are
 // the kit's, 40 high.
@@ -94,4 +94,4 @@ inline void Emit(platform::anim::ParticleEffect* e, bool on) {
   }
 }
 
-}  // namespace meta::progression::parts
+}  // namespace menu::progression::parts

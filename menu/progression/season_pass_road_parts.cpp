@@ -8,7 +8,7 @@
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::progression {
+namespace menu::progression {
 
 namespace ui = platform::ui;
 using namespace parts;
@@ -154,4 +154,4 @@ void SnapPassRow(platform::engine::Ref<platform::engine::Behaviour> owner, ui::S
   });
 }
 
-}  // namespace meta::progression
+}  // namespace menu::progression

@@ -33,7 +33,7 @@ class Slider;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::progression {
+namespace menu::progression {
 
 // The road's colours and where the fill starts on the content.
 struct PassRoadLook {
@@ -115,4 +115,4 @@ void SnapPassRow(platform::engine::Ref<platform::engine::Behaviour> owner, platf
                  platform::ui::RectTransform& centre, platform::tween::Tween& snap, platform::tween::Tween& snapDelay,
                  PassSnap how, std::function<void(bool)> setInteractable);
 
-}  // namespace meta::progression
+}  // namespace menu::progression

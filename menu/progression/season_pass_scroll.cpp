@@ -16,7 +16,9 @@
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::progression {
+namespace menu::progression {
+
+using meta::progression::PassReward;
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
@@ -346,4 +348,4 @@ void SeasonPassPanel::StartPremiumBackGlow() {
       .SetLoops(-1);
 }
 
-}  // namespace meta::progression
+}  // namespace menu::progression

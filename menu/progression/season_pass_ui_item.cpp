@@ -5,7 +5,9 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_tweens.h"
 
-namespace meta::progression {
+namespace menu::progression {
+
+using meta::progression::RewardState;
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
@@ -302,4 +304,4 @@ void SeasonPassUIItem::CloseSeparators() {
 void SeasonPassUIItem::SetCanvasActive(bool active) { canvas_->SetEnabled(active); }
 bool SeasonPassUIItem::IsCanvasActive() const { return canvas_->enabled(); }
 
-}  // namespace meta::progression
+}  // namespace menu::progression

@@ -28,7 +28,10 @@ class RectTransform;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::progression {
+namespace menu::progression {
+
+using meta::progression::IPassItem;
+using meta::progression::RewardState;
 
 class SeasonPassUIItem final : public platform::engine::Behaviour, public IPassItem {
  public:
@@ -104,4 +107,4 @@ class SeasonPassUIItem final : public platform::engine::Behaviour, public IPassI
   platform::tween::Tween sparkleStart_, sparkleEnd_, glowMove_;
 };
 
-}  // namespace meta::progression
+}  // namespace menu::progression

@@ -13,7 +13,9 @@
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
-namespace meta::progression {
+namespace menu::progression {
+
+using meta::progression::PassReward;
 
 namespace ui = platform::ui;
 namespace tw = platform::tween;
@@ -579,4 +581,4 @@ void SeasonPassNextRewardIndicator::UseIconDimensions(Vector2 dimensions) {
   rewardImage->rectTransform().SetSizeDelta(dimensions);
 }
 
-}  // namespace meta::progression
+}  // namespace menu::progression

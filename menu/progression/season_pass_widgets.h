@@ -27,7 +27,9 @@ class Slider;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::progression {
+namespace menu::progression {
+
+using meta::progression::PassReward;
 
 // A particle emitter of the screen's decorations, hidden until it plays.
 platform::anim::ParticleEffect* MakeEmitter(const std::string& name, platform::ui::RectTransform& parent,
@@ -245,4 +247,4 @@ class SeasonPassNextRewardIndicator final : public platform::engine::Behaviour {
   platform::ui::Button* button_ = nullptr;
 };
 
-}  // namespace meta::progression
+}  // namespace menu::progression

@@ -8,7 +8,7 @@
 #include "core/lobby/unit_model_record.h"
 #include "gui/screen_parts.h"
 #include "core/assets/art_records.h"
-#include "menu/shell/card_reward_ui.h"
+#include "menu/economy/card_reward_ui.h"
 #include "platform/base/log.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -16,6 +16,8 @@
 #include "platform/ui/text.h"
 
 namespace menu::shell {
+
+using menu::economy::CardRewardUI;
 
 namespace ui = platform::ui;
 using namespace gui::parts;

@@ -38,9 +38,14 @@ class RectTransform;
 class Text;
 }  // namespace platform::ui
 
+namespace menu::economy {
+class CardRewardUI;
+}  // namespace menu::economy
+
 namespace menu::shell {
 
-class CardRewardUI;
+using menu::economy::CardRewardUI;
+
 
 // One unlocked card of an arena: its index, whether it is legendary, and
 // whether it is a unit (else a hero).

@@ -248,7 +248,7 @@ void UIManager::DirectMatchMaking(bool isPvp) {
 }
 
 void UIManager::OpenRandomDeckEvent() {
-  auto* panel = meta::liveops::RandomKravoManager::Instance();
+  auto* panel = menu::liveops::RandomKravoManager::Instance();
   if (!panel) {
     platform::log::Warn("random deck: no event panel in this menu");
     return;

@@ -9,13 +9,13 @@
 #include "client/connection_manager.h"
 #include "core/user.h"
 #include "menu/shell/arena_popups.h"
-#include "menu/shell/coop_chest_views.h"
-#include "menu/shell/floating_messages.h"
-#include "menu/shell/not_enough_popup.h"
+#include "menu/economy/coop_chest_views.h"
+#include "menu/economy/floating_messages.h"
+#include "menu/economy/not_enough_popup.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/top_bar.h"
 #include "menu/shell/ui_manager.h"
-#include "menu/shell/unit_info_panel.h"
+#include "menu/economy/unit_info_panel.h"
 #include "meta/economy/coop_reward_manager.h"
 #include "meta/economy/menu_economy.h"
 #include "platform/base/log.h"
@@ -27,6 +27,12 @@
 #include "platform/ui/text.h"
 
 namespace menu::shell {
+
+using menu::economy::BuildFloatingMessages;
+using menu::economy::CoopChestClaimPopup;
+using menu::economy::CoopChestViewSet;
+using menu::economy::CoopMainMenuButton;
+using menu::economy::NotEnoughPopup;
 
 namespace {
 
@@ -126,7 +132,7 @@ void BuildBattlePageParts(platform::engine::Runtime& runtime, std::function<clie
   auto* popup = runtime.CreateGameObject("NotEnoughPopup")->AddComponent<NotEnoughPopup>();
   popup->Build([&shell](bool isGold) { shell.GoToShop(isGold); });
   platform::engine::Ref<NotEnoughPopup> ref(popup);
-  for (auto* panel : platform::engine::Object::FindObjectsOfType<meta::economy::UnitInfoPanel>()) {
+  for (auto* panel : platform::engine::Object::FindObjectsOfType<menu::economy::UnitInfoPanel>()) {
     if (panel->openNotEnoughGold) continue;
     panel->openNotEnoughGold = [ref](std::function<void()> onClose) {
       if (ref) ref->OpenNotEnoughPopup(true, true, std::move(onClose));

@@ -6,9 +6,9 @@
 #include "core/user.h"
 #include "gui/screen_parts.h"
 #include "core/assets/addressable_handler.h"
-#include "menu/shell/knowledge_panel.h"
-#include "menu/shell/mail_panel.h"
-#include "menu/shell/news_panel.h"
+#include "menu/progression/knowledge_panel.h"
+#include "menu/progression/mail_panel.h"
+#include "menu/progression/news_panel.h"
 #include "meta/liveops/season_pass_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
@@ -19,6 +19,15 @@
 #include "platform/ui/selectable.h"
 
 namespace menu::shell {
+
+using menu::progression::KnowledgeContentPanel;
+using menu::progression::KnowledgePanel;
+using menu::progression::KnowledgePictures;
+using menu::progression::MailContentPanel;
+using menu::progression::MailPanel;
+using menu::progression::NewsContentPanel;
+using menu::progression::NewsPanel;
+using menu::progression::RewardCatalogue;
 
 namespace ui = platform::ui;
 using namespace gui::parts;

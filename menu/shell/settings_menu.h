@@ -16,7 +16,7 @@
 #include <string>
 
 #include "meta/economy/menu_economy.h"
-#include "meta/progression/info_managers.h"
+#include "meta/progression/info_pages.h"
 #include "platform/engine/behaviour.h"
 #include "platform/ui/graphic.h"
 
@@ -28,14 +28,24 @@ namespace platform::ui {
 class RectTransform;
 }
 
-namespace menu::shell {
-
+namespace menu::progression {
 class MailPanel;
 class MailContentPanel;
 class NewsPanel;
 class NewsContentPanel;
 class KnowledgePanel;
 class KnowledgeContentPanel;
+}  // namespace menu::progression
+
+namespace menu::shell {
+
+using menu::progression::KnowledgeContentPanel;
+using menu::progression::KnowledgePanel;
+using menu::progression::MailContentPanel;
+using menu::progression::MailPanel;
+using menu::progression::NewsContentPanel;
+using menu::progression::NewsPanel;
+
 
 struct SettingsMenuOptions {
   // Opens an allowed https address of a news button (the platform's opener).

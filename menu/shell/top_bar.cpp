@@ -9,7 +9,7 @@
 #include "gui/widgets.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
-#include "menu/shell/gold_trophy_gain_effect.h"
+#include "menu/economy/gold_trophy_gain_effect.h"
 #include "menu/shell/notif_badge_handler.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/shop_manager.h"
@@ -28,6 +28,8 @@
 #include "platform/ui/widgets.h"
 
 namespace menu::shell {
+
+using menu::economy::FindTopBarCounters;
 
 namespace ui = platform::ui;
 using namespace gui::parts;

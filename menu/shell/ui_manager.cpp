@@ -10,12 +10,12 @@
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/user.h"
-#include "menu/shell/card_info_display.h"
-#include "menu/shell/deck_building_panel.h"
+#include "menu/economy/card_info_display.h"
+#include "menu/economy/deck_building_panel.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_utilities.h"
-#include "menu/shell/unit_info_panel.h"
+#include "menu/economy/unit_info_panel.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
@@ -201,9 +201,9 @@ void UIManager::Start() {
                           .SetLoops(-1, platform::tween::LoopType::Restart);
 }
 
-void UIManager::SetShineTargets(meta::economy::UnitInfoPanel* infoPanel, meta::economy::DeckBuildingPanel* deckPage) {
-  shineInfoPanel_ = platform::engine::Ref<meta::economy::UnitInfoPanel>(infoPanel);
-  shineDeckPage_ = platform::engine::Ref<meta::economy::DeckBuildingPanel>(deckPage);
+void UIManager::SetShineTargets(menu::economy::UnitInfoPanel* infoPanel, menu::economy::DeckBuildingPanel* deckPage) {
+  shineInfoPanel_ = platform::engine::Ref<menu::economy::UnitInfoPanel>(infoPanel);
+  shineDeckPage_ = platform::engine::Ref<menu::economy::DeckBuildingPanel>(deckPage);
 }
 
 void UIManager::SetRewardShineForChildrenAndOthers(float t) {
@@ -211,7 +211,7 @@ void UIManager::SetRewardShineForChildrenAndOthers(float t) {
   for (auto& row : infoSpecInterfaceList)
     if (row && row->gameObject().activeInHierarchy()) row->ChangeTime(t);
   if (auto* deck = shineDeckPage_.get()) {
-    deck->ForEachCardDisplay([t](meta::economy::CardInfoDisplay& card) {
+    deck->ForEachCardDisplay([t](menu::economy::CardInfoDisplay& card) {
       if (card.gameObject().activeInHierarchy()) card.SetBarShine(t);
     });
   }

@@ -41,11 +41,11 @@ class RectTransform;
 class Text;
 }  // namespace platform::ui
 
-namespace meta::economy {
+namespace menu::economy {
 class DeckBuildingPanel;
 class InfoSpecInterface;
 class UnitInfoPanel;
-}  // namespace meta::economy
+}  // namespace menu::economy
 
 namespace menu::shell {
 
@@ -313,7 +313,7 @@ class UIManager : public platform::engine::Behaviour,
   void ShowMenu(bool shown);
   // What the shared shine moves over: the card panel (its piece bar and its
   // first eight value rows, taken at the first frame) and the deck page's cards.
-  void SetShineTargets(meta::economy::UnitInfoPanel* infoPanel, meta::economy::DeckBuildingPanel* deckPage);
+  void SetShineTargets(menu::economy::UnitInfoPanel* infoPanel, menu::economy::DeckBuildingPanel* deckPage);
   void SetRewardShineForChildrenAndOthers(float t);
   static constexpr size_t kShineValueRows = 8;
 
@@ -409,9 +409,9 @@ class UIManager : public platform::engine::Behaviour,
   platform::tween::Tween mainScrollTween_;
   // The shared shine: the card panel's bar and value rows and the deck page's card bars.
   platform::tween::Tween sharedShineTween_;
-  platform::engine::Ref<meta::economy::UnitInfoPanel> shineInfoPanel_;
-  platform::engine::Ref<meta::economy::DeckBuildingPanel> shineDeckPage_;
-  std::vector<platform::engine::Ref<meta::economy::InfoSpecInterface>> infoSpecInterfaceList;
+  platform::engine::Ref<menu::economy::UnitInfoPanel> shineInfoPanel_;
+  platform::engine::Ref<menu::economy::DeckBuildingPanel> shineDeckPage_;
+  std::vector<platform::engine::Ref<menu::economy::InfoSpecInterface>> infoSpecInterfaceList;
   platform::tween::Sequence pressEffect_;
 
   // The arrival's trophy-road opening at a new milestone.

@@ -3,7 +3,7 @@
 // level, power-up and merge steps, the damage shown on rows that are a
 // percentage of the base damage, and the count-up text after an upgrade.
 // Pure functions of the unit stat records; the rows themselves are
-// InfoSpecInterface (menu/shell/unit_info_panel.h). Numbers are written in a culture:
+// InfoSpecInterface (menu/economy/unit_info_panel.h). Numbers are written in a culture:
 // the device's by default, with its decimal separator.
 #pragma once
 

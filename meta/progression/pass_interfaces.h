@@ -18,7 +18,13 @@ namespace platform::ui {
 class RectTransform;
 }
 
+namespace menu::progression {
+class SeasonPassClaimIndicator;
+}  // namespace menu::progression
+
 namespace meta::progression {
+
+using menu::progression::SeasonPassClaimIndicator;
 
 using backend::lobby::PassReward;
 // The live flow controller a pass reaches the backend through; null between
@@ -38,7 +44,6 @@ enum class RewardState : int32_t {
 // where they are shown.
 inline RewardState StateOf(const PassReward& r) { return static_cast<RewardState>(r.reward_state); }
 
-class SeasonPassClaimIndicator;
 
 // One tier row of a pass road. A side is premium (true) or free (false).
 class IPassItem {

@@ -18,6 +18,8 @@
 
 namespace meta::progression {
 
+using menu::progression::QuestParentPrefab;
+
 namespace {
 
 constexpr const char* kRefreshCheckKey = "Daily Quest Refresh Check";

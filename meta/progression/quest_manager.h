@@ -33,7 +33,13 @@ namespace platform::engine {
 class Runtime;
 }
 
+namespace menu::progression {
+class QuestParentPrefab;
+}  // namespace menu::progression
+
 namespace meta::progression {
+
+using menu::progression::QuestParentPrefab;
 
 // Silver and gold chest ids of the specific-chest quests.
 inline constexpr const char* kSilverChestId = "qroTswstg3N9raIsUmru";
@@ -60,7 +66,6 @@ enum class QuestList { Daily, FreeSeasonal, Premium };
 // A rendered row, filed by its quest's kind: the quest by list and position
 // (the lists are replaced by every reload, so no pointer into them is kept)
 // and the widget showing it.
-class QuestParentPrefab;
 struct QuestTypeListElement {
   QuestList list = QuestList::Daily;
   int32_t index = 0;

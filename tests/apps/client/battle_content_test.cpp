@@ -95,7 +95,7 @@ TEST(BattleContentTest, ThePhonesBattlePlaysTheServedDocument) {
   w.world.backend->SetLobbyDocumentFile(ServedDocument(w.world.folder));
   w.SignUp();
   ASSERT_EQ(w.flow->menuLoads, 1);
-  mtd::client::BattleContent content(DataFolder());
+  apps::client::BattleContent content(DataFolder());
   const auto& played = content.ForMatch(&w.flow->lobbyApi());
   ASSERT_TRUE(content.applied());
   EXPECT_EQ(&content.ForMatch(&w.flow->lobbyApi()), &played) << "an unchanged document is not copied again";
@@ -117,7 +117,7 @@ TEST(BattleContentTest, WithoutAnAppliedDocumentTheDataFolderPlaysAndTheLogSaysS
   const int listener = platform::log::AddListener([&](platform::log::Level, std::string_view t) {
     if (t.find("no applied configuration") != std::string_view::npos) lines.emplace_back(t);
   });
-  mtd::client::BattleContent content(DataFolder());
+  apps::client::BattleContent content(DataFolder());
   EXPECT_EQ(&content.ForMatch(nullptr), &DataFolder());
   EXPECT_EQ(&content.ForMatch(nullptr), &DataFolder());
   EXPECT_FALSE(content.applied());

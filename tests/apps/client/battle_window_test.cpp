@@ -124,7 +124,7 @@ TEST(BattleWindow, TheTutorialClipLeavesTheSpeechBubbleClear) {
   battle::screen::LocalMatchOptions options;
   options.tutorial = true;
   battle::screen::BattleSession session(runtime, content.value(), options);
-  mtd::client::TutorialVideos videos(runtime, test_support::SourcePath("data"));
+  apps::client::TutorialVideos videos(runtime, test_support::SourcePath("data"));
   for (int i = 0; i < 120; ++i) {
     session.Frame(1.0f / 60);
     driver.Step();

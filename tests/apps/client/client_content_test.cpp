@@ -24,7 +24,7 @@ TEST(ClientContent, TheMatchDrawsTheDownloadedCardsAfterTheConsent) {
   std::filesystem::remove_all(folder);
   mtd::test::UiWorld w(540, 960);
   std::string why;
-  auto content = mtd::client::LocalContent::Start(loaded.value().match.lobby, loaded.value().match.avatars, folder, why);
+  auto content = apps::client::LocalContent::Start(loaded.value().match.lobby, loaded.value().match.avatars, folder, why);
   ASSERT_TRUE(content) << why;
   auto run = content->Run(w.root);
   auto* popup = core::AddressableDownloadPopup::Instance();

@@ -46,13 +46,13 @@ Color At(const Pixels& p, int x, int y) { return UnpackColor(p.at(x, p.height - 
 void ExpectDemoScreen(const Pixels& p) {
   ASSERT_EQ(p.width, 540);
   ASSERT_EQ(p.height, 960);
-  EXPECT_TRUE(Near(At(p, 20, 300), mtd::client::kDemoBackground));
-  EXPECT_TRUE(Near(At(p, 270, 450), mtd::client::kDemoButtonFill));  // button 110..430 x 430..530
-  EXPECT_TRUE(Near(At(p, 150, 440), mtd::client::kDemoButtonFill));
+  EXPECT_TRUE(Near(At(p, 20, 300), apps::client::kDemoBackground));
+  EXPECT_TRUE(Near(At(p, 270, 450), apps::client::kDemoButtonFill));  // button 110..430 x 430..530
+  EXPECT_TRUE(Near(At(p, 150, 440), apps::client::kDemoButtonFill));
   int white = 0;
   for (int y = 480; y < 530; ++y)
     for (int x = 200; x < 340; ++x)
-      if (Near(At(p, x, y), mtd::client::kDemoLabel, 0.05f)) ++white;
+      if (Near(At(p, x, y), apps::client::kDemoLabel, 0.05f)) ++white;
   EXPECT_GT(white, 200) << "the label's text";
 }
 
@@ -68,7 +68,7 @@ TEST(ClientWindow, ScreenshotShowsTheDemoScreenAndMatchesTheOffscreenImage) {
 
   platform::engine::Runtime runtime;
   render::OffscreenRenderer offscreen(runtime, 540, 960);
-  mtd::client::BuildDemoScreen(runtime);
+  apps::client::BuildDemoScreen(runtime);
   offscreen.Render();
   auto image = offscreen.ReadPixels();
   ASSERT_TRUE(image.ok());

@@ -38,7 +38,7 @@ struct ContentFlow {
   // Serves the content made from the game's data.
   void StartContent() {
     std::string why;
-    content = mtd::client::LocalContent::Start(bot->match.lobby, bot->match.avatars, folder, why);
+    content = apps::client::LocalContent::Start(bot->match.lobby, bot->match.avatars, folder, why);
     ASSERT_TRUE(content) << why;
   }
   bool PopupShown() const { return popup && popup->popupObject->activeSelf(); }
@@ -64,7 +64,7 @@ struct ContentFlow {
   std::string folder = test_support::TempFolder("flow-content");
   FlowWorld w;
   std::optional<battle::bot::BotMatchContent> bot;
-  std::unique_ptr<mtd::client::LocalContent> content;
+  std::unique_ptr<apps::client::LocalContent> content;
   core::AddressableDownloadPopup* popup = nullptr;
 };
 

@@ -25,11 +25,11 @@
 #include "core/service.h"
 #include "core/services/device_services.h"
 #include "core/user.h"
-#include "menu/shell/chest_info_popup.h"
-#include "menu/shell/not_enough_popup.h"
+#include "menu/economy/chest_info_popup.h"
+#include "menu/economy/not_enough_popup.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/settings_menu.h"
-#include "menu/shell/trophy_road_items.h"
+#include "menu/progression/trophy_road_items.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shell/user_content.h"
 #include "menu/liveops/challenge_panel.h"
@@ -47,7 +47,7 @@
 #include "tests/client/flow_world.h"
 #include "tests/support/ui/ui_driver.h"
 
-namespace mtd::client {
+namespace apps::client {
 namespace {
 
 struct MenuWorld {
@@ -57,7 +57,7 @@ struct MenuWorld {
     shell = f.world.runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
     shell->Build();
     shell->ShowMenu(true);
-    popup = f.world.runtime.CreateGameObject("NotEnoughPopup")->AddComponent<menu::shell::NotEnoughPopup>();
+    popup = f.world.runtime.CreateGameObject("NotEnoughPopup")->AddComponent<menu::economy::NotEnoughPopup>();
     popup->Build([this](bool isGold) { shops.push_back(isGold); });
     f.Run(0.1);
   }
@@ -68,7 +68,7 @@ struct MenuWorld {
 
   ::client::FlowWorld f;
   menu::shell::UIManager* shell = nullptr;
-  menu::shell::NotEnoughPopup* popup = nullptr;
+  menu::economy::NotEnoughPopup* popup = nullptr;
   std::vector<bool> shops;
 };
 
@@ -85,7 +85,7 @@ TEST(FlowWiringTest, TooFewGemsForAChallengeOpenTheGemsPopupWhoseShopButtonClose
   run.isFreeTicketUsed = true;
   w.user().isPremium = false;
   w.user().Gem = e.TicketGemValue - 1;
-  auto* panel = meta::liveops::GameModeEventsManager::Instance()->gameModeEventInfoPanel;
+  auto* panel = menu::liveops::GameModeEventsManager::Instance()->gameModeEventInfoPanel;
   panel->OpenGameModeEventInfoPanel("challenge", false, true);
   w.f.Run(0.3);
   const size_t starts = w.f.world.backend->CountRequests("/api/user/events/challenge/start");
@@ -108,7 +108,7 @@ TEST(FlowWiringTest, TheTournamentsOwnRowOpensTheOwnProfile) {
   BuildBoards(w.f.world.runtime, w.Flow(), *w.shell, [](int32_t, bool) {});
   // The shipped tournament runs at the world's time: the login entered the player.
   ASSERT_FALSE(w.user().MiniTournamentID.empty());
-  auto* tournament = platform::engine::Object::FindFirstObjectOfType<meta::liveops::MiniTournamentManager>();
+  auto* tournament = platform::engine::Object::FindFirstObjectOfType<menu::liveops::MiniTournamentManager>();
   ASSERT_TRUE(tournament);
   tournament->OpenTournamentPanel();
   w.f.Run(0.3);
@@ -156,9 +156,9 @@ TEST(FlowWiringTest, TheStripSettlesOnTheBattlePageOnlyOnceItsArrivalShowedTheQu
 TEST(FlowWiringTest, TheRoadTheTrophyTutorialOpensTakesItsCloseWhichReleasesTheTutorial) {
   MenuWorld w;
   platform::ui::EventSystem::Install(w.f.world.runtime);  // the taps' hit test
-  auto& road = *menu::shell::BuildTrophyRoad(w.f.world.runtime, w.Flow(), w.shell->TrophyPanelRoot(),
+  auto& road = *menu::progression::BuildTrophyRoad(w.f.world.runtime, w.Flow(), w.shell->TrophyPanelRoot(),
                                              w.shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
-  menu::shell::ConnectTrophyRoad(*w.shell, road);
+  menu::progression::ConnectTrophyRoad(*w.shell, road);
   w.user().Trophy = w.user().HighestTrophy = 60;
   int releases = 0;
   w.shell->TutorialReleaseNew = [&releases] { ++releases; };
@@ -237,7 +237,7 @@ TEST(FlowWiringTest, ANameChangeTooDearOpensTheGemsPopupWhoseAcceptClosesTheProf
   auto* settings = menu::shell::BuildSettingsMenu(w.f.world.runtime, w.Flow(),
                                                   w.shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                                   w.shell->OverlayRoot());
-  flow_app::BuildSettingsAndProfile(w.f.world.runtime, w.Flow(), *w.shell, *settings);
+  apps::client::BuildSettingsAndProfile(w.f.world.runtime, w.Flow(), *w.shell, *settings);
   auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::core::UserContentServices>::Get());
   ASSERT_TRUE(profile);
   w.user().IsFreeUsernameChangeUsed = true;
@@ -263,7 +263,7 @@ TEST(FlowWiringTest, ANameChangeTooDearOpensTheGemsPopupWhoseAcceptClosesTheProf
 TEST(FlowWiringTest, TheSeasonPassGemsPopupSortsOverThePassAndItsAcceptClosesThePass) {
   MenuWorld w;
   int closed = 0;
-  flow_app::GemsPopupOpener(true)([&closed] { ++closed; });
+  apps::client::GemsPopupOpener(true)([&closed] { ++closed; });
   w.f.Run(0.3);
   ASSERT_TRUE(w.popup->mainPanel->gameObject().activeInHierarchy());
   EXPECT_TRUE(w.popup->isSeasonPassCanvasOpen);
@@ -284,7 +284,7 @@ struct RandomDeckMenu {
   MenuWorld w;
   meta::economy::CardManager cards{w.f.world.runtime, &core::User::Instance};
   meta::economy::DeckBuildingManager deck{w.f.world.runtime, cards, w.Flow()};
-  meta::liveops::RandomKravoManager* manager = nullptr;
+  menu::liveops::RandomKravoManager* manager = nullptr;
 };
 
 // The random-deck panel's rules button opens the event's rules over the
@@ -294,7 +294,7 @@ TEST(FlowWiringTest, TheRandomDeckRulesButtonOpensTheRulesOverThePanel) {
   auto& w = m.w;
   m.manager->OpenPanel(w.f.flow->lobbyApi().tables.GameModeRandomKravoEvents.at("random_kravo"));
   w.f.Run(0.5);
-  auto* rules = platform::engine::Object::FindFirstObjectOfType<meta::liveops::GameModeEventInfoPopUp>();
+  auto* rules = platform::engine::Object::FindFirstObjectOfType<menu::liveops::GameModeEventInfoPopUp>();
   ASSERT_TRUE(rules);
   ASSERT_FALSE(rules->isOpen());
   ASSERT_TRUE(::client::Tap("RandomKravoPanel/Panel/InfoButton")) << ::client::TapRefusal();
@@ -348,18 +348,18 @@ TEST(FlowWiringTest, TheRandomDeckStripsEntriesGiveUnderTheFingerAndPassTheirDra
 TEST(FlowWiringTest, TheTournamentsPrizeChestOpensTheChestInformationPopup) {
   MenuWorld w;
   BuildBoards(w.f.world.runtime, w.Flow(), *w.shell, [](int32_t, bool) {});
-  auto* tournament = platform::engine::Object::FindFirstObjectOfType<meta::liveops::MiniTournamentManager>();
+  auto* tournament = platform::engine::Object::FindFirstObjectOfType<menu::liveops::MiniTournamentManager>();
   ASSERT_TRUE(tournament);
   tournament->OpenTournamentPanel();
   w.f.Wait([&] { return !tournament->participantData.empty(); });
   w.f.Run(0.8);
-  auto shownPopup = []() -> menu::shell::ChestInfoPopup* {
-    for (auto* p : platform::engine::Object::FindObjectsOfType<menu::shell::ChestInfoPopup>())
+  auto shownPopup = []() -> menu::economy::ChestInfoPopup* {
+    for (auto* p : platform::engine::Object::FindObjectsOfType<menu::economy::ChestInfoPopup>())
       if (p->gameObject().name == "BoardChestInfoPopup" && p->open()) return p;
     return nullptr;
   };
   // The first row holding a prize chest.
-  auto pressChest = [](meta::liveops::MiniTournamentManager& board, int rows) {
+  auto pressChest = [](menu::liveops::MiniTournamentManager& board, int rows) {
     for (int i = 0; i < rows; ++i)
       if (board.row(i).root->activeInHierarchy() && board.row(i).chestIcon->gameObject().activeSelf()) {
         board.row(i).chestButton->Press();
@@ -388,7 +388,7 @@ TEST(FlowWiringTest, ThePlayerIdIsCopiedToTheSystemClipboard) {
   auto* settings = menu::shell::BuildSettingsMenu(w.f.world.runtime, w.Flow(),
                                                   w.shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                                   w.shell->OverlayRoot());
-  flow_app::BuildSettingsAndProfile(w.f.world.runtime, w.Flow(), *w.shell, *settings);
+  apps::client::BuildSettingsAndProfile(w.f.world.runtime, w.Flow(), *w.shell, *settings);
   ASSERT_TRUE(::client::PressButton("BattlePage/SettingsButton"));
   ASSERT_TRUE(::client::PressButton("SettingsHub/Card/UserIdButton"));
   EXPECT_EQ(clipboard->texts, std::vector<std::string>{w.user().UserID()});
@@ -420,4 +420,4 @@ TEST(FlowWiringTest, BackFromTheRandomDecksMatchItsPanelCoversTheBarUntilClosed)
 }
 
 }  // namespace
-}  // namespace mtd::client
+}  // namespace apps::client

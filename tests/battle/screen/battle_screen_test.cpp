@@ -239,7 +239,7 @@ TEST_F(BattleScreenTest, TheResultPanelShowsTheChestGoldRushAndAvatarsOfTheGames
 }
 
 TEST_F(BattleScreenTest, ThePingDisplayShowsTheSessionsRoundTripUntilTheEndPanelAndFollowsTheNextMatch) {
-  mtd::client::ScreenPing ping(runtime, *session, true);
+  apps::client::ScreenPing ping(runtime, *session, true);
   ping.Frame();
   ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
   Frames(5);

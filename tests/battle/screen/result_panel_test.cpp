@@ -11,7 +11,7 @@
 #include "core/services/analytics.h"
 #include "core/services/backend_hooks.h"
 #include "core/services/chest_info_popup.h"
-#include "menu/shell/chest_info_popup.h"
+#include "menu/economy/chest_info_popup.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/rich_text.h"
@@ -349,7 +349,7 @@ struct PanelWorld : mtd::test::UiWorld {
   // `menuPopup`: the client's seam to the menu's chest information popup.
   explicit PanelWorld(bool menuPopup = false) : UiWorld(540, 960) {
     if (menuPopup) {
-      chestPopups = std::make_shared<menu::shell::ChestInfoPopupFactory>(runtime);
+      chestPopups = std::make_shared<menu::economy::ChestInfoPopupFactory>(runtime);
       core::Service<core::ChestInfoPopups>::Provide(runtime, chestPopups);
     }
     panel.Build(&platform::ui::Rt(*Add("Panel", {540, 960})));

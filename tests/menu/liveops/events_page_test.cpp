@@ -38,6 +38,13 @@
 #include "tests/support/core/doubles.h"
 
 namespace meta::liveops {
+
+using menu::liveops::BuildEventsPage;
+using menu::liveops::EventsPageHooks;
+using menu::liveops::GameModeEventDeckBuildingPanel;
+using menu::liveops::GameModeEventInfoPanel;
+using menu::liveops::GameModeEventMenuObject;
+using menu::liveops::GameModeEventsManager;
 namespace {
 
 using nlohmann::json;

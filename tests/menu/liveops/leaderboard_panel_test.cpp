@@ -30,6 +30,10 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace meta::liveops {
+
+using menu::liveops::FlowLookUps;
+using menu::liveops::LeaderBoardManager;
+using menu::liveops::LeaderBoardPrizesPanel;
 namespace {
 
 namespace ui = platform::ui;

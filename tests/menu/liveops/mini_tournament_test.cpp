@@ -20,6 +20,9 @@
 #include "tests/support/ui/ui_driver.h"
 
 namespace meta::liveops {
+
+using menu::liveops::MiniIconHooks;
+using menu::liveops::MiniTournamentManager;
 namespace {
 
 namespace ui = platform::ui;

@@ -30,6 +30,10 @@
 #include "tests/support/ui/ui_driver.h"
 
 namespace meta::liveops {
+
+using menu::liveops::BuildRandomKravo;
+using menu::liveops::RandomKravoHooks;
+using menu::liveops::RandomKravoManager;
 namespace {
 
 namespace ui = platform::ui;

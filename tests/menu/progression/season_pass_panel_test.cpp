@@ -21,6 +21,13 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace meta::progression {
+
+using menu::progression::PremiumSummary;
+using menu::progression::SeasonPassHUDButton;
+using menu::progression::SeasonPassPanel;
+using menu::progression::SeasonPassRemainingText;
+using menu::progression::SeasonPassUIItem;
+using menu::progression::SummarisePremiumTrack;
 namespace {
 
 namespace ui = platform::ui;

@@ -13,9 +13,9 @@
 #include "core/services/ads.h"
 #include "core/services/notifications.h"
 #include "core/user.h"
-#include "menu/quests/quest_panel.h"
-#include "menu/shell/beginner_section.h"
-#include "menu/shell/quest_rows.h"
+#include "menu/progression/quest_panel.h"
+#include "menu/progression/beginner_section.h"
+#include "menu/progression/quest_rows.h"
 #include "meta/progression/beginner_quest_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/render/atlas_file.h"
@@ -26,6 +26,17 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace meta::progression {
+
+using menu::progression::AdChestProgress;
+using menu::progression::BarFill;
+using menu::progression::BeginnerQuestSection;
+using menu::progression::BuildQuestScreen;
+using menu::progression::ExpiryText;
+using menu::progression::QuestCanvasTabPrefab;
+using menu::progression::QuestPanel;
+using menu::progression::QuestParentShineMaterial;
+using menu::progression::RefillTimerText;
+using menu::progression::UnlocksInText;
 namespace {
 
 using core::QuestTypes;

@@ -10,7 +10,7 @@
 #include "battle/screen/tooltip.h"
 #include "core/assets/art_records.h"
 #include "core/lobby/unit_model_record.h"
-#include "menu/shell/card_reward_ui.h"
+#include "menu/economy/card_reward_ui.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"

@@ -9,8 +9,8 @@
 #include "core/services/ads.h"
 #include "core/services/client_reporting.h"
 #include "core/user.h"
-#include "menu/shell/chest_info_popup.h"
-#include "menu/shell/chest_slots_panel.h"
+#include "menu/economy/chest_info_popup.h"
+#include "menu/economy/chest_slots_panel.h"
 #include "menu/shell/main_menu_panel.h"
 #include "menu/shell/switch_panel.h"
 #include "menu/shell/ui_manager.h"
@@ -24,6 +24,8 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::economy::ChestSlotsPanel;
 namespace {
 
 constexpr int64_t kNow = 1'700'000'000'000;

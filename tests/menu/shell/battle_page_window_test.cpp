@@ -15,11 +15,11 @@
 #include "core/services/menu_tutorial.h"
 #include "core/user.h"
 #include "menu/shell/battle_page_parts.h"
-#include "menu/shell/chest_slots_panel.h"
-#include "menu/shell/coop_chest_views.h"
-#include "menu/shell/knowledge_panel.h"
-#include "menu/shell/mail_panel.h"
-#include "menu/shell/news_panel.h"
+#include "menu/economy/chest_slots_panel.h"
+#include "menu/economy/coop_chest_views.h"
+#include "menu/progression/knowledge_panel.h"
+#include "menu/progression/mail_panel.h"
+#include "menu/progression/news_panel.h"
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/coop_reward_manager.h"
@@ -37,6 +37,11 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::economy::ChestSlotsPanel;
+using menu::economy::CoopMainMenuButton;
+using menu::progression::KnowledgeObjectContent;
+using menu::progression::NewsObject;
 namespace {
 
 namespace engine = platform::engine;

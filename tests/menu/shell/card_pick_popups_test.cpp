@@ -2,7 +2,7 @@
 // joining once each), the row's scale, the claim before the reveal, a
 // failed claim offering the cards again, no candidate closing at once, and
 // the pick of two.
-#include "menu/shell/card_pick_popups.h"
+#include "menu/economy/card_pick_popups.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "backend/lobby/section_writers.h"
 #include "core/user.h"
-#include "menu/shell/card_reward_ui.h"
+#include "menu/economy/card_reward_ui.h"
 #include "meta/economy/card_manager.h"
 #include "platform/task/completion_source.h"
 #include "platform/ui/selectable.h"
@@ -25,6 +25,10 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::economy::CardPickClaim;
+using menu::economy::CardRewardClaimPopup;
+using menu::economy::PickOneOfTwoPopup;
 namespace {
 
 using core::Rarity;

@@ -1,7 +1,7 @@
 // Card reward tiles on the stepped clock: the bar's looks and count-ups by
 // the upgrade tables, the legendary reveal, the delayed reveal and the
 // rarity label; the showcase's placement and the chest panels.
-#include "menu/shell/card_reward_ui.h"
+#include "menu/economy/card_reward_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "backend/lobby/lobby_tables.h"
 #include "backend/lobby/resource_manager.h"
 #include "core/user.h"
-#include "menu/shell/showcase_panels.h"
+#include "menu/economy/showcase_panels.h"
 #include "meta/economy/card_manager.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -20,6 +20,17 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::economy::BuildDeckShowcase;
+using menu::economy::CardGlow;
+using menu::economy::CardRewardUI;
+using menu::economy::CardRewardUIExtension;
+using menu::economy::ChestInfoPanel;
+using menu::economy::ChestOpenResponsePanel;
+using menu::economy::DeckShowcaseManager;
+using menu::economy::LegendaryCardEffect;
+using menu::economy::VFXCardRewardUI;
+using menu::economy::kTopRank;
 namespace {
 
 namespace ui = platform::ui;

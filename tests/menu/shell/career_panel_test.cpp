@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "core/user.h"
-#include "menu/shell/career_panel.h"
+#include "menu/progression/career_panel.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace meta::progression {
+
+using menu::progression::CareerPanel;
+using menu::progression::StageProgressItem;
 namespace {
 
 using nlohmann::json;

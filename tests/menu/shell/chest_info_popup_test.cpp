@@ -1,8 +1,8 @@
 // The chest info popup: the arena or league column, the entries and their
 // sizing, the start button's time, the price colour, the gem confirmation
 // and the binders that replace their earlier action.
-#include "menu/shell/chest_info_popup.h"
-#include "menu/shell/chest_slots_panel.h"
+#include "menu/economy/chest_info_popup.h"
+#include "menu/economy/chest_slots_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,10 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::economy::ChestInfoPopup;
+using menu::economy::ChestSlotsPanel;
+using menu::economy::StartButtonTimeText;
 namespace {
 
 using E = ChestInfoPopup::Entry;

@@ -1,6 +1,6 @@
 // The co-op chest views: the claim popup's bar, prices and texts by count,
 // and the menu button's ready state and badge (a chest price of 0 included).
-#include "menu/shell/coop_chest_views.h"
+#include "menu/economy/coop_chest_views.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,9 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::economy::CoopChestClaimPopup;
+using menu::economy::CoopMainMenuButton;
 namespace {
 
 struct CoopWorld {

@@ -11,12 +11,12 @@
 #include "client/emoji_deck_screen.h"
 #include "core/client_manager.h"
 #include "core/user.h"
-#include "menu/shell/card_info_display.h"
+#include "menu/economy/card_info_display.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/deck_building_manager.h"
-#include "menu/shell/deck_building_panel.h"
-#include "menu/shell/deck_page.h"
-#include "menu/shell/faction_panels.h"
+#include "menu/economy/deck_building_panel.h"
+#include "menu/economy/deck_page.h"
+#include "menu/economy/faction_panels.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/floating_text.h"
 #include "platform/engine/ref.h"
@@ -33,6 +33,16 @@
 #include "tests/support/ui/ui_driver.h"
 
 namespace meta::economy {
+
+using menu::economy::BuildDeckPage;
+using menu::economy::CardInfoDisplay;
+using menu::economy::DeckBuildingPanel;
+using menu::economy::FactionDisplayPanel;
+using menu::economy::kBarShineMaterial;
+using menu::economy::kNonUpgradeableBarSprite;
+using menu::economy::kNotificationDataKey;
+using menu::economy::kShardIconSprite;
+using menu::economy::kUpgradeableBarSprite;
 namespace {
 
 namespace ui = platform::ui;

@@ -1,7 +1,7 @@
 // The menu's floating messages as the frame draws them: a shown message is
 // drawn with its own wording or the text it was given, a repeat restarts the
 // one object (never two copies on screen), and it is gone once its show ends.
-#include "menu/shell/floating_messages.h"
+#include "menu/economy/floating_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,9 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::economy::BuildFloatingMessages;
+using menu::economy::FloatingMessages;
 namespace {
 
 using meta::economy::FloatingTextManager;

@@ -1,6 +1,6 @@
 // The top bar's fly-in on the stepped clock: the counters' start values and
 // count timings, the sound, the flights, and a count cut short by a new call.
-#include "menu/shell/gold_trophy_gain_effect.h"
+#include "menu/economy/gold_trophy_gain_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,11 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::economy::BuildCurrencyFlyIns;
+using menu::economy::FindTopBarCounters;
+using menu::economy::GoldTrophyGainEffect;
+using menu::economy::TopBarCounters;
 namespace {
 
 namespace ui = platform::ui;

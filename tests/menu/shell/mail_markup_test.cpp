@@ -1,6 +1,6 @@
 // The mail body conversion: the mapped tags, entities, colours, links and
 // emoji labels, and the tags that name no valid value being dropped.
-#include "menu/shell/mail_markup.h"
+#include "menu/progression/mail_markup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include "platform/ui/rich_text.h"
 
 namespace menu::shell {
+
+using menu::progression::ParseHTMLContent;
 namespace {
 
 const std::string M = "<material=Domotika-Heavy - Dark Blue>", E = "</material>";

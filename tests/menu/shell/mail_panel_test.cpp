@@ -1,6 +1,6 @@
 // The mail tab's views: row dates and presses, the pooled list, the badge,
 // and the reader's rewards, claim button and bounds on what it shows.
-#include "menu/shell/mail_panel.h"
+#include "menu/progression/mail_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,12 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::progression::MailContentPanel;
+using menu::progression::MailItem;
+using menu::progression::MailObject;
+using menu::progression::MailPanel;
+using menu::progression::RewardCatalogue;
 namespace {
 
 using client::IsShown;

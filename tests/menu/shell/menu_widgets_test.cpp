@@ -8,13 +8,16 @@
 
 #include "client/matchmaking_screens.h"
 #include "gui/screen_parts.h"
-#include "menu/shell/news_panel.h"
+#include "menu/progression/news_panel.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::progression::NewsItem;
+using menu::progression::NewsObject;
 namespace {
 
 TEST(MenuWidgetsTest, RgbToHexWritesTwoUpperCaseDigitsPerChannel) {

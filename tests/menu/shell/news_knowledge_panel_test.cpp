@@ -4,8 +4,8 @@
 
 #include "client/client_screens.h"
 #include "core/user.h"
-#include "menu/shell/knowledge_panel.h"
-#include "menu/shell/news_panel.h"
+#include "menu/progression/knowledge_panel.h"
+#include "menu/progression/news_panel.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 #include "platform/task/completion_source.h"
@@ -18,6 +18,13 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::progression::IsAllowedNewsLink;
+using menu::progression::KnowledgeContentPanel;
+using menu::progression::KnowledgeObjectContent;
+using menu::progression::NewsContentPanel;
+using menu::progression::NewsObject;
+using menu::progression::NewsPanel;
 namespace {
 
 using client::IsShown;

@@ -1,7 +1,7 @@
 // The not-enough popup: the shop section follows the last opening, earlier
 // callers' actions never run again, the shared canvas stays while the chest
 // information is shown, and the season pass's flag.
-#include "menu/shell/not_enough_popup.h"
+#include "menu/economy/not_enough_popup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::economy::NotEnoughPopup;
 namespace {
 
 struct PopupWorld {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "menu/shell/event_quest_rows.h"
-#include "menu/shell/quest_rows.h"
+#include "menu/progression/event_quest_rows.h"
+#include "menu/progression/quest_rows.h"
 #include "platform/engine/game_object.h"
 #include "platform/task/task.h"
 #include "platform/ui/rect_transform.h"
@@ -16,6 +16,10 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace meta::progression {
+
+using menu::progression::CareerQuestItem;
+using menu::progression::CompositeQuestItem;
+using menu::progression::SubQuestItem;
 namespace {
 
 using nlohmann::json;

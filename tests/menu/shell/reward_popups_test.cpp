@@ -16,10 +16,10 @@
 #include "battle/screen/battle_art.h"
 #include "core/services/menu_actions.h"
 #include "core/user.h"
-#include "menu/shell/card_reward_ui.h"
-#include "menu/shell/chest_reward_popup.h"
-#include "menu/shell/reward_claim_popup.h"
-#include "menu/shell/reward_popups.h"
+#include "menu/economy/card_reward_ui.h"
+#include "menu/economy/chest_reward_popup.h"
+#include "menu/economy/reward_claim_popup.h"
+#include "menu/economy/reward_popups.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/reward_manager.h"
 #include "platform/render/atlas_file.h"
@@ -30,6 +30,12 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::economy::BuildRewardPopups;
+using menu::economy::ChestRewardClaimPopup;
+using menu::economy::LegendaryCardEffect;
+using menu::economy::RewardClaimPopup;
+using menu::economy::SummaryRowSizes;
 namespace {
 
 namespace ui = platform::ui;

@@ -1,7 +1,7 @@
 // The small reward widgets: the locked chest's lines and warnings, the
 // 8-second swap, the gold bank's grouping and its one claim per tap, and
 // the hint that restarts from its start.
-#include "menu/shell/reward_small_widgets.h"
+#include "menu/economy/reward_small_widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,12 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::economy::ConnectGoldBankNotice;
+using menu::economy::GoldBankGoldClaimNotificationPanel;
+using menu::economy::InitialEffectFire;
+using menu::economy::LockedChestRewardPopup;
+using menu::economy::NotificationTextPopup;
 namespace {
 
 void Advance(mtd::test::UiWorld& w, double seconds) {
@@ -101,7 +107,7 @@ TEST(GoldBankNoticeTest, TheSeasonPassScreensLastSeasonGoldShowsInTheNoticeAndIs
   mtd::test::UiWorld w;
   auto* screen = w.Add("Screen", {1080, 1920});
   auto* hud = w.Add("Hud", {1080, 1920});
-  auto* pass = w.Add("Pass")->AddComponent<meta::progression::SeasonPassPanel>();
+  auto* pass = w.Add("Pass")->AddComponent<menu::progression::SeasonPassPanel>();
   pass->Build(platform::ui::Rt(*screen), platform::ui::Rt(*hud), {});
   auto* notice = GoldBankGoldClaimNotificationPanel::Create(*w.root);
   ConnectGoldBankNotice(*pass, *notice);

@@ -10,9 +10,9 @@
 #include "core/managers.h"
 #include "core/service.h"
 #include "core/services/rewards.h"
-#include "menu/shell/knowledge_panel.h"
-#include "menu/shell/mail_panel.h"
-#include "menu/shell/news_panel.h"
+#include "menu/progression/knowledge_panel.h"
+#include "menu/progression/mail_panel.h"
+#include "menu/progression/news_panel.h"
 #include "menu/progression/season_pass_panel.h"
 #include "menu/progression/season_pass_widgets.h"
 #include "platform/ui/rect_transform.h"
@@ -21,6 +21,10 @@
 #include "tests/meta/economy/economy_doubles.h"
 
 namespace menu::shell {
+
+using menu::progression::KnowledgeObjectContent;
+using menu::progression::MailItem;
+using menu::progression::NewsObject;
 namespace {
 
 using client::IsShown;
@@ -212,9 +216,9 @@ TEST(SettingsMenuTest, TheNewsReadersGeneralAndSeasonPassButtonsOpenThePass) {
   auto* overlay = ui::CreateUiObject("PassOverlay", &ui::Rt(*gui::parts::Canvas("PassCanvas", 30)));
   ui::Rt(*overlay).Stretch();
   auto* hud = ui::CreateUiObject("PassHud", &ui::Rt(*overlay));
-  auto& pass = meta::liveops::BuildSeasonPass(s.f.world.runtime, [&s] { return s.f.flow.get(); }, ui::Rt(*overlay),
+  auto& pass = menu::progression::BuildSeasonPass(s.f.world.runtime, [&s] { return s.f.flow.get(); }, ui::Rt(*overlay),
                                               ui::Rt(*hud));
-  auto& screen = meta::liveops::SeasonPassScreen(pass);
+  auto& screen = menu::progression::SeasonPassScreen(pass);
   s.f.world.user->isPremium = false;
   NewsObject article;
   article.id = "offer";

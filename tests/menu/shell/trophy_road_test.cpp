@@ -1,7 +1,7 @@
 // The trophy road: its bars' arithmetic, the road's build and counts, the
 // new-item and new-arena checks, the pick popup's guard, and claims over real
 // HTTP against the local backend.
-#include "menu/shell/trophy_road_items.h"
+#include "menu/progression/trophy_road_items.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include "backend/user/user_api_manager.h"
 #include "battle/screen/battle_art.h"
 #include "core/user.h"
-#include "menu/shell/card_reward_ui.h"
-#include "menu/shell/card_pick_popups.h"
-#include "menu/shell/chest_info_popup.h"
-#include "menu/shell/showcase_panels.h"
+#include "menu/economy/card_reward_ui.h"
+#include "menu/economy/card_pick_popups.h"
+#include "menu/economy/chest_info_popup.h"
+#include "menu/economy/showcase_panels.h"
 #include "platform/base/settings_store.h"
 #include "platform/render/atlas_file.h"
 #include "platform/ui/rect_transform.h"
@@ -34,6 +34,14 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
+
+using menu::progression::BuildTrophyRoad;
+using menu::progression::TrophyArenaUnlock;
+using menu::progression::TrophyRewardParent;
+using menu::progression::TrophyRoadBar;
+using menu::progression::TrophyRoadMenuButton;
+using menu::progression::TrophyRoadPanel;
+using menu::progression::TrophyUnitUnlock;
 namespace {
 
 using core::TrophyReward;

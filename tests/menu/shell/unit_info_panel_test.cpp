@@ -20,7 +20,7 @@
 #include "meta/economy/deck_building_manager.h"
 #include "menu/shell/arena_popups.h"
 #include "menu/shell/ui_manager.h"
-#include "menu/shell/unit_info_panel.h"
+#include "menu/economy/unit_info_panel.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/client/flow_world.h"
@@ -34,6 +34,9 @@
 #include "battle/screen/battle_art.h"
 
 namespace meta::economy {
+
+using menu::economy::BuildUnitInfoPanel;
+using menu::economy::UnitInfoPanel;
 namespace {
 
 UnitSpec Spec(const char* name, const char* kind, float specVal, float upgradeVal, int32_t upgradeValType = 0) {

@@ -3,12 +3,12 @@
 // request; the backend's grant; a failure re-enabling the card), a claimable
 // chest claiming instead of opening its information, the badge and flag,
 // and a refresh that duplicates nothing.
-#include "menu/shop/daily_login.h"
+#include "menu/liveops/daily_login.h"
 
 #include <gtest/gtest.h>
 
 #include "battle/screen/battle_art.h"
-#include "menu/shell/chest_info_popup.h"
+#include "menu/economy/chest_info_popup.h"
 #include "platform/render/atlas_file.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -19,6 +19,11 @@
 #include "tests/menu/shop/login_test_world.h"
 
 namespace menu::shop {
+
+using menu::liveops::BuildDailyLogin;
+using menu::liveops::DailyContent;
+using menu::liveops::DailyLoginManager;
+using menu::liveops::kClaimableDailyRewardBg;
 namespace {
 
 namespace ui = platform::ui;

@@ -21,12 +21,12 @@
 #include "gui/screen_parts.h"
 #include "menu/liveops/leaderboard_panel.h"
 #include "menu/liveops/robust_event_panels.h"
-#include "menu/shell/mail_panel.h"
+#include "menu/progression/mail_panel.h"
 #include "menu/shell/ui_manager.h"
-#include "menu/shop/roulette_animation_panel.h"
-#include "menu/shop/seven_day_login.h"
-#include "menu/shop/shop_tiles.h"
-#include "menu/shop/thematic_roulette_panel.h"
+#include "menu/economy/roulette_animation_panel.h"
+#include "menu/liveops/seven_day_login.h"
+#include "menu/economy/shop_tiles.h"
+#include "menu/liveops/thematic_roulette_panel.h"
 #include "platform/anim/particle_effect.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/atlas_file.h"
@@ -40,6 +40,12 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shop {
+
+using menu::economy::RouletteAnimationPanel;
+using menu::economy::ShopContent;
+using menu::economy::ShopRoulette;
+using menu::liveops::BuildSevenDayLogin;
+using menu::liveops::ThematicLiveOpsRoulettePanel;
 namespace {
 
 namespace ui = platform::ui;
@@ -163,7 +169,7 @@ TEST(EffectsWindow, TheFirstPlacesPrizeFrameShinesAndTheMailReaderShowsRewardPic
   Window w;
   auto* prizesObject = ui::CreateUiObject("Prizes", w.canvas);
   ui::Rt(*prizesObject).Stretch();
-  auto* prizes = prizesObject->AddComponent<meta::liveops::LeaderBoardPrizesPanel>();
+  auto* prizes = prizesObject->AddComponent<menu::liveops::LeaderBoardPrizesPanel>();
   prizes->Build(ui::Rt(*prizesObject), 4);
   const char* labels[] = {"1", "2-3", "4-10", "11-50"};
   for (int b = 0; b < 4; ++b) prizes->SetPrizes(500 / (b + 1), 10, 0, 0, "", labels[b], b, false);
@@ -179,9 +185,9 @@ TEST(EffectsWindow, TheFirstPlacesPrizeFrameShinesAndTheMailReaderShowsRewardPic
 
   auto* host = ui::CreateUiObject("Settings", w.canvas);
   ui::Rt(*host).Stretch();
-  auto* reader = host->AddComponent<menu::shell::MailContentPanel>();
+  auto* reader = host->AddComponent<menu::progression::MailContentPanel>();
   reader->Build(ui::Rt(*host), {}, {}, {});
-  menu::shell::MailObject mail;
+  menu::progression::MailObject mail;
   mail.id = "gift";
   mail.title = "A gift to start";
   mail.htmlContent = "Here is gold, gems and a chest.";

@@ -1,7 +1,7 @@
 // Passive events at the menu's arrival: one popup per event not seen at the
 // last arrival, the upgrade discount of slash cash (and when it stays), and
 // the gold rush's countdown on the battle button.
-#include "menu/shop/passive_events.h"
+#include "menu/liveops/passive_events.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,12 @@
 #include "tests/menu/shop/login_test_world.h"
 
 namespace menu::shop {
+
+using menu::liveops::BuildPassiveEvents;
+using menu::liveops::PassiveEventManager;
+using menu::liveops::kActiveEventIDsKey;
+using menu::liveops::kKravoButtonWithIcon;
+using menu::liveops::kKravoButtonWithNoIcon;
 namespace {
 
 using Lobby = core::lobby::PassiveEventLobbyData;

@@ -2,7 +2,7 @@
 // popup's sizes and gem price colour, the carousel's order and the opened
 // promotion standing second, the mini slide taking only plain offers, and
 // the shop tile's layouts, percentages, whole-gem price and refills.
-#include "menu/shop/promotion_views.h"
+#include "menu/economy/promotion_views.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,14 @@
 #include "tests/support/source_files.h"
 
 namespace menu::shop {
+
+using menu::economy::PromotionCarousel;
+using menu::economy::PromotionDealShopItem;
+using menu::economy::PromotionMiniSlide;
+using menu::economy::PromotionMiniSlideShow;
+using menu::economy::PromotionPicture;
+using menu::economy::PromotionPopup;
+using menu::economy::UserPromotions;
 namespace {
 
 using meta::economy::PromotionLayout;

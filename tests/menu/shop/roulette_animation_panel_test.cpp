@@ -2,12 +2,12 @@
 // pin (wrapping round, at most 151 steps), the pin's ticking time for one
 // spin and ten, one finish however often it is closed, the card flight's
 // landings, and the smoke and shine particles.
-#include "menu/shop/roulette_animation_panel.h"
+#include "menu/economy/roulette_animation_panel.h"
 
 #include <gtest/gtest.h>
 
 #include "core/service.h"
-#include "menu/shop/shop_tiles.h"
+#include "menu/economy/shop_tiles.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -15,6 +15,10 @@
 #include "tests/support/ui/live_particles.h"
 
 namespace menu::shop {
+
+using menu::economy::CardMover;
+using menu::economy::RewardSlot;
+using menu::economy::RouletteAnimationPanel;
 namespace {
 
 using testing::ShopWorld;

@@ -3,7 +3,7 @@
 // pin, the dot and the queued popup, the end of the feature, claims over real
 // HTTP (one request a tap, the backend's grant, failed and malformed answers
 // granting nothing), and the close button after several claims.
-#include "menu/shop/seven_day_login.h"
+#include "menu/liveops/seven_day_login.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,11 @@
 #include "tests/support/ui/live_particles.h"
 
 namespace menu::shop {
+
+using menu::liveops::BuildSevenDayLogin;
+using menu::liveops::SevenDayContent;
+using menu::liveops::SevenDayLoginManager;
+using menu::liveops::kSevenDayPopupPriority;
 namespace {
 
 namespace ui = platform::ui;

@@ -18,7 +18,7 @@
 #include "core/user.h"
 #include "menu/progression/season_pass_widgets.h"
 #include "menu/shell/ui_manager.h"
-#include "menu/shop/seven_day_login.h"
+#include "menu/liveops/seven_day_login.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/atlas_file.h"
 #include "platform/render/renderer.h"
@@ -33,6 +33,9 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shop {
+
+using menu::liveops::BuildSevenDayLogin;
+using menu::liveops::SevenDayLoginManager;
 namespace {
 
 namespace engine = platform::engine;

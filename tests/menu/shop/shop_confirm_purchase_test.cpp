@@ -2,7 +2,7 @@
 // player's currency, the reward area of each form (the hero frame reset, a
 // chest's amount and info button), the card's upgrade state, and one buy
 // action per opening.
-#include "menu/shop/shop_confirm_purchase.h"
+#include "menu/economy/shop_confirm_purchase.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,9 @@
 #include "tests/menu/shop/shop_world.h"
 
 namespace menu::shop {
+
+using menu::economy::CardState;
+using menu::economy::ShopConfirmPurchase;
 namespace {
 
 using core::GenericRewardType;

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "menu/shell/ui_manager.h"
-#include "menu/shop/shop_page.h"
+#include "menu/economy/shop_page.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shop {
+
+using menu::economy::ShopContent;
+using menu::economy::ShopPage;
 namespace {
 
 using menu::shell::MainMenuCanvasPanel;

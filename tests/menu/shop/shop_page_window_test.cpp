@@ -10,8 +10,8 @@
 #include "battle/screen/battle_art.h"
 #include "gui/screen_parts.h"
 #include "core/user.h"
-#include "menu/shop/promotion_views.h"
-#include "menu/shop/shop_page.h"
+#include "menu/economy/promotion_views.h"
+#include "menu/economy/shop_page.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/atlas_file.h"
 #include "platform/render/renderer.h"
@@ -23,6 +23,11 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shop {
+
+using menu::economy::PromotionPopup;
+using menu::economy::ShopContent;
+using menu::economy::ShopPage;
+using menu::economy::UserPromotions;
 namespace {
 
 namespace ui = platform::ui;

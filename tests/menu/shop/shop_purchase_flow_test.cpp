@@ -17,10 +17,10 @@
 #include "gui/screen_parts.h"
 #include "menu/shell/arena_popups.h"
 #include "menu/shell/popup_manager.h"
-#include "menu/shop/promotion_page.h"
-#include "menu/shop/roulette_animation_panel.h"
-#include "menu/shop/shop_confirm_purchase.h"
-#include "menu/shop/shop_page.h"
+#include "menu/economy/promotion_page.h"
+#include "menu/economy/roulette_animation_panel.h"
+#include "menu/economy/shop_confirm_purchase.h"
+#include "menu/economy/shop_page.h"
 #include "meta/economy/promotion_manager.h"
 #include "meta/economy/shop_manager.h"
 #include "menu/liveops/robust_event_panels.h"
@@ -37,6 +37,11 @@
 #include "tests/support/ui/ui_driver.h"
 
 namespace menu::shop {
+
+using menu::economy::MakeShopContent;
+using menu::economy::PromotionDealShopItem;
+using menu::economy::PromotionPage;
+using menu::economy::ShopPage;
 namespace {
 
 using client::IsShown;
@@ -196,7 +201,7 @@ TEST(ShopPurchaseFlowTest, TheRouletteInfoButtonListsTheChancesHighestFirst) {
     auto* row = info->rouletteRewards[i];
     EXPECT_EQ(row->gameObject().activeSelf(), i < rewards.size()) << i;
     if (i < rewards.size()) {
-      EXPECT_EQ(row->probText->text(), meta::liveops::RewardProbContent::ProbText(rewards[i].probabilty)) << i;
+      EXPECT_EQ(row->probText->text(), menu::liveops::RewardProbContent::ProbText(rewards[i].probabilty)) << i;
     }
   }
   ASSERT_TRUE(PressButton("ShopRouletteInfoPopup/Frame/CloseButton"));

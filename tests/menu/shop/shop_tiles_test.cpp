@@ -2,7 +2,7 @@
 // look, one running timer on the ad chest, the card progress group, the gem
 // pack's double offer, the roulette strip (its drift and drag), and one
 // action per buy button.
-#include "menu/shop/shop_tiles.h"
+#include "menu/economy/shop_tiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,21 @@
 #include "tests/menu/shop/shop_world.h"
 
 namespace menu::shop {
+
+using menu::economy::CardProgress;
+using menu::economy::CardState;
+using menu::economy::DealPrice;
+using menu::economy::PriceOf;
+using menu::economy::ProgressOf;
+using menu::economy::ShopChest;
+using menu::economy::ShopDealResource;
+using menu::economy::ShopDealUnit;
+using menu::economy::ShopGem;
+using menu::economy::ShopGold;
+using menu::economy::ShopRoulette;
+using menu::economy::kFreeColour;
+using menu::economy::kGrayColour;
+using menu::economy::kRed;
 namespace {
 
 using testing::Lower;
@@ -287,7 +302,7 @@ TEST(ShopTilesTest, TheRouletteStripDriftsLeftWithoutEndAndKeepsItsSlotsInARow) 
   EXPECT_GE(round.front(), s.Centre() - 480 - 2);
   EXPECT_LE(round.back(), s.Centre() + 480 + 160);
   for (auto* slot : s.roulette->spinRewardObjects) EXPECT_TRUE(slot->gameObject().activeSelf());
-  EXPECT_EQ(s.roulette->scroll->velocity.x, -meta::liveops::InfiniteScroll::kIdleSpeed);
+  EXPECT_EQ(s.roulette->scroll->velocity.x, -menu::liveops::InfiniteScroll::kIdleSpeed);
 }
 
 TEST(ShopTilesTest, ASlotGoesRoundOnlyOutOfTheWindowsViewHoweverFewTheRewards) {
@@ -322,9 +337,9 @@ TEST(ShopTilesTest, AFingerDragsTheRouletteStripAndItSettlesBackIntoItsDrift) {
   // The strip followed the finger (a few frames of drift aside) ...
   EXPECT_NEAR(first.ScreenRect().center().x, before + 240, 30);
   // ... and the release flung it on to the right, faster than its drift.
-  EXPECT_GT(s.roulette->scroll->velocity.x, meta::liveops::InfiniteScroll::kIdleSpeed);
+  EXPECT_GT(s.roulette->scroll->velocity.x, menu::liveops::InfiniteScroll::kIdleSpeed);
   s.w.Run(4);
-  EXPECT_EQ(s.roulette->scroll->velocity.x, -meta::liveops::InfiniteScroll::kIdleSpeed);
+  EXPECT_EQ(s.roulette->scroll->velocity.x, -menu::liveops::InfiniteScroll::kIdleSpeed);
   const auto xs = SlotXs(*s.roulette);
   for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], 160, 1) << "gap " << i;
 }
@@ -335,7 +350,7 @@ TEST(ShopTilesTest, AnUpwardDragOnTheRouletteStripScrollsTheShopPage) {
   const auto from = platform::ui::Rt(s.roulette->scroll->gameObject()).ScreenRect().center();
   s.w.ui.driver->DragAt(from, from + platform::Vector2{0, 300}, 8);
   EXPECT_GT(std::abs(s.content->anchoredPosition().y - pageY), 100) << "the page did not scroll";
-  EXPECT_EQ(s.roulette->scroll->velocity.x, -meta::liveops::InfiniteScroll::kIdleSpeed) << "the strip took the drag";
+  EXPECT_EQ(s.roulette->scroll->velocity.x, -menu::liveops::InfiniteScroll::kIdleSpeed) << "the strip took the drag";
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <string>
 
 #include "core/user.h"
-#include "menu/shop/shop_tiles.h"
+#include "menu/economy/shop_tiles.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shop::testing {
+
+using menu::economy::CardState;
+using menu::economy::ShopContent;
 
 struct ShopWorld {
   ShopWorld() {

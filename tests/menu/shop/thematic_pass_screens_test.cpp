@@ -16,12 +16,12 @@
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "core/constants.h"
-#include "menu/shell/event_quest_rows.h"
-#include "menu/shell/quest_rows.h"
-#include "menu/shop/thematic_collection_panel.h"
-#include "menu/shop/thematic_pass_panel.h"
-#include "menu/shop/thematic_pass_popups.h"
-#include "menu/shop/thematic_quest_panel.h"
+#include "menu/progression/event_quest_rows.h"
+#include "menu/progression/quest_rows.h"
+#include "menu/liveops/thematic_collection_panel.h"
+#include "menu/liveops/thematic_pass_panel.h"
+#include "menu/liveops/thematic_pass_popups.h"
+#include "menu/liveops/thematic_quest_panel.h"
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "menu/progression/season_pass_ui_item.h"
 #include "menu/progression/season_pass_widgets.h"
@@ -40,6 +40,17 @@
 #include "tests/support/source_files.h"
 
 namespace menu::shop {
+
+using menu::liveops::CollectionCompletedPopup;
+using menu::liveops::EventPassShopButton;
+using menu::liveops::LiveOpsPassBuyPanel;
+using menu::liveops::LiveOpsPassInfoPanel;
+using menu::liveops::PassReward;
+using menu::liveops::RewardState;
+using menu::liveops::ThematicLiveOpsCollectionPanel;
+using menu::liveops::ThematicLiveOpsPassPanel;
+using menu::liveops::ThematicLiveOpsQuestPanel;
+using menu::liveops::ThemedPassTimeLeftText;
 namespace {
 
 using meta::liveops::ThematicLiveOpsManager;
@@ -102,8 +113,8 @@ TEST(ThemedPassRoad, TheShippedRoadGrowsThePoolAndShowsItsLevelsAndClaim) {
   EXPECT_EQ(road.row(0).levelText().text(), "1");
   EXPECT_EQ(road.row(11).levelText().text(), "12");
   // Only the last row is taller and has no separators.
-  EXPECT_FLOAT_EQ(road.row(11).rectTransform().sizeDelta().y, meta::progression::SeasonPassUIItem::kHeight + 60);
-  EXPECT_FLOAT_EQ(road.row(10).rectTransform().sizeDelta().y, meta::progression::SeasonPassUIItem::kHeight);
+  EXPECT_FLOAT_EQ(road.row(11).rectTransform().sizeDelta().y, menu::progression::SeasonPassUIItem::kHeight + 60);
+  EXPECT_FLOAT_EQ(road.row(10).rectTransform().sizeDelta().y, menu::progression::SeasonPassUIItem::kHeight);
   EXPECT_FALSE(road.row(11).separatorsShown());
   EXPECT_TRUE(road.row(10).separatorsShown());
   // 30 tokens: tier 1 (0 tokens) waits on the free track, the next level needs 40.

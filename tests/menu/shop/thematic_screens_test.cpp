@@ -19,13 +19,13 @@
 #include "core/user.h"
 #include "menu/liveops/robust_event_panels.h"
 #include "menu/shell/popup_manager.h"
-#include "menu/shop/roulette_animation_panel.h"
-#include "menu/shop/shop_confirm_purchase.h"
-#include "menu/shop/shop_page.h"
-#include "menu/shop/thematic_collection_panel.h"
-#include "menu/shop/thematic_event_popups.h"
-#include "menu/shop/thematic_roulette_panel.h"
-#include "menu/shop/thematic_shop_panel.h"
+#include "menu/economy/roulette_animation_panel.h"
+#include "menu/economy/shop_confirm_purchase.h"
+#include "menu/economy/shop_page.h"
+#include "menu/liveops/thematic_collection_panel.h"
+#include "menu/liveops/thematic_event_popups.h"
+#include "menu/liveops/thematic_roulette_panel.h"
+#include "menu/liveops/thematic_shop_panel.h"
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "platform/render/atlas_file.h"
 #include "platform/ui/graphic.h"
@@ -41,6 +41,26 @@
 #include "tests/support/ui/ui_driver.h"
 
 namespace menu::shop {
+
+using menu::economy::CardState;
+using menu::economy::MakeShopContent;
+using menu::economy::RewardPicture;
+using menu::economy::RewardSlot;
+using menu::economy::RouletteAnimationPanel;
+using menu::economy::ShopContent;
+using menu::economy::ShopDealResource;
+using menu::economy::ShopDealUnit;
+using menu::economy::kFreeColour;
+using menu::economy::kRed;
+using menu::liveops::CollectionPurchasePopup;
+using menu::liveops::LiveOpsRulesPopup;
+using menu::liveops::LiveOpsUnitCardDeal;
+using menu::liveops::RouletteCurrencyPurchasePopup;
+using menu::liveops::ThematicLiveOpsCollectionPanel;
+using menu::liveops::ThematicLiveOpsNavigationPanel;
+using menu::liveops::ThematicLiveOpsRoulettePanel;
+using menu::liveops::ThematicLiveOpsShopPanel;
+using menu::liveops::ThematicLiveOpsStartedPopUp;
 namespace {
 
 using meta::liveops::CurrencyOffer;
@@ -161,9 +181,9 @@ TEST(ThemedRouletteScreen, TheIdleStripFollowsAFingerThenGlidesLeftAgainWithHidd
   const float before = x(3);
   w.ui.driver->DragAt(from, from + platform::Vector2{300, 0}, 10);
   EXPECT_NEAR(x(3), before + 300, 30) << "the strip follows the finger";
-  EXPECT_GT(r->scroll->velocity.x, meta::liveops::InfiniteScroll::kIdleSpeed) << "and is flung on";
+  EXPECT_GT(r->scroll->velocity.x, menu::liveops::InfiniteScroll::kIdleSpeed) << "and is flung on";
   w.Run(4);
-  EXPECT_EQ(r->scroll->velocity.x, -meta::liveops::InfiniteScroll::kIdleSpeed) << "then glides left again";
+  EXPECT_EQ(r->scroll->velocity.x, -menu::liveops::InfiniteScroll::kIdleSpeed) << "then glides left again";
   // The shown slots stay one row a slot apart through the wraps; the hidden
   // ones never come round.
   std::vector<float> xs;

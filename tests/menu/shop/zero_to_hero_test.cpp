@@ -3,7 +3,7 @@
 // game-day turn, the point road's bar, the claims (two taps, one request;
 // the backend's grant) and their failures undone, the pin, the countdown and
 // the event's end; the road's and the missions' pictures in the shipped art.
-#include "menu/shop/zero_to_hero.h"
+#include "menu/liveops/zero_to_hero.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,15 @@
 #include "tests/support/source_files.h"
 
 namespace menu::shop {
+
+using menu::liveops::BuildZeroToHero;
+using menu::liveops::EvaluateZeroToHeroMission;
+using menu::liveops::ZeroToHeroManager;
+using menu::liveops::ZeroToHeroMissionPanel;
+using menu::liveops::ZeroToHeroProgress;
+using menu::liveops::ZeroToHeroRewardPanel;
+using menu::liveops::ZeroToHeroRoad;
+using menu::liveops::kGoldPouch;
 namespace {
 
 namespace ui = platform::ui;

@@ -22,6 +22,8 @@
 
 namespace meta::economy::testing {
 
+using meta::economy::EconomyManager;
+
 // Every listener of a currency change, one line per call in one shared order.
 struct RecordingListeners : core::QuestTallyServices,
                             core::QuestServices,

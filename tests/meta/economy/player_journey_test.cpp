@@ -24,7 +24,7 @@
 #include "core/player_records.h"
 #include "core/user.h"
 #include "meta/economy/card_manager.h"
-#include "meta/economy/chest_slot_manager.h"
+#include "meta/economy/chest_slots.h"
 #include "meta/economy/coop_reward_manager.h"
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/economy_manager.h"
@@ -35,7 +35,7 @@
 #include "meta/progression/mail_manager.h"
 #include "meta/progression/quest_manager.h"
 #include "meta/progression/trophy_road_manager.h"
-#include "menu/quests/quest_panel.h"
+#include "menu/progression/quest_panel.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
@@ -154,7 +154,7 @@ class Phone {
     canvas->AddComponent<platform::ui::CanvasScaler>();
     driver = std::make_unique<mtd::test::UiDriver>(runtime);
     auto& root = platform::ui::Rt(*canvas);
-    questScreen = progression::BuildQuestScreen(runtime, [this] { return f.flow.get(); }, root, &root);
+    questScreen = menu::progression::BuildQuestScreen(runtime, [this] { return f.flow.get(); }, root, &root);
     beginner = progression::BeginnerQuestManager::Instance();
     if (beginner) beginner->Initialize();
     driver->Step();
@@ -229,7 +229,7 @@ class Phone {
   std::shared_ptr<services::LocalAdSdk> sdk;
   std::unique_ptr<platform::render::HeadlessRenderer> renderer;
   std::unique_ptr<mtd::test::UiDriver> driver;
-  progression::QuestPanel* questScreen = nullptr;
+  menu::progression::QuestPanel* questScreen = nullptr;
   progression::BeginnerQuestManager* beginner = nullptr;
   ChestSlotManager* slots = nullptr;
   progression::TrophyRoadManager* road = nullptr;

@@ -11,6 +11,8 @@
 
 namespace meta::economy::testing {
 
+using meta::economy::ShopViews;
+
 struct RecordingShopViews : ShopViews {
   struct Deal {
     bool isCardDeal = false, isUnlocked = false;

@@ -26,6 +26,16 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace meta::liveops {
+
+using menu::liveops::BuildRobustEventScreensFor;
+using menu::liveops::CanonballPanel;
+using menu::liveops::ReobustEventMilestoneBar;
+using menu::liveops::RewardProbContent;
+using menu::liveops::RobustEventScreensOf;
+using menu::liveops::RobustQuestCanvas;
+using menu::liveops::RobustQuestMissionParent;
+using menu::liveops::RouletteAndGeneralPanel;
+using menu::liveops::TreasureHuntLayout;
 namespace {
 
 namespace ui = platform::ui;

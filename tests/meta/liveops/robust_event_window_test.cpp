@@ -28,6 +28,10 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace meta::liveops {
+
+using menu::liveops::BuildRobustEventScreensFor;
+using menu::liveops::ReadTreasureHuntLayout;
+using menu::liveops::RobustEventScreensOf;
 namespace {
 
 namespace ui = platform::ui;

@@ -17,7 +17,7 @@
 #include "core/service.h"
 #include "core/services/notifications.h"
 #include "core/services/rewards.h"
-#include "menu/shell/card_pick_popups.h"
+#include "menu/economy/card_pick_popups.h"
 #include "meta/economy/menu_economy.h"
 #include "meta/progression/mail_manager.h"
 #include "menu/progression/season_pass_panel.h"
@@ -36,6 +36,9 @@
 #include "tests/support/ui/ui_world.h"
 
 namespace meta::liveops {
+
+using menu::progression::BuildSeasonPass;
+using menu::progression::SeasonPassScreen;
 namespace {
 
 namespace ui = platform::ui;
@@ -59,7 +62,7 @@ struct RoadWorld {
   RoadWorld() {
     auto* screen = world.Add("Screen", {1080, 1920});
     auto* hud = world.Add("Hud", {1080, 1920});
-    panel = world.Add("Pass")->AddComponent<progression::SeasonPassPanel>();
+    panel = world.Add("Pass")->AddComponent<menu::progression::SeasonPassPanel>();
     panel->Build(ui::Rt(*screen), ui::Rt(*hud), {});
     pass = world.runtime.CreateGameObject("SeasonPassManager")->AddComponent<SeasonPassManager>();
     pass->Initialize(*panel, [] { return nullptr; }, &core::User::Instance);
@@ -97,7 +100,7 @@ struct RoadWorld {
   }
 
   mtd::test::UiWorld world;
-  progression::SeasonPassPanel* panel = nullptr;
+  menu::progression::SeasonPassPanel* panel = nullptr;
   SeasonPassManager* pass = nullptr;
 };
 
@@ -320,7 +323,7 @@ struct PassFlowWorld {
   std::shared_ptr<RecordingGrant> grant = std::make_shared<RecordingGrant>();
   std::shared_ptr<core::testing::RecordingAnalytics> analytics = std::make_shared<core::testing::RecordingAnalytics>();
   SeasonPassManager* pass = nullptr;
-  progression::SeasonPassPanel* panel = nullptr;
+  menu::progression::SeasonPassPanel* panel = nullptr;
   int notEnough = 0;
   std::function<void()> notEnoughClosing;
 };
@@ -394,9 +397,9 @@ TEST(SeasonPassFlow, AWaitingPickOffersThePlayersCardsClaimsTheChosenOneAndItsCl
 
   auto* canvas = ui::CreateUiObject("PickCanvas");
   canvas->AddComponent<ui::Canvas>();
-  auto* pick = menu::shell::CardRewardClaimPopup::Create(ui::Rt(*canvas));
+  auto* pick = menu::economy::CardRewardClaimPopup::Create(ui::Rt(*canvas));
   pick->highestArena = [] { return 1; };  // the first arena's starter units join the offer
-  menu::shell::ConnectPassCardPick(*w.panel, *pick, [&](int32_t row, bool premium) {
+  menu::economy::ConnectPassCardPick(*w.panel, *pick, [&](int32_t row, bool premium) {
     return w.pass->StateAt(row, premium) == S::Claimed;
   });
   mtd::test::UiDriver driver{w.f.world.runtime};
@@ -518,7 +521,7 @@ struct MenuPassWorld {
 
   client::FlowWorld f;
   mtd::test::UiDriver driver{f.world.runtime};
-  progression::SeasonPassPanel* panel = nullptr;
+  menu::progression::SeasonPassPanel* panel = nullptr;
   SeasonPassManager* pass = nullptr;
 };
 

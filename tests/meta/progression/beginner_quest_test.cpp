@@ -12,7 +12,7 @@
 #include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/services/rewards.h"
-#include "menu/shell/career_screens.h"
+#include "menu/progression/career_screens.h"
 #include "meta/progression/beginner_quest_manager.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -21,6 +21,10 @@
 #include "tests/meta/economy/economy_world.h"
 
 namespace meta::progression {
+
+using menu::progression::BeginnerQuestSection;
+using menu::progression::BuildBeginnerQuests;
+using menu::progression::CareerPanel;
 namespace {
 
 using nlohmann::json;

@@ -14,7 +14,7 @@
 #include "gui/screen_parts.h"
 #include "core/service.h"
 #include "core/services/rewards.h"
-#include "menu/shell/career_screens.h"
+#include "menu/progression/career_screens.h"
 #include "meta/progression/career_manager.h"
 #include "meta/progression/career_quest_tracker.h"
 #include "platform/base/log.h"
@@ -26,6 +26,9 @@
 #include "tests/support/source_files.h"
 
 namespace meta::progression {
+
+using menu::progression::BuildCareerPanel;
+using menu::progression::CareerPanel;
 namespace {
 
 using nlohmann::json;
