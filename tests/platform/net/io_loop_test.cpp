@@ -93,7 +93,7 @@ TEST(IoLoopTest, AHandOverFromAnotherThreadEndsTheSocketWait) {
   std::atomic<int64_t> ranAtFrame{-1};
   std::thread other;
   // The other thread starts from inside the wait.
-  boost::asio::post(loop->context(), [&] {
+  loop->Post([&] {
     other = std::thread([&] {
       runtime.dispatcher().Post([&] {
         ranAtFrame = runtime.time().frameCount();
