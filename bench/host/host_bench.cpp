@@ -182,6 +182,10 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     for (int i = 0; i < k; ++i) {
       const std::string user = "u" + std::to_string(i);
       process_test::WaitForText((b.dir / ("server" + std::to_string(i))).string(), "start ready!", 30);
+      // A bot match takes its match data once the bot's name has come; a
+      // join before that is refused, and the server would play on with no
+      // client.
+      process_test::WaitForText((b.dir / ("server" + std::to_string(i))).string(), "opponent_name", 30);
       clients.push_back(std::make_unique<Child>(
           std::vector<std::string>{MTD_CLIENT_PATH, "--connect", "127.0.0.1:" + std::to_string(ports[i]), "--protocol",
                                    "kcp", "--user", user, "--session", "ps-" + user, "--data",
