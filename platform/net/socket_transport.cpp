@@ -116,7 +116,10 @@ SocketTransportBase::~SocketTransportBase() {
 }
 
 void SocketTransportBase::StartThread() {
-  if (options_.loop || thread_.joinable()) return;
+  // On a loop: what the listen or connect started on the socket library
+  // (an accept that completed at once) runs in the loop's next round.
+  if (options_.loop) return options_.loop->NoteAsioWork();
+  if (thread_.joinable()) return;
   work_.emplace(io_.get_executor());
   thread_ = std::thread([this] { io_.run(); });
 }

@@ -122,7 +122,8 @@ class SocketTransportBase : public Transport {
 
  protected:
   boost::asio::io_context& io() { return io_; }
-  // Starts the io thread once (none on an IoLoop).
+  // Starts the io thread once (none on an IoLoop, whose next round runs
+  // what the listen or connect started).
   void StartThread();
   bool isServer() const { return server_; }
   // A client's connect: runs `start` on the io thread. On a loop, until the
