@@ -159,15 +159,24 @@ std::vector<int> Numbers(const std::vector<TransportEvent>& events) {
   return got;
 }
 
+// A KCP server listening on a loop of its own.
+class KcpOnALoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server.Listen("127.0.0.1:0").ok()); }
+  static KcpTransportOptions OnLoop(std::shared_ptr<IoLoop> loop) {
+    KcpTransportOptions o;
+    o.socket.loop = std::move(loop);
+    return o;
+  }
+
+  std::shared_ptr<IoLoop> loop = std::make_shared<IoLoop>();
+  KcpTransport server{OnLoop(loop)};
+};
+
 // The loop reads a socket until it is empty each time it finds it ready:
 // a burst of several receive batches queued while the loop did other work
 // arrives whole and in order from one look at the sockets.
-TEST(IoLoopTest, ABurstOfSeveralBatchesArrivesWholeAndInOrderFromOneLook) {
-  auto loop = std::make_shared<IoLoop>();
-  KcpTransportOptions o;
-  o.socket.loop = loop;
-  KcpTransport server(o);
-  ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
+TEST_F(KcpOnALoopTest, ABurstOfSeveralBatchesArrivesWholeAndInOrderFromOneLook) {
   RawKcpPeer peer(*loop, server.boundPort());
   ASSERT_TRUE(peer.Handshake());
   constexpr int kCount = 3 * static_cast<int>(UdpBatch::kCount) + 5;
@@ -184,12 +193,7 @@ TEST(IoLoopTest, ABurstOfSeveralBatchesArrivesWholeAndInOrderFromOneLook) {
 // A socket closed while datagrams wait in it leaves the loop's set: the
 // loop runs on without it, and the transport listens again on a fresh
 // socket that hears only its own peer.
-TEST(IoLoopTest, ASocketClosedWhileReadableLeavesTheLoopAndTheTransportListensAgain) {
-  auto loop = std::make_shared<IoLoop>();
-  KcpTransportOptions o;
-  o.socket.loop = loop;
-  KcpTransport server(o);
-  ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
+TEST_F(KcpOnALoopTest, ASocketClosedWhileReadableLeavesTheLoopAndTheTransportListensAgain) {
   {
     RawKcpPeer peer(*loop, server.boundPort());
     ASSERT_TRUE(peer.Handshake());
