@@ -94,11 +94,17 @@ struct KcpTransport::Impl {
   // and written directly. Off a loop the library's wait wakes the reads.
   bool Open() const { return fd >= 0 || socket.is_open(); }
   int Fd() { return fd >= 0 ? fd : socket.native_handle(); }
-  void Adopt() {
+  // False when the loop cannot watch the socket (it is then closed).
+  bool Adopt() {
     auto& loop = owner.options().loop;
-    if (!loop) return Receive();
+    if (!loop) {
+      Receive();
+      return true;
+    }
     fd = socket.release();
     watch = loop->Watch(fd, [this] { ReadAll(); });
+    if (watch < 0) CloseSocket();
+    return fd >= 0;
   }
   void CloseSocket() {
     if (fd >= 0) {
@@ -689,7 +695,7 @@ platform::Result<void> KcpTransport::Listen(std::string_view address) {
   boundPort_ = impl_->socket.local_endpoint().port();
   SetRole(true);
   impl_->server = true;
-  impl_->Adopt();
+  if (!impl_->Adopt()) return platform::Fail("kcp_listen", "cannot watch the socket on " + std::string(address));
   impl_->Tick();
   StartThread();
   return {};
@@ -713,7 +719,7 @@ platform::Result<void> KcpTransport::Connect(std::string_view address) {
                                     impl_->haveCookie = false;
                                     impl_->connecting = true;
                                     impl_->connectStart = impl_->Now();
-                                    impl_->Adopt();
+                                    if (!impl_->Adopt()) return QueueConnectFailed("cannot watch the socket");
                                     impl_->SendHello();
                                     impl_->Tick();
                                   });
