@@ -183,7 +183,9 @@ int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
   options.dataContent = &content;
 
   // SIGTERM reaches the session through the main thread's dispatcher: a
-  // watcher thread waits for it, the handler does nothing itself.
+  // watcher thread waits for it, the handler does nothing itself. The
+  // watcher sleeps until a signal comes (no wake-up on a timer); the end
+  // of the session sends it one of its own.
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
@@ -191,13 +193,12 @@ int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
   host::HostedServer server(std::move(options));
   std::atomic<bool> done{false};
   std::thread watcher([&] {
-    timespec wait{0, 100 * 1000 * 1000};
-    while (!done) {
-      if (sigtimedwait(&set, nullptr, &wait) == SIGTERM) server.RequestTermination();
-    }
+    int sig = 0;
+    while (sigwait(&set, &sig) == 0 && !done) server.RequestTermination();
   });
   auto result = network::match::RunHostedMatchServer(ServerOptions(args), content, MakeTransport, server);
   done = true;
+  pthread_kill(watcher.native_handle(), SIGTERM);
   watcher.join();
   platform::http::WaitForWorkers(2.0);
   if (!result.ok()) {

@@ -8,7 +8,9 @@
 //   each one's proportional share (PSS), and the worst 99th-percentile frame
 //   interval (a frame over 33 ms means the machine is full). build 0 is this
 //   build's server; build 1 the one MTD_BENCH_SERVER_BEFORE names (skipped
-//   without it), run in turn with it at each K.
+//   without it), run in turn with it at each K; build 2 runs both at once,
+//   every other server, and reports each build's CPU and wake-ups apart
+//   (the same load on both, which a shared machine's turns do not give).
 // - BM_WarmAllocation: POST /allocations to the supervisor with a whole warm
 //   pool of two (the answer, and until the server's session is ready);
 //   MTD_BENCH_SUPERVISOR runs another build of the supervisor.
@@ -25,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -152,11 +155,12 @@ struct Backend {
 
 void BM_BotMatchesAtOnce(benchmark::State& state) {
   const int k = static_cast<int>(state.range(0));
-  std::string program = bench_net::Program("MTD_BENCH_SERVER", MTD_SERVER_PATH);
-  if (state.range(1) == 1) {
-    program = bench_net::Program("MTD_BENCH_SERVER_BEFORE", "");
-    if (program.empty()) return state.SkipWithError("MTD_BENCH_SERVER_BEFORE names no server");
-  }
+  const std::string current = bench_net::Program("MTD_BENCH_SERVER", MTD_SERVER_PATH);
+  const std::string before = bench_net::Program("MTD_BENCH_SERVER_BEFORE", "");
+  // build 2: both builds at once, every other server, under the same load.
+  const bool mixed = state.range(1) == 2;
+  if (state.range(1) != 0 && before.empty()) return state.SkipWithError("MTD_BENCH_SERVER_BEFORE names no server");
+  auto programOf = [&](int i) { return state.range(1) == 1 || (mixed && i % 2 == 1) ? before : current; };
   Backend b("load");
   for (auto _ : state) {
     std::vector<int> ports;
@@ -169,7 +173,7 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
       const int port = FreeBasePort(ports);
       setenv("HOST_SDK_HTTP_PORT", std::to_string(sidecars.back()->port()).c_str(), 1);
       servers.push_back(
-          std::make_unique<Child>(b.ServerArgs(port, program), (b.dir / ("server" + std::to_string(i))).string()));
+          std::make_unique<Child>(b.ServerArgs(port, programOf(i)), (b.dir / ("server" + std::to_string(i))).string()));
     }
     for (int i = 0; i < k; ++i) {
       const std::string user = "u" + std::to_string(i);
@@ -182,6 +186,10 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     for (int i = 0; i < k; ++i) {
       const std::string user = "u" + std::to_string(i);
       process_test::WaitForText((b.dir / ("server" + std::to_string(i))).string(), "start ready!", 30);
+      // A bot match takes its match data once the bot's name has come; a
+      // join before that is refused, and the server would play on with no
+      // client.
+      process_test::WaitForText((b.dir / ("server" + std::to_string(i))).string(), "opponent_name", 30);
       clients.push_back(std::make_unique<Child>(
           std::vector<std::string>{MTD_CLIENT_PATH, "--connect", "127.0.0.1:" + std::to_string(ports[i]), "--protocol",
                                    "kcp", "--user", user, "--session", "ps-" + user, "--data",
@@ -190,16 +198,20 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     }
     for (int i = 0; i < k; ++i)
       process_test::WaitForText((b.dir / ("server" + std::to_string(i))).string(), "match started", 30);
-    std::vector<std::pair<double, double>> before;
-    for (auto& s : servers) before.push_back(ThreadCpu(s->pid()));
+    std::vector<std::pair<double, double>> cpuBefore;
+    for (auto& s : servers) cpuBefore.push_back(ThreadCpu(s->pid()));
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(20));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     double cpu = 0, switches = 0, rss = 0, peak = 0, pss = 0;
+    // Mixed: [0] this build's servers, [1] the build before's.
+    std::array<double, 2> groupCpu{}, groupSwitches{};
     for (int i = 0; i < k; ++i) {
       const auto after = ThreadCpu(servers[i]->pid());
-      cpu += (after.first - before[i].first) / wall;
-      switches += (after.second - before[i].second) / wall;
+      cpu += (after.first - cpuBefore[i].first) / wall;
+      switches += (after.second - cpuBefore[i].second) / wall;
+      groupCpu[static_cast<size_t>(i % 2)] += (after.first - cpuBefore[i].first) / wall;
+      groupSwitches[static_cast<size_t>(i % 2)] += (after.second - cpuBefore[i].second) / wall;
       rss += Resident(servers[i]->pid());
       const auto [hwm, share] = PeakAndPss(servers[i]->pid());
       peak = std::max(peak, hwm);
@@ -223,6 +235,13 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     state.counters["cpu_ms_per_match_second"] = 1000 * cpu / k;
     state.counters["switches_per_match_second"] = switches / k;
     state.counters["matches_per_core_by_cpu"] = cpu > 0 ? k / cpu : 0;
+    if (mixed) {
+      const double half = k / 2.0;
+      state.counters["cpu_ms_per_match_second_this"] = 1000 * groupCpu[0] / half;
+      state.counters["cpu_ms_per_match_second_before"] = 1000 * groupCpu[1] / half;
+      state.counters["switches_per_match_second_this"] = groupSwitches[0] / half;
+      state.counters["switches_per_match_second_before"] = groupSwitches[1] / half;
+    }
   }
 }
 // Each K with this build, then with the one before: the two alternate.
@@ -230,7 +249,7 @@ BENCHMARK(BM_BotMatchesAtOnce)
     ->ArgNames({"k", "build"})
     ->Apply([](benchmark::internal::Benchmark* b) {
       for (int k : {4, 8, 16, 32})
-        for (int build : {0, 1}) b->Args({k, build});
+        for (int build : {0, 1, 2}) b->Args({k, build});
     })
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

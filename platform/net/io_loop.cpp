@@ -1,36 +1,164 @@
 #include "platform/net/io_loop.h"
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+#include <type_traits>
+
+#include <boost/asio/detail/reactor.hpp>
 #include <boost/asio/post.hpp>
 
 namespace platform::net {
 
-IoLoop::IoLoop() : work_(io_.get_executor()) {}
+namespace {
+
+// The socket library's reactor keeps its epoll descriptor to itself; the
+// loop reads it through the rule that an explicit instantiation's
+// arguments are not access-checked, so that the library's set can sit in
+// the loop's as one descriptor.
+using Reactor = boost::asio::detail::epoll_reactor;
+static_assert(std::is_same_v<boost::asio::detail::reactor, Reactor>, "the socket library must use epoll");
+int Reactor::*ReactorEpollFd();
+template <int Reactor::*Member>
+struct ReactorEpollFdAccess {
+  friend int Reactor::*ReactorEpollFd() { return Member; }
+};
+template struct ReactorEpollFdAccess<&Reactor::epoll_fd_>;
+
+// A watcher's id in the epoll set's data; the two below are no watcher's.
+constexpr uint64_t kWakeTag = 0;
+constexpr uint64_t kAsioTag = ~uint64_t{0};
+
+}  // namespace
+
+IoLoop::IoLoop() : work_(io_.get_executor()) {
+  epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (epoll_ < 0 || wakeFd_ < 0)
+    throw std::system_error(errno, std::generic_category(), "the frame loop's epoll set");
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = kWakeTag;
+  ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &ev);
+  const int asio = boost::asio::use_service<Reactor>(io_).*ReactorEpollFd();
+  ev.data.u64 = kAsioTag;
+  if (asio >= 0 && ::epoll_ctl(epoll_, EPOLL_CTL_ADD, asio, &ev) == 0) asioFd_ = asio;
+}
+
+IoLoop::~IoLoop() {
+  if (epoll_ >= 0) ::close(epoll_);
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
 
 bool IoLoop::RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal* wake) {
-  // Each round runs one handler, or waits on the sockets (one epoll wait,
-  // timed out at the deadline or at the earliest alarm), or fires the
-  // alarms that are due. While it runs, a hand-over from another thread
-  // must end the wait (Interrupt); one made meanwhile on this thread needs
-  // nothing more than its flag.
+  // Each round runs the socket library's due work, or the alarms that are
+  // due, or waits on the loop's set once (timed out at the deadline or at
+  // the earliest alarm) and runs what it found. While it runs, a hand-over
+  // from another thread must end the wait (Interrupt); one made meanwhile
+  // on this thread needs nothing more than its flag.
   waiting_.store(true);
   struct Done {
     std::atomic<bool>& waiting;
     ~Done() { waiting.store(false); }
   } done{waiting_};
+  using namespace std::chrono;
   while (true) {
     if (wake && wake->TakeRaised()) return true;
+    RunAsio();
+    if (FireDue()) continue;
     auto until = deadline;
     for (const auto& [id, a] : alarms_)
       if (a.set && a.at < until) until = a.at;
-    if (io_.run_one_until(until) > 0) continue;
-    // `until` has passed.
-    if (FireDue()) continue;
-    if (std::chrono::steady_clock::now() >= deadline) return wake && wake->TakeRaised();
+    const auto now = steady_clock::now();
+    if (now >= deadline) return wake && wake->TakeRaised();
+    // Rounded up: a wait that ends early only comes back here.
+    auto ms = until > now ? duration_cast<milliseconds>(until - now + microseconds(999)).count() : 0;
+    if (foreign_ > 0 || asioFd_ < 0) ms = std::min<decltype(ms)>(ms, 1);
+    WaitOnce(static_cast<int>(std::min<decltype(ms)>(ms, 60 * 60 * 1000)));
   }
 }
 
-void IoLoop::Poll() {
+bool IoLoop::WaitOnce(int timeoutMs) {
+  std::array<epoll_event, 32> events;
+  int n;
+  do {
+    n = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), timeoutMs);
+  } while (n < 0 && errno == EINTR);
+  for (int i = 0; i < n; ++i) {
+    const uint64_t tag = events[static_cast<size_t>(i)].data.u64;
+    if (tag == kWakeTag) {
+      uint64_t count;
+      [[maybe_unused]] auto r = ::read(wakeFd_, &count, sizeof count);
+      continue;
+    }
+    if (tag == kAsioTag) {
+      NoteAsioWork();
+      continue;
+    }
+    // One watcher's work may end another's (or its own) watch.
+    const uint32_t what = events[static_cast<size_t>(i)].events;
+    auto it = watchers_.find(static_cast<int>(tag));
+    if (it != watchers_.end() && (what & (EPOLLIN | EPOLLERR | EPOLLHUP)) && it->second.readable) {
+      auto readable = it->second.readable;
+      readable();
+    }
+    it = watchers_.find(static_cast<int>(tag));
+    if (it != watchers_.end() && (what & (EPOLLOUT | EPOLLERR)) && it->second.writable) {
+      auto writable = it->second.writable;
+      writable();
+    }
+  }
+  return n > 0;
+}
+
+void IoLoop::RunAsio() {
+  if (asioFd_ >= 0 && foreign_ == 0 && !asioDue_.exchange(false)) return;
   io_.poll();
+}
+
+int IoLoop::Watch(int fd, std::function<void()> readable) {
+  const int id = nextWatcher_++;
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = static_cast<uint64_t>(id);
+  if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) return -1;
+  watchers_[id] = Watcher{fd, std::move(readable), {}};
+  return id;
+}
+
+void IoLoop::WatchWrites(int id, std::function<void()> writable) {
+  auto it = watchers_.find(id);
+  if (it == watchers_.end() || static_cast<bool>(it->second.writable) == static_cast<bool>(writable)) {
+    if (it != watchers_.end()) it->second.writable = std::move(writable);
+    return;
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN | (writable ? EPOLLOUT : 0u);
+  ev.data.u64 = static_cast<uint64_t>(id);
+  ::epoll_ctl(epoll_, EPOLL_CTL_MOD, it->second.fd, &ev);
+  it->second.writable = std::move(writable);
+}
+
+void IoLoop::Unwatch(int id) {
+  auto it = watchers_.find(id);
+  if (it == watchers_.end()) return;
+  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second.fd, nullptr);
+  watchers_.erase(it);
+}
+
+void IoLoop::Post(std::function<void()> fn) {
+  boost::asio::post(io_, std::move(fn));
+  NoteAsioWork();
+  Interrupt();
+}
+
+void IoLoop::Poll() {
+  WaitOnce(0);
+  RunAsio();
   FireDue();
 }
 
@@ -71,7 +199,9 @@ bool IoLoop::FireDue() {
 void IoLoop::Interrupt() {
   // The flag was raised before this reads `waiting_`, and RunUntil looks at
   // the flag after it set `waiting_`: one of them sees the other.
-  if (waiting_.load()) boost::asio::post(io_, [] {});
+  if (!waiting_.load()) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] auto r = ::write(wakeFd_, &one, sizeof one);
 }
 
 namespace {

@@ -4,6 +4,13 @@
 // sockets with the next frame's due time as its time-out. A datagram, a
 // timer or a hand-over from another thread (the Runtime's dispatcher) ends
 // the wait early; the frame comes when it is due.
+//
+// The wait is the loop's own epoll set, level-triggered: the sockets a
+// transport reads itself (KCP's UDP socket, see Watch) stay in it from
+// their open to their close, so a receive costs no system call to re-arm
+// its wait. The socket library's own set (TCP, websocket, its timers) sits
+// in it as one more descriptor, and the library runs only when that set
+// has something ready or work was queued for it.
 #pragma once
 
 #include <atomic>
@@ -27,7 +34,30 @@ class IoLoop {
   IoLoop(const IoLoop&) = delete;
   IoLoop& operator=(const IoLoop&) = delete;
 
+  ~IoLoop();
+
+  // Sockets and timers of the socket library are made on it. A handler
+  // queued on it from outside its own handlers (a post, an operation that
+  // completes at once) runs once NoteAsioWork (or Post) says so.
   boost::asio::io_context& context() { return io_; }
+  // Any thread: runs `fn` on the loop's thread, in its wait or the next.
+  void Post(std::function<void()> fn);
+  // The owner's thread: work was queued on the context outside its
+  // handlers; it runs before the loop next waits.
+  void NoteAsioWork() { asioDue_.store(true); }
+  // The owner's thread: while held, work of the context may complete on
+  // another thread (a name look-up), which cannot end the wait; the loop
+  // then looks at the context every millisecond.
+  void HoldForeignWork() { ++foreign_; }
+  void ReleaseForeignWork() { foreign_ -= foreign_ > 0 ? 1 : 0; }
+
+  // Descriptors the loop reads itself (level-triggered): `readable` runs
+  // inside RunUntil or Poll whenever `fd` holds data, until it has been
+  // read. The owner's thread only; Unwatch before the descriptor closes.
+  int Watch(int fd, std::function<void()> readable);
+  // Also when `fd` takes writes (null: no longer).
+  void WatchWrites(int id, std::function<void()> writable);
+  void Unwatch(int id);
 
   // The owner's thread: runs socket work until `deadline`. True as soon as
   // `wake` (when given) is raised, the flag then cleared; false once the
@@ -57,6 +87,26 @@ class IoLoop {
   };
   // Fires the alarms whose time has come; false when none had.
   bool FireDue();
+  // One epoll wait of at most `timeoutMs`, and what it found run; false
+  // when nothing was ready.
+  bool WaitOnce(int timeoutMs);
+  // Runs the context's ready handlers when work is due there.
+  void RunAsio();
+
+  struct Watcher {
+    int fd = -1;
+    std::function<void()> readable, writable;
+  };
+  int epoll_ = -1;
+  // Written to end a wait from another thread.
+  int wakeFd_ = -1;
+  // The socket library's epoll set, watched as one descriptor (-1: it
+  // could not be, and the library runs every round).
+  int asioFd_ = -1;
+  std::map<int, Watcher> watchers_;
+  int nextWatcher_ = 1;
+  std::atomic<bool> asioDue_{true};
+  int foreign_ = 0;
 
   std::atomic<bool> waiting_{false};
   std::map<int, Alarm> alarms_;

@@ -1,7 +1,12 @@
 #include "platform/net/kcp_transport.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <random>
 
@@ -73,14 +78,44 @@ struct KcpTransport::Impl {
     convSeed.seed(rd());
     if (auto& loop = owner.options().loop) {
       alarm = loop->AddAlarm([this] {
-        if (!socket.is_open()) return;
+        if (!Open()) return;
         armed = false;
         Tick();
       });
     }
   }
   ~Impl() {
+    CloseSocket();
     if (alarm > 0) owner.options().loop->RemoveAlarm(alarm);
+  }
+
+  // On a loop the socket leaves the socket library once it is open: the
+  // loop's own set watches it from then until its close, and it is read
+  // and written directly. Off a loop the library's wait wakes the reads.
+  bool Open() const { return fd >= 0 || socket.is_open(); }
+  int Fd() { return fd >= 0 ? fd : socket.native_handle(); }
+  // False when the loop cannot watch the socket (it is then closed).
+  bool Adopt() {
+    auto& loop = owner.options().loop;
+    if (!loop) {
+      Receive();
+      return true;
+    }
+    fd = socket.release();
+    watch = loop->Watch(fd, [this] { ReadAll(); });
+    if (watch < 0) CloseSocket();
+    return fd >= 0;
+  }
+  void CloseSocket() {
+    if (fd >= 0) {
+      owner.options().loop->Unwatch(watch);
+      ::close(fd);
+      fd = -1;
+      watch = -1;
+      held.clear();
+    }
+    boost::system::error_code ignored;
+    socket.close(ignored);
   }
 
   uint32_t Now() const {
@@ -104,40 +139,71 @@ struct KcpTransport::Impl {
     return static_cast<uint32_t>(h ^ (h >> 32));
   }
 
+  using Parts = std::span<const std::span<const uint8_t>>;
+
   // A datagram leaves at once when the socket takes it (almost always); only
   // a full send buffer makes it wait, in a copy, for the socket to drain.
-  template <typename Buffers>
-  void SendBuffers(const udp::endpoint& to, const Buffers& buffers) {
-    if (rounds > 0 && Batched(to, buffers)) return;
-    boost::system::error_code ec;
-    socket.send_to(buffers, to, 0, ec);
-    if (ec != asio::error::would_block && ec != asio::error::try_again) return;
-    auto copy = std::make_shared<std::vector<uint8_t>>(asio::buffer_size(buffers));
-    asio::buffer_copy(asio::buffer(*copy), buffers);
-    socket.async_send_to(asio::buffer(*copy), to, [copy](const boost::system::error_code&, size_t) {});
+  void SendParts(const udp::endpoint& to, Parts parts) {
+    if (!Open()) return;
+    if (rounds > 0 && Batched(to, parts)) return;
+    if (!SendNow(to, parts)) Hold(to, parts);
   }
 
-  void SendTo(const udp::endpoint& to, const std::vector<uint8_t>& bytes) { SendBuffers(to, asio::buffer(bytes)); }
+  void SendTo(const udp::endpoint& to, const std::vector<uint8_t>& bytes) {
+    const std::span<const uint8_t> one(bytes);
+    SendParts(to, Parts(&one, 1));
+  }
+
+  // False when the socket cannot take it now; a datagram it refuses for
+  // good is lost, as on the wire.
+  bool SendNow(const udp::endpoint& to, Parts parts) {
+    std::array<iovec, 2> iov{};
+    size_t n = 0;
+    for (auto p : parts)
+      if (n < iov.size()) iov[n++] = {const_cast<uint8_t*>(p.data()), p.size()};
+    msghdr h{};
+    h.msg_name = const_cast<sockaddr*>(to.data());
+    h.msg_namelen = static_cast<socklen_t>(to.size());
+    h.msg_iov = iov.data();
+    h.msg_iovlen = n;
+    ssize_t r;
+    do {
+      r = ::sendmsg(Fd(), &h, MSG_DONTWAIT);
+    } while (r < 0 && errno == EINTR);
+    return r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+
+  // Waits, in a copy, until the socket takes writes again: on a loop in
+  // `held`, sent in order once the loop finds the socket writable.
+  void Hold(const udp::endpoint& to, Parts parts) {
+    auto copy = std::make_shared<std::vector<uint8_t>>();
+    for (auto p : parts) copy->insert(copy->end(), p.begin(), p.end());
+    if (fd < 0) {
+      socket.async_send_to(asio::buffer(*copy), to, [copy](const boost::system::error_code&, size_t) {});
+      return;
+    }
+    held.emplace_back(to, std::move(*copy));
+    owner.options().loop->WatchWrites(watch, [this] { SendHeld(); });
+  }
+  void SendHeld() {
+    while (!held.empty()) {
+      const std::span<const uint8_t> one(held.front().second);
+      if (!SendNow(held.front().first, Parts(&one, 1))) return;
+      held.pop_front();
+    }
+    owner.options().loop->WatchWrites(watch, nullptr);
+  }
 
   // Inside a round of the socket thread's work (a receive, a tick, a flush)
   // the datagrams wait in `batch` and leave together at the round's end.
-  template <typename Buffers>
-  bool Batched(const udp::endpoint& to, const Buffers& buffers) {
-    std::array<std::span<const uint8_t>, 2> parts;
-    size_t n = 0;
-    for (auto it = asio::buffer_sequence_begin(buffers); it != asio::buffer_sequence_end(buffers) && n < 2; ++it)
-      parts[n++] = {static_cast<const uint8_t*>(it->data()), it->size()};
-    const std::span<const std::span<const uint8_t>> all(parts.data(), n);
-    if (batch.Queue(to, all)) return true;
+  bool Batched(const udp::endpoint& to, Parts parts) {
+    if (batch.Queue(to, parts)) return true;
     SendBatch();
-    return batch.Queue(to, all);
+    return batch.Queue(to, parts);
   }
   void SendBatch() {
-    if (batch.empty() || !socket.is_open()) return;
-    batch.Flush(socket.native_handle(), [this](const udp::endpoint& to, std::span<const uint8_t> d) {
-      auto copy = std::make_shared<std::vector<uint8_t>>(d.begin(), d.end());
-      socket.async_send_to(asio::buffer(*copy), to, [copy](const boost::system::error_code&, size_t) {});
-    });
+    if (batch.empty() || !Open()) return;
+    batch.Flush(Fd(), [this](const udp::endpoint& to, std::span<const uint8_t> d) { Hold(to, Parts(&d, 1)); });
   }
   struct Round {
     explicit Round(Impl& impl) : impl(impl) { ++impl.rounds; }
@@ -162,8 +228,8 @@ struct KcpTransport::Impl {
     c->kcp = std::make_unique<kcp::Kcp>(conv, config, [this, raw](std::span<const uint8_t> d) {
       static constexpr uint8_t kind = RELIABLE;
       raw->lastSend = Now();
-      const std::array<asio::const_buffer, 2> parts{asio::buffer(&kind, 1), asio::buffer(d.data(), d.size())};
-      SendBuffers(raw->peer, parts);
+      const std::array<std::span<const uint8_t>, 2> parts{std::span<const uint8_t>(&kind, 1), d};
+      SendParts(raw->peer, parts);
     });
     c->stranger = stranger;
     if (stranger) c->kcp->SetReceiveWindow(std::min(kStrangerWindow, config.rcvWnd));
@@ -175,7 +241,7 @@ struct KcpTransport::Impl {
 
   void Close(std::shared_ptr<Conn> c, bool tellPeer) {
     if (c->closed) return;
-    if (tellPeer && c->flushQueued && socket.is_open()) {
+    if (tellPeer && c->flushQueued && Open()) {
       // Messages handed over before the close leave ahead of it.
       c->kcp->Update(Now());
       c->kcp->Flush();
@@ -185,9 +251,9 @@ struct KcpTransport::Impl {
       // Sent at once, after what the round queued: the socket may close
       // right after.
       SendBatch();
-      boost::system::error_code ignored;
       auto bye = Control(DISCONNECT, c->conv);
-      socket.send_to(asio::buffer(bye), c->peer, 0, ignored);
+      const std::span<const uint8_t> one(bye);
+      if (Open()) SendNow(c->peer, Parts(&one, 1));
     }
     if (server) Remember(*c);
     byId.erase(c->id);
@@ -205,22 +271,26 @@ struct KcpTransport::Impl {
   // conversation, changes nothing: its source address may be forged.
   void Drop() { owner.dropped_.fetch_add(1, std::memory_order_relaxed); }
 
-  // Everything the socket holds is read in few calls when it wakes.
+  // Off a loop: the library's wait, one at a time.
   void Receive() {
     socket.async_wait(udp::socket::wait_read, [this](const boost::system::error_code& ec) {
       if (ec == asio::error::operation_aborted || !socket.is_open()) return;
-      {
-        Round round(*this);
-        for (size_t n = UdpBatch::kCount; n == UdpBatch::kCount && socket.is_open();) {
-          n = batch.Receive(socket.native_handle());
-          for (size_t i = 0; i < n && socket.is_open(); ++i) {
-            from = batch.From(i);
-            if (!batch.Data(i).empty()) Handle(batch.Data(i));
-          }
-        }
-      }
+      ReadAll();
       if (socket.is_open()) Receive();
     });
+  }
+
+  // Everything the socket holds is read in few calls when it wakes, in the
+  // order it came; what the round sends leaves together at its end.
+  void ReadAll() {
+    Round round(*this);
+    for (size_t n = UdpBatch::kCount; n == UdpBatch::kCount && Open();) {
+      n = batch.Receive(Fd());
+      for (size_t i = 0; i < n && Open(); ++i) {
+        from = batch.From(i);
+        if (!batch.Data(i).empty()) Handle(batch.Data(i));
+      }
+    }
   }
 
   void Handle(std::span<const uint8_t> d) {
@@ -413,7 +483,7 @@ struct KcpTransport::Impl {
   // it was set for: a deadline that moved away (a resend acknowledged in
   // time) costs no wake-up.
   void Arm() {
-    if (!socket.is_open()) return;
+    if (!Open()) return;
     const uint32_t now = Now();
     std::optional<uint32_t> due;
     auto take = [&](uint32_t t) { due = due ? Earlier(*due, t, now) : t; };
@@ -439,7 +509,7 @@ struct KcpTransport::Impl {
     }
     timer.expires_after(std::chrono::milliseconds(wait));
     timer.async_wait([this, generation = ++armings](const boost::system::error_code& ec) {
-      if (ec || generation != armings || !socket.is_open()) return;
+      if (ec || generation != armings || !Open()) return;
       armed = false;
       Tick();
     });
@@ -503,7 +573,7 @@ struct KcpTransport::Impl {
     const uint32_t now = Now();
     for (auto& c : flushing) {
       c->flushQueued = false;
-      if (c->closed || !socket.is_open()) continue;
+      if (c->closed || !Open()) continue;
       c->kcp->Update(now);
       c->kcp->Flush();
     }
@@ -524,6 +594,11 @@ struct KcpTransport::Impl {
 
   KcpTransport& owner;
   udp::socket socket;
+  // On a loop: the socket's descriptor once open, its watch, and what waits
+  // for the socket to take writes again.
+  int fd = -1;
+  int watch = -1;
+  std::deque<std::pair<udp::endpoint, std::vector<uint8_t>>> held;
   asio::steady_timer timer;
   // The loop's alarm that stands for `timer` on an IoLoop (0: none).
   int alarm = 0;
@@ -620,7 +695,7 @@ platform::Result<void> KcpTransport::Listen(std::string_view address) {
   boundPort_ = impl_->socket.local_endpoint().port();
   SetRole(true);
   impl_->server = true;
-  impl_->Receive();
+  if (!impl_->Adopt()) return platform::Fail("kcp_listen", "cannot watch the socket on " + std::string(address));
   impl_->Tick();
   StartThread();
   return {};
@@ -630,7 +705,7 @@ platform::Result<void> KcpTransport::Connect(std::string_view address) {
   auto parsed = ParseSocketAddress(address, port());
   if (!parsed) return platform::Fail("kcp_address", "bad address " + std::string(address));
   SetRole(false);
-  asio::post(io(), [this, host = parsed->host, port = parsed->port] {
+  PostConnect([this, host = parsed->host, port = parsed->port] {
     impl_->resolver.async_resolve(udp::v4(), host, std::to_string(port),
                                   [this](const boost::system::error_code& ec, udp::resolver::results_type results) {
                                     if (ec || results.empty()) return QueueConnectFailed("cannot resolve");
@@ -644,8 +719,8 @@ platform::Result<void> KcpTransport::Connect(std::string_view address) {
                                     impl_->haveCookie = false;
                                     impl_->connecting = true;
                                     impl_->connectStart = impl_->Now();
+                                    if (!impl_->Adopt()) return QueueConnectFailed("cannot watch the socket");
                                     impl_->SendHello();
-                                    impl_->Receive();
                                     impl_->Tick();
                                   });
   });
@@ -705,12 +780,11 @@ void KcpTransport::SocketCloseAll() {
   }
   impl_->connecting = false;
   impl_->flushing.clear();
-  boost::system::error_code ignored;
   impl_->Disarm();
   impl_->timer.cancel();
   ++impl_->armings;
   impl_->resolver.cancel();
-  impl_->socket.close(ignored);
+  impl_->CloseSocket();
 }
 
 }  // namespace platform::net

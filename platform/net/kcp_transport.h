@@ -79,6 +79,7 @@ class KcpTransport final : public detail::SocketTransportBase {
   void SocketSendsDone() override;
   void SocketCloseAll() override;
   void SocketAdmitted(int connectionId) override;
+  bool SocketsOnLibrary() const override { return !options().loop; }
 
   KcpTransportOptions kcpOptions_;
   std::atomic<uint64_t> dropped_{0};

@@ -95,10 +95,16 @@ SocketTransportBase::SocketTransportBase(SocketTransportOptions options)
       ownIo_(options_.loop ? nullptr : std::make_unique<boost::asio::io_context>()),
       io_(options_.loop ? options_.loop->context() : *ownIo_),
       joinTimer_(io_) {
-  if (options_.loop) drainAlarm_ = options_.loop->AddAlarm([this] { DrainOutgoing(); });
+  if (options_.loop)
+    drainAlarm_ = options_.loop->AddAlarm([this] {
+      DrainOutgoing();
+      // What the sends started on the library completes in its next round.
+      if (SocketsOnLibrary()) options_.loop->NoteAsioWork();
+    });
 }
 
 SocketTransportBase::~SocketTransportBase() {
+  EndConnectWatch();
   if (drainAlarm_ > 0) options_.loop->RemoveAlarm(drainAlarm_);
   // Subclasses call Shutdown in their own destructor, while their sockets
   // still exist; this only makes sure the thread is gone.
@@ -110,7 +116,10 @@ SocketTransportBase::~SocketTransportBase() {
 }
 
 void SocketTransportBase::StartThread() {
-  if (options_.loop || thread_.joinable()) return;
+  // On a loop: what the listen or connect started on the socket library
+  // (an accept that completed at once) runs in the loop's next round.
+  if (options_.loop) return options_.loop->NoteAsioWork();
+  if (thread_.joinable()) return;
   work_.emplace(io_.get_executor());
   thread_ = std::thread([this] { io_.run(); });
 }
@@ -179,7 +188,26 @@ void SocketTransportBase::Admit(int connectionId) {
     if (it == open_.end() || it->second.joined || shutDown_) return;
     it->second.joined = true;
   }
-  boost::asio::post(io_, [this, connectionId] { SocketAdmitted(connectionId); });
+  PostIo([this, connectionId] { SocketAdmitted(connectionId); });
+}
+
+void SocketTransportBase::PostIo(std::function<void()> fn) {
+  if (options_.loop) options_.loop->Post(std::move(fn));
+  else boost::asio::post(io_, std::move(fn));
+}
+
+void SocketTransportBase::PostConnect(std::function<void()> start) {
+  if (options_.loop && !connectWatch_) {
+    connectWatch_ = true;
+    options_.loop->HoldForeignWork();
+  }
+  PostIo(std::move(start));
+}
+
+void SocketTransportBase::EndConnectWatch() {
+  if (!connectWatch_) return;
+  connectWatch_ = false;
+  options_.loop->ReleaseForeignWork();
 }
 
 bool SocketTransportBase::Send(int connectionId, std::span<const uint8_t> message, Channel channel) {
@@ -285,6 +313,7 @@ void SocketTransportBase::Shutdown() {
     // sockets it refers to still exist; the loop may outlive them.
     if (options_.loop) io_.poll();
   }
+  EndConnectWatch();
   std::lock_guard lock(mutex_);
   events_.clear();
   open_.clear();
@@ -300,6 +329,7 @@ void SocketTransportBase::Shutdown() {
 }
 
 int SocketTransportBase::OpenConnection(std::string address, bool announce) {
+  if (!server_) EndConnectWatch();
   std::vector<int> evicted;
   int id = CLIENT_CONNECTION_ID;
   bool stranger = false;
@@ -467,6 +497,7 @@ void SocketTransportBase::QueueClosed(int connectionId) {
 }
 
 void SocketTransportBase::QueueConnectFailed(std::string error) {
+  EndConnectWatch();
   std::lock_guard lock(mutex_);
   open_.erase(CLIENT_CONNECTION_ID);
   TransportEvent e;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,9 +122,14 @@ class SocketTransportBase : public Transport {
 
  protected:
   boost::asio::io_context& io() { return io_; }
-  // Starts the io thread once (none on an IoLoop).
+  // Starts the io thread once (none on an IoLoop, whose next round runs
+  // what the listen or connect started).
   void StartThread();
   bool isServer() const { return server_; }
+  // A client's connect: runs `start` on the io thread. On a loop, until the
+  // connection opens or fails, the loop also looks for work completed on
+  // the socket library's own threads (its name look-ups).
+  void PostConnect(std::function<void()> start);
   void SetRole(bool server) { server_ = server; }
 
   // Io thread: a new connection (the server numbers from 1; a client's is
@@ -161,6 +167,9 @@ class SocketTransportBase : public Transport {
   virtual void SocketCloseAll() = 0;
   // Io thread: the connection has joined; its stranger's limits end.
   virtual void SocketAdmitted(int connectionId) { (void)connectionId; }
+  // The sends and closes run on the socket library (false: the transport
+  // writes its sockets itself, on a loop outside the library).
+  virtual bool SocketsOnLibrary() const { return true; }
 
  private:
   // Sends and closes wait here for the io thread, which takes all that
@@ -175,6 +184,9 @@ class SocketTransportBase : public Transport {
   };
   void Hand(Outgoing item);
   void PostDrain();
+  // Runs `fn` on the io thread, later.
+  void PostIo(std::function<void()> fn);
+  void EndConnectWatch();
   void DrainOutgoing();
 
   struct Account {
@@ -220,6 +232,8 @@ class SocketTransportBase : public Transport {
   boost::asio::steady_timer joinTimer_;
   // On a loop: the alarm that runs DrainOutgoing (0: none).
   int drainAlarm_ = 0;
+  // On a loop: a client's connect holds the loop's watch for foreign work.
+  bool connectWatch_ = false;
 };
 
 }  // namespace detail

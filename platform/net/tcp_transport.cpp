@@ -62,7 +62,7 @@ platform::Result<void> TcpTransport::Connect(std::string_view address) {
   if (!parsed) return platform::Fail("tcp_address", "bad address " + std::string(address));
   SetRole(false);
   auto conn = std::make_shared<Conn>(io());
-  asio::post(io(), [this, conn, host = parsed->host, port = parsed->port] {
+  PostConnect([this, conn, host = parsed->host, port = parsed->port] {
     impl_->connecting = conn;
     impl_->resolver.async_resolve(
         host, std::to_string(port),

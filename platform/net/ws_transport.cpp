@@ -106,7 +106,7 @@ platform::Result<void> WsTransport::Connect(std::string_view address) {
   if (!parsed) return platform::Fail("ws_address", "bad address " + std::string(address));
   SetRole(false);
   auto conn = std::make_shared<Conn>(io());
-  asio::post(io(), [this, conn, host = parsed->host, port = parsed->port] {
+  PostConnect([this, conn, host = parsed->host, port = parsed->port] {
     impl_->handshaking.push_back(conn);
     impl_->resolver.async_resolve(host, std::to_string(port), [this, conn, host](const boost::system::error_code& ec,
                                                                                  tcp::resolver::results_type results) {

@@ -2,6 +2,7 @@
 // loop's wait, and a hand-over from another thread ends that wait at once.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/net/io_loop.h"
 #include "platform/net/kcp_transport.h"
 #include "platform/net/tcp_transport.h"
+#include "platform/net/udp_batch.h"
 #include "tests/platform/net/socket_test_support.h"
 
 namespace platform::net {
@@ -93,7 +95,7 @@ TEST(IoLoopTest, AHandOverFromAnotherThreadEndsTheSocketWait) {
   std::atomic<int64_t> ranAtFrame{-1};
   std::thread other;
   // The other thread starts from inside the wait.
-  boost::asio::post(loop->context(), [&] {
+  loop->Post([&] {
     other = std::thread([&] {
       runtime.dispatcher().Post([&] {
         ranAtFrame = runtime.time().frameCount();
@@ -107,6 +109,107 @@ TEST(IoLoopTest, AHandOverFromAnotherThreadEndsTheSocketWait) {
   other.join();
   EXPECT_EQ(ranAtFrame.load(), 0);
   EXPECT_LT(waited, std::chrono::seconds(10));
+}
+
+// A raw UDP peer of a KCP server on `loop`: the handshake (conversation
+// 7), run with the loop turning, and datagrams of its own.
+class RawKcpPeer {
+ public:
+  RawKcpPeer(IoLoop& loop, uint16_t port) : loop_(loop), to_(boost::asio::ip::make_address("127.0.0.1"), port) {
+    socket_.non_blocking(true);
+  }
+  bool Handshake() {
+    auto challenge = Exchange({KcpTransport::HELLO, 7, 0, 0, 0, 0, 0, 0, 0});
+    if (challenge.size() != 9) return false;
+    auto welcome = Exchange({KcpTransport::HELLO_COOKIE, 7, 0, 0, 0, challenge[5], challenge[6], challenge[7],
+                             challenge[8]});
+    return welcome.size() == 5 && welcome[0] == KcpTransport::WELCOME;
+  }
+  // An unreliable message of two bytes: the number `i`.
+  void SendNumber(int i) {
+    Send({KcpTransport::UNRELIABLE, 7, 0, 0, 0, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+  }
+
+ private:
+  void Send(const std::vector<uint8_t>& d) { socket_.send_to(boost::asio::buffer(d), to_); }
+  std::vector<uint8_t> Exchange(const std::vector<uint8_t>& d) {
+    Send(d);
+    std::array<uint8_t, 64> in{};
+    boost::asio::ip::udp::endpoint from;
+    for (int i = 0; i < 2000; ++i) {
+      loop_.RunUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
+      boost::system::error_code ec;
+      const size_t n = socket_.receive_from(boost::asio::buffer(in), from, 0, ec);
+      if (!ec) return {in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n)};
+    }
+    return {};
+  }
+
+  IoLoop& loop_;
+  boost::asio::io_context io_;
+  boost::asio::ip::udp::socket socket_{io_, boost::asio::ip::udp::endpoint(boost::asio::ip::udp::v4(), 0)};
+  boost::asio::ip::udp::endpoint to_;
+};
+
+// The numbers the Data events carry, in order.
+std::vector<int> Numbers(const std::vector<TransportEvent>& events) {
+  std::vector<int> got;
+  for (const auto& e : events)
+    if (e.type == TransportEvent::Type::Data && e.data.size() == 2) got.push_back(e.data[0] | e.data[1] << 8);
+  return got;
+}
+
+// A KCP server listening on a loop of its own.
+class KcpOnALoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server.Listen("127.0.0.1:0").ok()); }
+  static KcpTransportOptions OnLoop(std::shared_ptr<IoLoop> loop) {
+    KcpTransportOptions o;
+    o.socket.loop = std::move(loop);
+    return o;
+  }
+
+  std::shared_ptr<IoLoop> loop = std::make_shared<IoLoop>();
+  KcpTransport server{OnLoop(loop)};
+};
+
+// The loop reads a socket until it is empty each time it finds it ready:
+// a burst of several receive batches queued while the loop did other work
+// arrives whole and in order from one look at the sockets.
+TEST_F(KcpOnALoopTest, ABurstOfSeveralBatchesArrivesWholeAndInOrderFromOneLook) {
+  RawKcpPeer peer(*loop, server.boundPort());
+  ASSERT_TRUE(peer.Handshake());
+  constexpr int kCount = 3 * static_cast<int>(UdpBatch::kCount) + 5;
+  for (int i = 0; i < kCount; ++i) peer.SendNumber(i);
+  loop->Poll();
+  std::vector<TransportEvent> events;
+  server.Poll(events);
+  EXPECT_EQ(net_test::CountOf(events, TransportEvent::Type::Connected), 1);
+  std::vector<int> expected(kCount);
+  for (int i = 0; i < kCount; ++i) expected[static_cast<size_t>(i)] = i;
+  EXPECT_EQ(Numbers(events), expected);
+}
+
+// A socket closed while datagrams wait in it leaves the loop's set: the
+// loop runs on without it, and the transport listens again on a fresh
+// socket that hears only its own peer.
+TEST_F(KcpOnALoopTest, ASocketClosedWhileReadableLeavesTheLoopAndTheTransportListensAgain) {
+  {
+    RawKcpPeer peer(*loop, server.boundPort());
+    ASSERT_TRUE(peer.Handshake());
+    for (int i = 0; i < 10; ++i) peer.SendNumber(i);
+    server.Shutdown();
+  }
+  for (int i = 0; i < 5; ++i) loop->RunUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(2));
+  std::vector<TransportEvent> events;
+  server.Poll(events);
+  EXPECT_TRUE(events.empty());
+  ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
+  RawKcpPeer again(*loop, server.boundPort());
+  ASSERT_TRUE(again.Handshake());
+  again.SendNumber(42);
+  ASSERT_TRUE(net_test::PollUntil({&server}, {&events}, [&] { return !Numbers(events).empty(); }, 5.0, loop.get()));
+  EXPECT_EQ(Numbers(events), std::vector<int>{42});
 }
 
 }  // namespace
