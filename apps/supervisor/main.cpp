@@ -368,9 +368,19 @@ class Supervisor {
     return dead;
   }
 
+  // Keeps `warm` processes starting or ready. While a placement waits for
+  // its process to take the players and another process is ready, the
+  // replacement waits: its start (the content, the whole configuration
+  // download) would share the cores and the backend with that session's start.
   void TopUp() {
-    int ready = 0;
-    for (const auto& p : processes_) ready += p->state == "Starting" || p->state == "Ready";
+    int ready = 0, idle = 0;
+    bool placing = false;
+    for (const auto& p : processes_) {
+      ready += p->state == "Starting" || p->state == "Ready";
+      idle += p->state == "Ready";
+      placing = placing || (p->placement && !p->placement->done());
+    }
+    if (placing && idle > 0) return;
     while (ready < options_.warm && static_cast<int>(processes_.size()) < options_.max) {
       if (!Start(nullptr)) break;
       ++ready;
@@ -427,7 +437,11 @@ class Supervisor {
     const int port = target->port;
     TopUp();
     // `target` may be reaped while this waits; only the placement is read.
-    if (!accepted_.wait_for(lock, kAcceptWait, [&] { return placement->done(); }) || placement->failed) {
+    const bool taken = accepted_.wait_for(lock, kAcceptWait, [&] { return placement->done(); });
+    // A replacement held back for this placement starts now.
+    if (!taken) placement->failed = true;
+    TopUp();
+    if (!taken || placement->failed) {
       res.status = 503;
       res.set_content(R"({"error": "the match server did not take its session"})", "application/json");
       return;
