@@ -1,11 +1,10 @@
 #include "backend/local/day_routes.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "backend/local/action_handlers.h"
+#include "backend/local/file_cache.h"
 #include "backend/local/lobby_rules.h"
 #include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
@@ -217,11 +216,11 @@ std::vector<HandlerRow> DayHandlers() {
   };
 }
 
-json ReadQuestPool(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return json::array();
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  json pool = json::parse(text, nullptr, false);
+json ReadQuestPool(const std::string& path) { return QuestPoolOf(ReadFileText(path)); }
+
+json QuestPoolOf(const std::optional<std::string>& text) {
+  if (!text) return json::array();
+  json pool = json::parse(*text, nullptr, false);
   return pool.is_array() ? pool : json::array();
 }
 

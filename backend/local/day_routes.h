@@ -34,5 +34,7 @@ std::optional<ActionAnswer> DayAction(nlohmann::json& player, const std::string&
 // The daily quest pool of the file at `path` (a JSON array of quest
 // records); an empty array when it is missing or not an array.
 nlohmann::json ReadQuestPool(const std::string& path);
+// The same of a file's text (none: the file could not be read).
+nlohmann::json QuestPoolOf(const std::optional<std::string>& text);
 
 }  // namespace backend::local
