@@ -7,6 +7,7 @@
 #include "backend/local/bounded_http_server.h"
 #include "backend/local/chest_cycle_routes.h"
 #include "backend/local/day_routes.h"
+#include "backend/local/file_cache.h"
 #include "backend/local/event_routes.h"
 #include "backend/local/leaderboard_routes.h"
 #include "backend/local/lobby_routes.h"
@@ -164,6 +165,10 @@ constexpr int64_t kSessionReportMs = 86'400'000;
 // The header the match server names its game session in.
 constexpr const char* kGameSessionHeader = "game-session-id";
 
+// The stored text of an account the store does not hold (a reference, so
+// that choosing between it and a stored record copies neither).
+const std::string kNoRecord;
+
 // What a request must show before its body is read.
 enum class Gate { Open, Server, Log, Phone, Refresh, Token };
 Gate GateOf(const std::string& path) {
@@ -230,6 +235,9 @@ struct LocalBackend::Impl {
   // while it cannot be read (every priced action is then refused).
   std::shared_ptr<const nlohmann::ordered_json> rulesDocument;
   std::shared_ptr<const LobbyRules> rules;
+  // The daily quest pool, read again when its file changes.
+  FileCache<json> questPoolCache;
+  std::shared_ptr<const json> QuestPool() { return questPoolCache.Get(options.dailyQuestPool, QuestPoolOf); }
   std::shared_ptr<const LobbyRules> Rules() {
     auto document = CurrentLobby();
     if (!document) document = std::make_shared<const nlohmann::ordered_json>();
@@ -353,10 +361,8 @@ struct LocalBackend::Impl {
     return provider == "apple" ? "apple_id_token" : provider == "facebook" ? "facebook_access_token" : "google_id_token";
   }
 
-  // Stores an account's player record (`before` is the text it replaces,
-  // kept for the callers' form).
-  void StorePlayer(const std::string& account, const json& player, const std::string& before) {
-    (void)before;
+  // Stores an account's player record.
+  void StorePlayer(const std::string& account, const json& player) {
     db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), account});
   }
   // A digest of `account`'s stored record; empty for no account.
@@ -633,7 +639,7 @@ ActionAnswer LocalBackend::Impl::PvpReport(const std::string& user, const std::s
   themed.matches = 1;
   themed.wins = win ? 1 : 0;
   AdvanceThemedQuests(player, lobby, Now(), themed);
-  StorePlayer(user, player, stored);
+  StorePlayer(user, player);
   return routes::Data(credited);
 }
 
@@ -710,7 +716,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       if (check.message.empty()) {
         // An event match counts for the quests as any match the player plays.
         ApplyQuestData(player, body.value("quest_data", json()), routes::FlagField(body, "is_win"));
-        StorePlayer(user, player, acc[0][0]);
+        StorePlayer(user, player);
       }
       return check;
     });
@@ -722,7 +728,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       const bool afk = routes::FlagField(body, "is_afk");
       const json credited = ApplyCoopResult(player, routes::IntField(body, "wave_number"), afk, *LobbyDocument());
       if (!afk) ApplyQuestData(player, body.value("quest_data", json()), false, credited["wave"].get<int64_t>());
-      StorePlayer(user, player, acc[0][0]);
+      StorePlayer(user, player);
       return routes::Data(json{{"key", credited["key"]}, {"is_afk", afk}, {"gold", credited["gold"]}});
     });
   }
@@ -819,12 +825,12 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
   auto act = [&]() -> std::optional<ActionAnswer> {
     if (!row) return std::nullopt;
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {account});
-    json player = PlayerSnapshot(acc.empty() ? "" : acc[0][0], options.playerFixture, account);
+    json player = PlayerSnapshot(acc.empty() ? kNoRecord : acc[0][0], options.playerFixture, account);
     const auto lobbyDocument = LobbyDocument();
     const json& lobby = *lobbyDocument;
     auto answer = ServeAction(*row, player, route.substr(prefix.size()), body, lobby, *Rules(),
-                              ReadQuestPool(options.dailyQuestPool), Now());
-    if (answer && answer->message.empty()) StorePlayer(account, player, acc.empty() ? std::string() : acc[0][0]);
+                              *QuestPool(), Now());
+    if (answer && answer->message.empty()) StorePlayer(account, player);
     return answer;
   };
   if (route == "/api/matchmaking/matches/active") return Data(res, OngoingMatchOf(account));
@@ -847,12 +853,12 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         const auto acc = db->Query("SELECT anonymous, player FROM accounts WHERE id=?", {account});
         json providers = json::array();
         for (const auto& linked : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(linked[0]);
-        json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
+        json player = PlayerSnapshot(acc.empty() ? kNoRecord : acc[0][1], options.playerFixture, account);
         // One copy of the document for the whole login.
         const auto lobbyDocument = LobbyDocument();
         const json& lobby = *lobbyDocument;
         FillCareerQuest(player, lobby);
-        TurnTheDay(player, lobby, ReadQuestPool(options.dailyQuestPool), Now());
+        TurnTheDay(player, lobby, *QuestPool(), Now());
         AdvanceLoginRewards(player, lobby, Now());
         AdvanceZeroToHero(player, Now());
         RefreshPassiveEvents(player, lobby, Now());
@@ -861,7 +867,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         RefreshThemedAdTokens(player, lobby, Now());
         RefreshThemedQuests(player, lobby);
         RefreshAdvertDay(player, Now());
-        StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
+        StorePlayer(account, player);
         data = LoginView(player);
         // The phone's day and quest timers judge a turn against the data's
         // time. Told, not stored: a stored change would count as a new
