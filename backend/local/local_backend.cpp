@@ -361,9 +361,10 @@ struct LocalBackend::Impl {
     return provider == "apple" ? "apple_id_token" : provider == "facebook" ? "facebook_access_token" : "google_id_token";
   }
 
-  // Stores an account's player record.
-  void StorePlayer(const std::string& account, const json& player) {
-    db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), account});
+  // Stores an account's player record (or its text).
+  void StorePlayer(const std::string& account, const json& player) { StoreRecord(account, player.dump()); }
+  void StoreRecord(const std::string& account, const std::string& text) {
+    db->Query("UPDATE accounts SET player=? WHERE id=?", {text, account});
   }
   // A digest of `account`'s stored record; empty for no account.
   std::string RecordDigest(const std::string& account) const {
@@ -391,7 +392,9 @@ struct LocalBackend::Impl {
       return;
     }
     // Recorded only once it has taken effect: a failed write is no answer to resend.
-    std::string answer = json{{"success", true}, {"data", apply()}}.dump();
+    json envelope{{"success", true}};
+    envelope["data"] = apply();
+    std::string answer = envelope.dump();
     CountApplied(route);
     db->Query("DELETE FROM resends WHERE time <= ?", {std::to_string(Now() - kResendMs)});
     db->Query("INSERT OR REPLACE INTO resends(key, body, time, record, answer) VALUES(?, ?, ?, ?, ?)",
@@ -867,24 +870,28 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         RefreshThemedAdTokens(player, lobby, Now());
         RefreshThemedQuests(player, lobby);
         RefreshAdvertDay(player, Now());
-        StorePlayer(account, player);
-        data = LoginView(player);
+        // The answer is made before the record is written, which takes the
+        // store's write lock until the request ends.
+        const std::string stored = player.dump();
+        data = LoginView(std::move(player));
         // The phone's day and quest timers judge a turn against the data's
         // time. Told, not stored: a stored change would count as a new
         // revision and let a resent match report apply twice.
         data["last_login"] = Now();
         data["experience_requirements"] = ExperienceRequirements(lobby);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
+        StoreRecord(account, stored);
       } else if (auto answer = act(); answer && answer->message.empty()) {
-        data = answer->data;
+        data = std::move(answer->data);
       }
       return data;
     });
     // A match the player still plays is told at every login, a resent one too.
     if (route == kLogin) {
-      json envelope = json::parse(res.body, nullptr, false);
       const json match = OngoingMatchOf(account);
-      if (envelope.is_object() && envelope["data"].is_object() && match.value("IsMatchFound", false)) {
+      if (!match.value("IsMatchFound", false)) return;
+      json envelope = json::parse(res.body, nullptr, false);
+      if (envelope.is_object() && envelope["data"].is_object()) {
         envelope["data"]["ongoing_match"] = match;
         res.set_content(envelope.dump(), "application/json");
       }

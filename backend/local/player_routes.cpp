@@ -124,11 +124,14 @@ json ExperienceRequirements(const json& lobby) {
   return table;
 }
 
-json LoginView(const json& player) {
-  json view = player;
+json LoginView(const json& player) { return LoginView(json(player)); }
+
+json LoginView(json&& player) {
+  json slots = ChestSlotsView(player);
+  json view = std::move(player);
   view.erase(kClaims);
   view.erase(kMenuState);
-  view["chest_slots"] = ChestSlotsView(player);
+  view["chest_slots"] = std::move(slots);
   return view;
 }
 

@@ -47,6 +47,8 @@ std::optional<ActionAnswer> ServeAction(const HandlerRow& row, nlohmann::json& p
 
 // The snapshot as the login answers it (the backend's own claim records left out).
 nlohmann::json LoginView(const nlohmann::json& player);
+// The same made of the record itself, which it takes.
+nlohmann::json LoginView(nlohmann::json&& player);
 // The player-level table of the login answer, "experience_requirements": one
 // {"level", "min_exp", "max_exp"} per level of the lobby's "experience"
 // section, from each level's "min_exp" (the top level ends where it starts);
