@@ -17,8 +17,9 @@
 // "game_properties": {...}, "players": ["user id", ...]} answers
 // {"address", "port", "session_id", "player_sessions": [{"player_id",
 // "player_session_id"}]}, or 503 when every process is busy and the maximum
-// is reached. A ready process is marked allocated and a replacement started;
-// with none ready a process is started holding the session. The answer comes
+// is reached. A ready process is marked allocated and a replacement started
+// (once the placement is taken, while another process is ready); with none
+// ready a process is started holding the session. The answer comes
 // once the process has accepted every player session of the allocation (its
 // POST /accept), so a player who joins at once is taken; a process that ends
 // its session (POST /shutdown) or exits first, or does not accept within
