@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "backend/local/action_handlers.h"
-#include "backend/local/file_cache.h"
 #include "backend/local/lobby_rules.h"
 #include "backend/local/player_draws.h"
 #include "backend/local/route_helpers.h"
@@ -215,8 +214,6 @@ std::vector<HandlerRow> DayHandlers() {
       {Action::ShopRefresh, Day, HandlerKind::Day},
   };
 }
-
-json ReadQuestPool(const std::string& path) { return QuestPoolOf(ReadFileText(path)); }
 
 json QuestPoolOf(const std::optional<std::string>& text) {
   if (!text) return json::array();

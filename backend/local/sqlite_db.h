@@ -8,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <map>
-#include <mutex>
 #include <stdexcept>
 #include <type_traits>
 #include <string>
@@ -27,7 +26,6 @@ class SqliteDb {
   // An empty path opens a store in memory. A locked store is retried for up
   // to `busyTimeoutMs` before a statement fails.
   explicit SqliteDb(const std::string& path, int busyTimeoutMs = 5000) {
-    Configure();
     if (sqlite3_open(path.empty() ? ":memory:" : path.c_str(), &db_) != SQLITE_OK) {
       const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
       sqlite3_close(db_);
@@ -135,13 +133,6 @@ class SqliteDb {
    private:
     bool kept_ = false;
   };
-  // The library's memory statistics are not kept: they take one lock of
-  // the whole process at every allocation, which the connections of many
-  // threads queue on. Set once, before the library starts.
-  static void Configure() {
-    static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
-  }
   [[noreturn]] void Fail(const std::string& sql) {
     std::string statement = sql.substr(0, sql.find_first_of(" ("));
     throw SqliteError(statement + ": " + sqlite3_errmsg(db_));
