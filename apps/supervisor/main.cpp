@@ -17,8 +17,9 @@
 // "game_properties": {...}, "players": ["user id", ...]} answers
 // {"address", "port", "session_id", "player_sessions": [{"player_id",
 // "player_session_id"}]}, or 503 when every process is busy and the maximum
-// is reached. A ready process is marked allocated and a replacement started;
-// with none ready a process is started holding the session. The answer comes
+// is reached. A ready process is marked allocated and a replacement started
+// (once the placement is taken, while another process is ready); with none
+// ready a process is started holding the session. The answer comes
 // once the process has accepted every player session of the allocation (its
 // POST /accept), so a player who joins at once is taken; a process that ends
 // its session (POST /shutdown) or exits first, or does not accept within
@@ -368,9 +369,19 @@ class Supervisor {
     return dead;
   }
 
+  // Keeps `warm` processes starting or ready. While a placement waits for
+  // its process to take the players and another process is ready, the
+  // replacement waits: its start (the content, the whole configuration
+  // download) would share the cores and the backend with that session's start.
   void TopUp() {
-    int ready = 0;
-    for (const auto& p : processes_) ready += p->state == "Starting" || p->state == "Ready";
+    int ready = 0, idle = 0;
+    bool placing = false;
+    for (const auto& p : processes_) {
+      ready += p->state == "Starting" || p->state == "Ready";
+      idle += p->state == "Ready";
+      placing = placing || (p->placement && !p->placement->done());
+    }
+    if (placing && idle > 0) return;
     while (ready < options_.warm && static_cast<int>(processes_.size()) < options_.max) {
       if (!Start(nullptr)) break;
       ++ready;
@@ -427,7 +438,11 @@ class Supervisor {
     const int port = target->port;
     TopUp();
     // `target` may be reaped while this waits; only the placement is read.
-    if (!accepted_.wait_for(lock, kAcceptWait, [&] { return placement->done(); }) || placement->failed) {
+    const bool taken = accepted_.wait_for(lock, kAcceptWait, [&] { return placement->done(); });
+    // A replacement held back for this placement starts now.
+    if (!taken) placement->failed = true;
+    TopUp();
+    if (!taken || placement->failed) {
       res.status = 503;
       res.set_content(R"({"error": "the match server did not take its session"})", "application/json");
       return;

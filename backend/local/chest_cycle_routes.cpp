@@ -114,7 +114,10 @@ json NextMatchEndChest(const json& player, const json& lobby, int64_t nowMs) {
 }
 
 json ChestSlotsView(const json& player) {
-  json copy = player;
+  // The slots as Slots reads them, from a copy of the stored slot list alone.
+  json copy = json::object();
+  if (const json* menu = MemberOf(player, kMenuState); menu && menu->is_object())
+    if (const json* stored = MemberOf(*menu, "chest_cycle")) copy[kMenuState]["chest_cycle"] = *stored;
   json slots = Slots(copy);
   for (auto& s : slots) {
     if (s.is_null()) continue;

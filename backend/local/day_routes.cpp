@@ -1,8 +1,6 @@
 #include "backend/local/day_routes.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "backend/local/action_handlers.h"
@@ -217,11 +215,9 @@ std::vector<HandlerRow> DayHandlers() {
   };
 }
 
-json ReadQuestPool(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return json::array();
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  json pool = json::parse(text, nullptr, false);
+json QuestPoolOf(const std::optional<std::string>& text) {
+  if (!text) return json::array();
+  json pool = json::parse(*text, nullptr, false);
   return pool.is_array() ? pool : json::array();
 }
 

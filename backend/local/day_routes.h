@@ -31,8 +31,9 @@ void TurnTheDay(nlohmann::json& player, const nlohmann::json& lobby, const nlohm
 std::optional<ActionAnswer> DayAction(nlohmann::json& player, const std::string& route, const nlohmann::json& body,
                                       const nlohmann::json& lobby, const nlohmann::json& questPool, int64_t nowMs);
 
-// The daily quest pool of the file at `path` (a JSON array of quest
-// records); an empty array when it is missing or not an array.
-nlohmann::json ReadQuestPool(const std::string& path);
+// The daily quest pool of a file's text (a JSON array of quest records);
+// an empty array when the file could not be read (none) or the text is not
+// an array.
+nlohmann::json QuestPoolOf(const std::optional<std::string>& text);
 
 }  // namespace backend::local

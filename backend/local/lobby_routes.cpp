@@ -2,10 +2,6 @@
 
 #include "backend/local/faction_rotation.h"
 
-#include <sys/stat.h>
-
-#include <ctime>
-#include <fstream>
 #include <stdexcept>
 
 namespace backend::local {
@@ -28,36 +24,9 @@ std::string DocumentText(const nlohmann::ordered_json& document, const char* key
 }
 
 std::string ReadText(const std::string& documentFile) {
-  std::ifstream in(documentFile, std::ios::binary | std::ios::ate);
-  if (!in) throw std::runtime_error("lobby document missing: " + documentFile);
-  // One read of the whole file into a string of its size.
-  const auto size = in.tellg();
-  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  in.seekg(0);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  return text;
-}
-
-// A file's identity and its last change as stat shows them; none when the
-// file cannot be stat'ed. The same stamp as a read earlier stands for the
-// same text only while the change is older than the clock's tick: a write
-// within the tick of a read may keep size and times alike.
-std::optional<LobbyDocumentCache::Stamp> StampOf(const std::string& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-  return LobbyDocumentCache::Stamp{static_cast<uint64_t>(st.st_dev),
-                                   static_cast<uint64_t>(st.st_ino),
-                                   static_cast<int64_t>(st.st_size),
-                                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-                                   static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
-}
-// Whether a stamp's changes are a second or more before the clock now.
-bool Settled(const LobbyDocumentCache::Stamp& stamp) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-  return std::max(stamp.modifiedNs, stamp.changedNs) <= nowNs - 1'000'000'000;
+  auto text = ReadFileText(documentFile);
+  if (!text) throw std::runtime_error("lobby document missing: " + documentFile);
+  return std::move(*text);
 }
 
 nlohmann::ordered_json ParseDocument(const std::string& text, const std::string& documentFile) {
@@ -69,22 +38,10 @@ nlohmann::ordered_json ParseDocument(const std::string& text, const std::string&
 }  // namespace
 
 std::shared_ptr<const nlohmann::ordered_json> LobbyDocumentCache::Get(const std::string& documentFile) {
-  // Taken before the read: a write during the read changes it.
-  const auto stamp = StampOf(documentFile);
-  {
-    std::lock_guard lock(mutex_);
-    if (document_ && file_ == documentFile && stamp && stamp == stamp_ && settled_) return document_;
-  }
-  std::string text = ReadText(documentFile);
-  std::lock_guard lock(mutex_);
-  if (!document_ || file_ != documentFile || text_ != text) {
-    document_ = std::make_shared<const nlohmann::ordered_json>(ParseDocument(text, documentFile));
-    file_ = documentFile;
-    text_ = std::move(text);
-  }
-  stamp_ = stamp;
-  settled_ = stamp && Settled(*stamp);
-  return document_;
+  return document_.Get(documentFile, [&](const std::optional<std::string>& text) {
+    if (!text) throw std::runtime_error("lobby document missing: " + documentFile);
+    return ParseDocument(*text, documentFile);
+  });
 }
 
 std::optional<std::string> LobbyDocumentCache::RouteText(const std::string& documentFile, const std::string& route,

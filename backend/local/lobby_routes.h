@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/local/file_cache.h"
+
 namespace backend::local {
 
 // The "data" of a version check: a production backend.
@@ -43,12 +45,6 @@ std::optional<nlohmann::ordered_json> LobbyRoute(const nlohmann::ordered_json& d
 // file cannot be read or parsed.
 class LobbyDocumentCache {
  public:
-  struct Stamp {
-    uint64_t device = 0, inode = 0;
-    int64_t size = 0, modifiedNs = 0, changedNs = 0;
-    bool operator==(const Stamp&) const = default;
-  };
-
   std::shared_ptr<const nlohmann::ordered_json> Get(const std::string& documentFile);
   // LobbyRoute's answer over the file's document as JSON text, the same
   // bytes as its dump. The whole-document answers are put together from
@@ -68,11 +64,8 @@ class LobbyDocumentCache {
     // "faction_config".
     nlohmann::json factionLists;
   };
-  std::mutex mutex_;
-  std::string file_, text_;
-  std::optional<Stamp> stamp_;  // the file's when text_ was read
-  bool settled_ = false;
-  std::shared_ptr<const nlohmann::ordered_json> document_;
+  FileCache<nlohmann::ordered_json> document_;
+  std::mutex mutex_;  // members_
   std::shared_ptr<const Members> members_;
 };
 

@@ -8,6 +8,7 @@
 #include "backend/local/chest_cycle_routes.h"
 #include "backend/local/day_routes.h"
 #include "backend/local/event_routes.h"
+#include "backend/local/file_cache.h"
 #include "backend/local/leaderboard_routes.h"
 #include "backend/local/lobby_routes.h"
 #include "backend/local/lobby_rules.h"
@@ -164,6 +165,10 @@ constexpr int64_t kSessionReportMs = 86'400'000;
 // The header the match server names its game session in.
 constexpr const char* kGameSessionHeader = "game-session-id";
 
+// The stored text of an account the store does not hold (a reference, so
+// that choosing between it and a stored record copies neither).
+const std::string kNoRecord;
+
 // What a request must show before its body is read.
 enum class Gate { Open, Server, Log, Phone, Refresh, Token };
 Gate GateOf(const std::string& path) {
@@ -230,6 +235,9 @@ struct LocalBackend::Impl {
   // while it cannot be read (every priced action is then refused).
   std::shared_ptr<const nlohmann::ordered_json> rulesDocument;
   std::shared_ptr<const LobbyRules> rules;
+  // The daily quest pool, read again when its file changes.
+  FileCache<json> questPoolCache;
+  std::shared_ptr<const json> QuestPool() { return questPoolCache.Get(options.dailyQuestPool, QuestPoolOf); }
   std::shared_ptr<const LobbyRules> Rules() {
     auto document = CurrentLobby();
     if (!document) document = std::make_shared<const nlohmann::ordered_json>();
@@ -353,11 +361,10 @@ struct LocalBackend::Impl {
     return provider == "apple" ? "apple_id_token" : provider == "facebook" ? "facebook_access_token" : "google_id_token";
   }
 
-  // Stores an account's player record (`before` is the text it replaces,
-  // kept for the callers' form).
-  void StorePlayer(const std::string& account, const json& player, const std::string& before) {
-    (void)before;
-    db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), account});
+  // Stores an account's player record (or its text).
+  void StorePlayer(const std::string& account, const json& player) { StoreRecord(account, player.dump()); }
+  void StoreRecord(const std::string& account, const std::string& text) {
+    db->Query("UPDATE accounts SET player=? WHERE id=?", {text, account});
   }
   // A digest of `account`'s stored record; empty for no account.
   std::string RecordDigest(const std::string& account) const {
@@ -385,7 +392,9 @@ struct LocalBackend::Impl {
       return;
     }
     // Recorded only once it has taken effect: a failed write is no answer to resend.
-    std::string answer = json{{"success", true}, {"data", apply()}}.dump();
+    json envelope{{"success", true}};
+    envelope["data"] = apply();
+    std::string answer = envelope.dump();
     CountApplied(route);
     db->Query("DELETE FROM resends WHERE time <= ?", {std::to_string(Now() - kResendMs)});
     db->Query("INSERT OR REPLACE INTO resends(key, body, time, record, answer) VALUES(?, ?, ?, ?, ?)",
@@ -633,7 +642,7 @@ ActionAnswer LocalBackend::Impl::PvpReport(const std::string& user, const std::s
   themed.matches = 1;
   themed.wins = win ? 1 : 0;
   AdvanceThemedQuests(player, lobby, Now(), themed);
-  StorePlayer(user, player, stored);
+  StorePlayer(user, player);
   return routes::Data(credited);
 }
 
@@ -710,7 +719,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       if (check.message.empty()) {
         // An event match counts for the quests as any match the player plays.
         ApplyQuestData(player, body.value("quest_data", json()), routes::FlagField(body, "is_win"));
-        StorePlayer(user, player, acc[0][0]);
+        StorePlayer(user, player);
       }
       return check;
     });
@@ -722,7 +731,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       const bool afk = routes::FlagField(body, "is_afk");
       const json credited = ApplyCoopResult(player, routes::IntField(body, "wave_number"), afk, *LobbyDocument());
       if (!afk) ApplyQuestData(player, body.value("quest_data", json()), false, credited["wave"].get<int64_t>());
-      StorePlayer(user, player, acc[0][0]);
+      StorePlayer(user, player);
       return routes::Data(json{{"key", credited["key"]}, {"is_afk", afk}, {"gold", credited["gold"]}});
     });
   }
@@ -819,12 +828,12 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
   auto act = [&]() -> std::optional<ActionAnswer> {
     if (!row) return std::nullopt;
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {account});
-    json player = PlayerSnapshot(acc.empty() ? "" : acc[0][0], options.playerFixture, account);
+    json player = PlayerSnapshot(acc.empty() ? kNoRecord : acc[0][0], options.playerFixture, account);
     const auto lobbyDocument = LobbyDocument();
     const json& lobby = *lobbyDocument;
     auto answer = ServeAction(*row, player, route.substr(prefix.size()), body, lobby, *Rules(),
-                              ReadQuestPool(options.dailyQuestPool), Now());
-    if (answer && answer->message.empty()) StorePlayer(account, player, acc.empty() ? std::string() : acc[0][0]);
+                              *QuestPool(), Now());
+    if (answer && answer->message.empty()) StorePlayer(account, player);
     return answer;
   };
   if (route == "/api/matchmaking/matches/active") return Data(res, OngoingMatchOf(account));
@@ -847,12 +856,12 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         const auto acc = db->Query("SELECT anonymous, player FROM accounts WHERE id=?", {account});
         json providers = json::array();
         for (const auto& linked : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(linked[0]);
-        json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
+        json player = PlayerSnapshot(acc.empty() ? kNoRecord : acc[0][1], options.playerFixture, account);
         // One copy of the document for the whole login.
         const auto lobbyDocument = LobbyDocument();
         const json& lobby = *lobbyDocument;
         FillCareerQuest(player, lobby);
-        TurnTheDay(player, lobby, ReadQuestPool(options.dailyQuestPool), Now());
+        TurnTheDay(player, lobby, *QuestPool(), Now());
         AdvanceLoginRewards(player, lobby, Now());
         AdvanceZeroToHero(player, Now());
         RefreshPassiveEvents(player, lobby, Now());
@@ -861,24 +870,28 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         RefreshThemedAdTokens(player, lobby, Now());
         RefreshThemedQuests(player, lobby);
         RefreshAdvertDay(player, Now());
-        StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
-        data = LoginView(player);
+        // The answer is made before the record is written, which takes the
+        // store's write lock until the request ends.
+        const std::string stored = player.dump();
+        data = LoginView(std::move(player));
         // The phone's day and quest timers judge a turn against the data's
         // time. Told, not stored: a stored change would count as a new
         // revision and let a resent match report apply twice.
         data["last_login"] = Now();
         data["experience_requirements"] = ExperienceRequirements(lobby);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
+        StoreRecord(account, stored);
       } else if (auto answer = act(); answer && answer->message.empty()) {
-        data = answer->data;
+        data = std::move(answer->data);
       }
       return data;
     });
     // A match the player still plays is told at every login, a resent one too.
     if (route == kLogin) {
-      json envelope = json::parse(res.body, nullptr, false);
       const json match = OngoingMatchOf(account);
-      if (envelope.is_object() && envelope["data"].is_object() && match.value("IsMatchFound", false)) {
+      if (!match.value("IsMatchFound", false)) return;
+      json envelope = json::parse(res.body, nullptr, false);
+      if (envelope.is_object() && envelope["data"].is_object()) {
         envelope["data"]["ongoing_match"] = match;
         res.set_content(envelope.dump(), "application/json");
       }

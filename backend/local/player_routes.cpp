@@ -124,11 +124,14 @@ json ExperienceRequirements(const json& lobby) {
   return table;
 }
 
-json LoginView(const json& player) {
-  json view = player;
+json LoginView(const json& player) { return LoginView(json(player)); }
+
+json LoginView(json&& player) {
+  json slots = ChestSlotsView(player);
+  json view = std::move(player);
   view.erase(kClaims);
   view.erase(kMenuState);
-  view["chest_slots"] = ChestSlotsView(player);
+  view["chest_slots"] = std::move(slots);
   return view;
 }
 
@@ -336,14 +339,19 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
 
 namespace {
 
-// A counted row's handler on a working copy of the player, kept when accepted.
+// A counted row's handler on the player. With `inPlace` it runs on `player`
+// itself, which a refusal leaves changed in part (a caller that drops it
+// saves a copy of the whole record); otherwise on a working copy, kept only
+// when accepted.
 std::optional<ActionAnswer> Counted(const HandlerRow& row, json& player, const std::string& route, const json& body,
-                                    const json& lobby, const LobbyRules& rules, const json& questPool, int64_t nowMs) {
+                                    const json& lobby, const LobbyRules& rules, const json& questPool, int64_t nowMs,
+                                    bool inPlace) {
   // A refused field refuses the whole action; the caller stores nothing.
   try {
-    // The action runs on the player with the event's quests refreshed; only
-    // an accepted action keeps its changes.
-    json working = player;
+    // The action runs on the player with the event's quests refreshed.
+    json copy;
+    if (!inPlace) copy = player;
+    json& working = inPlace ? player : copy;
     RefreshTreasureHuntQuests(working, nowMs);
     const int64_t goldSpent = Number(working.value("gold_spent", json(0))), cards = CardCopies(working);
     const CareerCounts career = CountForCareer(working, rules);
@@ -368,7 +376,7 @@ std::optional<ActionAnswer> Counted(const HandlerRow& row, json& player, const s
       themed.heroes[r] = std::max<int64_t>(0, after.heroes[r] - career.heroes[r]);
     }
     AdvanceThemedQuests(working, lobby, nowMs, themed);
-    player = std::move(working);
+    if (!inPlace) player = std::move(copy);
     return answer;
   } catch (const BadField& e) {
     return Refusal(e.what());
@@ -382,14 +390,14 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
   const HandlerRow* row = HandlerOf(route);
   if (!row || row->kind != HandlerKind::Counted) return std::nullopt;
   static const json kNoPool = json::array();
-  return Counted(*row, player, route, body, lobby, rules, kNoPool, nowMs);
+  return Counted(*row, player, route, body, lobby, rules, kNoPool, nowMs, false);
 }
 
 std::optional<ActionAnswer> ServeAction(const HandlerRow& row, json& player, const std::string& route, const json& body,
                                         const json& lobby, const LobbyRules& rules, const json& questPool,
                                         int64_t nowMs) {
   switch (row.kind) {
-    case HandlerKind::Counted: return Counted(row, player, route, body, lobby, rules, questPool, nowMs);
+    case HandlerKind::Counted: return Counted(row, player, route, body, lobby, rules, questPool, nowMs, true);
     case HandlerKind::Day: return row.handler(ActionRequest{player, route, body, lobby, rules, questPool, nowMs});
     case HandlerKind::MatchReport: break;
   }

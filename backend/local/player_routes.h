@@ -38,13 +38,17 @@ std::optional<ActionAnswer> PlayerAction(nlohmann::json& player, const std::stri
 
 // Runs the handler of `row` (action_handlers.h) for `route` on `player`: a
 // counted row as PlayerAction does, a day row on its own; nothing for a
-// match-report row, which the backend applies itself.
+// match-report row, which the backend applies itself. The action runs on
+// `player` itself, with no working copy: after a refusal the caller must
+// drop it (the stored record is left as it was).
 std::optional<ActionAnswer> ServeAction(const HandlerRow& row, nlohmann::json& player, const std::string& route,
                                         const nlohmann::json& body, const nlohmann::json& lobby,
                                         const LobbyRules& rules, const nlohmann::json& questPool, int64_t nowMs);
 
 // The snapshot as the login answers it (the backend's own claim records left out).
 nlohmann::json LoginView(const nlohmann::json& player);
+// The same made of the record itself, which it takes.
+nlohmann::json LoginView(nlohmann::json&& player);
 // The player-level table of the login answer, "experience_requirements": one
 // {"level", "min_exp", "max_exp"} per level of the lobby's "experience"
 // section, from each level's "min_exp" (the top level ends where it starts);

@@ -26,9 +26,9 @@ constexpr int64_t kMaxLosses = 3, kMaxWins = 12;
 enum State : int64_t { Waiting = 0, DeckSelection = 1, Playing = 2 };
 
 json RandomDeckEvent(const json& lobby) {
-  const json events = lobby.is_object() ? lobby.value("events", json::array()) : json::array();
-  if (!events.is_array()) return json();
-  for (const auto& e : events)
+  const json* events = MemberOf(lobby, "events");
+  if (!events || !events->is_array()) return json();
+  for (const auto& e : *events)
     if (e.is_object() && Text(e, "id") == kEventId) return e;
   return json();
 }
@@ -36,9 +36,9 @@ json RandomDeckEvent(const json& lobby) {
 // The stored run; an absent entry reads as an empty object, an unreadable
 // one as null (logged with the event's name).
 json StoredRun(const json& player) {
-  const json events = player.value("event_data", json::object());
-  if (!events.is_object() || !events.contains(kEventId)) return json::object();
-  const json& entry = events[kEventId];
+  const json* events = MemberOf(player, "event_data");
+  if (!events || !events->is_object() || !events->contains(kEventId)) return json::object();
+  const json& entry = (*events)[kEventId];
   if (entry.is_object()) return entry;
   if (entry.is_string()) {
     if (entry.get_ref<const std::string&>().empty()) return json::object();

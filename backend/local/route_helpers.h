@@ -75,6 +75,15 @@ inline bool Flag(const nlohmann::json& body, const char* key) {
   return it != body.end() && it->is_boolean() && it->get<bool>();
 }
 
+// A member of a record or of the lobby, read where it is (a copy of a
+// player's event data or the lobby's event list costs more than the
+// request's own work); null when `record` is no object or lacks `key`.
+inline const nlohmann::json* MemberOf(const nlohmann::json& record, const char* key) {
+  if (!record.is_object()) return nullptr;
+  const auto it = record.find(key);
+  return it == record.end() ? nullptr : &*it;
+}
+
 // ---- Lobby reads ----
 
 // The lobby's list under `key`; an empty list when it has none.

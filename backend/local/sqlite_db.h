@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <stdexcept>
 #include <type_traits>
 #include <string>
@@ -32,24 +33,34 @@ class SqliteDb {
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs);
   }
-  virtual ~SqliteDb() { sqlite3_close(db_); }  // (a connection with its tables is kept as a SqliteDb)
+  // (a connection with its tables is kept as a SqliteDb)
+  virtual ~SqliteDb() {
+    for (auto& [sql, statement] : prepared_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+  }
   SqliteDb(const SqliteDb&) = delete;
   SqliteDb& operator=(const SqliteDb&) = delete;
 
   void Exec(const std::string& sql) { Query(sql, {}); }
+  // A statement's rows. The connection keeps each statement it prepared (a
+  // request's statements are the same few texts), reset and unbound after
+  // every use, so that no read stays open.
   std::vector<std::vector<std::string>> Query(const std::string& sql, const std::vector<std::string>& args) {
-    Statement st;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.handle, nullptr) != SQLITE_OK) Fail(sql);
+    Statement st(*this, sql);
     for (size_t i = 0; i < args.size(); ++i) {
+      // The arguments outlive the statement's use: its bindings are cleared
+      // before Query returns.
       if (sqlite3_bind_text(st.handle, static_cast<int>(i + 1), args[i].c_str(), static_cast<int>(args[i].size()),
-                            SQLITE_TRANSIENT) != SQLITE_OK)
+                            SQLITE_STATIC) != SQLITE_OK)
         Fail(sql);
     }
     std::vector<std::vector<std::string>> rows;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
       std::vector<std::string> row;
-      for (int c = 0; c < sqlite3_column_count(st.handle); ++c) {
+      const int columns = sqlite3_column_count(st.handle);
+      row.reserve(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c) {
         const auto* t = sqlite3_column_text(st.handle, c);
         row.emplace_back(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(st.handle, c)));
       }
@@ -84,18 +95,50 @@ class SqliteDb {
   sqlite3* handle() const { return db_; }
 
  private:
+  // The most statements a connection keeps prepared; any beyond are made
+  // for their one use.
+  static constexpr size_t kKeptStatements = 64;
+
+  // A prepared statement for one use: the connection's kept one, reset and
+  // unbound when done, or its own, finalized.
   struct Statement {
-    sqlite3_stmt* handle = nullptr;
-    Statement() = default;
+    Statement(SqliteDb& db, const std::string& sql) {
+      if (auto it = db.prepared_.find(sql); it != db.prepared_.end()) {
+        handle = it->second;
+        kept_ = true;
+        return;
+      }
+      if (sqlite3_prepare_v2(db.db_, sql.c_str(), -1, &handle, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(handle);
+        handle = nullptr;
+        db.Fail(sql);
+      }
+      if (db.prepared_.size() < kKeptStatements) {
+        db.prepared_.emplace(sql, handle);
+        kept_ = true;
+      }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(handle); }
+    ~Statement() {
+      if (!kept_) {
+        sqlite3_finalize(handle);
+        return;
+      }
+      sqlite3_reset(handle);
+      sqlite3_clear_bindings(handle);
+    }
+    sqlite3_stmt* handle = nullptr;
+
+   private:
+    bool kept_ = false;
   };
   [[noreturn]] void Fail(const std::string& sql) {
     std::string statement = sql.substr(0, sql.find_first_of(" ("));
     throw SqliteError(statement + ": " + sqlite3_errmsg(db_));
   }
   sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> prepared_;
 };
 
 }  // namespace backend::local

@@ -22,20 +22,20 @@ constexpr int64_t kMaxSpins = 10, kDefaultAdTokens = 3;
 
 // The lobby's themed event (the last entry of type 5); null when none.
 json ThemedEvent(const json& lobby) {
-  const json events = lobby.is_object() ? lobby.value("events", json::array()) : json::array();
-  json found;
-  if (!events.is_array()) return found;
-  for (const auto& e : events)
-    if (e.is_object() && Number(e.value("type", json(0))) == 5 && !Text(e, "id").empty()) found = e;
-  return found;
+  const json* events = MemberOf(lobby, "events");
+  if (!events || !events->is_array()) return json();
+  const json* found = nullptr;
+  for (const auto& e : *events)
+    if (e.is_object() && Number(e.value("type", json(0))) == 5 && !Text(e, "id").empty()) found = &e;
+  return found ? *found : json();
 }
 
 // The stored state under `id`: an object, or the JSON text of one; an
 // absent or empty entry reads as an empty object, an unreadable one as null.
 json StoredState(const json& player, const std::string& id) {
-  const json events = player.value("event_data", json::object());
-  if (!events.is_object() || !events.contains(id)) return json::object();
-  const json& entry = events[id];
+  const json* events = MemberOf(player, "event_data");
+  if (!events || !events->is_object() || !events->contains(id)) return json::object();
+  const json& entry = (*events)[id];
   if (entry.is_object()) return entry;
   if (entry.is_string()) {
     if (entry.get_ref<const std::string&>().empty()) return json::object();
@@ -562,6 +562,8 @@ void RefreshThemedQuests(json& player, const json& lobby) {
 }
 
 void AdvanceThemedQuests(json& player, const json& lobby, int64_t nowMs, const ThemedQuestProgress& progress) {
+  // Nothing to count changes no quest (most actions spend and gain nothing).
+  if (!progress.Any()) return;
   const json event = ThemedEvent(lobby);
   if (event.is_null()) return;
   const std::string id = Text(event, "id");

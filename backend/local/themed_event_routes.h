@@ -12,6 +12,7 @@
 // refusal (and a malformed body) changes nothing.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,13 @@ struct ThemedQuestProgress {
   int64_t goldSpent = 0, spins = 0, matches = 0, wins = 0;
   std::array<int64_t, 4> units{}, heroes{};
   int64_t collectionRarity = -1;
+  // Whether any quest could gain from it.
+  bool Any() const {
+    auto some = [](const std::array<int64_t, 4>& by) {
+      return std::any_of(by.begin(), by.end(), [](int64_t n) { return n > 0; });
+    };
+    return goldSpent > 0 || spins > 0 || matches > 0 || wins > 0 || some(units) || some(heroes) || collectionRarity >= 0;
+  }
 };
 
 // The themed event's quests are the lobby event's "quests" (ids, kinds,

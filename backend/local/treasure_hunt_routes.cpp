@@ -23,9 +23,9 @@ constexpr int64_t kMaxBarrels = 64, kMaxQuests = 32, kMaxMilestones = 32;
 constexpr int64_t kObtainCard = 32, kWatchAd = 38, kSpendGold = 46;
 
 json HuntEvent(const json& lobby) {
-  const json events = lobby.is_object() ? lobby.value("events", json::array()) : json::array();
-  if (!events.is_array()) return json();
-  for (const auto& e : events)
+  const json* events = MemberOf(lobby, "events");
+  if (!events || !events->is_array()) return json();
+  for (const auto& e : *events)
     if (e.is_object() && Text(e, "id") == kEventId) return e;
   return json();
 }
@@ -37,9 +37,9 @@ json ListOf(const json& object, const char* key) {
 
 // The stored standing; null when there is none or it cannot be read (logged).
 json Stored(const json& player) {
-  const json events = player.value("event_data", json::object());
-  if (!events.is_object() || !events.contains(kEventId)) return json();
-  const json& entry = events[kEventId];
+  const json* events = MemberOf(player, "event_data");
+  if (!events || !events->is_object() || !events->contains(kEventId)) return json();
+  const json& entry = (*events)[kEventId];
   if (entry.is_object()) return entry;
   if (entry.is_string() && !entry.get_ref<const std::string&>().empty()) {
     auto parsed = platform::json::Parse(entry.get_ref<const std::string&>());
@@ -195,8 +195,8 @@ ActionAnswer WatchAd(json& player, json entry, int64_t nowMs) {
 }  // namespace
 
 void RefreshTreasureHuntQuests(json& player, int64_t nowMs) {
-  const json events = player.value("event_data", json::object());
-  if (!events.is_object() || !events.contains(kEventId)) return;
+  const json* events = MemberOf(player, "event_data");
+  if (!events || !events->is_object() || !events->contains(kEventId)) return;
   json entry = Stored(player);
   if (entry.is_null()) return;
   const json* due = entry.contains("quest_refresh_date") ? &entry["quest_refresh_date"] : nullptr;
@@ -216,8 +216,8 @@ void RefreshTreasureHuntQuests(json& player, int64_t nowMs) {
 
 void AdvanceTreasureHuntQuests(json& player, int64_t goldSpent, int64_t cardsObtained) {
   if (goldSpent <= 0 && cardsObtained <= 0) return;
-  const json events = player.value("event_data", json::object());
-  if (!events.is_object() || !events.contains(kEventId)) return;
+  const json* events = MemberOf(player, "event_data");
+  if (!events || !events->is_object() || !events->contains(kEventId)) return;
   json entry = Stored(player);
   if (entry.is_null() || !entry.contains("quests") || !entry["quests"].is_array()) return;
   bool changed = false;

@@ -36,15 +36,20 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRequestsPerClient = 200;
 
 struct Phone {
-  Phone(backend::local::LocalBackend& backend, const backend::http::SigningKeys& keys)
+  // The sign-up carries the phone's number as its nonce: two sign-ups in one
+  // millisecond would otherwise be the same signed bytes, which the backend
+  // refuses the second time.
+  Phone(backend::local::LocalBackend& backend, const backend::http::SigningKeys& keys, int number)
       : client("127.0.0.1", backend.port()) {
     backend::http::KeyGenerator signer;
     signer.SetKeys(keys);
     const std::string path = "/api/auth/account/sign-up/anonymous";
-    const auto& h = signer.GenerateHTTPKeys(path, "{}", backend.NowMilliseconds());
-    auto r = client.Post(path.c_str(), {{"authorization", h[0]}, {"api-key", h[1]}, {"req-date", h[2]}}, "{}",
+    const std::string body = json{{"nonce", std::to_string(number)}}.dump();
+    const auto& h = signer.GenerateHTTPKeys(path, body, backend.NowMilliseconds());
+    auto r = client.Post(path.c_str(), {{"authorization", h[0]}, {"api-key", h[1]}, {"req-date", h[2]}}, body,
                          "application/json");
-    token = r ? json::parse(r->body, nullptr, false).value("data", json::object()).value("access_token", "") : "";
+    const json answer = r && r->status == 200 ? json::parse(r->body, nullptr, false) : json();
+    token = answer.is_object() ? answer.value("data", json::object()).value("access_token", "") : "";
     Post("/api/login", "{}");
   }
   bool Post(const std::string& path, const std::string& body) {
@@ -64,7 +69,7 @@ void BM_ConcurrentPlayers(benchmark::State& state) {
     o.databasePath = test_support::TempFolder("concurrent_players_bench") + "/backend.sqlite";
     backend::local::LocalBackend backend(o);
     std::vector<std::unique_ptr<Phone>> phones;
-    for (int c = 0; c < clients; ++c) phones.push_back(std::make_unique<Phone>(backend, o.phoneKeys));
+    for (int c = 0; c < clients; ++c) phones.push_back(std::make_unique<Phone>(backend, o.phoneKeys, c));
     std::vector<std::vector<double>> waits(static_cast<size_t>(clients));
     std::atomic<int> refused{0};
     state.ResumeTiming();

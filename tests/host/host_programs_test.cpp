@@ -362,6 +362,17 @@ class SupervisorTest : public HostedServerTest {
     auto r = c.Get("/processes");
     return r && r->status == 200 ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json::array();
   }
+  // A supervisor on `control` keeping `warm` ready of at most `max`
+  // servers, which play on this test's backend.
+  std::unique_ptr<Child> StartSupervisor(int control, int warm, int max) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{MTD_SUPERVISOR_PATH, "--warm", std::to_string(warm), "--max", std::to_string(max),
+                                 "--control-port", std::to_string(control), "--base-port", std::to_string(port),
+                                 "--logs", dir.string(), "--", "--backend", backend->base(), "--cache", dir.string(),
+                                 "--data", test_support::SourcePath("data"), "--speed", "8", "--log",
+                                 (dir / "serverlog-{0}.txt").string()},
+        (dir / "supervisor.out").string());
+  }
   // A ready process other than `except`; -1 after `seconds`.
   int WaitForReady(httplib::Client& c, int except, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -376,13 +387,7 @@ class SupervisorTest : public HostedServerTest {
 
 TEST_F(SupervisorTest, PlacesTwoAllocationsOnTwoPortsReplacesAKilledProcessAndRefusesPastTheMaximum) {
   const int control = process_test::FreeBasePort();
-  auto supervisor = std::make_unique<Child>(
-      std::vector<std::string>{MTD_SUPERVISOR_PATH, "--warm", "1", "--max", "2", "--control-port",
-                               std::to_string(control), "--base-port", std::to_string(port), "--logs", dir.string(),
-                               "--", "--backend", backend->base(), "--cache", dir.string(), "--data",
-                               test_support::SourcePath("data"), "--speed", "8", "--log",
-                               (dir / "serverlog-{0}.txt").string()},
-      (dir / "supervisor.out").string());
+  auto supervisor = StartSupervisor(control, 1, 2);
   ASSERT_TRUE(process_test::WaitForText((dir / "supervisor.out").string(), "supervisor listening", 30));
   httplib::Client c("127.0.0.1", control);
   const int first = WaitForReady(c, -1, 30);
@@ -414,6 +419,37 @@ TEST_F(SupervisorTest, PlacesTwoAllocationsOnTwoPortsReplacesAKilledProcessAndRe
   auto refused = c.Post("/allocations", request.dump(), "application/json");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 503);
+
+  supervisor->Signal(SIGTERM);
+  EXPECT_EQ(supervisor->Wait(30), 0) << supervisor->Output();
+}
+
+// With another process ready, an allocated process's replacement starts
+// once the placement is taken (not beside the session's start), and the
+// pool is whole again after it.
+TEST_F(SupervisorTest, AWarmPoolOfTwoIsWholeAgainAfterAnAllocation) {
+  const int control = process_test::FreeBasePort();
+  auto supervisor = StartSupervisor(control, 2, 3);
+  ASSERT_TRUE(process_test::WaitForText((dir / "supervisor.out").string(), "supervisor listening", 30));
+  httplib::Client c("127.0.0.1", control);
+  const auto readyCount = [&] {
+    int n = 0;
+    for (const auto& p : Processes(c)) n += p.value("state", "") == "Ready";
+    return n;
+  };
+  const auto wholeWithin = [&](double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end && readyCount() < 2)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return readyCount() == 2;
+  };
+  ASSERT_TRUE(wholeWithin(30)) << supervisor->Output();
+  const nlohmann::json request{{"matchmaker_data", kTeams}, {"players", {"u1", "u2"}}};
+  auto a = c.Post("/allocations", request.dump(), "application/json");
+  ASSERT_TRUE(a);
+  ASSERT_EQ(a->status, 200) << a->body;
+  EXPECT_TRUE(wholeWithin(30)) << Processes(c).dump();
+  EXPECT_EQ(Processes(c).size(), 3u);  // the allocated one and two ready
 
   supervisor->Signal(SIGTERM);
   EXPECT_EQ(supervisor->Wait(30), 0) << supervisor->Output();

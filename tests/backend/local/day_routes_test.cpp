@@ -35,9 +35,11 @@ constexpr int64_t kTurn = kJan2 + 20 * kHour;
 
 class DayRoutesTest : public ::testing::Test {
  protected:
-  DayRoutesTest() : folder_(test_support::TempFolder("day_routes")) {
+  // `questPool`: the daily quest pool's file (the shipped one when empty).
+  explicit DayRoutesTest(const std::string& questPool = "") : folder_(test_support::TempFolder("day_routes")) {
     auto o = ProgramOptions(test_support::TestBackendSettings(), test_support::SourcePath("data"));
     o.databasePath = folder_ + "/backend.sqlite";
+    if (!questPool.empty()) o.dailyQuestPool = folder_ + "/" + questPool;
     o.accessTokenSeconds = 30 * 86'400;
     phone_ = o.phoneKeys;
     server_ = o.serverKeys;
@@ -177,6 +179,40 @@ TEST_F(DayRoutesTest, TheDayTurnsAt20UtcOnceWithNewQuestsAndDealsAndTellsTheNext
   const json again = Login();
   EXPECT_EQ(again["daily_shop"], shop["daily_shop"]);
   EXPECT_EQ(again["daily_quests"], quests);
+}
+
+// The pool the day's quests are drawn from is the file as it is at the turn:
+// a changed file is read again (the backend keeps what it read while the
+// file stays the same), and an unreadable one draws nothing new.
+class DayRoutesPoolFileTest : public DayRoutesTest {
+ protected:
+  DayRoutesPoolFileTest() : DayRoutesTest("daily_quests.json") {}
+  void WritePool(const std::string& text) {
+    std::ofstream(folder_ + "/daily_quests.json", std::ios::binary | std::ios::trunc) << text;
+  }
+  static std::string Pool(char name) {
+    json pool = json::array();
+    for (int i = 1; i <= 3; ++i)
+      pool.push_back({{"type", 59}, {"description", std::string("Play ") + name + std::to_string(i)}, {"reward", 10},
+                      {"required_amount", 1}, {"game_type", 0}, {"is_premium", false}});
+    return pool.dump();
+  }
+};
+
+TEST_F(DayRoutesPoolFileTest, TheDaysQuestsComeFromThePoolFileAsItIsAtTheTurn) {
+  WritePool(Pool('A'));
+  Login();
+  now_ = kTurn;
+  EXPECT_EQ(Descriptions(Act("/sync/quests")["daily_quests"]), (std::set<std::string>{"Play A1", "Play A2", "Play A3"}));
+  WritePool(Pool('B'));  // the same size, written within the second of the last read
+  now_ = kTurn + 24 * kHour;
+  const json quests = Act("/sync/quests")["daily_quests"];
+  EXPECT_EQ(Descriptions(quests), (std::set<std::string>{"Play B1", "Play B2", "Play B3"}));
+  WritePool("[{\"type\": 59, ");
+  now_ = kTurn + 48 * kHour;
+  const json kept = Act("/sync/quests")["daily_quests"];
+  EXPECT_EQ(Descriptions(kept), Descriptions(quests)) << "the day's quests start anew";
+  for (const auto& q : kept) EXPECT_EQ(q["amount"], 0);
 }
 
 // The login rewards turn with the game day at 20:00 UTC, not at midnight:
