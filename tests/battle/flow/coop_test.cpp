@@ -48,9 +48,11 @@ MatchOptions CoopOptions() {
 
 BaseCoOpGameManager* Coop(FlowMatch& m) { return dynamic_cast<BaseCoOpGameManager*>(m.ServerManager()); }
 
-// Players 0 and 1 each hold three decks (kinds 10+d... on deck d); player
-// 1's default deck is 2.
-void SetUpCoopPlayers(FlowMatch& m) {
+// The match started, players 0 and 1 each holding three decks (kinds
+// 10+d... on deck d); player 1's default deck is 2. The server's co-op
+// manager, or null.
+BaseCoOpGameManager* StartWithPlayers(FlowMatch& m) {
+  m.Start();
   m.h.OnServer([&] {
     std::vector<ServerPlayer> ps(2);
     for (int p = 0; p < 2; ++p) {
@@ -73,14 +75,13 @@ void SetUpCoopPlayers(FlowMatch& m) {
     EXPECT_TRUE(task.IsCompleted());
   });
   m.Settle();
+  return Coop(m);
 }
 
 // The match started by the deck selection's countdown with nobody's choice;
 // null (and a failure) when it did not start.
 BaseCoOpGameManager* StartByCountdown(FlowMatch& m) {
-  m.Start();
-  SetUpCoopPlayers(m);
-  BaseCoOpGameManager* s = Coop(m);
+  BaseCoOpGameManager* s = StartWithPlayers(m);
   if (!s) {
     ADD_FAILURE() << "no co-op manager";
     return nullptr;
@@ -100,9 +101,7 @@ BaseCoOpGameManager* StartByCountdown(FlowMatch& m) {
 // the server's record; then the match starts.
 TEST(CoopDeckSelection, TheServersCountdownStartsTheMatchWithTheServersDecks) {
   FlowMatch m(CoopOptions());
-  m.Start();
-  SetUpCoopPlayers(m);
-  BaseCoOpGameManager* s = Coop(m);
+  BaseCoOpGameManager* s = StartWithPlayers(m);
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->opponentBattleDeck.empty() || !s->decksAlreadyGenerated);
 
@@ -146,9 +145,7 @@ TEST(CoopDeckSelection, TheServersCountdownStartsTheMatchWithTheServersDecks) {
 // the player from the connection.
 TEST(CoopDeckSelection, EveryRowPostedOnTheCoopManagerReachesItsOwnHandlerAndNoOtherPlayers) {
   FlowMatch m(CoopOptions());
-  m.Start();
-  SetUpCoopPlayers(m);
-  BaseCoOpGameManager* s = Coop(m);
+  BaseCoOpGameManager* s = StartWithPlayers(m);
   ASSERT_NE(s, nullptr);
   auto phone = [] { return dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance()); };
   m.h.OnClient(1, [&] { phone()->networkLocalPlayerIndex = [] { return 1; }; });
