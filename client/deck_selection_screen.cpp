@@ -6,7 +6,9 @@
 
 #include "battle/flow/coop_game_managers.h"
 #include "battle/flow/game_manager.h"
+#include "battle/flow/match_commands.h"
 #include "battle/screen/battle_art.h"
+#include "battle/screen/local_match.h"
 #include "backend/lobby/resource_manager.h"
 #include "client/loading_manager.h"
 #include "gui/screen_parts.h"
@@ -345,9 +347,9 @@ void DeckSelectionUIManager::SetButtons(bool enabled) {
 
 void DeckSelectionUIManager::SelectDeck(int32_t deckIndex) {
   if (!buttonsEnabled_ || !ValidDeck(deckIndex)) return;
-  auto* coop = CoopManager();
-  if (!coop) return;
-  coop->CmdUpdateDeckSelection(coop->LocalIndexForSelection(), deckIndex);
+  auto* match = session ? session() : nullptr;
+  if (!match || !CoopManager()) return;
+  match->Post<battle::flow::command::UpdateDeckSelection>(deckIndex);
   DeckUpdateClient(0, deckIndex);
 }
 
@@ -383,10 +385,10 @@ DeckSelectionUIManager::ConfirmedDeck DeckSelectionUIManager::DeckToConfirm() co
 
 void DeckSelectionUIManager::Ready() {
   if (!buttonsEnabled_) return;
-  auto* coop = CoopManager();
-  if (!coop) return;
+  auto* match = session ? session() : nullptr;
+  if (!match || !CoopManager()) return;
   const ConfirmedDeck deck = DeckToConfirm();
-  coop->CmdClientReady(coop->LocalIndexForSelection(), deck.hero, deck.heroLevel, deck.units, deck.levels);
+  match->Post<battle::flow::command::ClientReady>(deck.hero, deck.heroLevel, deck.units, deck.levels);
   SetButtons(false);
 }
 

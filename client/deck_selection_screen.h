@@ -2,8 +2,9 @@
 // drawn with the platform widgets. The flow controller's StartDeckSelection
 // opens it with the partner's name, avatar, five decks and heroes; the co-op
 // match manager drives its countdown, the shown decks and the ready marks
-// (core::DeckSelectionScreen). The deck buttons send the choice, Ready sends
-// the confirmation, both to the match manager; the countdown's end and the
+// (core::DeckSelectionScreen). The deck buttons post the choice, Ready posts
+// the confirmation, both on the attached match session (rows of
+// battle/flow/match_commands.h, to the match manager); the countdown's end and the
 // player's Ready take the buttons away, and the co-op start closes it.
 //
 // Widgets carry stable names under "DeckSelectionCanvas/DeckSelectionPanel"
@@ -25,6 +26,10 @@
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
 
+namespace battle::screen {
+class MatchRequests;
+}
+
 namespace platform::ui {
 class Button;
 class CanvasGroup;
@@ -41,6 +46,10 @@ class DeckSelectionUIManager final : public platform::engine::Behaviour, public 
 
   // Builds the hidden panel and registers it as the Runtime's selection screen.
   void Build();
+
+  // The match session the buttons post on (the scene's match); none, or
+  // null: the buttons send nothing.
+  std::function<battle::screen::MatchRequests*()> session;
 
   // The names shown for unit and hero kind indexes and for the partner's
   // avatar index; by default the index.

@@ -138,7 +138,7 @@ float NetworkMatch::Countdown() const {
 }
 
 void NetworkMatch::Deliver(const battle::flow::MatchCommand& command) {
-  if (auto* p = battle::flow::PlayerBattleManager::Local()) p->Post(command);
+  battle::flow::DeliverCommand(battle::flow::PlayerBattleManager::Local(), command);
 }
 
 NetworkBattleSession::NetworkBattleSession(Runtime& client, const battle::bot::BotMatchContent& content,

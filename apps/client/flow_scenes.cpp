@@ -80,6 +80,9 @@ void FlowRun::BuildScene(int scene) {
         MakeServerMatch();
         auto* selection = runtime.CreateGameObject("DeckSelectionUIManager")->AddComponent<::client::DeckSelectionUIManager>();
         selection->UseContentNames(MatchContent().match.lobby, MatchContent().match.avatars);
+        selection->session = [this]() -> battle::screen::MatchRequests* {
+          return serverMatch ? &serverMatch->match() : nullptr;
+        };
         selection->Build();
         matchOver = false;
       }

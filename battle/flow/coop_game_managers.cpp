@@ -36,29 +36,6 @@ void CoopDeckLists::Deserialize(platform::net::NetworkReader& r) {
 BaseCoOpGameManager::BaseCoOpGameManager()
     : RpcClientSendReadyForDeckSelection(this, "RpcClientSendReadyForDeckSelection",
                                          [this] { OnClientSendReadyForDeckSelection(); }),
-      CmdReadyForDeckSelection(
-          this, "CmdReadyForDeckSelection",
-          [this](platform::net::NetworkConnection& sender, int32_t p, int32_t deck) {
-            if (SenderIs(sender, p, "CmdReadyForDeckSelection")) ReadyForDeckSelection(p, deck);
-          },
-          platform::net::CommandOptions{.requiresAuthority = false}),
-      CmdUpdateDeckSelection(
-          this, "CmdUpdateDeckSelection",
-          [this](platform::net::NetworkConnection& sender, int32_t p, int32_t deck) {
-            if (SenderIs(sender, p, "CmdUpdateDeckSelection")) UpdateDeckSelection(p, deck);
-          },
-          platform::net::CommandOptions{.requiresAuthority = false}),
-      CmdClientReady(
-          this, "CmdClientReady",
-          // The deck is taken from the server's own record of the player's
-          // decks at the selected index, never from what the client sends.
-          [this](platform::net::NetworkConnection& sender, int32_t p, int32_t, int32_t, const std::vector<int32_t>&,
-                 const std::vector<int32_t>&) {
-            if (!SenderIs(sender, p, "CmdClientReady")) return;
-            ClientReadyByServer(p);
-            CheckReadyAndStartGame();
-          },
-          platform::net::CommandOptions{.requiresAuthority = false}),
       RpcStartDeckSelection(this, "RpcStartDeckSelection",
                             [this] {
                               platform::log::Info("RpcStartDeckSelection");
@@ -127,11 +104,11 @@ void BaseCoOpGameManager::RefreshCoopRewardsOnReconnect() {
 
 // ---------------------------------------------------------------- deck selection
 
-bool BaseCoOpGameManager::SenderIs(platform::net::NetworkConnection& sender, int p, const char* command) const {
+bool BaseCoOpGameManager::SenderIs(int connectionId, int p, const char* command) const {
   if (!isServer()) return false;
-  const int own = players_ ? players_->ServerGetPlayerIndexByConnectionId(sender.connectionId()) : -1;
+  const int own = players_ ? players_->ServerGetPlayerIndexByConnectionId(connectionId) : -1;
   if (own != p || !ValidPlayer(p)) {
-    Refuse(sender.connectionId(), command, "names another player");
+    Refuse(connectionId, command, "names another player");
     return false;
   }
   return true;
@@ -150,11 +127,6 @@ void BaseCoOpGameManager::ReadyForDeckSelection(int p, int deck) {
   if (CheckAndReconnectDeckSelection(p)) return;
   if (!IsBotMatch() && readyPlayerIndexes.size() < 2) return;
   StartDeckSelectionTimer();
-}
-
-void BaseCoOpGameManager::UpdateDeckSelection(int p, int deck) {
-  if (!ServerOnly("CmdUpdateDeckSelection") || !ValidPlayer(p) || deck < 0 || deck > 4) return;
-  if (selectedDeckIndexes.size() == 2) selectedDeckIndexes.Set(static_cast<size_t>(p), deck);
 }
 
 void BaseCoOpGameManager::AutoStartDeckSelection() {
@@ -325,7 +297,7 @@ void BaseCoOpGameManager::OnClientSendReadyForDeckSelection() {
   if (isGameStarted.Get()) return;
   const auto* user = core::User::Instance();
   const int deck = user ? std::clamp(user->SelectedDeckIndex, 0, 4) : 0;
-  CmdReadyForDeckSelection(LocalIndexForSelection(), deck);
+  Send(command::ReadyForDeckSelection{deck});
   if (auto* s = SelectionScreen()) s->DeckUpdateClient(0, deck);
 }
 

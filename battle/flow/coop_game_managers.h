@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "battle/flow/base_game_manager.h"
+#include "battle/flow/match_commands.h"
 
 namespace battle::flow {
 
@@ -100,7 +101,6 @@ class BaseCoOpGameManager : public BaseGameManager {
   // The session ends: the two sides were not both ready after the countdown.
   std::function<void()> terminateSession;
   void ReadyForDeckSelection(int playerIndex, int selectedDeckIndex);
-  void UpdateDeckSelection(int playerIndex, int deckIndex);
   void AutoStartDeckSelection();
   bool CheckAndReconnectDeckSelection(int playerIndex);
   virtual void DeckSelectionReconnection(platform::net::NetworkConnection&, int, float) {}
@@ -124,11 +124,29 @@ class BaseCoOpGameManager : public BaseGameManager {
   // current wave's keys.
   void RefreshCoopRewardsOnReconnect();
 
+  // The connection is `playerIndex`'s player (server only; refused with
+  // `command`'s name otherwise).
+  bool SenderIs(int connectionId, int playerIndex, const char* command) const;
+
   // ---- remote calls ----
   platform::net::TargetRpc<> RpcClientSendReadyForDeckSelection;
-  platform::net::Command<int32_t, int32_t> CmdReadyForDeckSelection;
-  platform::net::Command<int32_t, int32_t> CmdUpdateDeckSelection;
-  platform::net::Command<int32_t, int32_t, int32_t, std::vector<int32_t>, std::vector<int32_t>> CmdClientReady;
+
+ private:
+  // One call per row of `command::OnCoOp`.
+  command::Calls<command::OnCoOp> calls_{this};
+
+ public:
+  // Client: sends the row's command when its client check takes it; false
+  // when it was not sent.
+  template <class Row>
+  bool Send(const Row& row) {
+    return calls_.Send(row, this);
+  }
+  // A row's call, for tests that write raw arguments.
+  template <class Row>
+  const command::Call<Row>& CallOf() const {
+    return calls_.Of<Row>();
+  }
   platform::net::Rpc<> RpcStartDeckSelection;
   platform::net::Rpc<> RpcStartCoopEvent;
   // The rejoin form of the deck offer: the countdown's time left, the
@@ -167,8 +185,6 @@ class BaseCoOpGameManager : public BaseGameManager {
     std::array<UserGetCoopEndGameSerializable, 2> results{};
   };
   EndData BuildEndData(const std::vector<int>& players);
-  // The player the connection belongs to, when it is `playerIndex`.
-  bool SenderIs(platform::net::NetworkConnection& sender, int playerIndex, const char* command) const;
   virtual void OnDeckSelectionStarted() {}
   void StartDeckSelectionTimer();
   platform::tween::Tween deckSelectionTween_, deckSelectionEndTween_;

@@ -1,6 +1,9 @@
 #include "battle/flow/match_commands.h"
 
 #include "battle/flow/base_game_manager.h"
+#include "battle/flow/coop_game_managers.h"
+#include "battle/flow/game_manager.h"
+#include "battle/flow/player_battle_manager.h"
 
 namespace battle::flow::command {
 
@@ -47,4 +50,53 @@ void Forfeit::Run(BaseGameManager& m, int sender) { m.CmdForfeitMatch(sender); }
 std::optional<ScreenTapOnWarning::Wire> ScreenTapOnWarning::Encode(const BaseGameManager*) const { return Wire{}; }
 void ScreenTapOnWarning::Run(BaseGameManager& m, int sender) { m.CmdScreenTapOnWarning(sender); }
 
+// The co-op rows write the index the phone was given; the server acts only
+// when it is the sending connection's own.
+std::optional<ReadyForDeckSelection::Wire> ReadyForDeckSelection::Encode(const BaseCoOpGameManager* running) const {
+  if (!running) return std::nullopt;
+  return Wire{running->LocalIndexForSelection(), deckIndex};
+}
+void ReadyForDeckSelection::Run(BaseCoOpGameManager& m, int sender, int32_t p, int32_t deck) {
+  if (m.SenderIs(sender, p, kName.data())) m.ReadyForDeckSelection(p, deck);
+}
+
+std::optional<UpdateDeckSelection::Wire> UpdateDeckSelection::Encode(const BaseCoOpGameManager* running) const {
+  if (!running) return std::nullopt;
+  return Wire{running->LocalIndexForSelection(), deckIndex};
+}
+void UpdateDeckSelection::Run(BaseCoOpGameManager& m, int sender, int32_t p, int32_t deck) {
+  if (!m.SenderIs(sender, p, kName.data()) || deck < 0 || deck > 4) return;
+  if (m.selectedDeckIndexes.size() == 2) m.selectedDeckIndexes.Set(static_cast<size_t>(p), deck);
+}
+
+std::optional<ClientReady::Wire> ClientReady::Encode(const BaseCoOpGameManager* running) const {
+  if (!running) return std::nullopt;
+  return Wire{running->LocalIndexForSelection(), hero, heroLevel, units, levels};
+}
+void ClientReady::Run(BaseCoOpGameManager& m, int sender, int32_t p, int32_t, int32_t, const std::vector<int32_t>&,
+                      const std::vector<int32_t>&) {
+  if (!m.SenderIs(sender, p, kName.data())) return;
+  m.ClientReadyByServer(p);
+  m.CheckReadyAndStartGame();
+}
+
+BaseGameManager* CommandTarget(PlayerBattleManager*) { return GameManager::Instance(); }
+
 }  // namespace battle::flow::command
+
+namespace battle::flow {
+
+void DeliverCommand(PlayerBattleManager* player, const MatchCommand& posted) {
+  std::visit(
+      [player](const auto& row) {
+        using Row = std::decay_t<decltype(row)>;
+        if constexpr (command::OnCoOp::kHas<Row>) {
+          if (auto* coop = dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())) coop->Send(row);
+        } else if (player) {
+          player->Send(row);
+        }
+      },
+      posted);
+}
+
+}  // namespace battle::flow

@@ -50,10 +50,6 @@ bool PlayerBattleManager::CanRequest(std::string_view operation) const {
   return isOwned();
 }
 
-void PlayerBattleManager::Post(const MatchCommand& command) {
-  std::visit([this](const auto& row) { Send(row); }, command);
-}
-
 void PlayerBattleManager::CloseCoopAfkWarningPanel() {
   if (!Send(command::ScreenTapOnWarning{})) return;
   if (BaseGameManager* m = RunningManager()) m->SetActiveTapToScreenPanel(false, "");

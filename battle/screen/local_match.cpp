@@ -390,7 +390,7 @@ float LocalBotMatch::Countdown() const {
 
 void LocalBotMatch::Deliver(const flow::MatchCommand& command) {
   if (options_.tutorial && std::visit([this](const auto& row) { return InTutorial(row); }, command)) return;
-  if (auto* p = Player()) p->Post(command);
+  flow::DeliverCommand(Player(), command);
 }
 
 // In the tutorial the presses run on the phone's own server through the

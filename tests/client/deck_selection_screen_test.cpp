@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/flow/coop_game_managers.h"
+#include "battle/flow/player_battle_manager.h"
+#include "battle/screen/local_match.h"
 #include "client/client_screens.h"
 #include "core/service.h"
 #include "core/test_utility.h"
@@ -47,6 +49,16 @@ struct Flow final : core::DeckSelectionFlow {
   core::Event<const core::DeckSelectionOffer&>& StartDeckSelection() override { return event; }
 };
 
+// A phone's match session: it notes each posted row's wire name and
+// delivers it as the network match does.
+struct PhoneSession final : battle::screen::MatchRequests {
+  std::vector<std::string> posted;
+  void Deliver(const battle::flow::MatchCommand& command) override {
+    posted.push_back(std::visit([](const auto& row) { return std::string(row.kName); }, command));
+    battle::flow::DeliverCommand(battle::flow::PlayerBattleManager::Local(), command);
+  }
+};
+
 // Two phones with their screens; alice (0) and bob (1) hold three decks
 // each (deck d: kinds 5d to 5d + 4, hero d); bob's default deck is 2. The
 // profiles select deck 1 (alice) and 2 (bob).
@@ -54,6 +66,7 @@ struct SelectionWorld {
   FlowMatch m;
   std::array<std::shared_ptr<Flow>, 2> flows;
   std::array<DeckSelectionUIManager*, 2> screens{};
+  std::array<PhoneSession, 2> sessions;
 
   static battle::flow::MatchOptions Options() {
     battle::flow::MatchOptions o;
@@ -74,7 +87,7 @@ struct SelectionWorld {
         user->SelectedDeckIndex = i + 1;
         for (int d = 0; d < 5; ++d)
           for (int k = 0; k < 5; ++k) user->Decks[static_cast<size_t>(d)].unitIndexes[static_cast<size_t>(k)] = d * 5 + k;
-        screens[static_cast<size_t>(i)] = NewScreen();
+        screens[static_cast<size_t>(i)] = NewScreen(&sessions[static_cast<size_t>(i)]);
         // The phone's spawn handler gives the network manager's index.
         Coop()->networkLocalPlayerIndex = [i] { return i; };
       });
@@ -102,10 +115,11 @@ struct SelectionWorld {
     m.Settle();
   }
 
-  static DeckSelectionUIManager* NewScreen() {
+  static DeckSelectionUIManager* NewScreen(battle::screen::MatchRequests* session) {
     auto* screen = platform::engine::Runtime::Current()
                        ->CreateGameObject("DeckSelectionUIManager")
                        ->AddComponent<DeckSelectionUIManager>();
+    screen->session = [session] { return session; };
     screen->Build();
     return screen;
   }
@@ -170,6 +184,8 @@ TEST(DeckSelectionScreenTest, TheOfferShowsThePartnersDecksAndBothReadiesStartTh
   w.m.h.StepFor(1.0);
   EXPECT_TRUE(w.screens[0]->partnerReady());
   EXPECT_FALSE(w.Server()->coopGameStarted());
+  // Both buttons posted their rows on the phone's session.
+  EXPECT_EQ(w.sessions[1].posted, (std::vector<std::string>{"CmdUpdateDeckSelection", "CmdClientReady"}));
 
   // Alice readies with her profile deck: the match starts with both choices and both screens close.
   ASSERT_TRUE(w.Press(0, "ReadyButton"));
@@ -277,7 +293,7 @@ TEST(DeckSelectionScreenTest, ARejoinOfferCountsDownFromTheTimeLeftAndTheEndTake
     platform::engine::GameObject::Destroy(&w.screens[1]->gameObject());
   });
   w.m.Settle();
-  w.screens[1] = w.On(1, [] { return SelectionWorld::NewScreen(); });
+  w.screens[1] = w.On(1, [&] { return SelectionWorld::NewScreen(&w.sessions[1]); });
   ASSERT_FALSE(w.Shown(1));
   // A rejoin offer with no time left opens nothing.
   w.m.h.OnServer([&] {
@@ -287,7 +303,7 @@ TEST(DeckSelectionScreenTest, ARejoinOfferCountsDownFromTheTimeLeftAndTheEndTake
   w.m.Settle();
   EXPECT_FALSE(w.Shown(1));
   // His report again: the server answers with the rejoin offer and the time left.
-  w.On(1, [] { Coop()->CmdReadyForDeckSelection(1, 0); });
+  w.On(1, [] { Coop()->CallOf<battle::flow::command::ReadyForDeckSelection>()(1, 0); });
   w.m.Settle();
   ASSERT_TRUE(w.Shown(1));
   EXPECT_EQ(w.Text(1, "Timer"), "5");  // 6 s left, less the frames since

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/flow/coop_game_managers.h"
+#include "battle/flow/player_battle_manager.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "platform/base/settings_store.h"
@@ -47,9 +48,11 @@ MatchOptions CoopOptions() {
 
 BaseCoOpGameManager* Coop(FlowMatch& m) { return dynamic_cast<BaseCoOpGameManager*>(m.ServerManager()); }
 
-// Players 0 and 1 each hold three decks (kinds 10+d... on deck d); player
-// 1's default deck is 2.
-void SetUpCoopPlayers(FlowMatch& m) {
+// The match started, players 0 and 1 each holding three decks (kinds
+// 10+d... on deck d); player 1's default deck is 2. The server's co-op
+// manager, or null.
+BaseCoOpGameManager* StartWithPlayers(FlowMatch& m) {
+  m.Start();
   m.h.OnServer([&] {
     std::vector<ServerPlayer> ps(2);
     for (int p = 0; p < 2; ++p) {
@@ -72,14 +75,13 @@ void SetUpCoopPlayers(FlowMatch& m) {
     EXPECT_TRUE(task.IsCompleted());
   });
   m.Settle();
+  return Coop(m);
 }
 
 // The match started by the deck selection's countdown with nobody's choice;
 // null (and a failure) when it did not start.
 BaseCoOpGameManager* StartByCountdown(FlowMatch& m) {
-  m.Start();
-  SetUpCoopPlayers(m);
-  BaseCoOpGameManager* s = Coop(m);
+  BaseCoOpGameManager* s = StartWithPlayers(m);
   if (!s) {
     ADD_FAILURE() << "no co-op manager";
     return nullptr;
@@ -99,22 +101,20 @@ BaseCoOpGameManager* StartByCountdown(FlowMatch& m) {
 // the server's record; then the match starts.
 TEST(CoopDeckSelection, TheServersCountdownStartsTheMatchWithTheServersDecks) {
   FlowMatch m(CoopOptions());
-  m.Start();
-  SetUpCoopPlayers(m);
-  BaseCoOpGameManager* s = Coop(m);
+  BaseCoOpGameManager* s = StartWithPlayers(m);
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->opponentBattleDeck.empty() || !s->decksAlreadyGenerated);
 
-  m.h.OnClient(0, [&] { dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CmdReadyForDeckSelection(0, 1); });
+  m.h.OnClient(0, [&] { dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CallOf<command::ReadyForDeckSelection>()(0, 1); });
   m.h.OnClient(FlowMatch::OUTSIDER, [&] {
-    dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CmdUpdateDeckSelection(0, 2);
+    dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CallOf<command::UpdateDeckSelection>()(0, 2);
   });
-  m.h.OnClient(1, [&] { dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CmdReadyForDeckSelection(0, 2); });
+  m.h.OnClient(1, [&] { dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CallOf<command::ReadyForDeckSelection>()(0, 2); });
   m.Settle();
   EXPECT_EQ(s->selectedDeckIndexes[0], 1);
   EXPECT_FALSE(s->timerStarted);  // one reporter so far
   // Player 1 reports with an impossible deck: listed, but nothing chosen.
-  m.h.OnClient(1, [&] { dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CmdReadyForDeckSelection(1, 9); });
+  m.h.OnClient(1, [&] { dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CallOf<command::ReadyForDeckSelection>()(1, 9); });
   m.Settle();
   EXPECT_TRUE(s->timerStarted);
   EXPECT_EQ(s->selectedDeckIndexes[1], -1);
@@ -123,7 +123,7 @@ TEST(CoopDeckSelection, TheServersCountdownStartsTheMatchWithTheServersDecks) {
   }) : -2, 1);  // the clients mirror the choices
   // A confirmation sends a deck; the server takes its own record instead.
   m.h.OnClient(0, [&] {
-    dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CmdClientReady(0, 5, 9, {14, 14, 14, 14, 14}, {9, 9, 9, 9, 9});
+    dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CallOf<command::ClientReady>()(0, 5, 9, {14, 14, 14, 14, 14}, {9, 9, 9, 9, 9});
   });
   m.Settle();
   EXPECT_TRUE(s->isPlayersReady[0]);
@@ -137,6 +137,62 @@ TEST(CoopDeckSelection, TheServersCountdownStartsTheMatchWithTheServersDecks) {
   EXPECT_EQ(s->opponentBattleDeck[0].rankLevel, 3);
   EXPECT_TRUE(s->decksAlreadyGenerated);
   EXPECT_TRUE(s->isGameStarted.Get());
+}
+
+// Each co-op row posted on a phone goes out on the co-op manager under its
+// own call and reaches its own handler as the sender's own. The same call
+// from that phone naming the partner's index is refused: the server takes
+// the player from the connection.
+TEST(CoopDeckSelection, EveryRowPostedOnTheCoopManagerReachesItsOwnHandlerAndNoOtherPlayers) {
+  FlowMatch m(CoopOptions());
+  BaseCoOpGameManager* s = StartWithPlayers(m);
+  ASSERT_NE(s, nullptr);
+  auto phone = [] { return dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance()); };
+  m.h.OnClient(1, [&] { phone()->networkLocalPlayerIndex = [] { return 1; }; });
+  auto reported = [&](int p) {
+    return std::count(s->readyPlayerIndexes.begin(), s->readyPlayerIndexes.end(), p) == 1;
+  };
+  struct Case {
+    MatchCommand command;
+    std::function<void()> ownTaken, partnerUntouched;
+  };
+  const Case cases[] = {
+      {command::ReadyForDeckSelection{1}, [&] { EXPECT_TRUE(reported(1) && s->selectedDeckIndexes[1] == 1); },
+       [&] { EXPECT_TRUE(!reported(0) && s->selectedDeckIndexes[0] == -1); }},
+      {command::UpdateDeckSelection{2}, [&] { EXPECT_EQ(s->selectedDeckIndexes[1], 2); },
+       [&] { EXPECT_EQ(s->selectedDeckIndexes[0], -1); }},
+      // The server plays its own record of player 1's deck 2, not the sent cards.
+      {command::ClientReady{5, 9, {14, 14, 14, 14, 14}, {9, 9, 9, 9, 9}},
+       [&] {
+         EXPECT_TRUE(s->isPlayersReady[1]);
+         EXPECT_EQ(s->opponentBattleDeck.at(0).index, 10);
+       },
+       [&] { EXPECT_FALSE(s->isPlayersReady[0]); }},
+  };
+  static_assert(sizeof(cases) / sizeof(cases[0]) == command::OnCoOp::kSize, "one case per row");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::visit([](const auto& row) { return std::string(row.kName); }, c.command));
+    // Phone 1 writes the row as it would, but with player 0's index.
+    m.h.OnClient(1, [&] {
+      std::visit(
+          [&](const auto& row) {
+            using Row = std::decay_t<decltype(row)>;
+            if constexpr (command::OnCoOp::kHas<Row>) {
+              auto wire = row.Encode(phone());
+              ASSERT_TRUE(wire.has_value());
+              std::get<0>(*wire) = 0;
+              std::apply(phone()->CallOf<Row>(), *wire);
+            }
+          },
+          c.command);
+    });
+    m.Settle();
+    c.partnerUntouched();
+    m.h.OnClient(1, [&] { DeliverCommand(PlayerBattleManager::Local(), c.command); });
+    m.Settle();
+    c.ownTaken();
+    c.partnerUntouched();
+  }
 }
 
 TEST(CoopRules, KillPayKeysAndResults) {

@@ -430,11 +430,11 @@ TEST_F(CommandsTest, EveryRowPostedOnThePlayerReachesItsOwnHandler) {
       {command::ScreenTapOnWarning{}, [] {}},
       {command::Forfeit{}, [&] { EXPECT_EQ(s->winnerUserIndex(), 0); }},
   };
-  static_assert(sizeof(cases) / sizeof(cases[0]) == std::variant_size_v<MatchCommand>, "one case per row");
+  static_assert(sizeof(cases) / sizeof(cases[0]) == command::OnPlayer::kSize, "one case per row");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::visit([](const auto& row) { return std::string(row.kName); }, c.command));
     actions.actions.clear();
-    Send(1, [&](ScriptedPlayer& p) { p.Post(c.command); });
+    Send(1, [&](ScriptedPlayer& p) { DeliverCommand(&p, c.command); });
     if (!std::holds_alternative<command::Forfeit>(c.command)) { EXPECT_EQ(actions.actions, (std::vector<int>{1})); }
     c.expect();
   }

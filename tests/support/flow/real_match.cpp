@@ -159,7 +159,7 @@ void RealMatch::StartCoop(int32_t seed, const std::array<std::array<int, 5>, 2>&
     h.OnClient(i, [&] {
       auto* m = coop();
       ASSERT_NE(m, nullptr);
-      m->CmdReadyForDeckSelection(i, 0);
+      m->CallOf<battle::flow::command::ReadyForDeckSelection>()(i, 0);
     });
   }
   h.StepFor(0.3);
@@ -167,7 +167,7 @@ void RealMatch::StartCoop(int32_t seed, const std::array<std::array<int, 5>, 2>&
     h.OnClient(i, [&] {
       auto* m = coop();
       ASSERT_NE(m, nullptr);
-      m->CmdClientReady(i, 0, 0, {}, {});
+      m->CallOf<battle::flow::command::ClientReady>()(i, 0, 0, {}, {});
     });
   }
   h.StepFor(0.3);
