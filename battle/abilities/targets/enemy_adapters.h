@@ -7,8 +7,8 @@
 // per enemy life.
 #pragma once
 
+#include <cstdint>
 #include <deque>
-#include <unordered_map>
 
 #include "battle/abilities/ability_ports.h"
 #include "battle/enemies/active_targets.h"
@@ -70,7 +70,7 @@ class ActiveTargetsAdapter final : public TargetLists {
  public:
   // `spawner` gives the throw points (none without it).
   explicit ActiveTargetsAdapter(enemies::ActiveTargets& targets, enemies::Spawner* spawner = nullptr)
-      : targets_(targets), spawner_(spawner) {
+      : targets_(targets), spawner_(spawner), epoch_(NewEpoch()) {
     activeLists_ = &targets;
   }
   // AnyTargetExists of the lists themselves, in the base's order: what the
@@ -151,7 +151,12 @@ class ActiveTargetsAdapter final : public TargetLists {
  private:
   enemies::ActiveTargets& targets_;
   enemies::Spawner* spawner_;
-  std::unordered_map<const enemies::Enemy*, EnemyAdapter*> current_;
+  // Each enemy keeps the adapter of its current life (Enemy::keptAdapter)
+  // with the epoch of the lists that made it: a number no lists and no
+  // Reset had before, so an adapter another lists' object, or these lists
+  // before a Reset, handed out is never taken for one of these.
+  static uint64_t NewEpoch();
+  uint64_t epoch_;
   std::deque<EnemyAdapter> adapters_;
 };
 
