@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 
 #include "battle/abilities/ability_ports.h"
 #include "battle/enemies/active_targets.h"
@@ -152,11 +153,13 @@ class ActiveTargetsAdapter final : public TargetLists {
   enemies::ActiveTargets& targets_;
   enemies::Spawner* spawner_;
   // Each enemy keeps the adapter of its current life (Enemy::keptAdapter)
-  // with the epoch of the lists that made it: a number no lists and no
-  // Reset had before, so an adapter another lists' object, or these lists
-  // before a Reset, handed out is never taken for one of these.
+  // with the epoch of the lists that handed it out last: a number no lists
+  // and no Reset had before, so an adapter of other lists, or of these
+  // before a Reset, is never taken for one of these. current_ is these
+  // lists' own record, asked when the enemy keeps another lists' adapter.
   static uint64_t NewEpoch();
   uint64_t epoch_;
+  std::unordered_map<const enemies::Enemy*, EnemyAdapter*> current_;
   std::deque<EnemyAdapter> adapters_;
 };
 
