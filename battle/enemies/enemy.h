@@ -23,6 +23,10 @@
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
 
+namespace battle::abilities {
+class EnemyAdapter;
+}
+
 namespace battle::enemies {
 
 class Enemy;
@@ -328,6 +332,14 @@ class Enemy : public platform::engine::Behaviour {
   // the calls' router once looked up: a kept one alive on this object is the
   // one a new lookup would find (an object carries one).
   mutable platform::engine::Ref<class EnemySync> keptSync;
+  // The ability layer's adapter of this life, as the target lists that
+  // made it in `epoch` last handed it out (see ActiveTargetsAdapter::Wrap);
+  // read by those lists only.
+  struct KeptAdapter {
+    uint64_t epoch = 0;
+    abilities::EnemyAdapter* adapter = nullptr;
+  };
+  KeptAdapter keptAdapter;
   platform::engine::Transform& ModelTransform() const;
 
   // Template values.

@@ -22,9 +22,14 @@ namespace battle::flow {
 template <class V>
 class InsertionMap {
  public:
+  // The key found last is asked first: a unit's hits come in runs.
   const V* Find(const std::string& key) const {
-    for (const auto& [k, v] : items_)
-      if (k == key) return &v;
+    if (last_ < items_.size() && items_[last_].first == key) return &items_[last_].second;
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (items_[i].first == key) {
+        last_ = i;
+        return &items_[i].second;
+      }
     return nullptr;
   }
   V* Find(const std::string& key) { return const_cast<V*>(std::as_const(*this).Find(key)); }
@@ -43,6 +48,7 @@ class InsertionMap {
 
  private:
   std::vector<std::pair<std::string, V>> items_;
+  mutable size_t last_ = 0;
 };
 
 class TotalUnitDamageCalculator {

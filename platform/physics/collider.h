@@ -167,7 +167,10 @@ class BoxCollider final : public Collider {
   mutable Vector3 worldCentre_;
   mutable Vector3 worldSize_;
   mutable float worldReach_ = 0;
+  // AxesOf(world_.rotation), kept with it for the sweeps' box tests.
+  mutable BoxAxes worldAxes_ = AxesOf(Box{}.rotation);
   Box lastWorld_;  // before the last sweep took it again (see Collider::takenIn_)
+  BoxAxes lastAxes_ = AxesOf(Box{}.rotation);
 };
 
 }  // namespace platform::physics

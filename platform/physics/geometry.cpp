@@ -6,18 +6,14 @@
 namespace platform::physics {
 namespace {
 
-struct Axes {
-  Vector3 a[3];
-};
-
-Axes AxesOf(const Quaternion& q) {
-  Quaternion n = q.normalized();
-  return {{n * Vector3::right(), n * Vector3::up(), n * Vector3::forward()}};
-}
-
 float Component(Vector3 v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 
 }  // namespace
+
+BoxAxes AxesOf(const Quaternion& q) {
+  Quaternion n = q.normalized();
+  return {{n * Vector3::right(), n * Vector3::up(), n * Vector3::forward()}};
+}
 
 bool Overlaps(const Sphere& a, const Sphere& b) {
   float r = a.radius + b.radius;
@@ -25,8 +21,9 @@ bool Overlaps(const Sphere& a, const Sphere& b) {
 }
 
 // A NaN anywhere makes the point NaN (a NaN extent clamps to itself).
-Vector3 ClosestPoint(const Box& b, Vector3 p) {
-  Axes ax = AxesOf(b.rotation);
+Vector3 ClosestPoint(const Box& b, Vector3 p) { return ClosestPoint(b, AxesOf(b.rotation), p); }
+
+Vector3 ClosestPoint(const Box& b, const BoxAxes& ax, Vector3 p) {
   Vector3 d = p - b.centre;
   Vector3 q = b.centre;
   for (int i = 0; i < 3; ++i) {
@@ -37,15 +34,18 @@ Vector3 ClosestPoint(const Box& b, Vector3 p) {
   return q;
 }
 
-bool Overlaps(const Sphere& s, const Box& b) {
-  return (ClosestPoint(b, s.centre) - s.centre).sqrMagnitude() <= s.radius * s.radius;
+bool Overlaps(const Sphere& s, const Box& b) { return Overlaps(s, b, AxesOf(b.rotation)); }
+
+bool Overlaps(const Sphere& s, const Box& b, const BoxAxes& axes) {
+  return (ClosestPoint(b, axes, s.centre) - s.centre).sqrMagnitude() <= s.radius * s.radius;
 }
 
 // Separating-axis test over the 15 candidate axes of two oriented boxes. An
 // axis separates unless its projections are found to meet, so a NaN
 // anywhere separates them.
-bool Overlaps(const Box& a, const Box& b) {
-  Axes A = AxesOf(a.rotation), B = AxesOf(b.rotation);
+bool Overlaps(const Box& a, const Box& b) { return Overlaps(a, AxesOf(a.rotation), b, AxesOf(b.rotation)); }
+
+bool Overlaps(const Box& a, const BoxAxes& A, const Box& b, const BoxAxes& B) {
   float ea[3] = {std::fabs(a.halfExtents.x), std::fabs(a.halfExtents.y), std::fabs(a.halfExtents.z)};
   float eb[3] = {std::fabs(b.halfExtents.x), std::fabs(b.halfExtents.y), std::fabs(b.halfExtents.z)};
   Vector3 d = b.centre - a.centre;
@@ -96,7 +96,7 @@ std::optional<float> RayDistance(Vector3 origin, Vector3 direction, float maxDis
 
 // Slab test in the box's own frame.
 std::optional<float> RayDistance(Vector3 origin, Vector3 direction, float maxDistance, const Box& b) {
-  Axes ax = AxesOf(b.rotation);
+  const BoxAxes ax = AxesOf(b.rotation);
   Vector3 d = origin - b.centre;
   float tmin = 0.0f, tmax = maxDistance;
   bool inside = true;

@@ -138,6 +138,7 @@ const Box& BoxCollider::WorldBox() const {
   Vector3 s = t.lossyScale();
   Vector3 half{std::fabs(size_.x * s.x) * 0.5f, std::fabs(size_.y * s.y) * 0.5f, std::fabs(size_.z * s.z) * 0.5f};
   world_ = {t.TransformPoint(centre_), half, t.rotation()};
+  worldAxes_ = AxesOf(world_.rotation);
   worldReach_ = half.magnitude();
   worldVersion_ = version;
   worldCentre_ = centre_;
@@ -198,7 +199,8 @@ void PhysicsWorld::Enabled(Collider& collider) {
   const bool sphere = collider.shape() == ColliderShape::Sphere;
   const void* shape = sphere ? static_cast<const void*>(&static_cast<SphereCollider&>(collider).world_)
                              : static_cast<const void*>(&static_cast<BoxCollider&>(collider).world_);
-  slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, sphere,
+  const BoxAxes* axes = sphere ? nullptr : &static_cast<BoxCollider&>(collider).worldAxes_;
+  slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, axes, sphere,
                     collider.isTrigger_, false, true, false, false, false, ~uint64_t{0}});
   membershipChanged_ = slotsAdded_ = true;
   if (!collider.isTrigger_) bodiesChanged_ = true;
@@ -461,6 +463,7 @@ namespace {
   } else {
     auto* box = static_cast<BoxCollider*>(c);
     box->lastWorld_ = box->world_;
+    box->lastAxes_ = box->worldAxes_;
     slot.centre = box->RecomputeWorldBox().centre;
     slot.reach = box->worldReach_;
   }
@@ -500,8 +503,8 @@ template <class S, class P>
   const auto* ob = static_cast<const Box*>(o.shape);
   // (A NaN distance passes the test above and fails this one, as it fails
   // the sphere test.)
-  bool hit = t.isSphere ? (o.isSphere ? distance <= reach * reach : Overlaps(*ts, *ob))
-                        : (o.isSphere ? Overlaps(*tb, *os) : Overlaps(*tb, *ob));
+  bool hit = t.isSphere ? (o.isSphere ? distance <= reach * reach : Overlaps(*ts, *ob, *o.axes))
+                        : (o.isSphere ? Overlaps(*os, *tb, *t.axes) : Overlaps(*tb, *t.axes, *ob, *o.axes));
   if (!hit) return;
   if (o.sequence < t.sequence)
     found.push_back({o.collider, t.collider, o.sequence, t.sequence});
@@ -907,7 +910,10 @@ void PhysicsWorld::TellAllPairs() {
       last.reach = c->lastBound_.radius;
       last.minX = last.centre.x - last.reach;
       last.maxX = last.centre.x + last.reach;
-      if (!last.isSphere) last.shape = &static_cast<BoxCollider*>(c)->lastWorld_;
+      if (!last.isSphere) {
+        last.shape = &static_cast<BoxCollider*>(c)->lastWorld_;
+        last.axes = &static_cast<BoxCollider*>(c)->lastAxes_;
+      }
       last.nanShape = HoldsNaN(last.centre, last.reach,
                                last.isSphere ? nullptr : &static_cast<const Box*>(last.shape)->rotation);
     }

@@ -102,6 +102,7 @@ class PhysicsWorld {
     Collider* collider;
     const engine::GameObject* object;
     const void* shape;  // the collider's kept world Sphere or Box
+    const BoxAxes* axes;  // a box's axes, kept with it (null for a sphere)
     bool isSphere;
     bool trigger;  // as at the last sweep (a flip waits for the next one)
     // The kept shape holds a NaN (in its centre, its size or a box's

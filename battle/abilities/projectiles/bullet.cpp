@@ -186,15 +186,28 @@ Bullet* BulletPool::Create(int side) {
     makingFor_->Add(*b);
     b->SetInPass(platform::engine::Behaviour::Pass::Update, false);
   }
-  bullets_[static_cast<size_t>(side)].push_back(b);
+  auto& own = bullets_[static_cast<size_t>(side)];
+  auto& free = free_[static_cast<size_t>(side)];
+  b->poolIndex_ = static_cast<uint32_t>(own.size());
+  b->poolSide_ = static_cast<uint8_t>(side);
+  own.push_back(b);
+  if (own.size() > free.size() * 64) free.push_back(0);
+  free[b->poolIndex_ >> 6] |= uint64_t{1} << (b->poolIndex_ & 63);
   return b;
 }
 
 Bullet* BulletPool::SpawnBullet(Vector3 position, int userIndex) {
   const int side = userIndex == 0 ? 0 : 1;
-  auto& own = bullets_[static_cast<size_t>(side)];
-  auto it = std::find_if(own.begin(), own.end(), [](Bullet* b) { return b->inPool_; });
-  Bullet* b = it == own.end() ? Create(side) : *it;
+  // The first free one in the order they were made.
+  const auto& free = free_[static_cast<size_t>(side)];
+  Bullet* b = nullptr;
+  for (size_t w = 0; w < free.size(); ++w) {
+    if (free[w] == 0) continue;
+    b = bullets_[static_cast<size_t>(side)][w * 64 + static_cast<size_t>(std::countr_zero(free[w]))];
+    break;
+  }
+  if (!b) b = Create(side);
+  free_[static_cast<size_t>(side)][b->poolIndex_ >> 6] &= ~(uint64_t{1} << (b->poolIndex_ & 63));
   b->inPool_ = false;
   b->recyclePending_ = false;
   b->myUnit = nullptr;
@@ -207,6 +220,7 @@ void BulletPool::RecycleObject(Bullet& bullet) {
   bullet.attack.reset();
   bullet.myUnit = nullptr;
   bullet.inPool_ = true;
+  free_[bullet.poolSide_][bullet.poolIndex_ >> 6] |= uint64_t{1} << (bullet.poolIndex_ & 63);
   bullet.gameObject().SetActive(false);
 }
 

@@ -84,6 +84,9 @@ class Bullet : public platform::engine::Behaviour {
   // list and called by this behaviour, in `order_`.
   platform::engine::Ref<BulletFlights> flights_;
   uint32_t order_ = 0;
+  // Its place among its player's bullets in the pool.
+  uint32_t poolIndex_ = 0;
+  uint8_t poolSide_ = 0;
   bool hasStarted_ = false;
 };
 
@@ -115,6 +118,9 @@ class BulletPool {
  private:
   Bullet* Create(int side);
   std::array<std::vector<Bullet*>, 2> bullets_;
+  // A bit for each of a player's bullets, set while it is in the pool: the
+  // first free one is found from these words, without reading the bullets.
+  std::array<std::vector<uint64_t>, 2> free_;
   const AbilityContext* context_;
   // Null while the pool makes no more bullets of its own (after the
   // constructor, or with none).

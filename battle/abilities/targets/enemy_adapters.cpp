@@ -1,6 +1,7 @@
 #include "battle/abilities/targets/enemy_adapters.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "battle/abilities/effects/hit_effects.h"
 
@@ -169,16 +170,30 @@ std::vector<EnemyTarget*> ActiveTargetsAdapter::EnemiesWithin(int userIndex,
   return out;
 }
 
+uint64_t ActiveTargetsAdapter::NewEpoch() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 EnemyAdapter* ActiveTargetsAdapter::Wrap(enemies::Enemy* enemy) {
   if (!enemy) return nullptr;
+  auto current = [enemy](EnemyAdapter* a) {
+    return a->EnemyID() == static_cast<int16_t>(enemy->EnemyID()) && (a->IsAlive() || !enemy->IsAlive);
+  };
+  enemies::Enemy::KeptAdapter& kept = enemy->keptAdapter;
+  if (kept.epoch == epoch_ && current(kept.adapter)) return kept.adapter;
+  // The enemy keeps another lists' adapter (or none yet): these lists'
+  // own record says.
   auto it = current_.find(enemy);
-  if (it != current_.end() && it->second->EnemyID() == static_cast<int16_t>(enemy->EnemyID()) &&
-      (it->second->IsAlive() || !enemy->IsAlive))
+  if (kept.epoch != epoch_ && it != current_.end() && current(it->second)) {
+    kept = {epoch_, it->second};
     return it->second;
+  }
   // First sight of this life (a pooled enemy back under a new id, or the
   // same id given to a new life after the old one ended).
   EnemyAdapter* made = &adapters_.emplace_back(*enemy);
   current_[enemy] = made;
+  kept = {epoch_, made};
   return made;
 }
 
@@ -201,6 +216,7 @@ std::vector<EnemyTarget*> ActiveTargetsAdapter::FirstChainTargets(int u, int amo
 }
 
 void ActiveTargetsAdapter::Reset() {
+  epoch_ = NewEpoch();
   current_.clear();
   adapters_.clear();
 }

@@ -7,6 +7,7 @@
 // per enemy life.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 
@@ -70,7 +71,7 @@ class ActiveTargetsAdapter final : public TargetLists {
  public:
   // `spawner` gives the throw points (none without it).
   explicit ActiveTargetsAdapter(enemies::ActiveTargets& targets, enemies::Spawner* spawner = nullptr)
-      : targets_(targets), spawner_(spawner) {
+      : targets_(targets), spawner_(spawner), epoch_(NewEpoch()) {
     activeLists_ = &targets;
   }
   // AnyTargetExists of the lists themselves, in the base's order: what the
@@ -151,6 +152,13 @@ class ActiveTargetsAdapter final : public TargetLists {
  private:
   enemies::ActiveTargets& targets_;
   enemies::Spawner* spawner_;
+  // Each enemy keeps the adapter of its current life (Enemy::keptAdapter)
+  // with the epoch of the lists that handed it out last: a number no lists
+  // and no Reset had before, so an adapter of other lists, or of these
+  // before a Reset, is never taken for one of these. current_ is these
+  // lists' own record, asked when the enemy keeps another lists' adapter.
+  static uint64_t NewEpoch();
+  uint64_t epoch_;
   std::unordered_map<const enemies::Enemy*, EnemyAdapter*> current_;
   std::deque<EnemyAdapter> adapters_;
 };

@@ -741,6 +741,25 @@ TEST(Bullets, FlightTimeIsFixedAtLaunchWhileTheEnemyWalks) {
   EXPECT_EQ(enemy.health, 90);
 }
 
+// A launch takes the side's first free bullet in the order they were made,
+// past the first 64 too, and grows the side only when none is free.
+TEST(Bullets, ALaunchTakesTheFirstFreeBulletOfItsSide) {
+  AbilityWorld w;
+  BulletPool pool(0, &w.context);
+  std::vector<Bullet*> made;
+  for (int i = 0; i < 70; ++i) made.push_back(pool.SpawnBullet({}, 0));
+  Bullet* other = pool.SpawnBullet({}, 1);
+  for (int i : {66, 3}) pool.RecycleObject(*made[static_cast<size_t>(i)]);
+  EXPECT_EQ(pool.SpawnBullet({}, 0), made[3]);
+  EXPECT_EQ(pool.SpawnBullet({}, 0), made[66]);
+  Bullet* grown = pool.SpawnBullet({}, 0);
+  EXPECT_EQ(std::count(made.begin(), made.end(), grown), 0);
+  pool.RecycleObject(*other);
+  pool.RecycleObject(*made[64]);
+  EXPECT_EQ(pool.SpawnBullet({}, 1), other);
+  EXPECT_EQ(pool.SpawnBullet({}, 0), made[64]);
+}
+
 TEST(Bullets, AFlightCopyIsTakenAgainOnlyOnceNoOneHoldsIt) {
   AbilityWorld w;
   ArcherAttack a(PlainAttackData(1, 10), {}, &w.context);

@@ -91,6 +91,24 @@ TEST(EnemyAdapters, AnAdapterFollowsOneLifeOfAPooledEnemy) {
   EXPECT_FALSE(first->IsAlive());
 }
 
+// After a reset, and for other target lists over the same enemies, an
+// enemy's life gets an adapter of those lists, never one handed out before.
+TEST(EnemyAdapters, AResetOrOtherListsGiveTheirOwnAdapter) {
+  MatchWorld w(1, 1);
+  enemies::Enemy* e = w.Spawn(0, 50);
+  ASSERT_NE(w.targets.Wrap(e), nullptr);
+  ActiveTargetsAdapter others(*w.battle.targets, w.battle.spawner);
+  EnemyAdapter* theirs = others.Wrap(e);
+  EXPECT_EQ(others.AdapterCount(), 1u);
+  w.targets.Reset();
+  EnemyAdapter* after = w.targets.Wrap(e);
+  EXPECT_EQ(w.targets.AdapterCount(), 1u);
+  EXPECT_TRUE(after->IsAlive());
+  EXPECT_EQ(w.targets.Wrap(e), after);
+  EXPECT_EQ(others.Wrap(e), theirs);
+  EXPECT_EQ(others.AdapterCount(), 1u);
+}
+
 TEST(EnemyAdapters, TargetingModesQueryTheRealLists) {
   MatchWorld w(1);
   enemies::Enemy* front = w.Spawn(0, 100, 0.6f);

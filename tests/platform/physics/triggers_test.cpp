@@ -692,6 +692,12 @@ TEST(Triggers, StepsFollowEveryChangeWithoutAQuery) {
       {"radius", [](World& w) { w.sphere->SetRadius(2.9f); }, enter},
       {"box size", [](World& w) { w.box->SetSize({6, 6, 6}); }, enter},
       {"box moved", [](World& w) { w.box->transform().SetPosition({0, 0, 0}); }, enter},
+      // Along z the box passes the hand; turned along x its end reaches it.
+      {"box turned", [](World& w) {
+         w.box->SetSize({0.5f, 0.5f, 6});
+         w.Step();  // nothing: the bounds meet, the box does not
+         w.box->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+       }, enter},
       {"trigger off", [](World& w) {
          w.sphere->SetRadius(2.9f);
          w.Step();  // enter
