@@ -70,13 +70,6 @@ using enum core::Scenes;
 // fails for negative decimal places or a negative value.
 platform::Result<std::string> SizeSuffixString(int64_t value, int decimalPlaces);
 
-// The next daily-quest boundary (02, 08, 14, 20 UTC, then 02 of the next
-// day) as ms after the start of the UTC day, for a UTC hour.
-int64_t NextQuestBoundaryOffsetMs(int utcHour);
-// The day-end timer's next wait in seconds for a UTC hour and minute; 0: it
-// does not re-arm (after 20:00).
-int DayEndTimerWaitSeconds(int utcHour, int utcMinute);
-
 // The environment of an application identifier: `productionId` itself, or
 // it followed directly by "staging", "development", "test" or "servertest".
 platform::Result<core::KZEnvironment> EnvironmentFromApplicationId(const std::string& applicationId,
@@ -125,66 +118,8 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   void GooglePlayInstallReferrerData();
   void UpdateLoadingProgressFromStart(int toPercentage, std::string statusString);
 
-  // What the remote asset download needs of the controller: the backend's
-  // "/file-sync" answer and the loading screen's texts.
-  class ContentPorts final : public core::ContentDataSource, public core::LoadingScreenPort {
-   public:
-    explicit ContentPorts(ConnectionManager& flow) : flow_(flow) {}
-    platform::task::Task<std::optional<nlohmann::json>> GetContentData() override;
-    void UpdateLoadingText(const std::string& text, bool progressDisplay) override;
-    void UpdateLoadingProgressFromStart(float progress, const std::string& text) override;
-
-   private:
-    ConnectionManager& flow_;
-  };
-  // The two remote asset sets of a menu load, tutorial set first; false when
-  // the handler asks for a relog. Nothing runs without a configured delivery
-  // system (no content server).
-  platform::task::Task<bool> DownloadRemoteAssets(bool tutorialMatchExists);
-
-  // ---- Main menu (scene 2) ----
-  // Ends in one of three shapes: the menu (scene 2), the tutorial match
-  // first (scene 5), or the rejoin of the match the login carried; in the
-  // last two the menu comes with the reload after that match.
-  platform::task::Task<bool> LoadMainMenuData(bool isLogin);
-  bool SetTutorialMatchProcess();
-  bool TutorialMatchExists() const;
-  // The root object's tutorial switch (off without a root object).
-  bool TutorialEnabled() const;
-  // The menu and the root object take the tutorial state of the player.
-  void SetTutorialProcess();
-  void FirstLoadTimeout();
-  bool firstLoadTimeoutActive() const;
-  void KillFirstLoadTimeout();
-  // The match is over: one reload of the menu however often it is called.
-  void BattleCompleted();
-  // The accepted name into User.UserName and onto the main menu.
-  void SetUserNameAndUpdateUI(const std::string& userName);
-  bool loadingMenuAfterMatch = false, loadingMatchScene = false, isLoginGameExist = false;
-  int menuLoads = 0;          // main-menu loads that finished with true
-  int configChecks = 0;       // light configuration refreshes started
-  int64_t lastMenuLoadMs = 0; // how long the last one took
-
-  // ---- Menu timers ----
-  void TimeBasedSystemsCheck();
-  void DayEndRefreshTimer();
-  void DailyQuestRefreshTimer();
-  // The UTC clock a refresh timer works from, and the player's last login.
-  struct RefreshClock {
-    int64_t now = 0, startOfDay = 0, lastLogin = 0;
-    int hour = 0, minute = 0;
-  };
-  // Cancels `timer`; on the main menu with a loaded player, the clock.
-  std::optional<RefreshClock> RestartRefreshTimer(const char* timer);
-  // A due refresh; false when a season pass that expired at the last login
-  // sent the player to relog instead.
-  bool RunDueRefresh(void (backend::user::UserAPIManager::*refresh)());
-  void CancelTimeBasedSystemsCheck();
-  void InvokeDayEndRefreshEvent() { menuFlow_.InvokeDayEndRefreshEvent(); }
-  platform::task::Task<void> CheckConfigDataWithoutChangingVersion();
-  core::Event<> DayEndRefreshForQuest, DayEndRefreshForDailies, DayEndRefreshForGameModeEvents;
-
   // ---- Match scenes ----
+  bool loadingMatchScene = false;
   // Any thread: the match-scene load, queued for the main thread.
   void ConnectToGameSession(int32_t specificArenaIndex);
   void MainThreadLoadMatchScene(int32_t specificArenaIndex);
@@ -206,17 +141,14 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   int matchSceneLoads = 0;  // match scenes loaded
   // The battle tutorial's mana-change release; cleared when the tutorial match loads.
   bool firstMatchTutorialManaChangeRelease = true;
+  bool showLatencyOnMatch = false;
+  std::string defaultRegion;
+  std::optional<nlohmann::json> reconnectionMatchData;
+  float MatchmakingMatchLoadDelay = 0;
 
-  // ---- What the player actions and the foundation ask of the controller ----
-  void SetUserNameSet();
-
-  bool isDayEndRefreshEventInvoked = false;
-  int64_t cachedLastLogin = 0;
   FlowTimers& timers() { return *ctx_.timers; }
 
-  // ---- Online notice and tokens ----
-  void StartSendUserOnlineInterval();
-  void SendUserOnline();
+  // ---- Tokens and the backend's address ----
   platform::task::Task<std::optional<std::string>> GetToken();
   // The social service's token (the social client asks before it opens).
   platform::task::Task<std::optional<std::string>> GetSocialApiAccessToken();
@@ -226,22 +158,6 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   // The store's in-app review: a ticket, then the dialog until it is done.
   platform::task::Task<void> RequestGooglePlayStoreReview();
   std::optional<std::string> _playReviewInfo;  // the ticket of the running review
-
-  // ---- What the player data parse reports ----
-  void SetFirstTutorialMatchFinished() { FirstTutorialMatchFinished = true; }
-  void SetTutorialFinished();
-  void TutorialProgressLog(int32_t value);
-  bool showLatencyOnMatch = false;
-  std::string defaultRegion;
-  std::optional<nlohmann::json> reconnectionMatchData;
-
-  // ---- Tutorial progress and user name ----
-  void SetTutorialMatchEnd();
-  // Opens the menu's user-name panel with the player's name; its confirm sends the name.
-  void ActivateUserNameSettingProcess();
-  void UsernameSetFail(const std::string& message);
-  // `storedName`: the backend's stored form; none when nothing was sent.
-  void UsernameSetSuccess(const std::optional<std::string>& storedName, const std::string& typed);
 
   // ---- Analytics and ad events ----
   void AdLoadedEvent(const std::string& adUnitId, const AdInfo& info);
@@ -278,12 +194,6 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   // ---- What the meta-game and the configuration call ----
   void OpenErrorPopUpWithPredefinedAction(core::ErrorTypes errorType, core::PredefinedActionTypes action,
                                           bool loadFromStart, bool clearAll) override;
-  void EnablePvpButton(bool on);
-  void EnableCoopButton(bool on);
-  void EnableFriendlyPvpButton(bool on);
-  void EnableFriendlyCoopButton(bool on);
-  void EnableRandomKravoButton(bool on);
-  void EnableEventsKravoButton(bool on);
 
   // ---- The flows' seams ----
   SignInFlow& signInFlow() { return signInFlow_; }
@@ -312,21 +222,18 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   // resumes into a destroyed controller.
   bool busy() const;
 
-  bool IsTutorialFinished = false, IsUserNameSet = false, FirstTutorialMatchFinished = false;
   // The login scene's shared panels (the sign-in's and the recovery's own
   // are in their flows).
   bool reconnectButton = false, loadingProgressBar = false;
   int loadingPercentage = 0;
   std::string loadingStatus;
-  bool pvpActiveConfig = false, coopActiveConfig = false, friendlyPvpActiveConfig = false,
-       friendlyCoopActiveConfig = false, randomKravoActiveConfig = false, eventsKravoActiveConfig = false;
-  float MatchmakingMatchLoadDelay = 0;
 
  private:
   // The sign-in and the recoveries run on the controller's shared parts
   // (funnel, scenes, loading screen, menu load, tracked tasks).
   friend class SignInFlow;
   friend class RecoveryFlow;
+  friend class MenuFlow;
   ConnectionManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http,
                     ConnectionManagerOptions options, core::KZEnvironment environment);
   void GetPrefs();
@@ -335,7 +242,6 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   void ReportIdHandover();
   // Step 49 the first time the menu shows after a sign-in on this Runtime.
   void ReportEmojiMapStep();
-  platform::task::Task<void> ConfirmUserName(std::string userName);
   void ReportAdEvent(const std::string& name, const std::string& adUnitId, const AdInfo* info, const AdErrorInfo* error);
   void StateEvent(const std::string& name, const std::string& attributionKey, const std::string& analyticsKey,
                   const std::string& value);
@@ -344,27 +250,12 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   int64_t EpochMilliseconds() const { return ctx_.runtime.EpochMilliseconds(); }
   // Keeps a flow that runs on its own, so that busy() sees it.
   void Track(platform::task::Task<void> task);
-  void SetAfterLobbyAndUserData();
-  // The bot decks' card indexes from their ids (a deck without five units is skipped).
-  void SetBotDecks();
-  // The arena list and the current and highest arena; on a login also the
-  // trophy road's "PrevLastReachedTrophyMileStone".
-  void SetArenas(bool isLogin);
-  bool SeasonPassExpiredAtLastLogin() const;
   int ActiveScene() const;
   class LoadingManager& Loading();
   core::MainMenuServices* Menu() const;
-  // The menu with its friendly button shown, or null: with neither friendly
-  // kind switched on the button is hidden and there is nothing more to set.
-  core::MainMenuServices* FriendlyMenu() const;
   // Loads the login scene unless it is active (with the boot scene first).
   platform::task::Task<void> FpsEventAndLoadLoginSceneAsync();
   platform::task::Task<bool> LoadLoadingSceneAsync();
-  platform::task::Task<bool> LoadMainMenuAndShowIt(bool isLogin);
-  platform::task::Task<void> UserGetAndLoadMainMenuAfterMatch();
-  void ApplyFriendlySwitches();
-  // Starts a main-menu load that busy() sees.
-  platform::task::Task<bool> StartMenuLoad(bool isLogin);
 
   FlowContext ctx_;
   int32_t targetFrameRate_;
@@ -374,16 +265,11 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   MenuFlow menuFlow_{*this, ctx_};
   MatchFlow matchFlow_;
   ErrorHandler errorHandler_{&recoveryFlow_};
-  std::optional<platform::task::Task<void>> afterMatchTask_, pollTask_, configCheckTask_;
-  std::optional<platform::task::Task<bool>> menuLoadTask_;
   int pauseSubscription_ = 0;
-  int64_t firstLoadGuardId_ = 0;
-  bool firstLoadGuardActive_ = false;
   bool restartRequested_ = false, restartClearsAll_ = false;
   std::vector<platform::task::Task<void>> tracked_;
   // The registered seams' handle; it ends with the controller.
   std::shared_ptr<void> seams_;
-  ContentPorts contentPorts_{*this};
 };
 
 }  // namespace client

@@ -174,8 +174,8 @@ void FlowRun::MakeMenuManagers() {
 
 void FlowRun::StartMenuManagers() {
   auto* f = appPtr ? appPtr->flow() : nullptr;
-  if (!f || f->menuLoads == menuLoadsStarted) return;
-  menuLoadsStarted = f->menuLoads;
+  if (!f || f->menuFlow().menuLoads == menuLoadsStarted) return;
+  menuLoadsStarted = f->menuFlow().menuLoads;
   if (f->resources().AvatarData.empty()) f->resources().AvatarData = avatarRecords;
   // The player model's menu set-up over the menu scene's hub: the
   // collection, then the promotions and their counters. Without the

@@ -139,7 +139,7 @@ void FlowRun::BuildMainMenu() {
   actions.saveEmojiDeck = [flow = flow] {
     if (auto* f = flow()) f->actions().SaveEmojiDeck();
   };
-  actions.tutorialFinished = [flow = flow] { return flow() && flow()->IsTutorialFinished; };
+  actions.tutorialFinished = [flow = flow] { return flow() && flow()->menuFlow().tutorialFinished; };
   auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
   shell->Build(std::move(actions));
   auto* deckPage = menu::economy::BuildDeckPage(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
@@ -192,7 +192,7 @@ void FlowRun::BuildMainMenu() {
       }});
   apps::client::BuildSettingsAndProfile(runtime, flow, *shell, *settingsMenu);
   menu::economy::BuildRewardPopups(runtime, shell->OverlayRoot(), *rewards,
-                                 [flow = flow] { return !flow() || flow()->IsTutorialFinished; });
+                                 [flow = flow] { return !flow() || flow()->menuFlow().tutorialFinished; });
   apps::client::BuildEventsPage(runtime, *shell, flow);
   menu::shell::BuildBattlePageParts(runtime, flow, *shell);
   BuildChestSlots(runtime, flow, *shell);
