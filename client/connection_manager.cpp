@@ -19,6 +19,7 @@
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
+#include "platform/task/awaitables.h"
 
 namespace client {
 
@@ -190,6 +191,9 @@ LoadingManager& ConnectionManager::Loading() { return LoadingManager::Of(ctx_.ru
 
 // ---- Scenes ----
 
+Task<void> AwaitSceneLoad(std::shared_ptr<platform::engine::SceneLoadOperation> load) {
+  while (load && !load->isDone()) co_await platform::task::NextFrame();
+}
 
 int ConnectionManager::ActiveScene() const {
   // A controller without registered scenes (a tool, a test) stands on the login scene.

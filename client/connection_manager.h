@@ -1,13 +1,15 @@
 // ConnectionManager: the phone client's flow controller, from start-up to a
-// signed-in player with the lobby configuration applied.
+// signed-in player on the main menu or in a match.
 //
-// The sign-in (SignInFlow: the version gate, the licence and login options,
-// the login beside the configuration download) and the recoveries
-// (RecoveryFlow: relog, forced update, maintenance, the reconnect controls)
-// own their state and tasks; the menu's (MenuFlow) and the match scenes'
-// (MatchFlow) flows are the menu's and the deck selection's seams. The
-// controller keeps what they share (FlowContext, the funnel, the loading
-// screen, the error popup) and the scene changes. A restart
+// Each of its four flows owns its state and tasks: the sign-in (SignInFlow:
+// the version gate, the licence and login options, the login beside the
+// configuration download), the main menu (MenuFlow: the menu load, the
+// after-match reload, the menu timers, the tutorial state), the match scenes
+// (MatchFlow: the match-scene loads, the reconnect, the deck selection) and
+// the recoveries (RecoveryFlow: relog, forced update, maintenance, the
+// reconnect controls). The controller keeps what they share (FlowContext,
+// the funnel, the loading screen, the error popup, the analytics and ad
+// events, the tracked tasks) and the scene changes. A restart
 // (RecoveryFlow::RelogUser) is handed to its owner, which destroys the
 // controller and starts a fresh one. Main thread only.
 #pragma once
@@ -79,8 +81,8 @@ platform::Result<core::KZEnvironment> EnvironmentFromApplicationId(const std::st
 using AdInfo = core::AdInfo;
 using AdErrorInfo = core::AdErrorInfo;
 
-// The controller owns one object per flow it serves, each the seams of that
-// flow: sign-in (SignInFlow), the menu (MenuFlow), the match scenes
+// The controller owns one object per flow it serves, each the state, tasks
+// and seams of that flow: sign-in (SignInFlow), the menu (MenuFlow), the match scenes
 // (MatchFlow) and the recoveries (RecoveryFlow). They are handed out while
 // it lives and withdrawn when it ends. The meta-game's managers see it as
 // their ControllerSeam.
@@ -117,34 +119,6 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   // Reports the store's install referrer once per install ("installReferrer").
   void GooglePlayInstallReferrerData();
   void UpdateLoadingProgressFromStart(int toPercentage, std::string statusString);
-
-  // ---- Match scenes ----
-  bool loadingMatchScene = false;
-  // Any thread: the match-scene load, queued for the main thread.
-  void ConnectToGameSession(int32_t specificArenaIndex);
-  void MainThreadLoadMatchScene(int32_t specificArenaIndex);
-  // Loads the match scene and connects, or reconnects the one that is up.
-  void CheckSceneLoadAndConnectToGameSession(bool showReconnectionPanel);
-  platform::task::Task<void> ConnectToGameSessionDelayed(bool showReconnectPanel);
-  // -1: the arena GetArenaIndexForMatch chooses.
-  platform::task::Task<void> LoadMatchScene(bool reconnectAfterLogin, bool isLocalMatch, int32_t specificArenaIndex);
-  // Fails for an event match whose event is not in its table.
-  platform::Result<int32_t> GetArenaIndexForMatch(bool isLocalMatch);
-  platform::task::Task<void> LoadMatchSceneAndActivateUI(int matchSceneIndex);
-  // The first tutorial match: a bot PvP match in arena 0, in scene 5.
-  platform::task::Task<void> LoadTutorialMatchScene();
-  // True when the backend reported a running match (its rejoin has started).
-  platform::task::Task<bool> CheckOngoingMatchAndReconnect();
-  // Engine time of the last accepted match-scene load (none yet: far in the past).
-  double loadMatchSceneTimer = -1e9;
-  int32_t currentMatchArena = 0;
-  int matchSceneLoads = 0;  // match scenes loaded
-  // The battle tutorial's mana-change release; cleared when the tutorial match loads.
-  bool firstMatchTutorialManaChangeRelease = true;
-  bool showLatencyOnMatch = false;
-  std::string defaultRegion;
-  std::optional<nlohmann::json> reconnectionMatchData;
-  float MatchmakingMatchLoadDelay = 0;
 
   FlowTimers& timers() { return *ctx_.timers; }
 
@@ -229,11 +203,12 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   std::string loadingStatus;
 
  private:
-  // The sign-in and the recoveries run on the controller's shared parts
-  // (funnel, scenes, loading screen, menu load, tracked tasks).
+  // The flows run on the controller's shared parts (funnel, scenes, loading
+  // screen, error popup, tracked tasks) and reach each other through it.
   friend class SignInFlow;
   friend class RecoveryFlow;
   friend class MenuFlow;
+  friend class MatchFlow;
   ConnectionManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http,
                     ConnectionManagerOptions options, core::KZEnvironment environment);
   void GetPrefs();
@@ -263,7 +238,7 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   RecoveryFlow recoveryFlow_{*this, ctx_};
   SignInFlow signInFlow_{*this, ctx_};
   MenuFlow menuFlow_{*this, ctx_};
-  MatchFlow matchFlow_;
+  MatchFlow matchFlow_{*this, ctx_};
   ErrorHandler errorHandler_{&recoveryFlow_};
   int pauseSubscription_ = 0;
   bool restartRequested_ = false, restartClearsAll_ = false;

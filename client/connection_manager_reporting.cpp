@@ -1,7 +1,6 @@
-// The flow controller's tutorial progress and user name, what the player
-// data parse reports to it, and its reporting glue: the ad callbacks to the
-// three sinks, the attribution milestones, the app-open time, frame-rate
-// samples and the menu latency.
+// The flow controller's reporting glue: the analytics id's hand-over, the ad
+// callbacks to the three sinks, the attribution milestones, the app-open
+// time, frame-rate samples and the menu latency.
 #include <fmt/format.h>
 
 #include "client/connection_manager.h"

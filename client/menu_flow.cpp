@@ -26,7 +26,7 @@ void MenuFlow::SetUserNameAndUpdateUI(const std::string& userName) {
 }
 
 void MenuFlow::CheckSceneLoadAndConnectToGameSession(bool showReconnectionPanel) {
-  flow_.CheckSceneLoadAndConnectToGameSession(showReconnectionPanel);
+  flow_.matchFlow().CheckSceneLoadAndConnectToGameSession(showReconnectionPanel);
 }
 
 void MenuFlow::SetUserNameSet() {

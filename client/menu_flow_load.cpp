@@ -144,7 +144,7 @@ Task<bool> MenuFlow::DownloadRemoteAssets(bool tutorialMatchExists) {
 
 Task<bool> MenuFlow::LoadMainMenuData(bool isLogin) {
   std::weak_ptr<bool> alive = context_.alive;
-  flow_.loadingMatchScene = false;
+  flow_.matchFlow().loadingMatchScene = false;
   auto* root = core::ClientManager::Instance();
   if (root) root->matchID.clear();
   if (context_.options.battery) {
@@ -170,9 +170,9 @@ Task<bool> MenuFlow::LoadMainMenuData(bool isLogin) {
   });
   if (isLogin) {
     StartSendUserOnlineInterval();
-    isLoginGameExist = context_.options.checkOngoingMatchOnStart && flow_.reconnectionMatchData &&
-                       context_.options.checkOngoingMatchOnStart(*flow_.reconnectionMatchData);
-    flow_.reconnectionMatchData.reset();
+    isLoginGameExist = context_.options.checkOngoingMatchOnStart && flow_.matchFlow().reconnectionMatchData &&
+                       context_.options.checkOngoingMatchOnStart(*flow_.matchFlow().reconnectionMatchData);
+    flow_.matchFlow().reconnectionMatchData.reset();
   } else {
     isLoginGameExist = false;
   }
@@ -224,7 +224,7 @@ Task<bool> MenuFlow::LoadMainMenuData(bool isLogin) {
     flow_.Funnel(46);
     std::string failure;
     try {
-      auto load = flow_.LoadTutorialMatchScene();
+      auto load = flow_.matchFlow().LoadTutorialMatchScene();
       co_await load;
     } catch (const std::exception& e) {
       failure = e.what();
@@ -243,7 +243,7 @@ Task<bool> MenuFlow::LoadMainMenuData(bool isLogin) {
     isLoginGameExist = false;
     flow_.Funnel(44);
     try {
-      auto load = flow_.LoadMatchScene(true, false, -1);
+      auto load = flow_.matchFlow().LoadMatchScene(true, false, -1);
       co_await load;
     } catch (const std::exception& e) {
       core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "LoadMainMenuData/SetAfterData",

@@ -298,17 +298,17 @@ void SignInFlow::EnableFriendlyCoopButton(bool on) { flow_.menuFlow().EnableFrie
 void SignInFlow::EnableRandomKravoButton(bool on) { flow_.menuFlow().EnableRandomKravoButton(on); }
 void SignInFlow::EnableEventsKravoButton(bool on) { flow_.menuFlow().EnableEventsKravoButton(on); }
 void SignInFlow::SetMatchmakingMatchLoadDelay(float seconds) {
-  if (seconds > 0) flow_.MatchmakingMatchLoadDelay = seconds;
+  if (seconds > 0) flow_.matchFlow().MatchmakingMatchLoadDelay = seconds;
 }
 
-void SignInFlow::SetShowLatencyOnMatch(bool show) { flow_.showLatencyOnMatch = show; }
-void SignInFlow::SetDefaultRegion(const std::string& awsZone) { flow_.defaultRegion = awsZone; }
+void SignInFlow::SetShowLatencyOnMatch(bool show) { flow_.matchFlow().showLatencyOnMatch = show; }
+void SignInFlow::SetDefaultRegion(const std::string& awsZone) { flow_.matchFlow().defaultRegion = awsZone; }
 void SignInFlow::SetFirstTutorialMatchFinished() { flow_.menuFlow().firstTutorialMatchFinished = true; }
 void SignInFlow::SetTutorialFinished() { flow_.menuFlow().SetTutorialFinished(true); }
 void SignInFlow::SetUserNameSet() { flow_.menuFlow().SetUserNameSet(); }
 void SignInFlow::TutorialProgressLog(int32_t phase) { flow_.menuFlow().TutorialProgressLog(phase); }
 void SignInFlow::SetReconnectionMatchData(const nlohmann::json& match) {
-  flow_.reconnectionMatchData = match;
+  flow_.matchFlow().reconnectionMatchData = match;
 }
 
 }  // namespace client

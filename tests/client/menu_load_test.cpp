@@ -58,8 +58,8 @@ TEST(MenuLoadShapeTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheReloadAfterItO
   EXPECT_TRUE(l.root->isBotGamePlay);
   EXPECT_FALSE(l.root->isCoOpGamePlay);
   EXPECT_TRUE(l.root->isTutorialGameplay);
-  EXPECT_EQ(flow.currentMatchArena, 0);
-  EXPECT_FALSE(flow.firstMatchTutorialManaChangeRelease);
+  EXPECT_EQ(flow.matchFlow().currentMatchArena, 0);
+  EXPECT_FALSE(flow.matchFlow().firstMatchTutorialManaChangeRelease);
   EXPECT_FALSE(LoadingManager::Of(l.w.world.runtime).loadingCanvas);
   EXPECT_FALSE(flow.menuFlow().firstLoadTimeoutActive());
   const auto steps = l.Funnel();
@@ -76,7 +76,7 @@ TEST(MenuLoadShapeTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheReloadAfterItO
   ASSERT_EQ(flow.menuFlow().menuLoads, 2);
   EXPECT_EQ(l.Scene(), kMainMenuScene);
   EXPECT_EQ(l.built.back(), kMainMenuScene);
-  EXPECT_EQ(flow.matchSceneLoads, 1);
+  EXPECT_EQ(flow.matchFlow().matchSceneLoads, 1);
   EXPECT_EQ(l.w.world.runtime.settings().GetInt("firstTutorialMatchFinished"), 1);
   l.w.Wait([&] { return !flow.busy(); });
   EXPECT_EQ(l.w.world.user->TutorialProgressState, 403);
@@ -88,7 +88,7 @@ TEST(MenuLoadShapeTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheReloadAfterItO
   l.w.Wait([&] { return l.w.flow->menuFlow().menuLoads > 0 || l.w.flow->restartRequested(); });
   ASSERT_EQ(l.w.flow->menuFlow().menuLoads, 1);
   EXPECT_EQ(l.Scene(), kMainMenuScene);
-  EXPECT_EQ(l.w.flow->matchSceneLoads, 0);
+  EXPECT_EQ(l.w.flow->matchFlow().matchSceneLoads, 0);
   EXPECT_EQ(std::count(l.built.begin(), l.built.end(), kTutorialScene), 0);
 }
 
@@ -120,8 +120,8 @@ TEST(MenuLoadShapeTest, TheLoadEndsInTheMenuTheTutorialTheRejoinOrTheTutorialThe
     flow.menuFlow().firstTutorialMatchFinished = c.tutorialMatchFinished;
     flow.menuFlow().tutorialFinished = false;
     l.rejoin = c.rejoin;
-    flow.reconnectionMatchData = nlohmann::json{{"IsMatchFound", true}};
-    flow.loadMatchSceneTimer = -1e9;
+    flow.matchFlow().reconnectionMatchData = nlohmann::json{{"IsMatchFound", true}};
+    flow.matchFlow().loadMatchSceneTimer = -1e9;
     LoadingManager::Of(l.w.world.runtime).infoText.clear();
     auto load = flow.menuFlow().LoadMainMenuData(true);
     l.w.Wait([&] { return load.IsCompleted(); });
@@ -135,7 +135,7 @@ TEST(MenuLoadShapeTest, TheLoadEndsInTheMenuTheTutorialTheRejoinOrTheTutorialThe
   l.built.clear();
   flow.menuFlow().firstTutorialMatchFinished = true;
   l.rejoin = true;
-  flow.reconnectionMatchData = nlohmann::json{{"IsMatchFound", true}};
+  flow.matchFlow().reconnectionMatchData = nlohmann::json{{"IsMatchFound", true}};
   auto load = flow.menuFlow().LoadMainMenuData(false);
   l.w.Wait([&] { return load.IsCompleted(); });
   ASSERT_TRUE(load.Result());
