@@ -1,11 +1,16 @@
 #include "client/connection_manager.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <utility>
 
 #include "client/loading_manager.h"
 #include "core/constants.h"
+#include "core/event_logger.h"
 #include "core/prefs_manager.h"
 #include "core/service.h"
+#include "core/services/client_reporting.h"
 #include "core/services/main_menu.h"
 #include "core/services/menu_tutorial.h"
 #include "core/services/player_actions.h"
@@ -14,9 +19,12 @@
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
+#include "platform/task/awaitables.h"
 
 namespace client {
 
+using core::EventLogLevel;
+using core::EventLogType;
 using platform::task::Task;
 
 namespace {
@@ -28,7 +36,36 @@ void ProvideFlow(const platform::engine::Runtime& runtime, const std::shared_ptr
   core::Service<I>::Provide(runtime, std::shared_ptr<I>(seams, &flow));
 }
 
+std::string FormatNumber(double value, int decimals) {
+  // en-US: thousands separated by commas.
+  std::string digits = fmt::format("{:.{}f}", value, decimals);
+  const size_t point = digits.find('.');
+  std::string whole = digits.substr(0, point == std::string::npos ? digits.size() : point);
+  const std::string fraction = point == std::string::npos ? "" : digits.substr(point);
+  std::string grouped;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+    grouped += whole[i];
+  }
+  return grouped + fraction;
+}
+
 }  // namespace
+
+platform::Result<std::string> SizeSuffixString(int64_t value, int decimalPlaces) {
+  static constexpr const char* kSuffixes[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
+  if (decimalPlaces < 0) return platform::Error{"client", "decimalPlaces out of range"};
+  if (value < 0) return platform::Error{"client", "a size below 0 has no text"};
+  if (value == 0) return FormatNumber(0, decimalPlaces) + " B";
+  int mag = static_cast<int>(std::log(static_cast<double>(value)) / std::log(1024.0));
+  double adjusted = static_cast<double>(value) / std::pow(2.0, 10.0 * mag);
+  const double scale = std::pow(10.0, decimalPlaces);
+  if (std::round(adjusted * scale) / scale >= 1000 && mag + 1 < 9) {
+    mag += 1;
+    adjusted /= 1024;
+  }
+  return FormatNumber(adjusted, decimalPlaces) + " " + kSuffixes[mag];
+}
 
 #ifndef MTD_AD_SDK_KEY
 #error "the build sets the ad SDK's key (MTD_AD_SDK_KEY)"
@@ -113,12 +150,6 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
 
 ConnectionManager::~ConnectionManager() {
   *ctx_.alive = false;
-  // The asset handler outlives the controller: it must not call back into it.
-  if (platform::engine::Runtime::Current() == &ctx_.runtime) {
-    auto& assets = core::AddressableHandler::S();
-    if (assets.contentData == &contentPorts_) assets.contentData = nullptr;
-    if (assets.loadingScreen == &contentPorts_) assets.loadingScreen = nullptr;
-  }
   ctx_.runtime.appEvents().Unsubscribe(pauseSubscription_);
   if (auto* root = core::ClientManager::Instance()) root->onDomainChanged = nullptr;
   ctx_.timers->CancelInvoke();
@@ -137,19 +168,17 @@ ConnectionManager::~ConnectionManager() {
 void ConnectionManager::GetPrefs() {
   if (auto* prefs = core::PrefsManager::Instance()) prefs->GetPrefs();
   const auto& s = ctx_.runtime.settings();
-  IsTutorialFinished = s.GetInt(core::Constants::TUTORIAL_FINISHED, 0) == 1;
+  menuFlow_.tutorialFinished = s.GetInt(core::Constants::TUTORIAL_FINISHED, 0) == 1;
   signInFlow_.EulaAgreed = s.GetInt(core::Constants::EULA_AGREEMENT, 0) == 1;
-  IsUserNameSet = s.GetInt(core::Constants::IS_USER_NAME_SET, 0) == 1;
-  FirstTutorialMatchFinished = s.GetInt(core::Constants::FIRST_TUTORIAL_MATCH_FINISHED, 0) == 1;
+  menuFlow_.userNameSet = s.GetInt(core::Constants::IS_USER_NAME_SET, 0) == 1;
+  menuFlow_.firstTutorialMatchFinished = s.GetInt(core::Constants::FIRST_TUTORIAL_MATCH_FINISHED, 0) == 1;
   signInFlow_.lobbyDataVersion = s.GetString(core::Constants::LOBBY_DATA_VERSION, "");
 }
 
 bool ConnectionManager::busy() const {
-  if (signInFlow_.busy() || recoveryFlow_.busy()) return true;
-  if (afterMatchTask_ && !afterMatchTask_->IsCompleted()) return true;
+  if (signInFlow_.busy() || recoveryFlow_.busy() || menuFlow_.busy()) return true;
   for (const auto& task : tracked_)
     if (!task.IsCompleted()) return true;
-  if (menuLoadTask_ && !menuLoadTask_->IsCompleted()) return true;
   if (ctx_.actions.busy()) return true;
   return false;
 }
@@ -161,6 +190,10 @@ void ConnectionManager::Start() { signInFlow_.Start(); }
 LoadingManager& ConnectionManager::Loading() { return LoadingManager::Of(ctx_.runtime); }
 
 // ---- Scenes ----
+
+Task<void> AwaitSceneLoad(std::shared_ptr<platform::engine::SceneLoadOperation> load) {
+  while (load && !load->isDone()) co_await platform::task::NextFrame();
+}
 
 int ConnectionManager::ActiveScene() const {
   // A controller without registered scenes (a tool, a test) stands on the login scene.
@@ -198,28 +231,60 @@ void ConnectionManager::OpenErrorPopUpWithPredefinedAction(core::ErrorTypes erro
   errorHandler_.OpenErrorPopUpWithPredefinedAction(errorType, action, loadFromStart, clearAll);
 }
 
-Task<bool> ConnectionManager::StartMenuLoad(bool isLogin) {
-  menuLoadTask_ = LoadMainMenuData(isLogin);
-  return *menuLoadTask_;
-}
-
 void ConnectionManager::Track(Task<void> task) {
   std::erase_if(tracked_, [](const Task<void>& t) { return t.IsCompleted(); });
   if (!task.IsCompleted()) tracked_.push_back(std::move(task));
 }
 
-}  // namespace client
-
-namespace client {
-
-void ConnectionManager::SetUserNameAndUpdateUI(const std::string& userName) {
-  if (auto* user = core::User::Instance()) user->UserName = userName;
-  if (auto* menu = core::Service<core::MainMenuServices>::Get(ctx_.runtime)) menu->SetUserName(userName);
+Task<bool> ConnectionManager::LoadLoadingSceneAsync() {
+  std::weak_ptr<bool> alive = ctx_.alive;
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenu/BeforeLoadLoadingScene");
+  auto& scenes = ctx_.runtime.scenes();
+  if (scenes.sceneCountInBuildSettings() > kBootScene && scenes.activeSceneIndex() != kBootScene) {
+    auto load = scenes.LoadSceneAsync(kBootScene);
+    co_await AwaitSceneLoad(load);
+    if (alive.expired()) co_return false;
+  }
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenu/AfterLoadLoadingScene");
+  co_return true;
 }
 
-void ConnectionManager::SetUserNameSet() {
-  IsUserNameSet = true;
-  ctx_.runtime.settings().SetInt(core::Constants::IS_USER_NAME_SET, 1);
+// ---- Tokens, the backend's address and test users ----
+
+Task<std::optional<std::string>> ConnectionManager::GetToken() {
+  std::weak_ptr<bool> alive = ctx_.alive;
+  const int64_t start = EpochMilliseconds();
+  auto token = ctx_.auth.GetToken();
+  std::optional<std::string> result = co_await token;
+  if (!result && !alive.expired()) {
+    core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "GetToken",
+                                  fmt::format("GetToken error after {}", EpochMilliseconds() - start));
+  }
+  co_return result;
+}
+
+Task<std::optional<std::string>> ConnectionManager::GetSocialApiAccessToken() {
+  auto token = ctx_.auth.GetSocialApiAccessToken();
+  co_return co_await token;
+}
+
+void ConnectionManager::SetDomain() {
+  try {
+    ctx_.gateway.SetEnvironment();
+    ctx_.auth.SetEnvironment();
+    ctx_.lobby.SetEnvironment();
+    ctx_.user.SetEnvironment();
+  } catch (const std::exception& e) {
+    platform::log::Error("the domain switch found no backend address: {}", e.what());
+  }
+}
+
+void ConnectionManager::DisableEventsForTest() {
+  if (!eventsDisabledForTest) platform::log::Info("analytics collection is off for this test build or user");
+  eventsDisabledForTest = true;
+  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(ctx_.runtime)) mobile->SetCollectionEnabled(false);
+  if (auto* attribution = core::Service<core::AttributionSdk>::Get(ctx_.runtime)) attribution->SetDebugMode(true);
+  if (auto* milestones = core::Service<core::MilestoneSdk>::Get(ctx_.runtime)) milestones->SetEnabled(false);
 }
 
 }  // namespace client

@@ -1,13 +1,15 @@
 // ConnectionManager: the phone client's flow controller, from start-up to a
-// signed-in player with the lobby configuration applied.
+// signed-in player on the main menu or in a match.
 //
-// The sign-in (SignInFlow: the version gate, the licence and login options,
-// the login beside the configuration download) and the recoveries
-// (RecoveryFlow: relog, forced update, maintenance, the reconnect controls)
-// own their state and tasks; the menu's (MenuFlow) and the match scenes'
-// (MatchFlow) flows are the menu's and the deck selection's seams. The
-// controller keeps what they share (FlowContext, the funnel, the loading
-// screen, the error popup) and the scene changes. A restart
+// Each of its four flows owns its state and tasks: the sign-in (SignInFlow:
+// the version gate, the licence and login options, the login beside the
+// configuration download), the main menu (MenuFlow: the menu load, the
+// after-match reload, the menu timers, the tutorial state), the match scenes
+// (MatchFlow: the match-scene loads, the reconnect, the deck selection) and
+// the recoveries (RecoveryFlow: relog, forced update, maintenance, the
+// reconnect controls). The controller keeps what they share (FlowContext,
+// the funnel, the loading screen, the error popup, the analytics and ad
+// events, the tracked tasks) and the scene changes. A restart
 // (RecoveryFlow::RelogUser) is handed to its owner, which destroys the
 // controller and starts a fresh one. Main thread only.
 #pragma once
@@ -70,13 +72,6 @@ using enum core::Scenes;
 // fails for negative decimal places or a negative value.
 platform::Result<std::string> SizeSuffixString(int64_t value, int decimalPlaces);
 
-// The next daily-quest boundary (02, 08, 14, 20 UTC, then 02 of the next
-// day) as ms after the start of the UTC day, for a UTC hour.
-int64_t NextQuestBoundaryOffsetMs(int utcHour);
-// The day-end timer's next wait in seconds for a UTC hour and minute; 0: it
-// does not re-arm (after 20:00).
-int DayEndTimerWaitSeconds(int utcHour, int utcMinute);
-
 // The environment of an application identifier: `productionId` itself, or
 // it followed directly by "staging", "development", "test" or "servertest".
 platform::Result<core::KZEnvironment> EnvironmentFromApplicationId(const std::string& applicationId,
@@ -86,8 +81,8 @@ platform::Result<core::KZEnvironment> EnvironmentFromApplicationId(const std::st
 using AdInfo = core::AdInfo;
 using AdErrorInfo = core::AdErrorInfo;
 
-// The controller owns one object per flow it serves, each the seams of that
-// flow: sign-in (SignInFlow), the menu (MenuFlow), the match scenes
+// The controller owns one object per flow it serves, each the state, tasks
+// and seams of that flow: sign-in (SignInFlow), the menu (MenuFlow), the match scenes
 // (MatchFlow) and the recoveries (RecoveryFlow). They are handed out while
 // it lives and withdrawn when it ends. The meta-game's managers see it as
 // their ControllerSeam.
@@ -125,98 +120,9 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   void GooglePlayInstallReferrerData();
   void UpdateLoadingProgressFromStart(int toPercentage, std::string statusString);
 
-  // What the remote asset download needs of the controller: the backend's
-  // "/file-sync" answer and the loading screen's texts.
-  class ContentPorts final : public core::ContentDataSource, public core::LoadingScreenPort {
-   public:
-    explicit ContentPorts(ConnectionManager& flow) : flow_(flow) {}
-    platform::task::Task<std::optional<nlohmann::json>> GetContentData() override;
-    void UpdateLoadingText(const std::string& text, bool progressDisplay) override;
-    void UpdateLoadingProgressFromStart(float progress, const std::string& text) override;
-
-   private:
-    ConnectionManager& flow_;
-  };
-  // The two remote asset sets of a menu load, tutorial set first; false when
-  // the handler asks for a relog. Nothing runs without a configured delivery
-  // system (no content server).
-  platform::task::Task<bool> DownloadRemoteAssets(bool tutorialMatchExists);
-
-  // ---- Main menu (scene 2) ----
-  // Ends in one of three shapes: the menu (scene 2), the tutorial match
-  // first (scene 5), or the rejoin of the match the login carried; in the
-  // last two the menu comes with the reload after that match.
-  platform::task::Task<bool> LoadMainMenuData(bool isLogin);
-  bool SetTutorialMatchProcess();
-  bool TutorialMatchExists() const;
-  // The root object's tutorial switch (off without a root object).
-  bool TutorialEnabled() const;
-  // The menu and the root object take the tutorial state of the player.
-  void SetTutorialProcess();
-  void FirstLoadTimeout();
-  bool firstLoadTimeoutActive() const;
-  void KillFirstLoadTimeout();
-  // The match is over: one reload of the menu however often it is called.
-  void BattleCompleted();
-  // The accepted name into User.UserName and onto the main menu.
-  void SetUserNameAndUpdateUI(const std::string& userName);
-  bool loadingMenuAfterMatch = false, loadingMatchScene = false, isLoginGameExist = false;
-  int menuLoads = 0;          // main-menu loads that finished with true
-  int configChecks = 0;       // light configuration refreshes started
-  int64_t lastMenuLoadMs = 0; // how long the last one took
-
-  // ---- Menu timers ----
-  void TimeBasedSystemsCheck();
-  void DayEndRefreshTimer();
-  void DailyQuestRefreshTimer();
-  // The UTC clock a refresh timer works from, and the player's last login.
-  struct RefreshClock {
-    int64_t now = 0, startOfDay = 0, lastLogin = 0;
-    int hour = 0, minute = 0;
-  };
-  // Cancels `timer`; on the main menu with a loaded player, the clock.
-  std::optional<RefreshClock> RestartRefreshTimer(const char* timer);
-  // A due refresh; false when a season pass that expired at the last login
-  // sent the player to relog instead.
-  bool RunDueRefresh(void (backend::user::UserAPIManager::*refresh)());
-  void CancelTimeBasedSystemsCheck();
-  void InvokeDayEndRefreshEvent() { menuFlow_.InvokeDayEndRefreshEvent(); }
-  platform::task::Task<void> CheckConfigDataWithoutChangingVersion();
-  core::Event<> DayEndRefreshForQuest, DayEndRefreshForDailies, DayEndRefreshForGameModeEvents;
-
-  // ---- Match scenes ----
-  // Any thread: the match-scene load, queued for the main thread.
-  void ConnectToGameSession(int32_t specificArenaIndex);
-  void MainThreadLoadMatchScene(int32_t specificArenaIndex);
-  // Loads the match scene and connects, or reconnects the one that is up.
-  void CheckSceneLoadAndConnectToGameSession(bool showReconnectionPanel);
-  platform::task::Task<void> ConnectToGameSessionDelayed(bool showReconnectPanel);
-  // -1: the arena GetArenaIndexForMatch chooses.
-  platform::task::Task<void> LoadMatchScene(bool reconnectAfterLogin, bool isLocalMatch, int32_t specificArenaIndex);
-  // Fails for an event match whose event is not in its table.
-  platform::Result<int32_t> GetArenaIndexForMatch(bool isLocalMatch);
-  platform::task::Task<void> LoadMatchSceneAndActivateUI(int matchSceneIndex);
-  // The first tutorial match: a bot PvP match in arena 0, in scene 5.
-  platform::task::Task<void> LoadTutorialMatchScene();
-  // True when the backend reported a running match (its rejoin has started).
-  platform::task::Task<bool> CheckOngoingMatchAndReconnect();
-  // Engine time of the last accepted match-scene load (none yet: far in the past).
-  double loadMatchSceneTimer = -1e9;
-  int32_t currentMatchArena = 0;
-  int matchSceneLoads = 0;  // match scenes loaded
-  // The battle tutorial's mana-change release; cleared when the tutorial match loads.
-  bool firstMatchTutorialManaChangeRelease = true;
-
-  // ---- What the player actions and the foundation ask of the controller ----
-  void SetUserNameSet();
-
-  bool isDayEndRefreshEventInvoked = false;
-  int64_t cachedLastLogin = 0;
   FlowTimers& timers() { return *ctx_.timers; }
 
-  // ---- Online notice and tokens ----
-  void StartSendUserOnlineInterval();
-  void SendUserOnline();
+  // ---- Tokens and the backend's address ----
   platform::task::Task<std::optional<std::string>> GetToken();
   // The social service's token (the social client asks before it opens).
   platform::task::Task<std::optional<std::string>> GetSocialApiAccessToken();
@@ -226,22 +132,6 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   // The store's in-app review: a ticket, then the dialog until it is done.
   platform::task::Task<void> RequestGooglePlayStoreReview();
   std::optional<std::string> _playReviewInfo;  // the ticket of the running review
-
-  // ---- What the player data parse reports ----
-  void SetFirstTutorialMatchFinished() { FirstTutorialMatchFinished = true; }
-  void SetTutorialFinished();
-  void TutorialProgressLog(int32_t value);
-  bool showLatencyOnMatch = false;
-  std::string defaultRegion;
-  std::optional<nlohmann::json> reconnectionMatchData;
-
-  // ---- Tutorial progress and user name ----
-  void SetTutorialMatchEnd();
-  // Opens the menu's user-name panel with the player's name; its confirm sends the name.
-  void ActivateUserNameSettingProcess();
-  void UsernameSetFail(const std::string& message);
-  // `storedName`: the backend's stored form; none when nothing was sent.
-  void UsernameSetSuccess(const std::optional<std::string>& storedName, const std::string& typed);
 
   // ---- Analytics and ad events ----
   void AdLoadedEvent(const std::string& adUnitId, const AdInfo& info);
@@ -278,12 +168,6 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   // ---- What the meta-game and the configuration call ----
   void OpenErrorPopUpWithPredefinedAction(core::ErrorTypes errorType, core::PredefinedActionTypes action,
                                           bool loadFromStart, bool clearAll) override;
-  void EnablePvpButton(bool on);
-  void EnableCoopButton(bool on);
-  void EnableFriendlyPvpButton(bool on);
-  void EnableFriendlyCoopButton(bool on);
-  void EnableRandomKravoButton(bool on);
-  void EnableEventsKravoButton(bool on);
 
   // ---- The flows' seams ----
   SignInFlow& signInFlow() { return signInFlow_; }
@@ -312,21 +196,19 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   // resumes into a destroyed controller.
   bool busy() const;
 
-  bool IsTutorialFinished = false, IsUserNameSet = false, FirstTutorialMatchFinished = false;
   // The login scene's shared panels (the sign-in's and the recovery's own
   // are in their flows).
   bool reconnectButton = false, loadingProgressBar = false;
   int loadingPercentage = 0;
   std::string loadingStatus;
-  bool pvpActiveConfig = false, coopActiveConfig = false, friendlyPvpActiveConfig = false,
-       friendlyCoopActiveConfig = false, randomKravoActiveConfig = false, eventsKravoActiveConfig = false;
-  float MatchmakingMatchLoadDelay = 0;
 
  private:
-  // The sign-in and the recoveries run on the controller's shared parts
-  // (funnel, scenes, loading screen, menu load, tracked tasks).
+  // The flows run on the controller's shared parts (funnel, scenes, loading
+  // screen, error popup, tracked tasks) and reach each other through it.
   friend class SignInFlow;
   friend class RecoveryFlow;
+  friend class MenuFlow;
+  friend class MatchFlow;
   ConnectionManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http,
                     ConnectionManagerOptions options, core::KZEnvironment environment);
   void GetPrefs();
@@ -335,7 +217,6 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   void ReportIdHandover();
   // Step 49 the first time the menu shows after a sign-in on this Runtime.
   void ReportEmojiMapStep();
-  platform::task::Task<void> ConfirmUserName(std::string userName);
   void ReportAdEvent(const std::string& name, const std::string& adUnitId, const AdInfo* info, const AdErrorInfo* error);
   void StateEvent(const std::string& name, const std::string& attributionKey, const std::string& analyticsKey,
                   const std::string& value);
@@ -344,27 +225,12 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   int64_t EpochMilliseconds() const { return ctx_.runtime.EpochMilliseconds(); }
   // Keeps a flow that runs on its own, so that busy() sees it.
   void Track(platform::task::Task<void> task);
-  void SetAfterLobbyAndUserData();
-  // The bot decks' card indexes from their ids (a deck without five units is skipped).
-  void SetBotDecks();
-  // The arena list and the current and highest arena; on a login also the
-  // trophy road's "PrevLastReachedTrophyMileStone".
-  void SetArenas(bool isLogin);
-  bool SeasonPassExpiredAtLastLogin() const;
   int ActiveScene() const;
   class LoadingManager& Loading();
   core::MainMenuServices* Menu() const;
-  // The menu with its friendly button shown, or null: with neither friendly
-  // kind switched on the button is hidden and there is nothing more to set.
-  core::MainMenuServices* FriendlyMenu() const;
   // Loads the login scene unless it is active (with the boot scene first).
   platform::task::Task<void> FpsEventAndLoadLoginSceneAsync();
   platform::task::Task<bool> LoadLoadingSceneAsync();
-  platform::task::Task<bool> LoadMainMenuAndShowIt(bool isLogin);
-  platform::task::Task<void> UserGetAndLoadMainMenuAfterMatch();
-  void ApplyFriendlySwitches();
-  // Starts a main-menu load that busy() sees.
-  platform::task::Task<bool> StartMenuLoad(bool isLogin);
 
   FlowContext ctx_;
   int32_t targetFrameRate_;
@@ -372,18 +238,13 @@ class ConnectionManager final : public meta::economy::ControllerSeam {
   RecoveryFlow recoveryFlow_{*this, ctx_};
   SignInFlow signInFlow_{*this, ctx_};
   MenuFlow menuFlow_{*this, ctx_};
-  MatchFlow matchFlow_;
+  MatchFlow matchFlow_{*this, ctx_};
   ErrorHandler errorHandler_{&recoveryFlow_};
-  std::optional<platform::task::Task<void>> afterMatchTask_, pollTask_, configCheckTask_;
-  std::optional<platform::task::Task<bool>> menuLoadTask_;
   int pauseSubscription_ = 0;
-  int64_t firstLoadGuardId_ = 0;
-  bool firstLoadGuardActive_ = false;
   bool restartRequested_ = false, restartClearsAll_ = false;
   std::vector<platform::task::Task<void>> tracked_;
   // The registered seams' handle; it ends with the controller.
   std::shared_ptr<void> seams_;
-  ContentPorts contentPorts_{*this};
 };
 
 }  // namespace client

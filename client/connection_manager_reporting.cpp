@@ -1,7 +1,6 @@
-// The flow controller's tutorial progress and user name, what the player
-// data parse reports to it, and its reporting glue: the ad callbacks to the
-// three sinks, the attribution milestones, the app-open time, frame-rate
-// samples and the menu latency.
+// The flow controller's reporting glue: the analytics id's hand-over, the ad
+// callbacks to the three sinks, the attribution milestones, the app-open
+// time, frame-rate samples and the menu latency.
 #include <fmt/format.h>
 
 #include "client/connection_manager.h"
@@ -81,72 +80,6 @@ void ConnectionManager::SetIDForEvents(platform::engine::Runtime& runtime, const
                                   std::string("Set ID Error! ") + e.what(), typeid(e).name(), "");
     platform::log::Error("SetIDForEvents Error!");
   }
-}
-
-// ---- What the player data parse reports ----
-
-void ConnectionManager::SetTutorialFinished() {
-  IsTutorialFinished = true;
-  ctx_.runtime.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 1);
-}
-
-
-// ---- Tutorial progress and user name ----
-
-void ConnectionManager::TutorialProgressLog(int32_t value) {
-  auto* user = core::User::Instance();
-  if (!user || user->TutorialProgressState >= value) return;
-  Track(ctx_.user.TutorialProgressLog(value));
-}
-
-void ConnectionManager::SetTutorialMatchEnd() {
-  TutorialProgressLog(403);
-  ctx_.runtime.settings().SetInt(core::Constants::FIRST_TUTORIAL_MATCH_FINISHED, 1);
-}
-
-void ConnectionManager::ActivateUserNameSettingProcess() {
-  auto* menu = Menu();
-  if (!menu) return;
-  auto* user = core::User::Instance();
-  menu->OpenUserNameSetPanel(user ? user->UserName : std::string(),
-                             [this](const std::string& userName) { Track(ConfirmUserName(userName)); });
-}
-
-Task<void> ConnectionManager::ConfirmUserName(std::string userName) {
-  std::weak_ptr<bool> alive = ctx_.alive;
-  auto* menu = Menu();
-  if (menu) menu->EnableUserNameConfirmButton(false);
-  auto* user = core::User::Instance();
-  if (user && user->UserName == userName) {
-    UsernameSetSuccess(std::nullopt, userName);  // the same name: nothing to send
-    co_return;
-  }
-  auto call = ctx_.user.UserSetUserName(userName);
-  backend::http::UserNameGetResponse* answer = co_await call;
-  if (alive.expired()) co_return;
-  const backend::http::UserNameGetResponse result =
-      answer ? *answer : backend::http::UserNameGetResponse{false, "Connection Error!"};
-  if (result.success) UsernameSetSuccess(result.messsage, userName);
-  else UsernameSetFail(result.messsage);
-}
-
-void ConnectionManager::UsernameSetFail(const std::string& message) {
-  if (auto* menu = Menu()) {
-    menu->EnableUserNameConfirmButton(true);
-    menu->SetUserNamePanelMessage(message);
-  }
-}
-
-void ConnectionManager::UsernameSetSuccess(const std::optional<std::string>& storedName, const std::string& typed) {
-  AdjustRegistrationCompleteEvent();
-  IsUserNameSet = true;
-  ctx_.runtime.settings().SetInt(core::Constants::IS_USER_NAME_SET, 1);
-  ctx_.runtime.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 1);
-  AdjustCompletedTutorialEvent();
-  IsTutorialFinished = true;
-  if (auto* menu = Menu()) menu->CloseUserNameSetPanel();
-  SetUserNameAndUpdateUI(storedName ? *storedName : typed);
-  if (!signInFlow_.EulaAgreed) signInFlow_.EulaPanel = true;
 }
 
 // ---- Ad callbacks ----

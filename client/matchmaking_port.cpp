@@ -38,7 +38,7 @@ std::string FlowMatchmakingPort::LastOpponentId() const {
 }
 std::string FlowMatchmakingPort::DefaultAwsZone() const {
   auto* flow = flow_();
-  return flow ? flow->defaultRegion : std::string();
+  return flow ? flow->matchFlow().defaultRegion : std::string();
 }
 std::string FlowMatchmakingPort::Version() const {
   auto* root = Root();
@@ -107,18 +107,18 @@ void FlowMatchmakingPort::SetEventModifierType(int32_t type) {
 bool FlowMatchmakingPort::FlowControllerExists() const { return flow_() != nullptr; }
 float FlowMatchmakingPort::MatchmakingMatchLoadDelay() const {
   auto* flow = flow_();
-  return flow ? flow->MatchmakingMatchLoadDelay : 0.0f;
+  return flow ? flow->matchFlow().MatchmakingMatchLoadDelay : 0.0f;
 }
 void FlowMatchmakingPort::ConnectToGameSession(int32_t arenaIndex) {
-  if (auto* flow = flow_()) flow->ConnectToGameSession(arenaIndex);
+  if (auto* flow = flow_()) flow->matchFlow().ConnectToGameSession(arenaIndex);
 }
 void FlowMatchmakingPort::CheckSceneLoadAndConnectToGameSession(bool reconnect) {
-  if (auto* flow = flow_()) flow->CheckSceneLoadAndConnectToGameSession(reconnect);
+  if (auto* flow = flow_()) flow->matchFlow().CheckSceneLoadAndConnectToGameSession(reconnect);
 }
 platform::task::Task<bool> FlowMatchmakingPort::CheckOngoingMatchAndReconnect() {
   auto* flow = flow_();
   if (!flow) co_return false;
-  auto check = flow->CheckOngoingMatchAndReconnect();
+  auto check = flow->matchFlow().CheckOngoingMatchAndReconnect();
   co_return co_await check;
 }
 void FlowMatchmakingPort::OpenErrorPopUpWithPredefinedAction(core::ErrorTypes errorType,
@@ -127,7 +127,7 @@ void FlowMatchmakingPort::OpenErrorPopUpWithPredefinedAction(core::ErrorTypes er
   if (auto* flow = flow_()) flow->OpenErrorPopUpWithPredefinedAction(errorType, action, loadFromStart, clearAll);
 }
 void FlowMatchmakingPort::DropReconnectionMatchData() {
-  if (auto* flow = flow_()) flow->reconnectionMatchData.reset();
+  if (auto* flow = flow_()) flow->matchFlow().reconnectionMatchData.reset();
 }
 int FlowMatchmakingPort::ActiveSceneIndex() const { return runtime_.scenes().activeSceneIndex(); }
 

@@ -180,14 +180,14 @@ void UseGameliftClient(platform::engine::Runtime& runtime, MatchMakingPanelDeps&
 MatchMakingPanelDeps MenuMatchmakingDeps(platform::engine::Runtime& runtime, std::function<ConnectionManager*()> flow) {
   MatchMakingPanelDeps deps;
   UseGameliftClient(runtime, deps);
-  auto flag = [flow](bool ConnectionManager::*member) {
+  auto flag = [flow](bool MenuFlow::*member) {
     return [flow, member] {
       auto* f = flow ? flow() : nullptr;
-      return f && f->*member;
+      return f && f->menuFlow().*member;
     };
   };
-  deps.friendlyPvpActive = flag(&ConnectionManager::friendlyPvpActiveConfig);
-  deps.friendlyCoopActive = flag(&ConnectionManager::friendlyCoopActiveConfig);
+  deps.friendlyPvpActive = flag(&MenuFlow::friendlyPvpActiveConfig);
+  deps.friendlyCoopActive = flag(&MenuFlow::friendlyCoopActiveConfig);
   deps.beforeMaintenance = [flow] {
     auto* f = flow ? flow() : nullptr;
     return f && f->recoveryFlow().BeforeMaintenance;

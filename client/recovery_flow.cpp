@@ -72,7 +72,7 @@ void RecoveryFlow::ClearMatchmakingSearch() {
 }
 
 void RecoveryFlow::FirstPartBeforeRelog() {
-  flow_.CancelTimeBasedSystemsCheck();
+  flow_.menuFlow().CancelTimeBasedSystemsCheck();
   ClearMatchmakingSearch();
   // Both the popup and the silent restart show over the loading canvas.
   flow_.Loading().EnableLoadingCanvas(true);
@@ -95,7 +95,7 @@ void RecoveryFlow::RelogUser(bool loadFromStart, bool clearAll, bool forceSignOu
   flow_.errorHandler().isErrorProcessOngoing = true;
   relogging = true;
   ClearMatchmakingSearch();
-  flow_.CancelTimeBasedSystemsCheck();
+  flow_.menuFlow().CancelTimeBasedSystemsCheck();
   auto& loading = flow_.Loading();
   loading.EnableMatchmakingParent(false);
   loading.ResetLoadingBackground();
@@ -105,7 +105,7 @@ void RecoveryFlow::RelogUser(bool loadFromStart, bool clearAll, bool forceSignOu
   if (loadFromStart) {
     // The owner goes through the boot scene and starts a fresh controller.
     ActivateVersionChecks(false);
-    flow_.KillFirstLoadTimeout();
+    flow_.menuFlow().KillFirstLoadTimeout();
     flow_.restartRequested_ = true;
     flow_.restartClearsAll_ = clearAll;
     if (context_.options.onRestart) context_.options.onRestart();
@@ -114,7 +114,7 @@ void RecoveryFlow::RelogUser(bool loadFromStart, bool clearAll, bool forceSignOu
   relogTask_ = [](RecoveryFlow* self) -> Task<void> {
     std::weak_ptr<bool> alive = self->context_.alive;
     self->ActivateVersionChecks(false);
-    self->flow_.KillFirstLoadTimeout();
+    self->flow_.menuFlow().KillFirstLoadTimeout();
     if (self->flow_.ActiveScene() != kLoginScene) co_await self->flow_.FpsEventAndLoadLoginSceneAsync();
     if (alive.expired()) co_return;
     self->relogging = false;
@@ -157,7 +157,7 @@ void RecoveryFlow::ClearAllData(bool clearLobbyData) {
 
 void RecoveryFlow::ForceUpdate() {
   ActivateVersionChecks(false);
-  flow_.KillFirstLoadTimeout();
+  flow_.menuFlow().KillFirstLoadTimeout();
   flow_.Track([](RecoveryFlow* self) -> Task<void> {
     std::weak_ptr<bool> alive = self->context_.alive;
     if (self->flow_.ActiveScene() != kLoginScene) co_await self->flow_.FpsEventAndLoadLoginSceneAsync();
@@ -177,7 +177,7 @@ void RecoveryFlow::OnForceUpdateButtonPressed() {
 
 void RecoveryFlow::MaintenanceMode() {
   ActivateVersionChecks(false);
-  flow_.KillFirstLoadTimeout();
+  flow_.menuFlow().KillFirstLoadTimeout();
   if (flow_.ActiveScene() != kLoginScene) flow_.Track(flow_.FpsEventAndLoadLoginSceneAsync());
   flow_.Track(ShowMaintenancePanelAfterDelay());
 }
@@ -235,7 +235,7 @@ void RecoveryFlow::BeforeMaintenanceMode(int64_t maintenanceStartTime) {
     return;
   }
   ActivateVersionChecks(false);
-  flow_.KillFirstLoadTimeout();
+  flow_.menuFlow().KillFirstLoadTimeout();
   const int64_t left = maintenanceStartTime - context_.EpochMilliseconds();
   if (left < 1000) {
     MaintenanceMode();
@@ -277,11 +277,11 @@ void RecoveryFlow::SetBeforeMaintenance(bool enable, bool inMenu) {
     menu->EnableEventsKravoButton(false);
     return;
   }
-  menu->EnablePvpButton(flow_.pvpActiveConfig);
-  menu->EnableCoopButton(flow_.coopActiveConfig);
-  flow_.ApplyFriendlySwitches();
-  menu->EnableRandomKravoButton(flow_.randomKravoActiveConfig);
-  menu->EnableEventsKravoButton(flow_.eventsKravoActiveConfig);
+  menu->EnablePvpButton(flow_.menuFlow().pvpActiveConfig);
+  menu->EnableCoopButton(flow_.menuFlow().coopActiveConfig);
+  flow_.menuFlow().ApplyFriendlySwitches();
+  menu->EnableRandomKravoButton(flow_.menuFlow().randomKravoActiveConfig);
+  menu->EnableEventsKravoButton(flow_.menuFlow().eventsKravoActiveConfig);
 }
 
 void RecoveryFlow::ChangeMaintenanceTextInMenu() {

@@ -228,7 +228,7 @@ Task<void> SignInFlow::SignIn() {
   if (maxSDKInitialized) flow_.Funnel(27);
   flow_.GooglePlayInstallReferrerData();
   signedIn_ = true;
-  const bool menuLoaded = co_await flow_.StartMenuLoad(true);
+  const bool menuLoaded = co_await flow_.menuFlow().StartMenuLoad(true);
   if (alive.expired()) co_return;
   if (menuLoaded) {
     flow_.Funnel(48);
@@ -242,7 +242,7 @@ Task<void> SignInFlow::SignIn() {
   core::KZEventLogger::EventLog(EventLogLevel::Warning, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                 "Error after " + std::to_string(context_.EpochMilliseconds() - start));
   flow_.Funnel(47);
-  flow_.KillFirstLoadTimeout();
+  flow_.menuFlow().KillFirstLoadTimeout();
   errors.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError, core::PredefinedActionTypes::Relog, true,
                                             false);
 }
@@ -291,22 +291,24 @@ void SignInFlow::CheckTestUser() {
   if (role && role->ServerEnvironment() == core::KZEnvironment::PRODUCTION) flow_.DisableEventsForTest();
 }
 
-void SignInFlow::EnablePvpButton(bool on) { flow_.EnablePvpButton(on); }
-void SignInFlow::EnableCoopButton(bool on) { flow_.EnableCoopButton(on); }
-void SignInFlow::EnableFriendlyPvpButton(bool on) { flow_.EnableFriendlyPvpButton(on); }
-void SignInFlow::EnableFriendlyCoopButton(bool on) { flow_.EnableFriendlyCoopButton(on); }
-void SignInFlow::EnableRandomKravoButton(bool on) { flow_.EnableRandomKravoButton(on); }
-void SignInFlow::EnableEventsKravoButton(bool on) { flow_.EnableEventsKravoButton(on); }
+void SignInFlow::EnablePvpButton(bool on) { flow_.menuFlow().EnablePvpButton(on); }
+void SignInFlow::EnableCoopButton(bool on) { flow_.menuFlow().EnableCoopButton(on); }
+void SignInFlow::EnableFriendlyPvpButton(bool on) { flow_.menuFlow().EnableFriendlyPvpButton(on); }
+void SignInFlow::EnableFriendlyCoopButton(bool on) { flow_.menuFlow().EnableFriendlyCoopButton(on); }
+void SignInFlow::EnableRandomKravoButton(bool on) { flow_.menuFlow().EnableRandomKravoButton(on); }
+void SignInFlow::EnableEventsKravoButton(bool on) { flow_.menuFlow().EnableEventsKravoButton(on); }
 void SignInFlow::SetMatchmakingMatchLoadDelay(float seconds) {
-  if (seconds > 0) flow_.MatchmakingMatchLoadDelay = seconds;
+  if (seconds > 0) flow_.matchFlow().MatchmakingMatchLoadDelay = seconds;
 }
 
-void SignInFlow::SetShowLatencyOnMatch(bool show) { flow_.showLatencyOnMatch = show; }
-void SignInFlow::SetDefaultRegion(const std::string& awsZone) { flow_.defaultRegion = awsZone; }
-void SignInFlow::SetFirstTutorialMatchFinished() { flow_.FirstTutorialMatchFinished = true; }
-void SignInFlow::SetTutorialFinished() { flow_.SetTutorialFinished(); }
-void SignInFlow::SetUserNameSet() { flow_.SetUserNameSet(); }
-void SignInFlow::TutorialProgressLog(int32_t phase) { flow_.TutorialProgressLog(phase); }
-void SignInFlow::SetReconnectionMatchData(const nlohmann::json& match) { flow_.reconnectionMatchData = match; }
+void SignInFlow::SetShowLatencyOnMatch(bool show) { flow_.matchFlow().showLatencyOnMatch = show; }
+void SignInFlow::SetDefaultRegion(const std::string& awsZone) { flow_.matchFlow().defaultRegion = awsZone; }
+void SignInFlow::SetFirstTutorialMatchFinished() { flow_.menuFlow().firstTutorialMatchFinished = true; }
+void SignInFlow::SetTutorialFinished() { flow_.menuFlow().SetTutorialFinished(true); }
+void SignInFlow::SetUserNameSet() { flow_.menuFlow().SetUserNameSet(); }
+void SignInFlow::TutorialProgressLog(int32_t phase) { flow_.menuFlow().TutorialProgressLog(phase); }
+void SignInFlow::SetReconnectionMatchData(const nlohmann::json& match) {
+  flow_.matchFlow().reconnectionMatchData = match;
+}
 
 }  // namespace client

@@ -53,9 +53,9 @@ std::optional<int> Autoplay::Frame(int scene) {
     restartsSeen_ = app_.restarts();
     Step(fmt::format("restart {}", restartsSeen_));
   }
-  if (scene == ::client::kMainMenuScene && flow->menuLoads > menuLoadsSeen_ &&
+  if (scene == ::client::kMainMenuScene && flow->menuFlow().menuLoads > menuLoadsSeen_ &&
       ::client::IsShown("MainMenuCanvas") && !::client::LoadingManager::Of(*platform::engine::Runtime::Current()).loadingCanvas) {
-    menuLoadsSeen_ = flow->menuLoads;
+    menuLoadsSeen_ = flow->menuFlow().menuLoads;
     auto* user = core::User::Instance();
     const int trophies = user ? user->Trophy : 0;
     if (played_ == 0) {

@@ -63,7 +63,7 @@ void BuildChestSlots(platform::engine::Runtime& runtime, std::function<::client:
   auto& popup = panel->popup();
   popup.menuSwipeEnabled = [&shell] { return shell.MainMenuSwipeEnabled(); };
   popup.enableMenuSwipe = [&shell](bool on) { shell.EnableMainMenuSwipe(on); };
-  popup.tutorialFinished = [flow] { return !flow() || flow()->IsTutorialFinished; };
+  popup.tutorialFinished = [flow] { return !flow() || flow()->menuFlow().tutorialFinished; };
   if (auto* notEnough = platform::engine::Object::FindFirstObjectOfType<menu::economy::NotEnoughPopup>()) {
     Ref<menu::economy::NotEnoughPopup> shortage(notEnough);
     popup.openNotEnoughGems = [shortage](std::function<void()> onClosed) {

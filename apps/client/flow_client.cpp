@@ -251,7 +251,7 @@ void FlowRun::MatchFrame() {
     }
   } else if (matchOver) {
     matchOver = false;
-    if (auto* f = app->flow()) f->BattleCompleted();
+    if (auto* f = app->flow()) f->menuFlow().BattleCompleted();
   }
 }
 

@@ -47,7 +47,7 @@ void BuildEventsPage(platform::engine::Runtime& runtime, UIManager& shell,
   };
   hooks.eventMatchesAllowed = [flow] {
     auto* f = flow ? flow() : nullptr;
-    return f && !f->recoveryFlow().BeforeMaintenance && f->eventsKravoActiveConfig;
+    return f && !f->recoveryFlow().BeforeMaintenance && f->menuFlow().eventsKravoActiveConfig;
   };
   hooks.openEventsPageAfterMatch = [] {
     if (auto* s = UIManager::Instance()) s->OpenEventsPanelAfterMatch();

@@ -174,8 +174,8 @@ void FlowRun::MakeMenuManagers() {
 
 void FlowRun::StartMenuManagers() {
   auto* f = appPtr ? appPtr->flow() : nullptr;
-  if (!f || f->menuLoads == menuLoadsStarted) return;
-  menuLoadsStarted = f->menuLoads;
+  if (!f || f->menuFlow().menuLoads == menuLoadsStarted) return;
+  menuLoadsStarted = f->menuFlow().menuLoads;
   if (f->resources().AvatarData.empty()) f->resources().AvatarData = avatarRecords;
   // The player model's menu set-up over the menu scene's hub: the
   // collection, then the promotions and their counters. Without the
@@ -280,7 +280,7 @@ void FlowRun::MakeServerMatch() {
   const int32_t trophy = core::User::Instance() ? std::max(0, core::User::Instance()->Trophy) : 0;
   serverMatch = std::make_unique<::client::NetworkBattleSession>(runtime, MatchContent(), std::move(o), trophy);
   // The round-trip text shows for test users, as the login said.
-  ping = std::make_unique<ScreenPing>(runtime, *serverMatch, flow() && flow()->showLatencyOnMatch);
+  ping = std::make_unique<ScreenPing>(runtime, *serverMatch, flow() && flow()->matchFlow().showLatencyOnMatch);
 }
 
 void FlowRun::MakeApp() {

@@ -66,7 +66,7 @@ void FlowRun::BuildScene(int scene) {
       matchOptions.tutorial = true;
       ping.reset();
       session = std::make_unique<battle::screen::BattleSession>(runtime, MatchContent(), matchOptions);
-      ping = std::make_unique<ScreenPing>(runtime, *session, flow() && flow()->showLatencyOnMatch);
+      ping = std::make_unique<ScreenPing>(runtime, *session, flow() && flow()->matchFlow().showLatencyOnMatch);
       matchOver = false;
       break;
     }
@@ -106,9 +106,9 @@ void FlowRun::BuildScene(int scene) {
       ping.reset();
       session = std::make_unique<battle::screen::BattleSession>(runtime, MatchContent(), matchOptions);
       // The round-trip text shows for test users, as the login said.
-      ping = std::make_unique<ScreenPing>(runtime, *session, flow() && flow()->showLatencyOnMatch);
+      ping = std::make_unique<ScreenPing>(runtime, *session, flow() && flow()->matchFlow().showLatencyOnMatch);
       matchOver = false;
-      if (auto* f = flow()) f->loadingMatchScene = false;
+      if (auto* f = flow()) f->matchFlow().loadingMatchScene = false;
       ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(false);
       break;
     }
@@ -132,8 +132,8 @@ void FlowRun::BuildMainMenu() {
   // on this device.
   if (!matchmaking) actions.pvp = [this] {
     auto* f = appPtr ? appPtr->flow() : nullptr;
-    if (!f || f->loadingMatchScene) return;
-    f->loadingMatchScene = true;
+    if (!f || f->matchFlow().loadingMatchScene) return;
+    f->matchFlow().loadingMatchScene = true;
     if (auto* root = core::ClientManager::Instance()) root->isBotGamePlay = true;
     ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(true);
     runtime.scenes().LoadSceneAsync(::client::kPvpScene);
@@ -142,7 +142,7 @@ void FlowRun::BuildMainMenu() {
   actions.saveEmojiDeck = [flow = flow] {
     if (auto* f = flow()) f->actions().SaveEmojiDeck();
   };
-  actions.tutorialFinished = [flow = flow] { return flow() && flow()->IsTutorialFinished; };
+  actions.tutorialFinished = [flow = flow] { return flow() && flow()->menuFlow().tutorialFinished; };
   auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
   shell->Build(std::move(actions));
   auto* deckPage = menu::economy::BuildDeckPage(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
@@ -195,7 +195,7 @@ void FlowRun::BuildMainMenu() {
       }});
   apps::client::BuildSettingsAndProfile(runtime, flow, *shell, *settingsMenu);
   menu::economy::BuildRewardPopups(runtime, shell->OverlayRoot(), *rewards,
-                                 [flow = flow] { return !flow() || flow()->IsTutorialFinished; });
+                                 [flow = flow] { return !flow() || flow()->menuFlow().tutorialFinished; });
   apps::client::BuildEventsPage(runtime, *shell, flow);
   menu::shell::BuildBattlePageParts(runtime, flow, *shell);
   BuildChestSlots(runtime, flow, *shell);

@@ -132,7 +132,7 @@ platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOpt
       applied.tables = std::make_shared<backend::lobby::LobbyTables>(std::move(lobby.tables));
       result.lobby = std::move(applied);
     }
-    result.pvpButton = flow->pvpActiveConfig;
+    result.pvpButton = flow->menuFlow().pvpActiveConfig;
   }
   platform::http::WaitForWorkers(5.0);
   return result;

@@ -53,7 +53,7 @@ struct Client {
   void UntilMenu(int loads) {
     world.Wait([&] {
       if (client::PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton")) return false;
-      return app->flow() && app->flow()->menuLoads >= loads && !client::LoadingManager::Of(world.runtime).loadingCanvas;
+      return app->flow() && app->flow()->menuFlow().menuLoads >= loads && !client::LoadingManager::Of(world.runtime).loadingCanvas;
     }, 1.0f / 60);
   }
   test_support::BackendWorld world;
@@ -77,8 +77,8 @@ void BM_AfterMatchReloadToMainMenu(benchmark::State& state) {
   c.app->Boot();
   c.UntilMenu(1);
   for (auto _ : state) {
-    const int loads = c.app->flow()->menuLoads;
-    c.app->flow()->BattleCompleted();
+    const int loads = c.app->flow()->menuFlow().menuLoads;
+    c.app->flow()->menuFlow().BattleCompleted();
     c.UntilMenu(loads + 1);
   }
 }

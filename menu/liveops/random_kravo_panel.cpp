@@ -614,7 +614,7 @@ void RandomKravoManager::ToggleRandomKravoBattleButton(bool active) {
 
 void RandomKravoManager::SetBattleAndSurrenderButton() {
   auto* f = Flow();
-  ToggleRandomKravoBattleButton(f && !f->recoveryFlow().BeforeMaintenance && f->randomKravoActiveConfig);
+  ToggleRandomKravoBattleButton(f && !f->recoveryFlow().BeforeMaintenance && f->menuFlow().randomKravoActiveConfig);
   const auto* run = userCurrentEvent();
   SetBattleAndSurrenderButtonInteractableAndColor(
       run && run->currentState == static_cast<int32_t>(core::EventStates::Playing) && ClaimableRewardCount() == 0);

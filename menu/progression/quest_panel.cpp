@@ -754,7 +754,7 @@ void QuestPanel::Build(QuestManager& manager, std::function<client::ConnectionMa
     adSubscription_ = ads->AdWatched.Subscribe([this] { InitializeAdChestProgress(); });
   }
   if (auto* f = flow_ ? flow_() : nullptr) {
-    refreshSubscription_ = f->DayEndRefreshForQuest.Subscribe([this] { DayEndRefreshForQuest(); });
+    refreshSubscription_ = f->menuFlow().DayEndRefreshForQuest.Subscribe([this] { DayEndRefreshForQuest(); });
     const auto& pass = f->lobbyApi().tables.SeasonPass;
     seasonName = pass.SeasonName.value_or("");
     expirationDate = pass.SeasonPassExiprationDate;
@@ -1009,7 +1009,7 @@ void QuestPanel::OnDestroy() {
     manager_->ClearQuestDictionaries();
   }
   if (auto* f = flow_ ? flow_() : nullptr; f && refreshSubscription_ >= 0)
-    f->DayEndRefreshForQuest.Unsubscribe(refreshSubscription_);
+    f->menuFlow().DayEndRefreshForQuest.Unsubscribe(refreshSubscription_);
 }
 
 QuestParentPrefab& QuestPanel::DailyRow(size_t i) {

@@ -802,7 +802,7 @@ SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& /*runtime*/,
   SeasonPassPanel::Hooks hooks;
   hooks.isTutorialFinished = [flow] {
     auto* f = flow ? flow() : nullptr;
-    return f && f->IsTutorialFinished;
+    return f && f->menuFlow().tutorialFinished;
   };
   hooks.chestOf = [flow](const std::string& id) -> const core::ChestSO* {
     auto* f = flow ? flow() : nullptr;

@@ -20,7 +20,7 @@ void WireMenuArrival(UIManager& shell, std::function<client::ConnectionManager*(
   a.firstTutorialMatchFinished = [flow] {
     auto* f = flow();
     auto* root = core::ClientManager::Instance();
-    return f && (f->FirstTutorialMatchFinished || f->IsTutorialFinished || (root && !root->tutorialEnabled));
+    return f && (f->menuFlow().firstTutorialMatchFinished || f->menuFlow().tutorialFinished || (root && !root->tutorialEnabled));
   };
   a.playLobbyMusic = [] {
     if (auto* audio = core::AudioManager::Instance()) {
@@ -28,8 +28,8 @@ void WireMenuArrival(UIManager& shell, std::function<client::ConnectionManager*(
       audio->PlaySfx("music_lobby", core::SFX::MenuLoop);
     }
   };
-  a.isUserNameSet = [flow] { return !flow() || flow()->IsUserNameSet; };
-  a.isTutorialFinished = [flow] { return flow() && flow()->IsTutorialFinished; };
+  a.isUserNameSet = [flow] { return !flow() || flow()->menuFlow().userNameSet; };
+  a.isTutorialFinished = [flow] { return flow() && flow()->menuFlow().tutorialFinished; };
   a.calculateEpicSunday = [] {
     if (auto* shop = meta::economy::ShopManager::Instance()) shop->CalculateEpicSunday();
   };

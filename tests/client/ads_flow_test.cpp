@@ -58,7 +58,7 @@ TEST(AdSdkStartTest, TheSdkStartsBeforeSignInWithTheBuildsKeyNeverLogged) {
   auto sdk = LocalAdSdk::Install(w.world.runtime, {});
   w.SignUp();
   platform::log::RemoveListener(listener);
-  ASSERT_EQ(w.flow->menuLoads, 1);
+  ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
   EXPECT_TRUE(w.flow->signInFlow().maxSDKInitialized);
   EXPECT_TRUE(sdk->IsInitialized());
   EXPECT_TRUE(sdk->keySet());
@@ -71,7 +71,7 @@ TEST(AdSdkStartTest, TheSdkStartsBeforeSignInWithTheBuildsKeyNeverLogged) {
   w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
   w.NewController();
   w.flow->Start();
-  w.Wait([&] { return w.flow->signInFlow().signingIn() || w.flow->signInFlow().loginOptionsPanel || w.flow->menuLoads > 0; });
+  w.Wait([&] { return w.flow->signInFlow().signingIn() || w.flow->signInFlow().loginOptionsPanel || w.flow->menuFlow().menuLoads > 0; });
   EXPECT_EQ(sdk->initializations, 1);
 }
 
@@ -142,12 +142,12 @@ TEST(MatchEndAdsTest, AWatchedDoubleGoldAdClaimsOnceAndReloadsOnce) {
   EXPECT_EQ(end.completions, std::vector<bool>{false});
   EXPECT_TRUE(end.panel.doubleGoldClaimed);
   EXPECT_EQ(a.w.world.user->WatchedAdCount, 1);
-  a.w.flow->BattleCompleted();  // the match's own hand-over, as the app sends it, adds no reload
-  a.w.Wait([&] { return a.w.flow->menuLoads == 2 || a.w.restarts > 0; });
+  a.w.flow->menuFlow().BattleCompleted();  // the match's own hand-over, as the app sends it, adds no reload
+  a.w.Wait([&] { return a.w.flow->menuFlow().menuLoads == 2 || a.w.restarts > 0; });
   a.w.Wait([&] { return !a.w.flow->busy(); });
   EXPECT_EQ(a.w.world.backend->CountRequests("/api/user/reward/matchendgold"), 1u);
   EXPECT_EQ(a.w.world.backend->CountRequests("/api/login"), logins + 1);
-  EXPECT_EQ(a.w.flow->menuLoads, 2);
+  EXPECT_EQ(a.w.flow->menuFlow().menuLoads, 2);
   EXPECT_EQ(a.sdk->shownPlacements, std::vector<std::string>{"double_gold_match_end"});
   for (const char* name : {"ad_displayed", "ad_received_reward", "ad_hidded"}) EXPECT_EQ(a.Reported(name), 1u) << name;
   // The next advert is loading already.
@@ -198,7 +198,7 @@ TEST(MatchEndAdsTest, TheBattleChestAdClaimsTheMatchsChest) {
   EXPECT_EQ(a.sdk->shownPlacements, std::vector<std::string>{"battle_chest_match_end"});
   // A shown advert pays out on its reward alone, in a test build too.
   EXPECT_EQ(a.w.world.backend->CountRequests("/api/user/reward/matchendchest"), 1u);
-  EXPECT_EQ(a.w.flow->menuLoads, 2);
+  EXPECT_EQ(a.w.flow->menuFlow().menuLoads, 2);
 }
 
 TEST(MatchEndAdsTest, TheAdvertPanelPaysOutOnlyWhenClosedAfterItsCountdown) {

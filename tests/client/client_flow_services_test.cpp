@@ -55,11 +55,11 @@ TEST_F(SignedIn, TheEventManagerTakesTheControllersDayEnd) {
   child->transform().SetParent(&root->transform());
   auto* feature = child->AddComponent<DayEndFeature>();
   root->AddComponent<core::EventManager>();
-  w.flow->InvokeDayEndRefreshEvent();
+  w.flow->menuFlow().InvokeDayEndRefreshEvent();
   EXPECT_EQ(feature->refreshes, 1);
   platform::engine::Object::Destroy(root);
   runtime.Step(0.016f);
-  EXPECT_EQ(w.flow->DayEndRefreshForDailies.subscriberCount(), 0u);
+  EXPECT_EQ(w.flow->menuFlow().dayEndRefreshForDailies.subscriberCount(), 0u);
 }
 
 TEST_F(SignedIn, AFatalEventLogIsUploaded) {

@@ -45,8 +45,8 @@ TEST(ConnectionManagerTest, AFreshStartSignsUpAndASecondStartSignsInWithTheStore
     ASSERT_NE(w.flow->lobbyApi().document(), nullptr);
     EXPECT_FALSE(w.flow->lobbyApi().appliedFromCache);
     // The configuration's switches reach the controller.
-    EXPECT_TRUE(w.flow->pvpActiveConfig);
-    EXPECT_TRUE(w.flow->friendlyPvpActiveConfig);
+    EXPECT_TRUE(w.flow->menuFlow().pvpActiveConfig);
+    EXPECT_TRUE(w.flow->menuFlow().friendlyPvpActiveConfig);
     EXPECT_EQ(w.world.backend->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
     EXPECT_FALSE(w.flow->errorHandler().CheckIfErrorPopupIsActive());
     userId = w.world.user->UserID();

@@ -88,12 +88,12 @@ TEST(InstallReferrerTest, ReportedOncePerInstall) {
     auto device = LocalDevice::Install(w.world.runtime, {.installReferrer = c.referrer});
     if (c.alreadyReported) w.world.runtime.settings().SetInt("installReferrer", 1);
     w.SignUp();
-    ASSERT_EQ(w.flow->menuLoads, 1);
+    ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
     // A restart signs the stored player in again.
     w.NewController();
     w.flow->Start();
-    w.Wait([&] { return w.flow->menuLoads > 0 || w.flow->restartRequested(); });
-    ASSERT_EQ(w.flow->menuLoads, 1);
+    w.Wait([&] { return w.flow->menuFlow().menuLoads > 0 || w.flow->restartRequested(); });
+    ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
     int events = 0;
     for (const auto& r : reporting->Of("analytics")) {
       if (r.name != "install_referrer") continue;
@@ -126,7 +126,7 @@ TEST(ABCategoryTest, FetchedBesideTheVersionGateWithTheDevicesCulture) {
     if (c.reply) w.world.backend->SetCannedReply("/config/android", *c.reply);
     w.world.user->AbCategory = core::ABCategory::F;
     w.SignUp();
-    ASSERT_EQ(w.flow->menuLoads, 1);
+    ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
     EXPECT_EQ(w.flow->signInFlow().ABCategorySet(), c.set);
     EXPECT_EQ(w.world.user->AbCategory, c.category);
     const auto log = w.world.backend->RequestLog();
@@ -214,8 +214,8 @@ TEST(ProviderLoginTest, ProviderButtonsSignInAndACancelReturnsToTheOptions) {
     }
     EXPECT_FALSE(w.flow->signInFlow().loginOptionsPanel);
     EXPECT_TRUE(w.flow->loadingProgressBar);
-    w.Wait([&] { return w.flow->menuLoads > 0 || w.flow->restartRequested(); });
-    EXPECT_EQ(w.flow->menuLoads, 1);
+    w.Wait([&] { return w.flow->menuFlow().menuLoads > 0 || w.flow->restartRequested(); });
+    EXPECT_EQ(w.flow->menuFlow().menuLoads, 1);
     const std::vector<std::string> linked = *c.provider ? std::vector<std::string>{c.provider} : std::vector<std::string>{};
     EXPECT_EQ(w.world.user->Providers, linked);
   }
@@ -228,7 +228,7 @@ TEST(ProviderLoginTest, ProviderButtonsSignInAndACancelReturnsToTheOptions) {
   w.flow->Start();
   w.Wait([&] { return w.flow->signInFlow().loginOptionsPanel; });
   w.flow->signInFlow().AppleLogin();
-  w.Wait([&] { return w.flow->menuLoads > 0 || w.flow->restartRequested(); });
+  w.Wait([&] { return w.flow->menuFlow().menuLoads > 0 || w.flow->restartRequested(); });
   EXPECT_EQ(w.world.user->Providers, std::vector<std::string>{"apple"});
 }
 

@@ -49,9 +49,9 @@ TEST(MaintenanceTest, ACountdownShowsItsTextHoldsTheBattleButtonsAndChecksOnTime
     w.world.runtime.scenes().LoadScene(kMainMenuScene);
     auto menu = std::make_shared<RecordingMenu>();
     core::Service<core::MainMenuServices>::Provide(w.world.runtime, menu);
-    w.flow->EnablePvpButton(true);
-    w.flow->EnableCoopButton(true);
-    w.flow->EnableFriendlyPvpButton(true);
+    w.flow->menuFlow().EnablePvpButton(true);
+    w.flow->menuFlow().EnableCoopButton(true);
+    w.flow->menuFlow().EnableFriendlyPvpButton(true);
     ASSERT_TRUE(menu->buttons["pvp"]);
 
     w.flow->recoveryFlow().BeforeMaintenanceMode(w.world.nowMs + c.aheadMs);
@@ -59,7 +59,7 @@ TEST(MaintenanceTest, ACountdownShowsItsTextHoldsTheBattleButtonsAndChecksOnTime
     EXPECT_TRUE(w.flow->recoveryFlow().BeforeMaintenance);
     EXPECT_FALSE(w.flow->recoveryFlow().beforeMaintenanceModePanel);  // in the menu the announcement line carries it
     for (const char* b : {"pvp", "coop", "friendly", "randomKravo", "eventsKravo"}) EXPECT_FALSE(menu->buttons[b]) << b;
-    w.flow->EnablePvpButton(true);  // a configuration refresh during the warning
+    w.flow->menuFlow().EnablePvpButton(true);  // a configuration refresh during the warning
     EXPECT_FALSE(menu->buttons["pvp"]);
 
     w.Run(c.firstCheck - 0.2);
@@ -112,7 +112,7 @@ TEST(MaintenanceTest, ThePanelPollsEveryMinuteAndSignsInOnceMaintenanceEnds) {
   w.world.backend->SetMode("/api/lobby/version/check", TestMode::Normal);
   w.world.backend->SetMode("/api/login", TestMode::Normal);
   w.Run(60);
-  w.Wait([&] { return w.flow->menuLoads > 0 || w.restarts > 0; });
+  w.Wait([&] { return w.flow->menuFlow().menuLoads > 0 || w.restarts > 0; });
   EXPECT_EQ(w.flow->recoveryFlow().maintenancePolls, 2);
   EXPECT_TRUE(w.flow->signInFlow().signedIn());
   EXPECT_FALSE(w.flow->recoveryFlow().maintenanceModePanel);
@@ -144,25 +144,25 @@ TEST(MenuLoadTest, TheMenuGetsTheSwitchesAndTheTimersRunOnlyInIt) {
   auto menu = std::make_shared<RecordingMenu>();
   core::Service<core::MainMenuServices>::Provide(w.world.runtime, menu);
   w.SignUp();
-  ASSERT_EQ(w.flow->menuLoads, 1);
+  ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
   EXPECT_EQ(w.world.runtime.scenes().activeSceneIndex(), kMainMenuScene);
   EXPECT_EQ(menu->initialized, 1);
   EXPECT_EQ(menu->activated, 1);
   EXPECT_EQ(menu->userName, "Player");
   EXPECT_TRUE(menu->buttons["pvp"]);
-  EXPECT_FALSE(w.flow->firstLoadTimeoutActive());
+  EXPECT_FALSE(w.flow->menuFlow().firstLoadTimeoutActive());
   for (const char* timer : {"DayEndRefreshTimer", "DailyQuestRefreshTimer", "CheckConfigDataWithoutChangingVersion",
                             "SendUserOnline"})
     EXPECT_TRUE(w.flow->timers().IsInvoking(timer)) << timer;
   // The configuration refresh every 60 s while the menu is up.
   w.Run(60.1);
   w.Wait([&] { return !w.flow->busy(); });
-  EXPECT_EQ(w.flow->configChecks, 1);
+  EXPECT_EQ(w.flow->menuFlow().configChecks, 1);
   // In a match the timers stop at their next call.
   w.world.runtime.scenes().LoadScene(kPvpScene);
   w.Run(60.1);
   w.Wait([&] { return !w.flow->busy(); });
-  EXPECT_EQ(w.flow->configChecks, 1);
+  EXPECT_EQ(w.flow->menuFlow().configChecks, 1);
   EXPECT_FALSE(w.flow->timers().IsInvoking("CheckConfigDataWithoutChangingVersion"));
   // Nothing fires 250 s after the load.
   w.Run(200);
@@ -172,14 +172,14 @@ TEST(MenuLoadTest, TheMenuGetsTheSwitchesAndTheTimersRunOnlyInIt) {
 TEST(AfterMatchTest, ABurstOfBattleCompletedReloadsOnce) {
   FlowWorld w;
   w.SignUp();
-  ASSERT_EQ(w.flow->menuLoads, 1);
+  ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
   const size_t logins = w.world.backend->CountRequests("/api/login");
-  for (int i = 0; i < 3; ++i) w.flow->BattleCompleted();
-  w.Wait([&] { return w.flow->menuLoads == 2 || w.restarts > 0; });
+  for (int i = 0; i < 3; ++i) w.flow->menuFlow().BattleCompleted();
+  w.Wait([&] { return w.flow->menuFlow().menuLoads == 2 || w.restarts > 0; });
   w.Wait([&] { return !w.flow->busy(); });
-  EXPECT_EQ(w.flow->menuLoads, 2);
+  EXPECT_EQ(w.flow->menuFlow().menuLoads, 2);
   EXPECT_EQ(w.world.backend->CountRequests("/api/login"), logins + 1);
-  EXPECT_FALSE(w.flow->loadingMenuAfterMatch);
+  EXPECT_FALSE(w.flow->menuFlow().loadingMenuAfterMatch);
   EXPECT_EQ(w.restarts, 0);
 }
 
@@ -187,11 +187,11 @@ TEST(AfterMatchTest, AFailedReloadRelogsSilentlyAndItsGuardNeverFires) {
   for (const TestMode mode : {TestMode::Status500, TestMode::Status428}) {
     FlowWorld w;
     w.SignUp();
-    ASSERT_EQ(w.flow->menuLoads, 1);
+    ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
     w.world.backend->SetMode("/api/login", mode);
-    w.flow->BattleCompleted();
+    w.flow->menuFlow().BattleCompleted();
     w.Wait([&] { return w.restarts > 0; });
-    EXPECT_FALSE(w.flow->firstLoadTimeoutActive());
+    EXPECT_FALSE(w.flow->menuFlow().firstLoadTimeoutActive());
     w.Wait([&] { return !w.flow->busy(); });
     w.Run(260, 0.5f);
     EXPECT_FALSE(w.flow->errorHandler().CheckIfErrorPopupIsActive());

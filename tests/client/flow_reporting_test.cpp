@@ -21,21 +21,21 @@ TEST(UserNameTest, TheSameNameSucceedsWithoutARequestAndAnotherTakesTheStoredFor
   auto menu = std::make_shared<RecordingMenu>();
   core::Service<core::MainMenuServices>::Provide(w.world.runtime, menu);
   w.SignUp();
-  ASSERT_EQ(w.flow->menuLoads, 1);
+  ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
   w.flow->signInFlow().EulaAgreed = true;
 
-  w.flow->ActivateUserNameSettingProcess();
+  w.flow->menuFlow().ActivateUserNameSettingProcess();
   ASSERT_TRUE(menu->namePanel);
   EXPECT_EQ(menu->nameInput, "Player");
   menu->onConfirm("Player");
   EXPECT_FALSE(menu->namePanel);
   EXPECT_EQ(w.world.backend->CountRequests("/api/user/set-username"), 0u);
-  EXPECT_TRUE(w.flow->IsTutorialFinished);
+  EXPECT_TRUE(w.flow->menuFlow().tutorialFinished);
   EXPECT_EQ(w.world.runtime.settings().GetInt("tutorialFinished"), 1);
   EXPECT_EQ(w.world.runtime.settings().GetInt("isUserNameSet"), 1);
 
   // No answer: the panel stays with the connection text and the button back.
-  w.flow->ActivateUserNameSettingProcess();
+  w.flow->menuFlow().ActivateUserNameSettingProcess();
   w.world.backend->SetMode("/api/user/set-username", TestMode::Status500);
   menu->onConfirm("Rowan");
   EXPECT_FALSE(menu->confirmEnabled);
@@ -59,12 +59,12 @@ TEST(TutorialTest, ProgressAtOrBelowTheRecordedOneIsNotSent) {
   w.SignUp();
   w.world.user->TutorialProgressState = 403;
   const size_t before = w.world.backend->CountRequests("/api/user/tutorial/progress");
-  w.flow->TutorialProgressLog(300);
-  w.flow->SetTutorialMatchEnd();  // 403, as recorded
+  w.flow->menuFlow().TutorialProgressLog(300);
+  w.flow->menuFlow().SetTutorialMatchEnd();  // 403, as recorded
   w.Wait([&] { return !w.flow->busy(); });
   EXPECT_EQ(w.world.backend->CountRequests("/api/user/tutorial/progress"), before);
   EXPECT_EQ(w.world.runtime.settings().GetInt("firstTutorialMatchFinished"), 1);
-  w.flow->TutorialProgressLog(503);
+  w.flow->menuFlow().TutorialProgressLog(503);
   w.Wait([&] { return !w.flow->busy(); });
   EXPECT_EQ(w.world.backend->CountRequests("/api/user/tutorial/progress"), before + 1);
   EXPECT_EQ(w.world.user->TutorialProgressState, 503);
@@ -75,10 +75,10 @@ TEST(TutorialTest, TheMenuTutorialReachesTheControllerThroughItsService) {
   w.SignUp();
   auto* tutorial = core::Service<core::MenuTutorialFlow>::Get(w.world.runtime);
   ASSERT_EQ(tutorial, &w.flow->tutorialFlow());
-  w.flow->pvpActiveConfig = true;
-  w.flow->coopActiveConfig = false;
-  w.flow->friendlyPvpActiveConfig = false;
-  w.flow->friendlyCoopActiveConfig = true;
+  w.flow->menuFlow().pvpActiveConfig = true;
+  w.flow->menuFlow().coopActiveConfig = false;
+  w.flow->menuFlow().friendlyPvpActiveConfig = false;
+  w.flow->menuFlow().friendlyCoopActiveConfig = true;
   const std::pair<const char*, bool> switches[] = {{"pvpActiveConfig", true},
                                                    {"coopActiveConfig", false},
                                                    {"friendlyPvpActiveConfig", false},
@@ -86,7 +86,7 @@ TEST(TutorialTest, TheMenuTutorialReachesTheControllerThroughItsService) {
                                                    {"randomKravoActiveConfig", false}};
   for (const auto& [name, on] : switches) EXPECT_EQ(tutorial->ModeActive(name), on) << name;
   tutorial->SetTutorialFinished(true);
-  EXPECT_TRUE(w.flow->IsTutorialFinished);
+  EXPECT_TRUE(w.flow->menuFlow().tutorialFinished);
   EXPECT_EQ(w.world.runtime.settings().GetInt("tutorialFinished"), 1);
   tutorial->SetTutorialFinished(false);
   EXPECT_FALSE(tutorial->IsTutorialFinished());
@@ -183,7 +183,7 @@ TEST(ReportingTest, TheFirstMenuLoadReportsTheAppOpenTimeAndTheFunnelRunsForward
   ConnectionManager::SetIDForEvents(w.world.runtime, "device-id", false);
   EXPECT_TRUE(reporting->Of("funnel").empty());
   w.SignUp();
-  ASSERT_EQ(w.flow->menuLoads, 1);
+  ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
   const auto opened = reporting->Of("analytics");
   const auto appOpened = std::find_if(opened.begin(), opened.end(), [](const auto& r) { return r.name == "app_opened"; });
   ASSERT_NE(appOpened, opened.end());

@@ -49,7 +49,7 @@ struct FlowWorld {
     flow->Start();
     Wait([&] { return flow->signInFlow().loginOptionsPanel; });
     flow->signInFlow().AnonymousLogin();
-    Wait([&] { return flow->menuLoads > 0 || flow->restartRequested(); });
+    Wait([&] { return flow->menuFlow().menuLoads > 0 || flow->restartRequested(); });
   }
 
   test_support::BackendWorld world;

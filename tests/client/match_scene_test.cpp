@@ -45,25 +45,25 @@ TEST(MatchSceneTest, APlacementLoadsTheSceneOnceThroughTheBootSceneAndConnects) 
   MatchWorld m;
   auto& flow = *m.w.flow;
   // Two placements of the same match in one frame, then one within a second.
-  flow.ConnectToGameSession(2);
-  flow.ConnectToGameSession(2);
+  flow.matchFlow().ConnectToGameSession(2);
+  flow.matchFlow().ConnectToGameSession(2);
   m.w.Run(0.5, 0.01f);
   EXPECT_EQ(m.Scene(), kPvpScene);
-  EXPECT_EQ(flow.matchSceneLoads, 1);
-  EXPECT_EQ(flow.currentMatchArena, 2);
-  EXPECT_FALSE(flow.loadingMatchScene);
+  EXPECT_EQ(flow.matchFlow().matchSceneLoads, 1);
+  EXPECT_EQ(flow.matchFlow().currentMatchArena, 2);
+  EXPECT_FALSE(flow.matchFlow().loadingMatchScene);
   EXPECT_EQ(m.connects, 1);
   m.w.world.runtime.scenes().LoadScene(kMainMenuScene);
-  flow.ConnectToGameSession(2);
+  flow.matchFlow().ConnectToGameSession(2);
   m.w.Run(0.3, 0.01f);
-  EXPECT_EQ(flow.matchSceneLoads, 1);
+  EXPECT_EQ(flow.matchFlow().matchSceneLoads, 1);
   EXPECT_EQ(m.Scene(), kMainMenuScene);
   // Past the second the next placement loads again.
-  flow.loadingMatchScene = false;
+  flow.matchFlow().loadingMatchScene = false;
   m.w.Run(1.0, 0.05f);
-  flow.ConnectToGameSession(2);
+  flow.matchFlow().ConnectToGameSession(2);
   m.w.Run(0.3, 0.01f);
-  EXPECT_EQ(flow.matchSceneLoads, 2);
+  EXPECT_EQ(flow.matchFlow().matchSceneLoads, 2);
   EXPECT_EQ(m.drops, 0);
 }
 
@@ -71,23 +71,23 @@ TEST(MatchSceneTest, AReconnectWithTheSceneUpConnectsAgainAndWithoutItsNetworkRe
   MatchWorld m;
   auto& flow = *m.w.flow;
   m.w.world.runtime.scenes().LoadScene(kPvpScene);
-  flow.CheckSceneLoadAndConnectToGameSession(true);
+  flow.matchFlow().CheckSceneLoadAndConnectToGameSession(true);
   EXPECT_EQ(m.connects, 1);
-  EXPECT_EQ(flow.matchSceneLoads, 0);
+  EXPECT_EQ(flow.matchFlow().matchSceneLoads, 0);
   EXPECT_EQ(LoadingManager::Of(m.w.world.runtime).infoText, "Reconnecting");
   m.network = false;
-  flow.CheckSceneLoadAndConnectToGameSession(false);
+  flow.matchFlow().CheckSceneLoadAndConnectToGameSession(false);
   m.w.Wait([&] { return m.w.restarts == 1; });
   EXPECT_EQ(m.connects, 1);
 }
 
 TEST(MatchSceneTest, AConnectRequestInTheMenuLoadsTheSceneAfterAFifthOfASecond) {
   MatchWorld menu;
-  menu.w.flow->CheckSceneLoadAndConnectToGameSession(false);
+  menu.w.flow->matchFlow().CheckSceneLoadAndConnectToGameSession(false);
   menu.w.Run(0.15, 0.01f);
-  EXPECT_EQ(menu.w.flow->matchSceneLoads, 0);
+  EXPECT_EQ(menu.w.flow->matchFlow().matchSceneLoads, 0);
   menu.w.Run(0.3, 0.01f);
-  EXPECT_EQ(menu.w.flow->matchSceneLoads, 1);
+  EXPECT_EQ(menu.w.flow->matchFlow().matchSceneLoads, 1);
   EXPECT_EQ(menu.connects, 1);
 }
 
@@ -130,7 +130,7 @@ TEST(MatchSceneTest, TheArenaFollowsTheMatchKindTheLeagueAndTheEvent) {
     auto& arenas = backend::lobby::ArenaManager::Of(m.w.world.runtime);
     arenas.InitializeArenaMileStoneData(flow.resources());
     arenas.SetCurrentArena(c.trophy);
-    auto got = flow.GetArenaIndexForMatch(c.local);
+    auto got = flow.matchFlow().GetArenaIndexForMatch(c.local);
     ASSERT_EQ(got.ok(), c.arena >= 0);
     if (got.ok()) {
       EXPECT_EQ(got.value(), c.arena);
@@ -173,19 +173,19 @@ TEST(MatchSceneTest, AFailedLoadClearsItsFlagAndRelogsThroughThePopup) {
   MatchWorld m;
   auto& flow = *m.w.flow;
   m.root->gameModeId = "gone";  // not in the event tables
-  flow.ConnectToGameSession(-1);
+  flow.matchFlow().ConnectToGameSession(-1);
   m.w.Run(0.1, 0.01f);
-  EXPECT_FALSE(flow.loadingMatchScene);
-  EXPECT_EQ(flow.matchSceneLoads, 0);
+  EXPECT_FALSE(flow.matchFlow().loadingMatchScene);
+  EXPECT_EQ(flow.matchFlow().matchSceneLoads, 0);
   EXPECT_TRUE(flow.errorHandler().CheckIfErrorPopupIsActive());
   // An index other than -1 is used unchanged, also for co-op.
   m.root->gameModeId.clear();
   m.root->isCoOpGamePlay = true;
   flow.errorHandler().Clear();
   m.w.Run(1.1, 0.05f);  // past the failed load's second
-  flow.MainThreadLoadMatchScene(4);
+  flow.matchFlow().MainThreadLoadMatchScene(4);
   m.w.Run(0.3, 0.01f);
-  EXPECT_EQ(flow.currentMatchArena, 4);
+  EXPECT_EQ(flow.matchFlow().currentMatchArena, 4);
 }
 
 }  // namespace

@@ -612,7 +612,7 @@ TEST(MenuActionsRelogTest, TheMatchEndFlowStartsTheControllersAfterMatchReload) 
   auto flow = client::ConnectionManager::Create(w.runtime, *w.http, std::move(o)).value();
   ASSERT_TRUE(w.Await(flow->authApi().SignUpAnonymously()));
   flow->actions().PvPDoubleGoldClaimAndBattleCompleted();
-  w.Wait([&] { return flow->loadingMenuAfterMatch; });
+  w.Wait([&] { return flow->menuFlow().loadingMenuAfterMatch; });
   EXPECT_EQ(w.backend->CountRequests("/api/user/reward/matchendgold"), 1u);
   w.Wait([&] { return !flow->busy(); });
 }

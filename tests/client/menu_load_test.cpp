@@ -50,7 +50,7 @@ TEST(MenuLoadShapeTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheReloadAfterItO
   LoadWorld l;
   ASSERT_TRUE(l.root->tutorialEnabled);  // on unless the program turns it off
   l.w.SignUp();
-  ASSERT_EQ(l.w.flow->menuLoads, 1);
+  ASSERT_EQ(l.w.flow->menuFlow().menuLoads, 1);
   auto& flow = *l.w.flow;
   // The tutorial match through the boot scene, without the menu.
   EXPECT_EQ(l.built, (std::vector<int>{kBootScene, kTutorialScene}));
@@ -58,10 +58,10 @@ TEST(MenuLoadShapeTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheReloadAfterItO
   EXPECT_TRUE(l.root->isBotGamePlay);
   EXPECT_FALSE(l.root->isCoOpGamePlay);
   EXPECT_TRUE(l.root->isTutorialGameplay);
-  EXPECT_EQ(flow.currentMatchArena, 0);
-  EXPECT_FALSE(flow.firstMatchTutorialManaChangeRelease);
+  EXPECT_EQ(flow.matchFlow().currentMatchArena, 0);
+  EXPECT_FALSE(flow.matchFlow().firstMatchTutorialManaChangeRelease);
   EXPECT_FALSE(LoadingManager::Of(l.w.world.runtime).loadingCanvas);
-  EXPECT_FALSE(flow.firstLoadTimeoutActive());
+  EXPECT_FALSE(flow.menuFlow().firstLoadTimeoutActive());
   const auto steps = l.Funnel();
   EXPECT_TRUE(Has(steps, 46) && Has(steps, 47)) << ::testing::PrintToString(steps);
   EXPECT_FALSE(Has(steps, 38)) << "the menu scene must not load";
@@ -69,14 +69,14 @@ TEST(MenuLoadShapeTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheReloadAfterItO
   EXPECT_TRUE(std::any_of(started.begin(), started.end(), [](const auto& r) { return r.name == "tutorial_started"; }));
 
   // The match's end, as the battle tutorial reports it, then the result panel closes.
-  flow.SetFirstTutorialMatchFinished();
-  flow.SetTutorialMatchEnd();
-  flow.BattleCompleted();
-  l.w.Wait([&] { return flow.menuLoads == 2 || flow.restartRequested(); });
-  ASSERT_EQ(flow.menuLoads, 2);
+  flow.signInFlow().SetFirstTutorialMatchFinished();
+  flow.menuFlow().SetTutorialMatchEnd();
+  flow.menuFlow().BattleCompleted();
+  l.w.Wait([&] { return flow.menuFlow().menuLoads == 2 || flow.restartRequested(); });
+  ASSERT_EQ(flow.menuFlow().menuLoads, 2);
   EXPECT_EQ(l.Scene(), kMainMenuScene);
   EXPECT_EQ(l.built.back(), kMainMenuScene);
-  EXPECT_EQ(flow.matchSceneLoads, 1);
+  EXPECT_EQ(flow.matchFlow().matchSceneLoads, 1);
   EXPECT_EQ(l.w.world.runtime.settings().GetInt("firstTutorialMatchFinished"), 1);
   l.w.Wait([&] { return !flow.busy(); });
   EXPECT_EQ(l.w.world.user->TutorialProgressState, 403);
@@ -85,10 +85,10 @@ TEST(MenuLoadShapeTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheReloadAfterItO
   l.built.clear();
   l.w.NewController();
   l.w.flow->Start();
-  l.w.Wait([&] { return l.w.flow->menuLoads > 0 || l.w.flow->restartRequested(); });
-  ASSERT_EQ(l.w.flow->menuLoads, 1);
+  l.w.Wait([&] { return l.w.flow->menuFlow().menuLoads > 0 || l.w.flow->restartRequested(); });
+  ASSERT_EQ(l.w.flow->menuFlow().menuLoads, 1);
   EXPECT_EQ(l.Scene(), kMainMenuScene);
-  EXPECT_EQ(l.w.flow->matchSceneLoads, 0);
+  EXPECT_EQ(l.w.flow->matchFlow().matchSceneLoads, 0);
   EXPECT_EQ(std::count(l.built.begin(), l.built.end(), kTutorialScene), 0);
 }
 
@@ -96,7 +96,7 @@ TEST(MenuLoadShapeTest, TheLoadEndsInTheMenuTheTutorialTheRejoinOrTheTutorialThe
   LoadWorld l;
   l.root->tutorialEnabled = false;
   l.w.SignUp();
-  ASSERT_EQ(l.w.flow->menuLoads, 1);
+  ASSERT_EQ(l.w.flow->menuFlow().menuLoads, 1);
   ASSERT_EQ(l.Scene(), kMainMenuScene);
   auto& flow = *l.w.flow;
   struct Case {
@@ -117,26 +117,26 @@ TEST(MenuLoadShapeTest, TheLoadEndsInTheMenuTheTutorialTheRejoinOrTheTutorialThe
     l.w.world.runtime.scenes().LoadScene(kMainMenuScene);
     l.built.clear();
     l.root->tutorialEnabled = c.tutorialEnabled;
-    flow.FirstTutorialMatchFinished = c.tutorialMatchFinished;
-    flow.IsTutorialFinished = false;
+    flow.menuFlow().firstTutorialMatchFinished = c.tutorialMatchFinished;
+    flow.menuFlow().tutorialFinished = false;
     l.rejoin = c.rejoin;
-    flow.reconnectionMatchData = nlohmann::json{{"IsMatchFound", true}};
-    flow.loadMatchSceneTimer = -1e9;
+    flow.matchFlow().reconnectionMatchData = nlohmann::json{{"IsMatchFound", true}};
+    flow.matchFlow().loadMatchSceneTimer = -1e9;
     LoadingManager::Of(l.w.world.runtime).infoText.clear();
-    auto load = flow.LoadMainMenuData(true);
+    auto load = flow.menuFlow().LoadMainMenuData(true);
     l.w.Wait([&] { return load.IsCompleted(); });
     ASSERT_TRUE(load.Result());
     EXPECT_EQ(l.built, c.scenes);
-    EXPECT_FALSE(flow.isLoginGameExist);
+    EXPECT_FALSE(flow.menuFlow().isLoginGameExist);
     EXPECT_EQ(LoadingManager::Of(l.w.world.runtime).infoText, c.rejoin ? "Reconnecting" : "");
   }
   // After a match no rejoin applies, even with the login's match still kept.
   l.w.world.runtime.scenes().LoadScene(kMainMenuScene);
   l.built.clear();
-  flow.FirstTutorialMatchFinished = true;
+  flow.menuFlow().firstTutorialMatchFinished = true;
   l.rejoin = true;
-  flow.reconnectionMatchData = nlohmann::json{{"IsMatchFound", true}};
-  auto load = flow.LoadMainMenuData(false);
+  flow.matchFlow().reconnectionMatchData = nlohmann::json{{"IsMatchFound", true}};
+  auto load = flow.menuFlow().LoadMainMenuData(false);
   l.w.Wait([&] { return load.IsCompleted(); });
   ASSERT_TRUE(load.Result());
   EXPECT_EQ(l.built, (std::vector<int>{kMainMenuScene}));

@@ -94,7 +94,7 @@ TEST(BattleContentTest, ThePhonesBattlePlaysTheServedDocument) {
   FlowWorld w;
   w.world.backend->SetLobbyDocumentFile(ServedDocument(w.world.folder));
   w.SignUp();
-  ASSERT_EQ(w.flow->menuLoads, 1);
+  ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
   apps::client::BattleContent content(DataFolder());
   const auto& played = content.ForMatch(&w.flow->lobbyApi());
   ASSERT_TRUE(content.applied());

@@ -87,8 +87,8 @@ TEST(FlowContentTest, SignInDownloadsTheTutorialSetThenTheFullSetAndReachesTheMe
   f.w.flow->Start();
   f.w.Wait([&] { return f.w.flow->signInFlow().loginOptionsPanel; });
   f.w.flow->signInFlow().AnonymousLogin();
-  const auto asked = f.PressPopupsUntil([&] { return f.w.flow->menuLoads > 0 || f.w.flow->restartRequested(); });
-  ASSERT_EQ(f.w.flow->menuLoads, 1);
+  const auto asked = f.PressPopupsUntil([&] { return f.w.flow->menuFlow().menuLoads > 0 || f.w.flow->restartRequested(); });
+  ASSERT_EQ(f.w.flow->menuFlow().menuLoads, 1);
   // One consent, the tutorial set's: the full set that follows in the same
   // load downloads without asking again.
   ASSERT_EQ(asked.size(), 1u);
@@ -108,9 +108,9 @@ TEST(FlowContentTest, SignInDownloadsTheTutorialSetThenTheFullSetAndReachesTheMe
   EXPECT_EQ(AddressableHandler::CustomTransform(location), location.internalId);
 
   // The next menu load finds everything in the cache and asks nothing.
-  f.w.flow->BattleCompleted();
-  const auto again = f.PressPopupsUntil([&] { return f.w.flow->menuLoads > 1 || f.w.flow->restartRequested(); });
-  EXPECT_EQ(f.w.flow->menuLoads, 2);
+  f.w.flow->menuFlow().BattleCompleted();
+  const auto again = f.PressPopupsUntil([&] { return f.w.flow->menuFlow().menuLoads > 1 || f.w.flow->restartRequested(); });
+  EXPECT_EQ(f.w.flow->menuFlow().menuLoads, 2);
   EXPECT_TRUE(again.empty());
 }
 
@@ -118,29 +118,29 @@ TEST(FlowContentTest, TheHandlersRelogFlagEndsTheLoadWithARelogAndKeepsThePlayer
   // An expired query string: the tutorial set's load raises the relog flag.
   ContentFlow f;
   f.w.SignUp();
-  ASSERT_EQ(f.w.flow->menuLoads, 1);
+  ASSERT_EQ(f.w.flow->menuFlow().menuLoads, 1);
   f.StartContent();
   const std::string userId = f.w.world.user->UserID();
   AddressableHandler::S().queryParameterTTL = -60'000;
   AddressableHandler::S().queryParameterUTCExpireDate = 0;
-  f.w.flow->BattleCompleted();
+  f.w.flow->menuFlow().BattleCompleted();
   f.PressPopupsUntil([&] { return f.w.restarts > 0 && !f.w.flow->busy(); });
   EXPECT_TRUE(AddressableHandler::S().relogUser);
   EXPECT_GE(AddressableHandler::S().relogs, 1);
-  EXPECT_EQ(f.w.flow->menuLoads, 1);
+  EXPECT_EQ(f.w.flow->menuFlow().menuLoads, 1);
   // The relog signs the same player in again.
   AddressableHandler::S().queryParameterTTL = AddressableHandler::queryParameterTTLDefault;
   f.w.NewController();
   f.w.flow->Start();
-  f.PressPopupsUntil([&] { return f.w.flow->menuLoads > 0 || f.w.flow->restartRequested(); });
-  EXPECT_EQ(f.w.flow->menuLoads, 1);
+  f.PressPopupsUntil([&] { return f.w.flow->menuFlow().menuLoads > 0 || f.w.flow->restartRequested(); });
+  EXPECT_EQ(f.w.flow->menuFlow().menuLoads, 1);
   EXPECT_EQ(f.w.world.user->UserID(), userId);
 }
 
 TEST(FlowContentTest, AContentServerThatIsDownRelogsWithoutTheMenuAndLosesNothing) {
   ContentFlow f;
   f.w.SignUp();
-  ASSERT_EQ(f.w.flow->menuLoads, 1);
+  ASSERT_EQ(f.w.flow->menuFlow().menuLoads, 1);
   const std::string userId = f.w.world.user->UserID();
   const int trophies = f.w.world.user->Trophy;
   // A content host on a port where nothing listens.
@@ -148,9 +148,9 @@ TEST(FlowContentTest, AContentServerThatIsDownRelogsWithoutTheMenuAndLosesNothin
       platform::assets::DeliverySystem::Options{"http://127.0.0.1:9/catalog.json", f.folder + "/asset_cache", 20, {}});
   AddressableHandler::Configure(delivery, "127.0.0.1:9", nullptr);
   AddressableHandler::SetInternalIdTransform();
-  f.w.flow->BattleCompleted();
-  f.PressPopupsUntil([&] { return (f.w.restarts > 0 && !f.w.flow->busy()) || f.w.flow->menuLoads > 1; });
-  EXPECT_EQ(f.w.flow->menuLoads, 1);
+  f.w.flow->menuFlow().BattleCompleted();
+  f.PressPopupsUntil([&] { return (f.w.restarts > 0 && !f.w.flow->busy()) || f.w.flow->menuFlow().menuLoads > 1; });
+  EXPECT_EQ(f.w.flow->menuFlow().menuLoads, 1);
   EXPECT_EQ(f.w.restarts, 1);
   EXPECT_TRUE(AddressableHandler::S().relogUser);
   EXPECT_TRUE(AddressableHandler::TextureDictionary().empty());

@@ -181,7 +181,7 @@ class DeckPageTest : public ::testing::Test {
     root.tutorialEnabled = false;
     client::AddEmptyScenes(w.world.runtime);
     w.SignUp();
-    ASSERT_EQ(w.flow->menuLoads, 1);
+    ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
     user = core::User::Instance();
     Build();
   }
@@ -479,7 +479,7 @@ TEST_F(DeckPageTest, UseThenSlotTwoReplacesTheSlotSavesOnceAndPutsTheTileBack) {
   // menu load draws it.
   w.NewController();
   w.flow->Start();
-  w.Wait([&] { return w.flow->menuLoads > 0; });
+  w.Wait([&] { return w.flow->menuFlow().menuLoads > 0; });
   Rebuild();
   EXPECT_EQ(panel->deckCard(2)->modelIndex(), w.flow->resources().GetUnitIndex("unit_gnomies"));
 }

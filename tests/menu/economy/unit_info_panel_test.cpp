@@ -58,7 +58,7 @@ class UnitInfoPanelTest : public ::testing::Test {
     root.tutorialEnabled = false;
     client::AddEmptyScenes(w.world.runtime);
     w.SignUp();
-    ASSERT_EQ(w.flow->menuLoads, 1);
+    ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
     user = core::User::Instance();
     user->Trophy = 0;  // no faction row: the type row comes first
     core::Service<core::EconomyServices>::Provide(w.world.runtime, economy);
@@ -506,7 +506,7 @@ TEST_F(UnitInfoPanelTest, BeforeTheFirstChestCycleOnlyARunningMenuTutorialHoldsT
   EXPECT_FALSE(panel->isOpen());
 
   // A returning player whose install lost the key: the backend's tutorial progress brings it back.
-  w.flow->TutorialProgressLog(600);
+  w.flow->menuFlow().TutorialProgressLog(600);
   w.Wait([&] { return user->TutorialProgressState == 600; });
   w.world.runtime.settings().DeleteKey("tutorialChestCycleCompleted");
   backend::user::UserAPIManager api{*w.world.http};

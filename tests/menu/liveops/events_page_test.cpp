@@ -103,10 +103,10 @@ struct EventsWorld {
   void Reload() {
     // Past the backend's resend memory, so the login reads the edited store.
     f.world.nowMs += 61'000;
-    const int loads = f.flow->menuLoads;
-    f.flow->BattleCompleted();
-    f.Wait([&] { return f.flow->menuLoads > loads || f.flow->restartRequested(); });
-    ASSERT_GT(f.flow->menuLoads, loads);
+    const int loads = f.flow->menuFlow().menuLoads;
+    f.flow->menuFlow().BattleCompleted();
+    f.Wait([&] { return f.flow->menuFlow().menuLoads > loads || f.flow->restartRequested(); });
+    ASSERT_GT(f.flow->menuFlow().menuLoads, loads);
   }
   void Build() {
     canvas = gui::parts::Canvas("Canvas", 0);
@@ -688,8 +688,8 @@ TEST(ChallengeRunTest, AWonMatchShowsAfterTheReloadAndItsRewardIsClaimedOnce) {
   w.f.world.nowMs += 61'000;
   w.f.NewController();
   w.f.flow->Start();
-  w.f.Wait([&] { return w.f.flow->menuLoads > 0 || w.f.flow->restartRequested(); });
-  ASSERT_GT(w.f.flow->menuLoads, 0);
+  w.f.Wait([&] { return w.f.flow->menuFlow().menuLoads > 0 || w.f.flow->restartRequested(); });
+  ASSERT_GT(w.f.flow->menuFlow().menuLoads, 0);
   EXPECT_EQ(w.user().ChallengeGameModeEvents.at("valentines_challenge").winCount, 1);
   EXPECT_TRUE(RewardClaimed(w.user().ChallengeGameModeEvents.at("valentines_challenge"), 0));
   // Three losses end the run on the backend.

@@ -63,7 +63,7 @@ struct LoginWorld {
     f.world.nowMs += 61'000;  // a login a minute on is answered afresh
     f.NewController();
     f.flow->Start();
-    f.Wait([&] { return f.flow->menuLoads > 0; });
+    f.Wait([&] { return f.flow->menuFlow().menuLoads > 0; });
   }
   bool Tap(const platform::engine::GameObject& o) {
     const bool tapped = driver.Tap(PathOf(o));

@@ -147,7 +147,7 @@ struct KravoWorld {
     f.world.nowMs += 61'000;  // a login a minute on is answered afresh
     f.NewController();
     f.flow->Start();
-    f.Wait([&] { return f.flow->menuLoads > loads; });
+    f.Wait([&] { return f.flow->menuFlow().menuLoads > loads; });
   }
   std::vector<std::string> Events(const std::string& name) {
     std::vector<std::string> out;

@@ -232,10 +232,10 @@ TEST(SevenDayLoginTest, TheDayEndRefreshOpensTheNewDayUnderTheEventManager) {
   ASSERT_TRUE(w.user().SevenDayLoginRewards[0].isClaimed);
   ASSERT_FALSE(w.Claimable(2));
   // The day end's sync adds day 2 to the player's list; the refresh shows it.
-  w.f.flow->InvokeDayEndRefreshEvent();
+  w.f.flow->menuFlow().InvokeDayEndRefreshEvent();
   EXPECT_FALSE(w.Claimable(2)) << "not before the player's list has it";
   w.user().SevenDayLoginRewards.push_back({2, "Day 2", false});
-  w.f.flow->InvokeDayEndRefreshEvent();
+  w.f.flow->menuFlow().InvokeDayEndRefreshEvent();
   EXPECT_TRUE(w.Claimable(2));
   EXPECT_FALSE(w.Claimable(1));
   EXPECT_TRUE(w.manager->sevenDayTabNotification->activeSelf());

@@ -517,7 +517,7 @@ TEST(TrophyRoadFlowTest, APlayerAboveTheLastArenaGetsNoNewArenaAtLoginOrArrival)
   f.world.nowMs += 61'000;
   f.NewController();
   f.flow->Start();
-  f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->signInFlow().loginOptionsPanel; });
+  f.Wait([&] { return f.flow->menuFlow().menuLoads > 0 || f.flow->signInFlow().loginOptionsPanel; });
   ASSERT_EQ(f.world.user->HighestTrophy, 5600);
   EXPECT_EQ(f.world.runtime.settings().GetInt("PrevLastReachedTrophyMileStone", 0), INT_MAX);
   auto* panel = &platform::ui::Rt(*platform::ui::CreateUiObject("Panel"));

@@ -70,7 +70,7 @@ struct SettingsWorld {
     core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
     core::Service<core::EconomyServices>::Provide(f.world.runtime, economy);
     f.SignUp();
-    EXPECT_EQ(f.flow->menuLoads, 1);
+    EXPECT_EQ(f.flow->menuFlow().menuLoads, 1);
     if (beforeSetUp) beforeSetUp(f.flow->lobbyApi().tables);
     auto* canvas = gui::parts::Canvas("MainMenuCanvas", 20);
     auto* battle = ui::CreateUiObject("BattlePage", &ui::Rt(*canvas));

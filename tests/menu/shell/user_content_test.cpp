@@ -48,8 +48,8 @@ struct ProfileWorld {
     f.world.nowMs += 61'000;
     f.NewController();
     f.flow->Start();
-    f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->signInFlow().loginOptionsPanel; });
-    ASSERT_GT(f.flow->menuLoads, 0);
+    f.Wait([&] { return f.flow->menuFlow().menuLoads > 0 || f.flow->signInFlow().loginOptionsPanel; });
+    ASSERT_GT(f.flow->menuFlow().menuLoads, 0);
   }
   void Build() {
     auto* canvas = gui::parts::Canvas("MainMenuCanvas", 20);

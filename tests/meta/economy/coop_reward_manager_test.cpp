@@ -72,7 +72,7 @@ TEST(CoopRewardManagerTest, TheChosenCountFollowsTheKeysAndTheTenChestCap) {
 TEST(CoopRewardManagerTest, WithoutEnoughKeysTheClaimSendsNothing) {
   client::FlowWorld f;
   f.SignUp();
-  ASSERT_EQ(f.flow->menuLoads, 1);
+  ASSERT_EQ(f.flow->menuFlow().menuLoads, 1);
   f.world.user->CoopKey = 39;
   ShownTexts shown(f.world.runtime);
   RecordingCoopViews views;

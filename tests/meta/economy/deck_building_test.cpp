@@ -57,7 +57,7 @@ class DeckBuildingTest : public ::testing::Test {
     root.tutorialEnabled = false;
     client::AddEmptyScenes(w.world.runtime);
     w.SignUp();
-    ASSERT_EQ(w.flow->menuLoads, 1);
+    ASSERT_EQ(w.flow->menuFlow().menuLoads, 1);
     user = core::User::Instance();
     deck.screens = &screens;
     deck.Initialize();

@@ -121,7 +121,7 @@ class Phone {
     } else {
       f.NewController();
       f.flow->Start();
-      f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->restartRequested(); });
+      f.Wait([&] { return f.flow->menuFlow().menuLoads > 0 || f.flow->restartRequested(); });
     }
     // The pass's tokens as the season pass's menu set-up hands them to the
     // model (the journey builds no pass screen); claims add to them there.
@@ -242,7 +242,7 @@ class PlayerJourneyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     phone = std::make_unique<Phone>("", "", now);
-    ASSERT_EQ(phone->f.flow->menuLoads, 1);
+    ASSERT_EQ(phone->f.flow->menuFlow().menuLoads, 1);
     folder = phone->f.world.folder;
   }
   // A fresh session signs in again; it must own what `shown` held.
@@ -251,7 +251,7 @@ class PlayerJourneyTest : public ::testing::Test {
     now = phone->f.world.nowMs.load() + 61'000;  // a login a minute on is answered afresh
     phone.reset();
     phone = std::make_unique<Phone>(folder, folder + "/backend.sqlite", now);
-    ASSERT_GE(phone->f.flow->menuLoads, 1) << "the fresh session did not reach the menu";
+    ASSERT_GE(phone->f.flow->menuFlow().menuLoads, 1) << "the fresh session did not reach the menu";
     const json owned = phone->Shown();
     for (const auto& [key, value] : shown.items()) EXPECT_EQ(owned.value(key, json()), value) << step << ": " << key;
   }

@@ -283,7 +283,7 @@ struct PassFlowWorld {
     f.world.nowMs += 61'000;
     f.NewController();
     f.flow->Start();
-    f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->signInFlow().loginOptionsPanel; });
+    f.Wait([&] { return f.flow->menuFlow().menuLoads > 0 || f.flow->signInFlow().loginOptionsPanel; });
   }
   // A menu arrival: the screen and the pass, the player model's menu set-up, the screen built.
   void Build() {
@@ -509,7 +509,7 @@ struct MenuPassWorld {
     panel = &SeasonPassScreen(*pass);
     // The menu's arrival sets the pass up.
     pass->OnMenuArrival();
-    if (f.flow->IsTutorialFinished) pass->EnableSeasonPass();
+    if (f.flow->menuFlow().tutorialFinished) pass->EnableSeasonPass();
     f.Run(0.2);
   }
   core::User& user() { return *f.world.user; }

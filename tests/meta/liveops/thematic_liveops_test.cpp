@@ -486,7 +486,7 @@ struct ThemedFlowWorld {
     f.world.nowMs += 61'000;
     f.NewController();
     f.flow->Start();
-    f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->signInFlow().loginOptionsPanel; });
+    f.Wait([&] { return f.flow->menuFlow().menuLoads > 0 || f.flow->signInFlow().loginOptionsPanel; });
   }
   void Build() {
     m = f.world.runtime.CreateGameObject("ThematicLiveOpsManager")->AddComponent<ThematicLiveOpsManager>();

@@ -156,7 +156,7 @@ TEST(QuestManagerTest, AnAcceptedDailyClaimAddsTheQuestsPassTokensToThePlayer) {
   q.w.world.nowMs += 61'000;
   q.w.NewController();
   q.w.flow->Start();
-  q.w.Wait([&] { return q.w.flow->menuLoads > 0; });
+  q.w.Wait([&] { return q.w.flow->menuFlow().menuLoads > 0; });
   q.w.Run(0.1);
   ASSERT_GE(q.lists().DailyQuests.size(), 1u);
   const int32_t reward = q.lists().DailyQuests[0].questReward;
