@@ -179,10 +179,12 @@ EnemySync::EnemySync() :
         Options(call));
   }
   // Each received value lands in the client's copy; four of them run a body.
+  // The bodies capture nothing, so each hook holds only `this`.
   const auto copy = [this](auto& var, auto body) {
     using T = std::decay_t<decltype(var.Get())>;
-    var.SetHook([this, body](const T& was, const T& now) {
-      if (ClientCopy()) body(*enemy_, was, now);
+    using Body = decltype(body);
+    var.SetHook([this](const T& was, const T& now) {
+      if (ClientCopy()) Body{}(*enemy_, was, now);
     });
   };
   copy(isPoisonedHacked, [](Enemy& e, bool, bool v) { e.isPoisonedHacked = v; });
