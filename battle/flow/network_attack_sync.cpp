@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "platform/base/log.h"
+#include "platform/engine/runtime.h"
+#include "platform/net/network.h"
+#include "platform/net/network_time.h"
 
 namespace battle::flow {
 
@@ -19,6 +22,8 @@ NetworkAttackSync::NetworkAttackSync()
       User2PartialHackHitState(this),
       User1PeacemakerBulletStates(this),
       User2PeacemakerBulletStates(this),
+      User1AttackPeriods(this),
+      User2AttackPeriods(this),
       RpcSetPeacemakerBulletState(this, "RpcSetPeacemakerBulletState",
                                   [this](int32_t player, int32_t tower, int32_t state) {
                                     if (player < 0 || player > 1 || !ValidTower(tower)) return;
@@ -51,6 +56,8 @@ void NetworkAttackSync::OnStartServer() {
     User2PartialHackHitState.Add(false);
     User1PeacemakerBulletStates.Add(-1);
     User2PeacemakerBulletStates.Add(-1);
+    User1AttackPeriods.Add(0);
+    User2AttackPeriods.Add(0);
   }
   // The lists as just filled, if this start filled them from empty.
   const size_t n = SLOTS;
@@ -58,7 +65,8 @@ void NetworkAttackSync::OnStartServer() {
           User2Targeting.size() == n && User1CriticalHitState.size() == n && User2CriticalHitState.size() == n &&
           User1SplashCriticalHitState.size() == n && User2SplashCriticalHitState.size() == n &&
           User1PartialHackHitState.size() == n && User2PartialHackHitState.size() == n &&
-          User1PeacemakerBulletStates.size() == n && User2PeacemakerBulletStates.size() == n;
+          User1PeacemakerBulletStates.size() == n && User2PeacemakerBulletStates.size() == n &&
+          User1AttackPeriods.size() == n && User2AttackPeriods.size() == n;
   for (int side = 0; side < 2; ++side) {
     for (int i = 0; i < SLOTS; ++i) {
       keptLists_.attackTimers[side][i] = 0;
@@ -67,8 +75,11 @@ void NetworkAttackSync::OnStartServer() {
       keptLists_.splashCritical[side][i] = 0;
       keptLists_.partialHack[side][i] = false;
       keptLists_.peacemakerBullets[side][i] = -1;
+      keptLists_.attackPeriods[side][i] = 0;
+      ruleShots_[side][i] = {};
     }
   }
+  periodic_ = false;
 }
 
 void NetworkAttackSync::OnStartClient() {
@@ -120,8 +131,87 @@ T NetworkAttackSync::Read(const platform::net::SyncList<T>& one, const platform:
   return list[static_cast<size_t>(towerIndex)];
 }
 
+namespace {
+// Tick k of the rule (start, period), as every reader computes it.
+float TickAt(float start, float period, double k) {
+  return static_cast<float>(static_cast<double>(start) + k * static_cast<double>(period));
+}
+}  // namespace
+
+float NetworkAttackSync::RuleTick(float start, float period, double now) {
+  // A period from the wire that is not a positive number is no rule.
+  if (!(period > 0) || !std::isfinite(period) || !std::isfinite(now)) return start;
+  const double k = std::floor((now - static_cast<double>(start)) / static_cast<double>(period));
+  return k >= 1 ? TickAt(start, period, k) : start;
+}
+
+double NetworkAttackSync::Now() const {
+  // What the shots write (ManagerAbilityMatch::NetworkTime): the server's
+  // clock, a client's estimate of it; a Runtime without a network is its
+  // own server.
+  auto* runtime = platform::engine::Runtime::Current();
+  if (!runtime) return 0;
+  if (auto* net = platform::net::Network::Of(*runtime)) return platform::net::NetworkTimeExtensions::time(net->time());
+  return runtime->time().unscaledTime();
+}
+
+void NetworkAttackSync::WriteRule(int u, int t, float start, float period) {
+  Write("SetAttackTimer", User1AttackTimers, User2AttackTimers, keptLists_.attackTimers, u, t, start);
+  Write("SetAttackTimer", User1AttackPeriods, User2AttackPeriods, keptLists_.attackPeriods, u, t, period);
+  if (period > 0) periodic_ = true;
+}
+
+// A shot the slot's rule foretells (within a frame) writes nothing; any
+// other starts a rule from itself, whose period is the gap since the shot
+// before it (none after a reset or a stop).
 void NetworkAttackSync::SetAttackTimer(int u, int t, double value) {
-  Write("SetAttackTimer", User1AttackTimers, User2AttackTimers, keptLists_.attackTimers, u, t, static_cast<float>(value));
+  if (!isServer()) [[unlikely]] {
+    if (!ServerOnly("SetAttackTimer")) return;
+  }
+  if (!ValidTower(t)) return;
+  const int side = ServerList(u) ? 0 : 1;
+  RuleShot& shot = ruleShots_[side][t];
+  if (!(value > 0)) {
+    shot = {};
+    WriteRule(u, t, 0, 0);
+    return;
+  }
+  const float start = keptLists_.attackTimers[side][t], period = keptLists_.attackPeriods[side][t];
+  if (period > 0) {
+    const int64_t next = shot.tick + 1;
+    if (std::abs(value - static_cast<double>(TickAt(start, period, static_cast<double>(next)))) <= TICK_DRIFT) {
+      shot = {value, next};
+      return;
+    }
+  }
+  const float gap = shot.at > 0 && value > shot.at ? static_cast<float>(value - shot.at) : 0.0f;
+  shot = {value, 0};
+  WriteRule(u, t, static_cast<float>(value), gap);
+}
+
+// A rule whose next tick went a frame without its shot (the unit stopped:
+// no enemy, a stun, a slow, gone) ends at that tick, which a client may
+// already show; the slot's next shot starts a rule again.
+void NetworkAttackSync::LateUpdate() {
+  if (!periodic_ || !isServer()) return;
+  const double now = Now();
+  bool periodic = false;
+  for (int side = 0; side < 2; ++side) {
+    for (int t = 0; t < SLOTS; ++t) {
+      const float period = keptLists_.attackPeriods[side][t];
+      if (!(period > 0)) continue;
+      RuleShot& shot = ruleShots_[side][t];
+      const float start = keptLists_.attackTimers[side][t];
+      const double next = static_cast<double>(shot.tick + 1);
+      if (now <= static_cast<double>(TickAt(start, period, next)) + TICK_DRIFT) {
+        periodic = true;
+        continue;
+      }
+      shot = {};
+      WriteRule(side, t, TickAt(start, period, next), 0);
+    }
+  }
+  periodic_ = periodic;
 }
 void NetworkAttackSync::SetTargetIdOnServer(int u, int t, int enemyId) {
   Write("SetTargetIdOnServer", User1Targeting, User2Targeting, keptLists_.targeting, u, t, static_cast<int16_t>(enemyId));
@@ -149,7 +239,9 @@ void NetworkAttackSync::RpcSpawnPoseidonWave(int p, float duration, bool isCoop)
 
 double NetworkAttackSync::GetAttackTimer(int u, int t) const {
   if (!ClientOnly("GetAttackTimer")) return 0;
-  return Read(User1AttackTimers, User2AttackTimers, u, t, 0.0f);
+  const float start = Read(User1AttackTimers, User2AttackTimers, u, t, 0.0f);
+  const float period = Read(User1AttackPeriods, User2AttackPeriods, u, t, 0.0f);
+  return period > 0 ? RuleTick(start, period, Now()) : start;
 }
 int NetworkAttackSync::GetSyncTargetedEnemyId(int u, int t) const {
   if (!ClientOnly("GetSyncTargetedEnemyId")) return 0;
