@@ -9,6 +9,7 @@
 #include "platform/base/log.h"
 #include "platform/net/network.h"
 #include "platform/net/protocol.h"
+#include "platform/net/state_tally.h"
 
 namespace platform::net {
 
@@ -221,7 +222,14 @@ bool NetworkBehaviour::StageFull(NetworkReader& r) {
   return r.ok();
 }
 
+namespace {
+StateTally stateTally = nullptr;
+}  // namespace
+
+void SetStateTally(StateTally tally) { stateTally = tally; }
+
 bool NetworkBehaviour::StageDelta(NetworkReader& r) {
+  const size_t begin = r.position();
   const uint64_t head = r.ReadVarUInt();
   if (!r.ok()) return false;
   uint64_t mask = head >> 1;
@@ -244,6 +252,16 @@ bool NetworkBehaviour::StageDelta(NetworkReader& r) {
   } else if (syncMembers_.size() < 64 && (mask >> syncMembers_.size()) != 0) {
     r.Fail("unknown member in mask");
     return false;
+  }
+  if (stateTally) [[unlikely]] {
+    stateTally(*this, -1, r.position() - begin);
+    for (size_t i = 0; i < syncMembers_.size(); ++i) {
+      if (!(mask & (uint64_t{1} << i))) continue;
+      const size_t at = r.position();
+      if (!syncMembers_[i]->StageDelta(r)) return false;
+      stateTally(*this, static_cast<int>(i), r.position() - at);
+    }
+    return r.ok();
   }
   for (size_t i = 0; i < syncMembers_.size(); ++i)
     if ((mask & (uint64_t{1} << i)) && !syncMembers_[i]->StageDelta(r)) return false;
