@@ -72,9 +72,9 @@ bool IsCosmeticEnemyRpc(EnemyRpc call) {
 }
 
 EnemySync::EnemySync() :
-    // The 24 synchronised variables, the 8 typed calls and one call for each
+    // The 25 synchronised variables, the 8 typed calls and one call for each
     // of the other kinds.
-    NetworkBehaviour(24, 8 + kCallCount - 4),
+    NetworkBehaviour(25, 8 + kCallCount - 4),
     isPoisonedHacked(this),
     poisonDamageInterval(this),
     cactivistDamageInterval(this),
@@ -178,6 +178,8 @@ EnemySync::EnemySync() :
         },
         Options(call));
   }
+  // The room taken at the start is the room used.
+  assert(syncMemberCount() == 25);
   // Each received value lands in the client's copy; four of them run a body.
   // The bodies capture nothing, so each hook holds only `this`.
   const auto copy = [this](auto& var, auto body) {

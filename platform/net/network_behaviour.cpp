@@ -107,12 +107,12 @@ int NetworkBehaviour::AddRemoteCall(std::string_view name, detail::RemoteCallKin
     for (const auto& other : remoteCalls_) {
       // Names are the calls' identity on the wire; a clash is a programming error.
       if (other.id == shared.id)
-        throw std::logic_error("remote call '" + shared.text + "' clashes with '" + std::string(other.name) + "'");
+        throw std::logic_error("remote call '" + shared.text + "' clashes with '" + std::string(other.name()) + "'");
     }
   }
   remoteCallIdBits_ |= bit;
   detail::RemoteCallSlot& slot = remoteCalls_.emplace_back();
-  slot.name = shared.text;
+  slot.shared = &shared;
   slot.id = shared.id;
   slot.kind = kind;
   slot.channel = channel;
@@ -130,17 +130,17 @@ const detail::RemoteCallSlot* NetworkBehaviour::FindRemoteCall(uint16_t id) cons
 bool NetworkBehaviour::BeginRemoteCall(int index, NetworkWriter& w) const {
   const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
   if (slot.kind == detail::RemoteCallKind::Command) {
-    if (!ClientOnly(slot.name)) return false;
+    if (!ClientOnly(slot.name())) return false;
     Network* net = Network::Of(runtime());
     if (!net->client().isConnected() || !isClient()) {
-      platform::log::Warn("{}: command on an object this client does not show (net id {}); ignored", slot.name, netId());
+      platform::log::Warn("{}: command on an object this client does not show (net id {}); ignored", slot.name(), netId());
       return false;
     }
     w.WriteUInt16(MessageIdOf(protocol::COMMAND));
   } else {
-    if (!ServerOnly(slot.name)) return false;
+    if (!ServerOnly(slot.name())) return false;
     if (!isServer()) {
-      platform::log::Warn("{}: {} on an object that is not spawned; ignored", slot.name, KindName(slot.kind));
+      platform::log::Warn("{}: {} on an object that is not spawned; ignored", slot.name(), KindName(slot.kind));
       return false;
     }
     w.WriteUInt16(MessageIdOf(protocol::RPC));
@@ -166,7 +166,7 @@ bool NetworkBehaviour::SendRpc(int index, const NetworkWriter& w) const {
 bool NetworkBehaviour::SendTargetRpc(int index, NetworkConnection& target, const NetworkWriter& w) const {
   const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
   if (!target.isReady()) {
-    platform::log::Warn("{}: target connection {} is not ready; not sent", slot.name, target.connectionId());
+    platform::log::Warn("{}: target connection {} is not ready; not sent", slot.name(), target.connectionId());
     return false;
   }
   return target.SendBytes(w.span(), slot.channel);

@@ -81,8 +81,10 @@ struct RemoteCallName {
 const RemoteCallName& SharedRemoteCallName(std::string_view name);
 
 struct RemoteCallSlot {
-  // Text of the shared entry.
-  std::string_view name;
+  // The shared entry (its text and id), one pointer where the text's view
+  // took two: a pool's objects hold many slots each.
+  const RemoteCallName* shared = nullptr;
+  std::string_view name() const { return shared ? std::string_view(shared->text) : std::string_view(); }
   uint16_t id = 0;
   RemoteCallKind kind = RemoteCallKind::Command;
   Channel channel = Channel::Reliable;
