@@ -162,8 +162,9 @@ void NetworkAttackSync::WriteRule(int u, int t, float start, float period) {
 }
 
 // A shot the slot's rule foretells (within a frame) writes nothing; any
-// other starts a rule from itself, whose period is the gap since the shot
-// before it (none after a reset or a stop).
+// other starts a rule from itself. Its period is the mean gap of the shots
+// at the present pace: a gap more than two frames off that mean starts a
+// new pace (a buff, a slow); none after a reset or a stop.
 void NetworkAttackSync::SetAttackTimer(int u, int t, double value) {
   if (!isServer()) [[unlikely]] {
     if (!ServerOnly("SetAttackTimer")) return;
@@ -177,16 +178,32 @@ void NetworkAttackSync::SetAttackTimer(int u, int t, double value) {
     return;
   }
   const float start = keptLists_.attackTimers[side][t], period = keptLists_.attackPeriods[side][t];
-  if (period > 0) {
+  if (period > 0 && shot.at > 0) {
     const int64_t next = shot.tick + 1;
     if (std::abs(value - static_cast<double>(TickAt(start, period, static_cast<double>(next)))) <= TICK_DRIFT) {
-      shot = {value, next};
+      shot.at = value;
+      shot.tick = next;
+      ++shot.gaps;
       return;
     }
   }
-  const float gap = shot.at > 0 && value > shot.at ? static_cast<float>(value - shot.at) : 0.0f;
-  shot = {value, 0};
-  WriteRule(u, t, static_cast<float>(value), gap);
+  float pace = 0;
+  if (shot.at > 0 && value > shot.at) {
+    const double gap = value - shot.at;
+    if (shot.gaps == 0 || std::abs(gap - (shot.at - shot.streakFrom) / static_cast<double>(shot.gaps)) > 2 * TICK_DRIFT) {
+      shot.streakFrom = shot.at;
+      shot.gaps = 1;
+    } else {
+      ++shot.gaps;
+    }
+    pace = static_cast<float>((value - shot.streakFrom) / static_cast<double>(shot.gaps));
+  } else {
+    shot.streakFrom = value;
+    shot.gaps = 0;
+  }
+  shot.at = value;
+  shot.tick = 0;
+  WriteRule(u, t, static_cast<float>(value), pace);
 }
 
 // A rule whose next tick went a frame without its shot (the unit stopped:

@@ -11,8 +11,9 @@
 // reads the last tick the rule has reached on its estimate of the server's
 // clock. The server writes the pair only when a shot leaves what the rule
 // foretells by more than a frame (the first shots, a period changed by a
-// buff, a slow or a stun, a reset), and stops the rule at its next tick
-// when that tick goes a frame without its shot.
+// buff, a slow or a stun, a reset), with the mean gap of the shots at that
+// pace as the period, and stops the rule at its next tick when that tick
+// goes a frame without its shot.
 //
 // On the server the index of an operation is the player index; a client's
 // reads take its board index (0 own, 1 other), whichever player it is.
@@ -125,10 +126,15 @@ class NetworkAttackSync final : public platform::net::NetworkBehaviour, public b
     Kept<int16_t> peacemakerBullets;
     Kept<float> attackPeriods;
   };
-  // Server: the tick of a slot's rule its last shot met (0 before one).
+  // Server: a slot's last shot (0: none since a reset or a stop), the tick
+  // of the rule it met, and the first shot of the streak at the present
+  // pace with the gaps since it, whose mean is the period a new rule takes
+  // (a frame's jitter in each gap averages out).
   struct RuleShot {
     double at = 0;
     int64_t tick = 0;
+    double streakFrom = 0;
+    int64_t gaps = 0;
   };
   // The list of a server player index (server) or of a board index (client).
   bool ServerList(int userIndex) const { return userIndex == 0; }
