@@ -168,15 +168,16 @@ EnemySync::EnemySync() :
       if (!ClientCopy()) return;
       if (auto* boss = dynamic_cast<Boss*>(enemy_)) boss->ClientActivateBossOnReconnection(child, dash, cast);
     }) {
+  callSlots_.fill(-1);
   for (int i = 0; i < kCallCount; ++i) {
     const auto call = static_cast<EnemyRpc>(i);
     if (HasTypedCall(call)) continue;
-    calls_[static_cast<size_t>(i)].emplace(
-        this, EnemyRpcName(call),
+    callSlots_[static_cast<size_t>(i)] = static_cast<int8_t>(AddRpcSlot<std::vector<float>>(
+        EnemyRpcName(call),
         [this, call](const std::vector<float>& args) {
           if (ClientCopy()) enemy_->OnRemoteCallOnClient(call, args);
         },
-        Options(call));
+        Options(call)));
   }
   // The room taken at the start is the room used.
   assert(syncMemberCount() == 25);
@@ -392,9 +393,9 @@ void EnemySync::Send(const Enemy& e, EnemyRpc call, std::span<const float> args)
       return;
     default: {
       const int i = static_cast<int>(call);
-      if (i >= 0 && i < kCallCount && calls_[static_cast<size_t>(i)]) {
+      if (i >= 0 && i < kCallCount && callSlots_[static_cast<size_t>(i)] >= 0) {
         callArgs_.assign(args.begin(), args.end());
-        (*calls_[static_cast<size_t>(i)])(callArgs_);
+        SendRpcSlot(callSlots_[static_cast<size_t>(i)], callArgs_);
       }
     }
   }

@@ -164,6 +164,15 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
     remoteCalls_.reserve(remoteCalls);
   }
 
+  // A server-to-clients call held by its slot alone, for a behaviour with
+  // many calls of one shape (an Rpc member holds its owner and slot again):
+  // the handler is void(const Args&...). Returns the slot SendRpcSlot takes.
+  template <class... Args, class F>
+  int AddRpcSlot(std::string_view name, F&& handler, RpcOptions options = {});
+  // On the server: sends the call of `slot`, as an Rpc member's call does.
+  template <class... Args>
+  bool SendRpcSlot(int slot, const Args&... args) const;
+
   // The member's changes wait on the server until the object's state next
   // goes out for another change, or `seconds` at most (a list's writes to
   // one entry meanwhile travel as one): for values the clients need only
@@ -299,6 +308,21 @@ class Rpc : private detail::RemoteCall<Args...> {
     return this->Write(w, args...) && this->owner_->SendRpc(this->slot_, w);
   }
 };
+
+template <class... Args, class F>
+int NetworkBehaviour::AddRpcSlot(std::string_view name, F&& handler, RpcOptions options) {
+  return AddRemoteCall(name, detail::RemoteCallKind::Rpc, options.channel, true,
+                       detail::MakeInvoker<Args...>(
+                           [fn = std::forward<F>(handler)](NetworkConnection&, auto&... a) { fn(a...); }));
+}
+
+template <class... Args>
+bool NetworkBehaviour::SendRpcSlot(int slot, const Args&... args) const {
+  ScratchWriter w;
+  if (!BeginRemoteCall(slot, w)) return false;
+  (w.Write<std::decay_t<Args>>(args), ...);
+  return SendRpc(slot, w);
+}
 
 // A server-to-one-client call: void(const Args&...) runs on that client.
 template <class... Args>
