@@ -1,6 +1,7 @@
 #include "battle/flow/network_attack_sync.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
@@ -162,9 +163,11 @@ void NetworkAttackSync::WriteRule(int u, int t, float start, float period) {
 }
 
 // A shot the slot's rule foretells (within a frame) writes nothing; any
-// other starts a rule from itself. Its period is the mean gap of the shots
-// at the present pace: a gap more than two frames off that mean starts a
-// new pace (a buff, a slow); none after a reset or a stop.
+// other starts a rule from itself. A gap within two frames of the slot's
+// pace joins the streak and the pace becomes the streak's mean; a shorter
+// one (the attack started over) keeps the pace; a longer one, or a second
+// short one, starts a new pace from itself (a slow, a buff). The first shot
+// after a stop keeps the pace after a pause and takes its gap after a slow.
 void NetworkAttackSync::SetAttackTimer(int u, int t, double value) {
   if (!isServer()) [[unlikely]] {
     if (!ServerOnly("SetAttackTimer")) return;
@@ -181,32 +184,43 @@ void NetworkAttackSync::SetAttackTimer(int u, int t, double value) {
   if (period > 0 && shot.at > 0) {
     const int64_t next = shot.tick + 1;
     if (std::abs(value - static_cast<double>(TickAt(start, period, static_cast<double>(next)))) <= TICK_DRIFT) {
+      if (shot.gaps == 0) shot.streakFrom = shot.at;
       shot.at = value;
       shot.tick = next;
       ++shot.gaps;
       return;
     }
   }
-  float pace = 0;
   if (shot.at > 0 && value > shot.at) {
     const double gap = value - shot.at;
-    if (shot.gaps == 0 || std::abs(gap - (shot.at - shot.streakFrom) / static_cast<double>(shot.gaps)) > 2 * TICK_DRIFT) {
+    if (std::exchange(shot.stopped, false)) {
+      // After a stop: a gap up to half as long again as the pace is a slow,
+      // a longer one a pause, after which the pace stands.
+      if (shot.pace > 0 && gap > 1.5 * shot.pace) {
+        shot.gaps = 0;
+      } else {
+        shot.streakFrom = shot.at;
+        shot.gaps = 1;
+        shot.pace = gap;
+      }
+    } else if (shot.pace > 0 && std::abs(gap - shot.pace) <= 2 * TICK_DRIFT) {
+      if (shot.gaps == 0) shot.streakFrom = shot.at;
+      ++shot.gaps;
+      shot.pace = (value - shot.streakFrom) / static_cast<double>(shot.gaps);
+    } else if (shot.pace > 0 && gap < shot.pace && shot.gaps > 0) {
+      shot.gaps = 0;
+    } else {
       shot.streakFrom = shot.at;
       shot.gaps = 1;
-    } else {
-      ++shot.gaps;
+      shot.pace = gap;
     }
-    pace = static_cast<float>((value - shot.streakFrom) / static_cast<double>(shot.gaps));
-  } else {
-    shot.streakFrom = value;
-    shot.gaps = 0;
   }
   shot.at = value;
   shot.tick = 0;
-  WriteRule(u, t, static_cast<float>(value), pace);
+  WriteRule(u, t, static_cast<float>(value), static_cast<float>(shot.pace));
 }
 
-// A rule whose next tick went a frame without its shot (the unit stopped:
+// A rule whose next tick went TICK_WAIT without its shot (the unit stopped:
 // no enemy, a stun, a slow, gone) ends at that tick, which a client may
 // already show; the slot's next shot starts a rule again.
 void NetworkAttackSync::LateUpdate() {
@@ -220,11 +234,13 @@ void NetworkAttackSync::LateUpdate() {
       RuleShot& shot = ruleShots_[side][t];
       const float start = keptLists_.attackTimers[side][t];
       const double next = static_cast<double>(shot.tick + 1);
-      if (now <= static_cast<double>(TickAt(start, period, next)) + TICK_DRIFT) {
+      if (now <= static_cast<double>(TickAt(start, period, next)) + TICK_WAIT) {
         periodic = true;
         continue;
       }
-      shot = {};
+      shot.tick = 0;
+      shot.gaps = 0;
+      shot.stopped = true;
       WriteRule(side, t, TickAt(start, period, next), 0);
     }
   }

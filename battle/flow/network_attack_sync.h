@@ -11,9 +11,9 @@
 // reads the last tick the rule has reached on its estimate of the server's
 // clock. The server writes the pair only when a shot leaves what the rule
 // foretells by more than a frame (the first shots, a period changed by a
-// buff, a slow or a stun, a reset), with the mean gap of the shots at that
-// pace as the period, and stops the rule at its next tick when that tick
-// goes a frame without its shot.
+// buff or a slow, an attack started over), with the mean gap of the shots
+// at that pace as the period, and ends the rule at its next tick when that
+// tick goes two frames without its shot (no enemy, a stun, the unit gone).
 //
 // On the server the index of an operation is the player index; a client's
 // reads take its board index (0 own, 1 other), whichever player it is.
@@ -46,8 +46,10 @@ class NetworkAttackSync final : public platform::net::NetworkBehaviour, public b
   platform::net::SyncList<float> User1AttackPeriods, User2AttackPeriods;
 
   // How far a shot may land from the tick its rule foretells (one frame of
-  // the match's 30 a second).
+  // the match's 30 a second), and how long past its tick a rule waits for
+  // the shot before it ends.
   static constexpr double TICK_DRIFT = 1.0 / 30.0;
+  static constexpr double TICK_WAIT = 2 * TICK_DRIFT;
   // The last tick of the rule (start, period) at `now`: start until the
   // first period has passed, and start itself for a period of 0.
   static float RuleTick(float start, float period, double now);
@@ -127,14 +129,17 @@ class NetworkAttackSync final : public platform::net::NetworkBehaviour, public b
     Kept<float> attackPeriods;
   };
   // Server: a slot's last shot (0: none since a reset or a stop), the tick
-  // of the rule it met, and the first shot of the streak at the present
-  // pace with the gaps since it, whose mean is the period a new rule takes
-  // (a frame's jitter in each gap averages out).
+  // of the rule it met, the first shot of the streak of even gaps it ends
+  // and their count, and the pace (the period the slot's rules take: the
+  // streak's mean gap, so a frame's jitter in each gap averages out).
   struct RuleShot {
     double at = 0;
     int64_t tick = 0;
     double streakFrom = 0;
     int64_t gaps = 0;
+    double pace = 0;
+    // The rule ended at a tick without its shot since `at`.
+    bool stopped = false;
   };
   // The list of a server player index (server) or of a board index (client).
   bool ServerList(int userIndex) const { return userIndex == 0; }
