@@ -301,11 +301,8 @@ class Enemy : public platform::engine::Behaviour {
   // departs from the last record's by more than a frame's walk at the
   // record's rate (PATH_DRIFT a path second; the sequence moves in fixed
   // steps of 0.02 s) or has moved PATH_REFRESH since.
-  // A record that stays on the walk's line is sent again only after
-  // PATH_REFRESH path seconds: the place it foretells is exact meanwhile,
-  // and the refresh only re-bases a phone that lost time.
   static constexpr float PATH_DRIFT = 1.0f / 30;
-  static constexpr float PATH_REFRESH = 4.0f;
+  static constexpr float PATH_REFRESH = 1.0f;
   float serverPathPosition = 0;
   float serverPathRate = 0;
   double serverPathAt = 0;
