@@ -1,12 +1,8 @@
 #include "battle/flow/network_attack_sync.h"
 
 #include <cmath>
-#include <utility>
 
 #include "platform/base/log.h"
-#include "platform/engine/runtime.h"
-#include "platform/net/network.h"
-#include "platform/net/network_time.h"
 
 namespace battle::flow {
 
@@ -23,8 +19,6 @@ NetworkAttackSync::NetworkAttackSync()
       User2PartialHackHitState(this),
       User1PeacemakerBulletStates(this),
       User2PeacemakerBulletStates(this),
-      User1AttackPeriods(this),
-      User2AttackPeriods(this),
       RpcSetPeacemakerBulletState(this, "RpcSetPeacemakerBulletState",
                                   [this](int32_t player, int32_t tower, int32_t state) {
                                     if (player < 0 || player > 1 || !ValidTower(tower)) return;
@@ -57,8 +51,6 @@ void NetworkAttackSync::OnStartServer() {
     User2PartialHackHitState.Add(false);
     User1PeacemakerBulletStates.Add(-1);
     User2PeacemakerBulletStates.Add(-1);
-    User1AttackPeriods.Add(0);
-    User2AttackPeriods.Add(0);
   }
   // The lists as just filled, if this start filled them from empty.
   const size_t n = SLOTS;
@@ -66,8 +58,7 @@ void NetworkAttackSync::OnStartServer() {
           User2Targeting.size() == n && User1CriticalHitState.size() == n && User2CriticalHitState.size() == n &&
           User1SplashCriticalHitState.size() == n && User2SplashCriticalHitState.size() == n &&
           User1PartialHackHitState.size() == n && User2PartialHackHitState.size() == n &&
-          User1PeacemakerBulletStates.size() == n && User2PeacemakerBulletStates.size() == n &&
-          User1AttackPeriods.size() == n && User2AttackPeriods.size() == n;
+          User1PeacemakerBulletStates.size() == n && User2PeacemakerBulletStates.size() == n;
   for (int side = 0; side < 2; ++side) {
     for (int i = 0; i < SLOTS; ++i) {
       keptLists_.attackTimers[side][i] = 0;
@@ -76,11 +67,8 @@ void NetworkAttackSync::OnStartServer() {
       keptLists_.splashCritical[side][i] = 0;
       keptLists_.partialHack[side][i] = false;
       keptLists_.peacemakerBullets[side][i] = -1;
-      keptLists_.attackPeriods[side][i] = 0;
-      ruleShots_[side][i] = {};
     }
   }
-  periodic_ = false;
 }
 
 void NetworkAttackSync::OnStartClient() {
@@ -132,119 +120,8 @@ T NetworkAttackSync::Read(const platform::net::SyncList<T>& one, const platform:
   return list[static_cast<size_t>(towerIndex)];
 }
 
-namespace {
-// Tick k of the rule (start, period), as every reader computes it.
-float TickAt(float start, float period, double k) {
-  return static_cast<float>(static_cast<double>(start) + k * static_cast<double>(period));
-}
-}  // namespace
-
-float NetworkAttackSync::RuleTick(float start, float period, double now) {
-  // A period from the wire that is not a positive number is no rule.
-  if (!(period > 0) || !std::isfinite(period) || !std::isfinite(now)) return start;
-  const double k = std::floor((now - static_cast<double>(start)) / static_cast<double>(period));
-  return k >= 1 ? TickAt(start, period, k) : start;
-}
-
-double NetworkAttackSync::Now() const {
-  // What the shots write (ManagerAbilityMatch::NetworkTime): the server's
-  // clock, a client's estimate of it; a Runtime without a network is its
-  // own server.
-  auto* runtime = platform::engine::Runtime::Current();
-  if (!runtime) return 0;
-  if (auto* net = platform::net::Network::Of(*runtime)) return platform::net::NetworkTimeExtensions::time(net->time());
-  return runtime->time().unscaledTime();
-}
-
-void NetworkAttackSync::WriteRule(int u, int t, float start, float period) {
-  Write("SetAttackTimer", User1AttackTimers, User2AttackTimers, keptLists_.attackTimers, u, t, start);
-  Write("SetAttackTimer", User1AttackPeriods, User2AttackPeriods, keptLists_.attackPeriods, u, t, period);
-  if (period > 0) periodic_ = true;
-}
-
-// A shot the slot's rule foretells (within a frame) writes nothing; any
-// other starts a rule from itself. A gap within two frames of the slot's
-// pace joins the streak and the pace becomes the streak's mean; a shorter
-// one (the attack started over) keeps the pace; a longer one, or a second
-// short one, starts a new pace from itself (a slow, a buff). The first shot
-// after a stop keeps the pace after a pause and takes its gap after a slow.
 void NetworkAttackSync::SetAttackTimer(int u, int t, double value) {
-  if (!isServer()) [[unlikely]] {
-    if (!ServerOnly("SetAttackTimer")) return;
-  }
-  if (!ValidTower(t)) return;
-  const int side = ServerList(u) ? 0 : 1;
-  RuleShot& shot = ruleShots_[side][t];
-  if (!(value > 0)) {
-    shot = {};
-    WriteRule(u, t, 0, 0);
-    return;
-  }
-  const float start = keptLists_.attackTimers[side][t], period = keptLists_.attackPeriods[side][t];
-  if (period > 0 && shot.at > 0) {
-    const int64_t next = shot.tick + 1;
-    if (std::abs(value - static_cast<double>(TickAt(start, period, static_cast<double>(next)))) <= TICK_DRIFT) {
-      if (shot.gaps == 0) shot.streakFrom = shot.at;
-      shot.at = value;
-      shot.tick = next;
-      ++shot.gaps;
-      return;
-    }
-  }
-  if (shot.at > 0 && value > shot.at) {
-    const double gap = value - shot.at;
-    if (std::exchange(shot.stopped, false)) {
-      // After a stop: a gap up to half as long again as the pace is a slow,
-      // a longer one a pause, after which the pace stands.
-      if (shot.pace > 0 && gap > 1.5 * shot.pace) {
-        shot.gaps = 0;
-      } else {
-        shot.streakFrom = shot.at;
-        shot.gaps = 1;
-        shot.pace = gap;
-      }
-    } else if (shot.pace > 0 && std::abs(gap - shot.pace) <= 2 * TICK_DRIFT) {
-      if (shot.gaps == 0) shot.streakFrom = shot.at;
-      ++shot.gaps;
-      shot.pace = (value - shot.streakFrom) / static_cast<double>(shot.gaps);
-    } else if (shot.pace > 0 && gap < shot.pace && shot.gaps > 0) {
-      shot.gaps = 0;
-    } else {
-      shot.streakFrom = shot.at;
-      shot.gaps = 1;
-      shot.pace = gap;
-    }
-  }
-  shot.at = value;
-  shot.tick = 0;
-  WriteRule(u, t, static_cast<float>(value), static_cast<float>(shot.pace));
-}
-
-// A rule whose next tick went TICK_WAIT without its shot (the unit stopped:
-// no enemy, a stun, a slow, gone) ends at that tick, which a client may
-// already show; the slot's next shot starts a rule again.
-void NetworkAttackSync::LateUpdate() {
-  if (!periodic_ || !isServer()) return;
-  const double now = Now();
-  bool periodic = false;
-  for (int side = 0; side < 2; ++side) {
-    for (int t = 0; t < SLOTS; ++t) {
-      const float period = keptLists_.attackPeriods[side][t];
-      if (!(period > 0)) continue;
-      RuleShot& shot = ruleShots_[side][t];
-      const float start = keptLists_.attackTimers[side][t];
-      const double next = static_cast<double>(shot.tick + 1);
-      if (now <= static_cast<double>(TickAt(start, period, next)) + TICK_WAIT) {
-        periodic = true;
-        continue;
-      }
-      shot.tick = 0;
-      shot.gaps = 0;
-      shot.stopped = true;
-      WriteRule(side, t, TickAt(start, period, next), 0);
-    }
-  }
-  periodic_ = periodic;
+  Write("SetAttackTimer", User1AttackTimers, User2AttackTimers, keptLists_.attackTimers, u, t, static_cast<float>(value));
 }
 void NetworkAttackSync::SetTargetIdOnServer(int u, int t, int enemyId) {
   Write("SetTargetIdOnServer", User1Targeting, User2Targeting, keptLists_.targeting, u, t, static_cast<int16_t>(enemyId));
@@ -272,9 +149,7 @@ void NetworkAttackSync::RpcSpawnPoseidonWave(int p, float duration, bool isCoop)
 
 double NetworkAttackSync::GetAttackTimer(int u, int t) const {
   if (!ClientOnly("GetAttackTimer")) return 0;
-  const float start = Read(User1AttackTimers, User2AttackTimers, u, t, 0.0f);
-  const float period = Read(User1AttackPeriods, User2AttackPeriods, u, t, 0.0f);
-  return period > 0 ? RuleTick(start, period, Now()) : start;
+  return Read(User1AttackTimers, User2AttackTimers, u, t, 0.0f);
 }
 int NetworkAttackSync::GetSyncTargetedEnemyId(int u, int t) const {
   if (!ClientOnly("GetSyncTargetedEnemyId")) return 0;

@@ -6,15 +6,6 @@
 // run themselves. "User1" lists are player 0's, "User2" player 1's (server
 // numbering), 15 entries each, replaced in place.
 //
-// A slot's attack timer travels as a rule: the time of a shot and the
-// period the shots after it keep ("AttackPeriods", 0 for none). A client
-// reads the last tick the rule has reached on its estimate of the server's
-// clock. The server writes the pair only when a shot leaves what the rule
-// foretells by more than a frame (the first shots, a period changed by a
-// buff or a slow, an attack started over), with the mean gap of the shots
-// at that pace as the period, and ends the rule at its next tick when that
-// tick goes two frames without its shot (no enemy, a stun, the unit gone).
-//
 // On the server the index of an operation is the player index; a client's
 // reads take its board index (0 own, 1 other), whichever player it is.
 #pragma once
@@ -43,16 +34,6 @@ class NetworkAttackSync final : public platform::net::NetworkBehaviour, public b
   platform::net::SyncList<uint8_t> User1SplashCriticalHitState, User2SplashCriticalHitState;
   platform::net::SyncList<bool> User1PartialHackHitState, User2PartialHackHitState;
   platform::net::SyncList<int16_t> User1PeacemakerBulletStates, User2PeacemakerBulletStates;
-  platform::net::SyncList<float> User1AttackPeriods, User2AttackPeriods;
-
-  // How far a shot may land from the tick its rule foretells (one frame of
-  // the match's 30 a second), and how long past its tick a rule waits for
-  // the shot before it ends.
-  static constexpr double TICK_DRIFT = 1.0 / 30.0;
-  static constexpr double TICK_WAIT = 2 * TICK_DRIFT;
-  // The last tick of the rule (start, period) at `now`: start until the
-  // first period has passed, and start itself for a period of 0.
-  static float RuleTick(float start, float period, double now);
 
   // ---- server writes (a warning and nothing where no server runs) ----
   void SetAttackTimer(int userIndex, int towerIndex, double value) override;
@@ -108,8 +89,6 @@ class NetworkAttackSync final : public platform::net::NetworkBehaviour, public b
  protected:
   void OnStartServer() override;
   void OnStartClient() override;
-  // Server: stops the rules whose next tick passed without its shot.
-  void LateUpdate() override;
 
  private:
   // A copy of the server's lists, read by the writes of every shot so a
@@ -126,20 +105,6 @@ class NetworkAttackSync final : public platform::net::NetworkBehaviour, public b
     Kept<uint8_t> splashCritical;
     Kept<bool> partialHack;
     Kept<int16_t> peacemakerBullets;
-    Kept<float> attackPeriods;
-  };
-  // Server: a slot's last shot (0: none since a reset or a stop), the tick
-  // of the rule it met, the first shot of the streak of even gaps it ends
-  // and their count, and the pace (the period the slot's rules take: the
-  // streak's mean gap, so a frame's jitter in each gap averages out).
-  struct RuleShot {
-    double at = 0;
-    int64_t tick = 0;
-    double streakFrom = 0;
-    int64_t gaps = 0;
-    double pace = 0;
-    // The rule ended at a tick without its shot since `at`.
-    bool stopped = false;
   };
   // The list of a server player index (server) or of a board index (client).
   bool ServerList(int userIndex) const { return userIndex == 0; }
@@ -162,16 +127,10 @@ class NetworkAttackSync final : public platform::net::NetworkBehaviour, public b
   void OnAttackStart(int32_t player, int32_t tower, float speed, float animationTimer);
   void OnSpawnPoseidonWave(int32_t player, float duration, bool isCoop);
   int BoardOf(int playerIndex) const { return playerIndex == localPlayerIndex_ ? 0 : 1; }
-  // The server's clock (a client's estimate of it), as the shots read it.
-  double Now() const;
-  void WriteRule(int userIndex, int towerIndex, float start, float period);
 
   int localPlayerIndex_ = 0;
   bool kept_ = false;
   KeptLists keptLists_{};
-  RuleShot ruleShots_[2][SLOTS]{};
-  // Some rule has a period (the late pass has something to check).
-  bool periodic_ = false;
 };
 
 }  // namespace battle::flow

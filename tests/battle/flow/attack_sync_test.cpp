@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
-#include <cmath>
-#include <utility>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -143,76 +140,6 @@ TEST(AttackSyncTest, RepeatedAndRevertedShotStatesReachTheClients) {
       }
     });
   }
-}
-
-
-// A slot's timer travels as a rule (a shot and the period after it): a
-// client derives each tick on its own clock from a record sent only when the
-// shots leave the rule. The shots come as a unit's attack loop fires them
-// (a counter of frame times up to the interval) on frames of uneven length:
-// a 1 s interval, then 1.2 s (a slow), a stop, and 1 s again. Each shot
-// shows on the client within a frame of the server's; a lengthened period
-// and each stop show at most the one tick the rule foretold; the records
-// are a few, not one a shot.
-TEST(AttackSyncTest, AttackTimersTravelAsRulesTheClientCarriesForward) {
-  harness::MatchHarness h;
-  h.OnEveryClient([&](int i, platform::net::Network& n) {
-    n.client().RegisterSpawnHandler(kAsset, [i](const platform::net::SpawnInfo&) { return MakeSync(i, nullptr); });
-  });
-  ASSERT_TRUE(h.ConnectAll());
-  NetworkAttackSync* server = SpawnOnServer(h);
-  h.StepFor(5.0);  // the client's clock estimate settles
-  struct Phase {
-    float interval;  // 0: the unit does not shoot
-    double seconds;
-  };
-  const Phase phases[] = {{1.0f, 20}, {1.2f, 12}, {0, 3}, {1.0f, 8}, {0, 2}};
-  const float frames[] = {1 / 30.f, 1 / 30.f + 0.004f, 1 / 30.f - 0.003f, 1 / 30.f + 0.001f, 1 / 30.f - 0.002f};
-  constexpr int kTower = 5;
-  const double frame = 1.0 / 30.0;
-  auto serverTime = [&] { return h.OnServer([&] { return h.serverNet().time().time(); }); };
-  std::vector<double> shots;  // the server's shot times
-  struct Tick {
-    float value;
-    double seenAt;  // the server's time when the client first showed it
-  };
-  std::vector<Tick> ticks;
-  int records = 0;
-  std::pair<float, float> rule{0, 0};
-  float counter = 0;
-  size_t f = 0;
-  for (const Phase& p : phases) {
-    for (double spent = 0; spent < p.seconds; ++f) {
-      const float dt = frames[f % std::size(frames)];
-      spent += dt;
-      const double now = serverTime();
-      if (p.interval > 0 && counter >= p.interval) {
-        counter = 0;
-        shots.push_back(now);
-        h.OnServer([&] { server->SetAttackTimer(0, kTower, now); });
-      } else if (p.interval > 0) {
-        counter += dt;
-      }
-      h.Step(dt);
-      const double ran = serverTime();
-      h.OnClient(0, [&] {
-        NetworkAttackSync* c = ClientSync(h, 0);
-        ASSERT_NE(c, nullptr);
-        const std::pair<float, float> held{c->User1AttackTimers[kTower], c->User1AttackPeriods[kTower]};
-        if (held != rule) ++records, rule = held;
-        const float shown = static_cast<float>(c->GetAttackTimer(0, kTower));
-        if (shown > 0 && (ticks.empty() || shown != ticks.back().value)) ticks.push_back({shown, ran});
-      });
-    }
-  }
-  EXPECT_LE(ticks.size(), shots.size() + 3);
-  for (double shot : shots) {
-    const auto tick = std::find_if(ticks.begin(), ticks.end(), [&](const Tick& t) { return std::abs(t.value - shot) <= frame; });
-    ASSERT_NE(tick, ticks.end()) << "the shot at " << shot << " never showed";
-    // Within one frame: the longest, the clocks' rounding aside.
-    EXPECT_LE(std::abs(tick->seenAt - shot), frame + 0.004 + 1e-4) << "the shot at " << shot;
-  }
-  EXPECT_LE(records, 12) << shots.size() << " shots";
 }
 
 }  // namespace
