@@ -72,9 +72,9 @@ bool IsCosmeticEnemyRpc(EnemyRpc call) {
 }
 
 EnemySync::EnemySync() :
-    // The 24 synchronised variables, the 8 typed calls and one call for each
+    // The 25 synchronised variables, the 8 typed calls and one call for each
     // of the other kinds.
-    NetworkBehaviour(24, 8 + kCallCount - 4),
+    NetworkBehaviour(25, 8 + kCallCount - 4),
     isPoisonedHacked(this),
     poisonDamageInterval(this),
     cactivistDamageInterval(this),
@@ -168,21 +168,26 @@ EnemySync::EnemySync() :
       if (!ClientCopy()) return;
       if (auto* boss = dynamic_cast<Boss*>(enemy_)) boss->ClientActivateBossOnReconnection(child, dash, cast);
     }) {
+  callSlots_.fill(-1);
   for (int i = 0; i < kCallCount; ++i) {
     const auto call = static_cast<EnemyRpc>(i);
     if (HasTypedCall(call)) continue;
-    calls_[static_cast<size_t>(i)].emplace(
-        this, EnemyRpcName(call),
+    callSlots_[static_cast<size_t>(i)] = static_cast<int8_t>(AddRpcSlot<std::vector<float>>(
+        EnemyRpcName(call),
         [this, call](const std::vector<float>& args) {
           if (ClientCopy()) enemy_->OnRemoteCallOnClient(call, args);
         },
-        Options(call));
+        Options(call)));
   }
+  // The room taken at the start is the room used.
+  assert(syncMemberCount() == 25);
   // Each received value lands in the client's copy; four of them run a body.
+  // The bodies capture nothing, so each hook holds only `this`.
   const auto copy = [this](auto& var, auto body) {
     using T = std::decay_t<decltype(var.Get())>;
-    var.SetHook([this, body](const T& was, const T& now) {
-      if (ClientCopy()) body(*enemy_, was, now);
+    using Body = decltype(body);
+    var.SetHook([this](const T& was, const T& now) {
+      if (ClientCopy()) Body{}(*enemy_, was, now);
     });
   };
   copy(isPoisonedHacked, [](Enemy& e, bool, bool v) { e.isPoisonedHacked = v; });
@@ -388,9 +393,9 @@ void EnemySync::Send(const Enemy& e, EnemyRpc call, std::span<const float> args)
       return;
     default: {
       const int i = static_cast<int>(call);
-      if (i >= 0 && i < kCallCount && calls_[static_cast<size_t>(i)]) {
+      if (i >= 0 && i < kCallCount && callSlots_[static_cast<size_t>(i)] >= 0) {
         callArgs_.assign(args.begin(), args.end());
-        (*calls_[static_cast<size_t>(i)])(callArgs_);
+        SendRpcSlot(callSlots_[static_cast<size_t>(i)], callArgs_);
       }
     }
   }

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -109,9 +108,9 @@ class EnemySync final : public platform::net::NetworkBehaviour {
       RpcSetEnemyValuesOnClientReconnect;
   platform::net::Command<int32_t> CmdTriggerActivateBossOnReconnect;
   platform::net::TargetRpc<int32_t, float, float> RpcActivateBossOReconnection;
-  // The other calls, one per EnemyRpc kind, carrying their numbers (empty
-  // for the typed ones); held in place, not one allocation each.
-  std::array<std::optional<platform::net::Rpc<std::vector<float>>>, kEnemyRpcCount> calls_;
+  // The other calls' slots, one per EnemyRpc kind, carrying their numbers
+  // (-1 for the typed ones).
+  std::array<int8_t, kEnemyRpcCount> callSlots_;
   // The numbers of the call being sent, in the list those calls travel as.
   std::vector<float> callArgs_;
 };

@@ -15,7 +15,9 @@
 // the impairment relay (impairment_relay.h: loss and delay each way), its
 // merge-to-mirror latency and traffic over 60 s, KCP and TCP side by side.
 // BM_FullMatch: the match played to its end; the phone's totals over the
-// whole match by kind. BM_MatchesAtOnce/K: K matches at once, each a server
+// whole match by kind, and the state bytes by behaviour kind and member
+// position (State.<kind>.<position>, "mask" the behaviour's change mask; the
+// rest of State is the messages' and objects' headers). BM_MatchesAtOnce/K: K matches at once, each a server
 // process with two playing socket clients, for 20 s: each server's CPU share,
 // its peak resident memory and its proportional share of memory (PSS: the
 // binary's and libraries' pages divided among the K servers), the worst
@@ -230,6 +232,9 @@ void BM_FullMatch(benchmark::State& state) {
     }
     state.counters["merges"] = Value(traffic, "merges");
     state.counters["merge_p99_ms"] = Value(traffic, "merge_p99_ms");
+    // Where the state bytes go: each behaviour kind's members by position.
+    for (const auto& [key, bytes] : traffic)
+      if (key.rfind("State.", 0) == 0) state.counters[key + "_B_per_s"] = bytes / seconds;
   }
 }
 BENCHMARK(BM_FullMatch)->Arg(0)->Arg(1)->ArgName("tcp")->Iterations(1)->Unit(benchmark::kSecond);

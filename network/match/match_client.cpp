@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cxxabi.h>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <thread>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 
 #include "battle/flow/coop_game_managers.h"
 #include "battle/flow/game_manager.h"
@@ -23,6 +28,7 @@
 #include "platform/net/network.h"
 #include "platform/net/network_identity.h"
 #include "platform/net/protocol.h"
+#include "platform/net/state_tally.h"
 #include "platform/tween/runner.h"
 
 namespace network::match {
@@ -84,6 +90,25 @@ class CountingTransport final : public platform::net::Transport {
   }
   std::unique_ptr<platform::net::Transport> inner_;
 };
+
+// The state bytes this phone read, by behaviour kind and member position
+// ("mask": the behaviour's change mask), while traffic is reported.
+std::map<std::pair<std::type_index, int>, uint64_t>& StateShares() {
+  static std::map<std::pair<std::type_index, int>, uint64_t> shares;
+  return shares;
+}
+void TallyState(const platform::net::NetworkBehaviour& behaviour, int member, size_t bytes) {
+  StateShares()[{std::type_index(typeid(behaviour)), member}] += bytes;
+}
+// A class's name without its namespaces.
+std::string ShortName(const std::type_index& type) {
+  int status = 0;
+  char* full = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && full ? full : type.name();
+  std::free(full);
+  const size_t colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
 
 double Percentile(std::vector<double> v, double share) {
   if (v.empty()) return 0;
@@ -169,6 +194,7 @@ class MatchClient {
     manager_->connectionMode = options_.connectionMode;
     manager_->transport = transport_.get();
     manager_->ClientInitializeTransport();
+    if (options_.trafficEvery > 0) platform::net::SetStateTally(&TallyState);
     const auto start = std::chrono::steady_clock::now();
     double nextMove = 0;
     while (!result_.resultShown && !result_.sentAway && !result_.relogged) {
@@ -253,6 +279,9 @@ class MatchClient {
     std::snprintf(tail, sizeof tail, " total %llu merges %zu merge_median_ms %.1f merge_p99_ms %.1f",
                   static_cast<unsigned long long>(total), mergeMs_.size(), Percentile(mergeMs_, 0.5),
                   Percentile(mergeMs_, 0.99));
+    for (const auto& [key, n] : StateShares())
+      line += " State." + ShortName(key.first) + "." + (key.second < 0 ? std::string("mask") : std::to_string(key.second)) +
+              " " + std::to_string(n);
     Report(line + tail);
   }
 

@@ -9,6 +9,7 @@
 #include "platform/base/log.h"
 #include "platform/net/network.h"
 #include "platform/net/protocol.h"
+#include "platform/net/state_tally.h"
 
 namespace platform::net {
 
@@ -106,12 +107,12 @@ int NetworkBehaviour::AddRemoteCall(std::string_view name, detail::RemoteCallKin
     for (const auto& other : remoteCalls_) {
       // Names are the calls' identity on the wire; a clash is a programming error.
       if (other.id == shared.id)
-        throw std::logic_error("remote call '" + shared.text + "' clashes with '" + std::string(other.name) + "'");
+        throw std::logic_error("remote call '" + shared.text + "' clashes with '" + std::string(other.name()) + "'");
     }
   }
   remoteCallIdBits_ |= bit;
   detail::RemoteCallSlot& slot = remoteCalls_.emplace_back();
-  slot.name = shared.text;
+  slot.shared = &shared;
   slot.id = shared.id;
   slot.kind = kind;
   slot.channel = channel;
@@ -129,17 +130,17 @@ const detail::RemoteCallSlot* NetworkBehaviour::FindRemoteCall(uint16_t id) cons
 bool NetworkBehaviour::BeginRemoteCall(int index, NetworkWriter& w) const {
   const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
   if (slot.kind == detail::RemoteCallKind::Command) {
-    if (!ClientOnly(slot.name)) return false;
+    if (!ClientOnly(slot.name())) return false;
     Network* net = Network::Of(runtime());
     if (!net->client().isConnected() || !isClient()) {
-      platform::log::Warn("{}: command on an object this client does not show (net id {}); ignored", slot.name, netId());
+      platform::log::Warn("{}: command on an object this client does not show (net id {}); ignored", slot.name(), netId());
       return false;
     }
     w.WriteUInt16(MessageIdOf(protocol::COMMAND));
   } else {
-    if (!ServerOnly(slot.name)) return false;
+    if (!ServerOnly(slot.name())) return false;
     if (!isServer()) {
-      platform::log::Warn("{}: {} on an object that is not spawned; ignored", slot.name, KindName(slot.kind));
+      platform::log::Warn("{}: {} on an object that is not spawned; ignored", slot.name(), KindName(slot.kind));
       return false;
     }
     w.WriteUInt16(MessageIdOf(protocol::RPC));
@@ -165,7 +166,7 @@ bool NetworkBehaviour::SendRpc(int index, const NetworkWriter& w) const {
 bool NetworkBehaviour::SendTargetRpc(int index, NetworkConnection& target, const NetworkWriter& w) const {
   const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
   if (!target.isReady()) {
-    platform::log::Warn("{}: target connection {} is not ready; not sent", slot.name, target.connectionId());
+    platform::log::Warn("{}: target connection {} is not ready; not sent", slot.name(), target.connectionId());
     return false;
   }
   return target.SendBytes(w.span(), slot.channel);
@@ -221,7 +222,14 @@ bool NetworkBehaviour::StageFull(NetworkReader& r) {
   return r.ok();
 }
 
+namespace {
+StateTally stateTally = nullptr;
+}  // namespace
+
+void SetStateTally(StateTally tally) { stateTally = tally; }
+
 bool NetworkBehaviour::StageDelta(NetworkReader& r) {
+  const size_t begin = r.position();
   const uint64_t head = r.ReadVarUInt();
   if (!r.ok()) return false;
   uint64_t mask = head >> 1;
@@ -244,6 +252,16 @@ bool NetworkBehaviour::StageDelta(NetworkReader& r) {
   } else if (syncMembers_.size() < 64 && (mask >> syncMembers_.size()) != 0) {
     r.Fail("unknown member in mask");
     return false;
+  }
+  if (stateTally) [[unlikely]] {
+    stateTally(*this, -1, r.position() - begin);
+    for (size_t i = 0; i < syncMembers_.size(); ++i) {
+      if (!(mask & (uint64_t{1} << i))) continue;
+      const size_t at = r.position();
+      if (!syncMembers_[i]->StageDelta(r)) return false;
+      stateTally(*this, static_cast<int>(i), r.position() - at);
+    }
+    return r.ok();
   }
   for (size_t i = 0; i < syncMembers_.size(); ++i)
     if ((mask & (uint64_t{1} << i)) && !syncMembers_[i]->StageDelta(r)) return false;

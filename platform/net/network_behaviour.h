@@ -81,8 +81,10 @@ struct RemoteCallName {
 const RemoteCallName& SharedRemoteCallName(std::string_view name);
 
 struct RemoteCallSlot {
-  // Text of the shared entry.
-  std::string_view name;
+  // The shared entry (its text and id), one pointer where the text's view
+  // took two: a pool's objects hold many slots each.
+  const RemoteCallName* shared = nullptr;
+  std::string_view name() const { return shared ? std::string_view(shared->text) : std::string_view(); }
   uint16_t id = 0;
   RemoteCallKind kind = RemoteCallKind::Command;
   Channel channel = Channel::Reliable;
@@ -161,6 +163,15 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
     syncMembers_.reserve(syncMembers);
     remoteCalls_.reserve(remoteCalls);
   }
+
+  // A server-to-clients call held by its slot alone, for a behaviour with
+  // many calls of one shape (an Rpc member holds its owner and slot again):
+  // the handler is void(const Args&...). Returns the slot SendRpcSlot takes.
+  template <class... Args, class F>
+  int AddRpcSlot(std::string_view name, F&& handler, RpcOptions options = {});
+  // On the server: sends the call of `slot`, as an Rpc member's call does.
+  template <class... Args>
+  bool SendRpcSlot(int slot, const Args&... args) const;
 
   // The member's changes wait on the server until the object's state next
   // goes out for another change, or `seconds` at most (a list's writes to
@@ -297,6 +308,21 @@ class Rpc : private detail::RemoteCall<Args...> {
     return this->Write(w, args...) && this->owner_->SendRpc(this->slot_, w);
   }
 };
+
+template <class... Args, class F>
+int NetworkBehaviour::AddRpcSlot(std::string_view name, F&& handler, RpcOptions options) {
+  return AddRemoteCall(name, detail::RemoteCallKind::Rpc, options.channel, true,
+                       detail::MakeInvoker<Args...>(
+                           [fn = std::forward<F>(handler)](NetworkConnection&, auto&... a) { fn(a...); }));
+}
+
+template <class... Args>
+bool NetworkBehaviour::SendRpcSlot(int slot, const Args&... args) const {
+  ScratchWriter w;
+  if (!BeginRemoteCall(slot, w)) return false;
+  (w.Write<std::decay_t<Args>>(args), ...);
+  return SendRpc(slot, w);
+}
 
 // A server-to-one-client call: void(const Args&...) runs on that client.
 template <class... Args>

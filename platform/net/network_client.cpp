@@ -269,7 +269,7 @@ bool NetworkClient::OnRpc(NetworkReader& r) {
   }
   const detail::RemoteCallSlot* slot = identity->behaviours()[component]->FindRemoteCall(callId);
   if (!slot || slot->kind == detail::RemoteCallKind::Command) {
-    platform::log::Error("client: {} arrived as a remote call; refused", slot ? slot->name : "unknown call");
+    platform::log::Error("client: {} arrived as a remote call; refused", slot ? slot->name() : std::string_view("unknown call"));
     r.Fail(slot ? "a command sent as a remote call" : "unknown remote call");
     return false;
   }

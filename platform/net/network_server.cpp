@@ -205,7 +205,7 @@ void NetworkServer::RegisterInternalHandlers() {
       return false;
     }
     if (slot->requiresAuthority && identity->owner_ != &c) {
-      platform::log::Warn("{}: refused from connection {}, which does not own object {}", slot->name,
+      platform::log::Warn("{}: refused from connection {}, which does not own object {}", slot->name(),
                           c.connectionId(), netId);
       return true;
     }

@@ -63,7 +63,8 @@ class SyncMember {
   virtual void Deferred() {}
 
  protected:
-  explicit SyncMember(SyncOwner* owner) : owner_(owner), index_(owner ? owner->AddSyncMember(this) : -1) {}
+  explicit SyncMember(SyncOwner* owner)
+      : owner_(owner), index_(static_cast<int8_t>(owner ? owner->AddSyncMember(this) : -1)) {}
   void MarkDirty() {
     if (owner_ && owner_->SyncWritesTravel()) owner_->SetSyncDirty(index_);
   }
@@ -74,7 +75,9 @@ class SyncMember {
 
  private:
   SyncOwner* owner_;
-  int index_;
+  // At most 64 members (the dirty mask's bits); a byte, so a small value's
+  // fields share the word it ends.
+  int8_t index_;
 };
 
 }  // namespace platform::net

@@ -17,8 +17,8 @@
 //   };
 #pragma once
 
-#include <functional>
-#include <optional>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "platform/net/sync_member.h"
@@ -28,10 +28,11 @@ namespace platform::net {
 template <class T>
 class SyncVar final : public SyncMember {
  public:
-  using Hook = std::function<void(const T& oldValue, const T& newValue)>;
-
-  explicit SyncVar(SyncOwner* owner, T initial = T{}, Hook hook = nullptr)
-      : SyncMember(owner), value_(std::move(initial)), hook_(std::move(hook)) {}
+  explicit SyncVar(SyncOwner* owner, T initial = T{}) : SyncMember(owner), value_(std::move(initial)) {}
+  template <class F>
+  SyncVar(SyncOwner* owner, T initial, F hook) : SyncMember(owner), value_(std::move(initial)) {
+    SetHook(std::move(hook));
+  }
 
   const T& Get() const { return value_; }
   operator const T&() const { return value_; }
@@ -47,7 +48,19 @@ class SyncVar final : public SyncMember {
     Set(value);
     return *this;
   }
-  void SetHook(Hook hook) { hook_ = std::move(hook); }
+  // The hook is held in the value itself, not on the heap: a callable of at
+  // most one pointer's size that copies as bytes (a lambda capturing `this`
+  // or one pointer), void(const T& oldValue, const T& newValue).
+  template <class F>
+  void SetHook(F hook) {
+    static_assert(sizeof(F) <= sizeof(hookClosure_) && alignof(F) <= alignof(void*) &&
+                      std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
+                  "a SyncVar hook captures at most one pointer");
+    ::new (static_cast<void*>(hookClosure_)) F(std::move(hook));
+    hookCall_ = [](const void* closure, const T& was, const T& now) {
+      (*std::launder(static_cast<const F*>(closure)))(was, now);
+    };
+  }
 
   void WriteFull(NetworkWriter& w) const override { w.Write<T>(value_); }
   void WriteDelta(NetworkWriter& w) const override { w.Write<T>(value_); }
@@ -55,32 +68,40 @@ class SyncVar final : public SyncMember {
   bool StageFull(NetworkReader& r) override { return Stage(r); }
   bool StageDelta(NetworkReader& r) override { return Stage(r); }
   void ApplyStaged(bool initial) override {
-    if (!staged_) return;
-    bool changed = !(value_ == staged_->value);
-    T old = std::exchange(value_, std::move(staged_->value));
-    staged_.reset();
-    if (!initial && changed && hook_) hook_(old, value_);
+    if (!hasStaged_) return;
+    hasStaged_ = false;
+    bool changed = !(value_ == staged_);
+    T old = std::exchange(value_, std::move(staged_));
+    staged_ = T{};
+    if (!initial && changed) RunHook(old);
   }
-  void DiscardStaged() override { staged_.reset(); }
+  void DiscardStaged() override {
+    hasStaged_ = false;
+    staged_ = T{};
+  }
 
  private:
-  struct Staged {
-    T value;
-  };
   [[gnu::noinline]] void Change(const T& value) {
     T old = std::exchange(value_, value);
-    if (ValueWritten() && hook_) hook_(old, value_);
+    if (ValueWritten()) RunHook(old);
+  }
+  void RunHook(const T& old) const {
+    if (hookCall_) hookCall_(hookClosure_, old, value_);
   }
   bool Stage(NetworkReader& r) {
     T v = r.Read<T>();
     if (!r.ok()) return false;
-    staged_.emplace(Staged{std::move(v)});
+    staged_ = std::move(v);
+    hasStaged_ = true;
     return true;
   }
 
+  // First, so it shares the word the member's index ends.
+  bool hasStaged_ = false;
   T value_;
-  Hook hook_;
-  std::optional<Staged> staged_;
+  T staged_{};
+  void (*hookCall_)(const void* closure, const T& was, const T& now) = nullptr;
+  alignas(void*) unsigned char hookClosure_[sizeof(void*)] = {};
 };
 
 }  // namespace platform::net
