@@ -96,6 +96,28 @@ void GameNetworkManager::SetMatchData(MatchData data) {
   }
 }
 
+void GameNetworkManager::HoldJoin(PlayerManager& manager, std::string playerId, std::string deviceID,
+                                  std::string playerSessionID) {
+  // One join per player object: a repeat replaces the one held.
+  DropHeldJoin(manager);
+  heldJoins_.push_back({&manager, std::move(playerId), std::move(deviceID), std::move(playerSessionID)});
+}
+
+void GameNetworkManager::DropHeldJoin(const PlayerManager& manager) {
+  std::erase_if(heldJoins_, [&](const HeldJoin& j) { return j.manager == &manager; });
+}
+
+void GameNetworkManager::ServeHeldJoins() {
+  holdingJoins_ = false;
+  // One at a time off the list: a player object that goes while another's
+  // join is served leaves the list before its turn.
+  while (!heldJoins_.empty()) {
+    HeldJoin j = std::move(heldJoins_.front());
+    heldJoins_.erase(heldJoins_.begin());
+    j.manager->ServeJoin(j.playerId, j.deviceID, j.playerSessionID);
+  }
+}
+
 bool GameNetworkManager::RequestPlayerSessionAccept(const std::string& playerSessionId) {
   if (std::find(acceptedSessions_.begin(), acceptedSessions_.end(), playerSessionId) != acceptedSessions_.end())
     return true;

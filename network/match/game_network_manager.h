@@ -55,6 +55,15 @@ class GameNetworkManager final : public battle::flow::PlayerDirectory {
   // match data only the local (tutorial or development) join passes.
   void SetMatchData(MatchData data);
   const MatchData* matchData() const { return matchData_ ? &*matchData_ : nullptr; }
+  // A hosted server listens before its session's players are known: from
+  // HoldJoins until ServeHeldJoins (once the match is built) a first join
+  // waits, and is then checked as if it had just come. A join whose player
+  // object goes meanwhile is dropped.
+  void HoldJoins() { holdingJoins_ = true; }
+  bool holdingJoins() const { return holdingJoins_; }
+  void HoldJoin(PlayerManager& manager, std::string playerId, std::string deviceID, std::string playerSessionID);
+  void DropHeldJoin(const PlayerManager& manager);
+  void ServeHeldJoins();
   void SetEnvironment(ServerEnvironment environment) { environment_ = environment; }
   ServerEnvironment environment() const { return environment_; }
   bool isBotMatch = false;
@@ -222,6 +231,12 @@ class GameNetworkManager final : public battle::flow::PlayerDirectory {
   std::optional<MatchData> matchData_;
   ServerEnvironment environment_ = ServerEnvironment::Production;
   std::vector<std::string> acceptedSessions_;
+  struct HeldJoin {
+    PlayerManager* manager;
+    std::string playerId, deviceID, playerSessionID;
+  };
+  bool holdingJoins_ = false;
+  std::vector<HeldJoin> heldJoins_;
   // Per player index: the bound connection (-1 away) and its player object.
   std::vector<int> boundConnection_;
   std::vector<PlayerManager*> boundManager_;

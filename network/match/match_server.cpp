@@ -133,6 +133,9 @@ class MatchServer {
     manager_ = std::make_unique<GameNetworkManager>(runtime_, *network_);
     network_->server().SetPlayerFactory([](platform::net::NetworkConnection&) { return MakePlayerObject(); });
 
+    // A hosted server listens before its session's players are known; a
+    // phone that joins meanwhile waits for the match, not refused.
+    if (host_) manager_->HoldJoins();
     transport_ = makeTransport(options_.port, loop_);
     if (!transport_) return platform::Fail(kServerError, "no transport");
     auto listening = network_->server().Listen(*transport_, options_.host);
@@ -195,6 +198,8 @@ class MatchServer {
     keepAlive->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(NetworkConnectionManager::ASSET);
     keepAlive_ = keepAlive->AddComponent<NetworkConnectionManager>();
     if (!network_->server().Spawn(keepAlive)) return platform::Fail(kServerError, "the keep-alive could not be spawned");
+    // Those a hosted server accepted while it waited for its session, from now.
+    for (const auto* c : network_->server().connections()) keepAlive_->InitializeConnection(c->connectionId());
     manager_->onConnectionAccepted = [this](int id) { keepAlive_->InitializeConnection(id); };
     // Every closed connection leaves the table: strangers that never join
     // would otherwise stay in it for the match's whole length.
@@ -207,6 +212,8 @@ class MatchServer {
     if (!network_->server().Spawn(latency)) return platform::Fail(kServerError, "the latency checker could not be spawned");
     sceneBuilt_ = true;
     platform::log::Info("match server listening on port {} for {} player(s)", options_.port, data_.players.size());
+    // The joins that came before the match, as the match's first.
+    manager_->ServeHeldJoins();
     return {};
   }
 

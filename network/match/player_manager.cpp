@@ -52,7 +52,10 @@ void PlayerManager::OnStopClient() {
 }
 
 void PlayerManager::OnDestroy() {
-  if (auto* m = Manager(); m && m->localPlayerManager == this) m->localPlayerManager = nullptr;
+  if (auto* m = Manager()) {
+    if (m->localPlayerManager == this) m->localPlayerManager = nullptr;
+    m->DropHeldJoin(*this);
+  }
   NetworkBehaviour::OnDestroy();
 }
 
@@ -188,6 +191,23 @@ void PlayerManager::OnCmdPlayerJoinGame(NetworkConnection& sender, const std::st
   if (!m) return;
   // Device and session ids stay out of the logs.
   Log("CmdPlayerJoinGame", "Player: " + playerId);
+  if (m->holdingJoins()) {
+    platform::log::Info("Player {} joined before the match was built; the join waits for it", playerId);
+    m->HoldJoin(*this, playerId, deviceID, playerSessionID);
+    return;
+  }
+  CheckJoin(sender, playerId, deviceID, playerSessionID);
+}
+
+void PlayerManager::ServeJoin(const std::string& playerId, const std::string& deviceID,
+                              const std::string& playerSessionID) {
+  if (NetworkConnection* owner = connectionToClient()) CheckJoin(*owner, playerId, deviceID, playerSessionID);
+}
+
+void PlayerManager::CheckJoin(NetworkConnection& sender, const std::string& playerId, const std::string& deviceID,
+                              const std::string& playerSessionID) {
+  auto* m = Manager();
+  if (!m) return;
   if (!CheckIfPlayerIsEligibleToConnect(sender, playerId, playerSessionID, true, deviceID)) {
     LogAt(EventLogLevel::Important, "CmdPlayerJoinGameNotEligible", "Player: " + playerId);
     return;

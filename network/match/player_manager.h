@@ -37,6 +37,9 @@ class PlayerManager : public platform::net::NetworkBehaviour {
                                         const std::string& playerSessionID, bool isFirstJoin,
                                         const std::string& deviceID);
   void SendPlayerAndReconnectionDataOnReconnect(int index, const std::string& playerId);
+  // A first join the network manager held (GameNetworkManager::HoldJoins),
+  // checked now on this object's connection.
+  void ServeJoin(const std::string& playerId, const std::string& deviceID, const std::string& playerSessionID);
 
   platform::net::Command<> CmdClientConnectGame{this, "CmdClientConnectGame",
                                                 [this](platform::net::NetworkConnection& s) { OnCmdClientConnectGame(s); }};
@@ -126,6 +129,8 @@ class PlayerManager : public platform::net::NetworkBehaviour {
   void OnCmdClientConnectGame(platform::net::NetworkConnection& sender);
   void OnCmdPlayerJoinGame(platform::net::NetworkConnection& sender, const std::string& playerId,
                            const std::string& deviceID, const std::string& playerSessionID);
+  void CheckJoin(platform::net::NetworkConnection& sender, const std::string& playerId, const std::string& deviceID,
+                 const std::string& playerSessionID);
   void OnCmdPlayerReconnectGame(platform::net::NetworkConnection& sender, const std::string& playerId,
                                 const std::string& playerSessionID, const std::string& deviceID);
   void OnRpcSetPlayer(uint8_t index, bool editorBotDeckTestEnabled, const std::string& botDeck);

@@ -350,6 +350,39 @@ TEST_F(HostedServerTest, ABotMatchForAStoredPlayerLeavesOutTheStrongPlayerAndThe
   EXPECT_NE(second.find("Bot Name -> Gnome Shuffle"), std::string::npos) << second;
 }
 
+// A bot match placed before the bot's name came, and a phone that joins at
+// once, as a phone does: its join arrives while the name is still on its
+// way (held here), waits for the match and is then taken; the match plays
+// to its report. A stranger's join of the same wait is refused as ever.
+TEST_F(HostedServerTest, AJoinBeforeTheBotsNameCameWaitsForTheMatch) {
+  backend->SetMode("/api/user/server/get-opponent-name", backend::local::TestMode::Hold);
+  test_support::SidecarStandIn sidecar;
+  auto server = Server(sidecar.port());
+  WaitForCalls(sidecar, "/ready", 1, 30);
+  ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
+  sidecar.Allocate("gs-7", R"({"teams": [{"name": "a", "players": [{"playerId": "u1", "attributes": {}}]}]})", "{}",
+                   R"([{"player_session_id": "ps-1", "player_id": "u1", "status": "RESERVED"}])");
+  ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+  auto client = Client("u1", "ps-1");
+  auto stranger = Client("u2", "ps-2");
+  for (const char* join : {"CmdPlayerJoinGame: Player: u1", "CmdPlayerJoinGame: Player: u2"})
+    ASSERT_TRUE(process_test::WaitForText(Out(), join, 30)) << server->Output();
+  EXPECT_EQ(client->Wait(0), -1);
+  backend->SetMode("/api/user/server/get-opponent-name", backend::local::TestMode::Normal);
+  backend->ReleaseHeld();
+  EXPECT_EQ(client->Wait(180), 0) << client->Output();
+  EXPECT_NE(stranger->Wait(60), 0) << stranger->Output();
+  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  const std::string out = server->Output();
+  EXPECT_NE(out.find("match finished"), std::string::npos) << out;
+  EXPECT_EQ(Reports("/server/endgame/pvp"), 1u);
+  // Only the stranger was turned away.
+  size_t refusals = 0;
+  for (size_t at = out.find("not eligible"); at != std::string::npos; at = out.find("not eligible", at + 1)) ++refusals;
+  EXPECT_EQ(refusals, 1u) << out;
+  EXPECT_NE(out.find("Player: u2 Client not eligible"), std::string::npos) << out;
+}
+
 }  // namespace
 
 // ---- the supervisor ----

@@ -87,6 +87,20 @@ class Handshake {
     return conn ? h.OnServer([&] { return server->ServerGetPlayerIndexByConnectionId(conn->connectionId()); }) : -1;
   }
 
+  // The server, waiting for its session, holds the joins (as a hosted
+  // server does until its match is built).
+  void HoldJoins() {
+    h.OnServer([&] { server->HoldJoins(); });
+  }
+  // The session's players arrive and the held joins are served.
+  void MatchBuilt(const MatchData& data) {
+    h.OnServer([&] {
+      server->SetMatchData(data);
+      server->ServeHeldJoins();
+    });
+    h.StepFor(0.5);
+  }
+
   harness::MatchHarness h;
   std::unique_ptr<GameNetworkManager> server;
   std::vector<std::unique_ptr<GameNetworkManager>> phones;
@@ -255,6 +269,33 @@ TEST(HandshakeTest, DevelopmentJoinOnlyWithoutMatchDataAndNeverInProduction) {
       EXPECT_EQ(t.refused[0], 1);
     }
   }
+}
+
+// Joins that come while the server waits for its session's players: none
+// is answered until the players are known; then a matched player takes its
+// seat, a stranger is sent to the menu, and a phone that left meanwhile is
+// forgotten.
+TEST(HandshakeTest, AJoinBeforeTheMatchDataWaitsForItAndIsThenChecked) {
+  Handshake t(3, std::nullopt);
+  t.HoldJoins();
+  t.Connect(0, {"u2", "ps-2"});
+  t.Connect(1, {"u9", "ps-1"});
+  t.Connect(2, {"u1", "ps-1"});
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(t.BoundIndex(i), -1) << "phone " << i;
+    EXPECT_EQ(t.refused[i], 0) << "phone " << i;
+  }
+  t.h.DisconnectClient(2);
+  t.h.StepFor(0.5);
+  t.MatchBuilt(TwoPlayers());
+  EXPECT_EQ(t.BoundIndex(0), 1);
+  EXPECT_EQ(t.h.OnClient(0, [&] { return t.phones[0]->localPlayerIndex; }), 1);
+  EXPECT_EQ(t.refused[0], 0);
+  EXPECT_EQ(t.refused[1], 1);
+  EXPECT_EQ(t.server->activePlayerIDs, (std::vector<std::string>{"u2"}));
+  // Joins from now on are answered at once.
+  t.Connect(2, {"u1", "ps-1"});
+  EXPECT_EQ(t.BoundIndex(2), 0);
 }
 
 TEST(HandshakeTest, AutoStartWithAPlayerMissingWhoCanStillJoin) {
