@@ -186,25 +186,49 @@ namespace {
 size_t VarSize(uint64_t v) { return v == 0 ? 1 : (static_cast<size_t>(std::bit_width(v)) + 6) / 7; }
 }  // namespace
 
-// The changed members travel as a mask (its value shifted up by one) or,
-// when shorter (one late member of many), as their positions: the count
-// shifted up by one with the low bit set, then each position's distance
-// past the one before.
+// The changed members travel in the shortest of four forms, told apart by
+// the low two bits of the first value:
+//   00  the mask, shifted up by two;
+//   01  their count, shifted up by two, then each position's distance past
+//       the one before (one late member of many);
+//   10  one member: its position, shifted up by two;
+//   11  a member and the one after it: the first's position, shifted up by two.
+namespace {
+enum : uint64_t { kMaskForm = 0, kListForm = 1, kOneForm = 2, kPairForm = 3 };
+
+size_t ListSize(uint64_t mask, uint64_t count) {
+  size_t size = VarSize(count << 2);
+  int last = -1;
+  for (uint64_t bits = mask; bits != 0; bits &= bits - 1) {
+    const int at = std::countr_zero(bits);
+    size += VarSize(static_cast<uint64_t>(at - last - 1));
+    last = at;
+  }
+  return size;
+}
+}  // namespace
+
 void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
-  const uint64_t count = static_cast<uint64_t>(std::popcount(dirtyMask_));
-  if (dirtyMask_ >> 63 == 0 && VarSize(dirtyMask_ << 1) <= 1 + count) {
-    w.WriteVarUInt(dirtyMask_ << 1);
+  const uint64_t mask = dirtyMask_;
+  const uint64_t count = static_cast<uint64_t>(std::popcount(mask));
+  const uint64_t first = static_cast<uint64_t>(std::countr_zero(mask));
+  if (count == 1) {
+    w.WriteVarUInt(first << 2 | kOneForm);
+  } else if (count == 2 && (mask >> first) == 0b11) {
+    w.WriteVarUInt(first << 2 | kPairForm);
+  } else if (mask >> 62 == 0 && VarSize(mask << 2) <= ListSize(mask, count)) {
+    w.WriteVarUInt(mask << 2 | kMaskForm);
   } else {
-    w.WriteVarUInt(count << 1 | 1);
+    w.WriteVarUInt(count << 2 | kListForm);
     int last = -1;
-    for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1) {
+    for (uint64_t bits = mask; bits != 0; bits &= bits - 1) {
       const int at = std::countr_zero(bits);
       w.WriteVarUInt(static_cast<uint64_t>(at - last - 1));
       last = at;
     }
   }
   // Only the set bits: a behaviour has many members and few change at once.
-  for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
+  for (uint64_t bits = mask; bits != 0; bits &= bits - 1)
     syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->WriteDelta(w);
 }
 
@@ -232,26 +256,44 @@ bool NetworkBehaviour::StageDelta(NetworkReader& r) {
   const size_t begin = r.position();
   const uint64_t head = r.ReadVarUInt();
   if (!r.ok()) return false;
-  uint64_t mask = head >> 1;
-  if (head & 1) {
-    mask = 0;
-    if ((head >> 1) > syncMembers_.size()) {
-      r.Fail("more members than the behaviour has");
-      return false;
-    }
-    uint64_t at = 0;
-    for (uint64_t i = 0; i < (head >> 1); ++i) {
-      at += r.ReadVarUInt();
-      if (!r.ok() || at >= syncMembers_.size()) {
+  const uint64_t members = syncMembers_.size();
+  uint64_t mask = 0;
+  switch (head & 3) {
+    case kMaskForm:
+      mask = head >> 2;
+      if (members < 62 && (mask >> members) != 0) {
         r.Fail("unknown member in mask");
         return false;
       }
-      mask |= uint64_t{1} << at;
-      ++at;
+      break;
+    case kListForm: {
+      if ((head >> 2) > members) {
+        r.Fail("more members than the behaviour has");
+        return false;
+      }
+      uint64_t at = 0;
+      for (uint64_t i = 0; i < (head >> 2); ++i) {
+        const uint64_t gap = r.ReadVarUInt();
+        if (!r.ok() || gap >= members - at) {
+          r.Fail("unknown member in mask");
+          return false;
+        }
+        at += gap;
+        mask |= uint64_t{1} << at;
+        ++at;
+      }
+      break;
     }
-  } else if (syncMembers_.size() < 64 && (mask >> syncMembers_.size()) != 0) {
-    r.Fail("unknown member in mask");
-    return false;
+    default: {
+      const uint64_t at = head >> 2;
+      const uint64_t span = (head & 3) == kPairForm ? 2 : 1;
+      if (at >= members || members - at < span) {
+        r.Fail("unknown member in mask");
+        return false;
+      }
+      mask = (span == 2 ? uint64_t{3} : uint64_t{1}) << at;
+      break;
+    }
   }
   if (stateTally) [[unlikely]] {
     stateTally(*this, -1, r.position() - begin);

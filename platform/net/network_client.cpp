@@ -236,20 +236,43 @@ bool NetworkClient::OnDespawn(NetworkReader& r) {
   return true;
 }
 
+// A frame's state message (NetworkServer::BeginStates): each object's
+// entry is applied in turn, as its own message was. An entry that does not
+// read fails the message there: what came before it stays applied, nothing
+// of it or after it is.
 bool NetworkClient::OnState(NetworkReader& r) {
-  uint32_t netId = static_cast<uint32_t>(r.ReadVarUIntAtMost(UINT32_MAX));
-  if (!r.ok()) return false;
-  NetworkIdentity* identity = FindSpawned(netId);
-  if (!identity || host_) {
-    platform::log::Debug("client: state for unknown object {}; dropped", netId);
-    return true;
-  }
-  if (!identity->StageDelta(r) || !r.AtEnd()) {
-    if (r.ok()) r.Fail("bytes after the changes");
-    identity->DiscardStaged();
+  if (host_) return true;  // the host's client shows the server's objects themselves
+  if (r.AtEnd()) {
+    r.Fail("no objects");
     return false;
   }
-  identity->ApplyStaged(false);
+  int64_t netId = 0;
+  while (!r.AtEnd()) {
+    const uint64_t step = r.ReadVarUInt();
+    if (!r.ok()) return false;
+    if ((step >> 1) > UINT32_MAX) {
+      r.Fail("object id out of range");
+      return false;
+    }
+    netId += static_cast<int64_t>(step >> 1) ^ -static_cast<int64_t>(step & 1);
+    if (netId <= 0 || netId > int64_t{UINT32_MAX}) {
+      r.Fail("object id out of range");
+      return false;
+    }
+    NetworkIdentity* identity = FindSpawned(static_cast<uint32_t>(netId));
+    if (!identity) {
+      // Its changes cannot be read without the object, so neither can the
+      // entries after them.
+      platform::log::Warn("client: state for unknown object {}; the message's last {} bytes dropped", netId,
+                          r.remaining());
+      return true;
+    }
+    if (!identity->StageDelta(r)) {
+      identity->DiscardStaged();
+      return false;
+    }
+    identity->ApplyStaged(false);
+  }
   return true;
 }
 

@@ -36,7 +36,8 @@ bool NetworkIdentity::WriteDirty(NetworkWriter& w) const {
   for (size_t i = 0; i < behaviours_.size(); ++i)
     if (behaviours_[i]->dirtyMask_ != 0) mask |= uint64_t{1} << i;
   if (mask == 0) return false;
-  w.WriteVarUInt(mask);
+  // An object of one behaviour that changed changed in that one: no mask.
+  if (behaviours_.size() != 1) w.WriteVarUInt(mask);
   for (size_t i = 0; i < behaviours_.size(); ++i)
     if (mask & (uint64_t{1} << i)) behaviours_[i]->WriteDelta(w);
   return true;
@@ -60,7 +61,8 @@ bool NetworkIdentity::StageFull(NetworkReader& r) {
 }
 
 bool NetworkIdentity::StageDelta(NetworkReader& r) {
-  uint64_t mask = r.ReadVarUInt();
+  const uint64_t mask = behaviours_.size() == 1 ? 1 : r.ReadVarUInt();
+  if (r.ok() && mask == 0) r.Fail("no behaviour changed");
   if (r.ok() && behaviours_.size() < 64 && (mask >> behaviours_.size()) != 0) r.Fail("unknown behaviour in mask");
   for (size_t i = 0; i < behaviours_.size() && r.ok(); ++i)
     if (mask & (uint64_t{1} << i)) behaviours_[i]->StageDelta(r);

@@ -1,7 +1,7 @@
 #include "platform/net/network_server.h"
 
 #include <algorithm>
-
+#include <bit>
 #include <utility>
 
 #include "platform/base/log.h"
@@ -232,12 +232,17 @@ void NetworkServer::SetReady(NetworkConnection& c) {
   ReleaseHeld(true);
   auto dirty = std::move(dirty_);
   dirty_.clear();
+  // The host's own client shows the server's objects themselves, so with no
+  // other client ready nobody would read the states: they are not written.
+  const bool heard = RemoteReaderReady();
+  if (heard) BeginStates();
   for (const DirtyEntry& entry : dirty)
     if (NetworkIdentity* identity = StillQueued(entry)) {
       identity->ReleaseHeld();
-      SendState(*identity);
+      if (heard) AddState(*identity);
       identity->ClearDirty();
     }
+  if (heard) SendStates();
   c.isReady_ = true;
   std::vector<NetworkIdentity*> shown;
   for (auto& [netId, ref] : spawned_)
@@ -323,21 +328,45 @@ bool NetworkServer::RemoteReaderReady() const {
   return false;
 }
 
-void NetworkServer::SendState(NetworkIdentity& identity) {
-  // The host's own client shows the server's objects themselves, so with no
-  // other client ready (a match played on the server alone) nobody would
-  // read the message: it is not written.
-  if (RemoteReaderReady()) WriteState(identity);
+// A state message: its id, then for each object, in the order they changed,
+// the distance of its id from the entry's before (the first from 0; zigzag,
+// so a step back costs as little as one forward), then its changes. The
+// objects of a message all go to every ready remote client.
+void NetworkServer::BeginStates() {
+  stateWriter_.Clear();
+  stateWriter_.WriteUInt16(MessageIdOf(protocol::STATE));
+  lastStateId_ = 0;
+  statesWritten_ = 0;
 }
 
-void NetworkServer::WriteState(NetworkIdentity& identity) {
-  NetworkWriter& w = writer_;
-  w.Clear();
-  w.WriteUInt16(MessageIdOf(protocol::STATE));
-  w.WriteVarUInt(identity.netId_);
-  if (!identity.WriteDirty(w)) return;
+namespace {
+uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
+size_t VarSize(uint64_t v) { return v < 0x80 ? 1 : (static_cast<size_t>(std::bit_width(v)) + 6) / 7; }
+}  // namespace
+
+void NetworkServer::AddState(NetworkIdentity& identity) {
+  entryWriter_.Clear();
+  if (!identity.WriteDirty(entryWriter_)) return;
+  const uint32_t netId = identity.netId_;
+  uint64_t step = ZigZag(static_cast<int64_t>(netId) - static_cast<int64_t>(lastStateId_));
+  // A message over the limit would not be sent: the changes so far go, and
+  // this object starts the next message.
+  if (statesWritten_ > 0 && stateWriter_.size() + VarSize(step) + entryWriter_.size() > MAX_MESSAGE_SIZE) {
+    SendStates();
+    BeginStates();
+    step = ZigZag(static_cast<int64_t>(netId));
+  }
+  stateWriter_.WriteVarUInt(step);
+  stateWriter_.WriteRaw(entryWriter_.span());
+  lastStateId_ = netId;
+  ++statesWritten_;
+}
+
+void NetworkServer::SendStates() {
+  if (statesWritten_ == 0) return;
   for (const auto& [id, c] : connections_)
-    if (c->isReady() && !c->isLocal()) c->SendBytes(w.span(), Channel::Reliable);
+    if (c->isReady() && !c->isLocal()) c->SendBytes(stateWriter_.span(), Channel::Reliable);
+  statesWritten_ = 0;
 }
 
 void NetworkServer::SendDespawn(uint32_t netId) {
@@ -406,14 +435,16 @@ void NetworkServer::Broadcast() {
   // Asked once: no client becomes ready while the states go out (a newcomer
   // is made ready in the receive, after the queue is sent to the others).
   const bool heard = RemoteReaderReady();
+  if (heard) BeginStates();
   for (const DirtyEntry& entry : broadcasting_) {
     NetworkIdentity* identity = StillQueued(entry);
     if (!identity) continue;
     // What it holds back goes with it.
     identity->ReleaseHeld();
-    if (heard) WriteState(*identity);
+    if (heard) AddState(*identity);
     identity->ClearDirty();
   }
+  if (heard) SendStates();
   broadcasting_.clear();
   if (held) held->HoldSends(false);
 }

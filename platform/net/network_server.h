@@ -112,9 +112,12 @@ class NetworkServer {
   void RegisterInternalHandlers();
   void SetReady(NetworkConnection& connection);
   void SendSpawn(NetworkIdentity& identity, NetworkConnection& to);
-  void SendState(NetworkIdentity& identity);
-  // SendState's message, written and sent without asking for a reader.
-  void WriteState(NetworkIdentity& identity);
+  // A run of state changes goes out as few messages as the size limit
+  // allows (one while a frame's changes fit): BeginStates, AddState for each
+  // object in the order it changed, SendStates.
+  void BeginStates();
+  void AddState(NetworkIdentity& identity);
+  void SendStates();
   // Whether a ready client other than the host's own would read a state.
   bool RemoteReaderReady() const;
   void SendDespawn(uint32_t netId);
@@ -168,6 +171,12 @@ class NetworkServer {
   std::function<engine::GameObject*(NetworkConnection&)> playerFactory_;
   std::vector<std::unique_ptr<NetworkConnection>> retired_;
   NetworkWriter writer_;
+  // The state message being filled, one object's changes before they join
+  // it, the last object's id in it and how many objects it holds.
+  NetworkWriter stateWriter_;
+  NetworkWriter entryWriter_;
+  uint32_t lastStateId_ = 0;
+  size_t statesWritten_ = 0;
 };
 
 }  // namespace platform::net

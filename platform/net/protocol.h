@@ -4,15 +4,17 @@
 //   AddPlayer  client -> server   (no fields)
 //   Spawn      server -> client   varuint netId, uint32 assetId, byte flags, full state
 //   Despawn    server -> client   varuint netId
-//   State      server -> client   varuint netId, changes of the dirty behaviours
+//   State      server -> client   per changed object: varuint zigzag step from the
+//                                 previous object's netId (the first from 0), its changes
 //   Command    client -> server   varuint netId, byte component, uint16 call id, arguments
 //   Rpc        server -> client   as Command
 //   Ping       client -> server   double client clock
 //   Pong       server -> client   double client clock (echoed), double server clock
 //
 // Full state: varuint behaviour count, then each behaviour's members in order.
-// Changes: varuint mask of dirty behaviours, then for each a varuint mask of
-// its dirty members and each dirty member's changes.
+// Changes: varuint mask of dirty behaviours (left out when the object has one
+// behaviour), then for each its changed members (NetworkBehaviour::WriteDelta)
+// and each changed member's changes.
 #pragma once
 
 #include <cstdint>

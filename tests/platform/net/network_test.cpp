@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -209,14 +211,15 @@ TEST_F(NetworkTest, EqualWriteSendsNothing) {
   EXPECT_EQ(h.serverTransport().stats().totalMessages(), before.totalMessages() + 2);
 }
 
-// A state message carries the header (message id, net id, behaviour mask,
-// member mask) and then only the members changed since the last one, in
-// member order; a list's changes go once.
+// A state message carries the header (message id, the object's id step,
+// the changed members: an object of one behaviour has no behaviour mask)
+// and then only the members changed since the last one, in member order; a
+// list's changes go once.
 TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
   ASSERT_TRUE(h.ConnectAll());
   Board* board = SpawnBoard();
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 2 + 1 + 1 + 1;
+  constexpr int64_t kHeader = 2 + 1 + 1;
   struct Case {
     const char* what;
     std::function<void()> change;
@@ -264,7 +267,7 @@ class Wide : public NetworkBehaviour {
   }
 };
 
-TEST_F(NetworkTest, ChangedMembersTravelAsTheShorterOfMaskAndPositions) {
+TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
   auto make = [](engine::Runtime& runtime) {
     GameObject* go = runtime.CreateGameObject("wide");
     go->AddComponent<NetworkIdentity>()->SetAssetId(Wide::ASSET);
@@ -281,16 +284,20 @@ TEST_F(NetworkTest, ChangedMembersTravelAsTheShorterOfMaskAndPositions) {
     return go->GetComponent<Wide>();
   });
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 2 + 1 + 1;  // id, net id, behaviour mask
+  constexpr int64_t kHeader = 2 + 1;  // message id, net id step
   struct Case {
     const char* what;
     std::vector<int> members;
     int64_t bytes;
   };
   const Case cases[] = {
-      {"one late member", {30}, kHeader + 2 + 4},
+      {"one late member", {30}, kHeader + 1 + 4},
+      {"a late member and the next", {30, 31}, kHeader + 1 + 8},
+      {"the last two", {38, 39}, kHeader + 2 + 8},
       {"the first and the last", {0, 39}, kHeader + 3 + 8},
-      {"the first six", {0, 1, 2, 3, 4, 5}, kHeader + 1 + 24},
+      {"the first five", {0, 1, 2, 3, 4}, kHeader + 1 + 20},
+      {"the first six", {0, 1, 2, 3, 4, 5}, kHeader + 2 + 24},
+      {"three apart", {10, 20, 30}, kHeader + 4 + 12},
   };
   int32_t value = 0;
   for (const Case& c : cases) {
@@ -310,6 +317,137 @@ TEST_F(NetworkTest, ChangedMembersTravelAsTheShorterOfMaskAndPositions) {
     ASSERT_NE(copy, nullptr);
     for (size_t m = 0; m < 40; ++m) EXPECT_EQ(copy->values[m].Get(), wide->values[m].Get()) << m;
   }
+}
+
+// An object whose copies log each value they take, one log per runtime, so
+// the order across objects shows.
+class Logged : public NetworkBehaviour {
+ public:
+  static constexpr uint32_t ASSET = 0x10C6;
+  static inline std::map<const engine::Runtime*, std::vector<std::string>> logs;
+  SyncVar<int32_t> value{this, 0, [this](int32_t, int32_t now) {
+                           logs[&runtime()].push_back(std::to_string(netId()) + "=" + std::to_string(now));
+                         }};
+  SyncVar<std::string> text{this, std::string()};
+};
+
+class StateBatchTest : public NetworkTest {
+ protected:
+  StateBatchTest() {
+    Logged::logs.clear();
+    h.OnEveryClient([&](int, Network& net) {
+      net.client().RegisterSpawnHandler(Logged::ASSET, [&net](const SpawnInfo&) { return Make(net.runtime()); });
+    });
+  }
+  ~StateBatchTest() override { Logged::logs.clear(); }
+  static GameObject* Make(engine::Runtime& runtime) {
+    GameObject* go = runtime.CreateGameObject("logged");
+    go->AddComponent<NetworkIdentity>()->SetAssetId(Logged::ASSET);
+    go->AddComponent<Logged>();
+    return go;
+  }
+  std::vector<Logged*> SpawnLogged(int count) {
+    return h.OnServer([&] {
+      std::vector<Logged*> out;
+      for (int i = 0; i < count; ++i) {
+        GameObject* go = Make(h.server());
+        EXPECT_TRUE(h.serverNet().server().Spawn(go, nullptr));
+        out.push_back(go->GetComponent<Logged>());
+      }
+      return out;
+    });
+  }
+  // What each client logged, after the changes of `changed` in that order.
+  void ExpectEachClientLogged(const std::vector<Logged*>& changed) {
+    std::vector<std::string> expected;
+    for (Logged* l : changed) expected.push_back(std::to_string(l->netId()) + "=" + std::to_string(l->value.Get()));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Logged::logs[&h.client(i)], expected) << "client " << i;
+  }
+};
+
+// A frame's changes of many objects, made in an order that steps back and
+// forth over their ids, go as one message to each client, and each copy
+// takes them in the order they were made.
+TEST_F(StateBatchTest, AFramesChangesGoAsOneMessageTakenInTheOrderMade) {
+  ASSERT_TRUE(h.ConnectAll());
+  const std::vector<Logged*> objects = SpawnLogged(300);
+  h.StepFor(0.2);
+  std::vector<Logged*> order;
+  for (size_t i = 0; i < objects.size(); ++i) order.push_back(objects[(i * 7919) % objects.size()]);
+  const auto before = h.serverTransport().stats();
+  h.OnServer([&] {
+    int32_t v = 0;
+    for (Logged* l : order) l->value = ++v * 1000;
+  });
+  h.Step();
+  EXPECT_EQ(h.serverTransport().stats().totalMessages() - before.totalMessages(), 2);
+  ExpectEachClientLogged(order);
+}
+
+// Changes larger than one message's limit go as several, none lost or
+// reordered.
+TEST_F(StateBatchTest, ChangesOverTheMessageLimitSplitAndArriveWholeInOrder) {
+  ASSERT_TRUE(h.ConnectAll());
+  std::vector<Logged*> objects = SpawnLogged(5);
+  h.StepFor(0.2);
+  std::reverse(objects.begin(), objects.end());
+  const auto before = h.serverTransport().stats();
+  h.OnServer([&] {
+    for (size_t i = 0; i < objects.size(); ++i) {
+      objects[i]->text = std::string(100'000, static_cast<char>('a' + i));
+      objects[i]->value = static_cast<int32_t>(i + 1);
+    }
+  });
+  h.Step();
+  // 256 KB holds two of the 100 KB texts: three messages to each client.
+  EXPECT_EQ(h.serverTransport().stats().totalMessages() - before.totalMessages(), 6);
+  ExpectEachClientLogged(objects);
+  for (Logged* l : objects) {
+    NetworkIdentity* copy = h.OnClient(1, [&] { return h.clientNet(1).client().FindSpawned(l->netId()); });
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->gameObject().GetComponent<Logged>()->text.Get(), l->text.Get());
+  }
+}
+
+// Objects changed and then taken away in the same frame (unspawned, destroyed,
+// unspawned and spawned again under a new id) send no changes under their old
+// ids, so the other objects' changes of that frame all arrive.
+TEST_F(NetworkTest, ObjectsDespawnedAfterTheyChangedInAFrameCostTheOthersNothing) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* unspawned = SpawnBoard();
+  Board* kept = SpawnBoard();
+  Board* destroyed = SpawnBoard();
+  Board* again = SpawnBoard();
+  Board* last = SpawnBoard();
+  h.StepFor(0.2);
+  const uint32_t unspawnedId = unspawned->netId(), destroyedId = destroyed->netId(), againId = again->netId();
+  LogCapture logs;
+  h.OnServer([&] {
+    unspawned->mana = 1;
+    kept->mana = 2;
+    destroyed->mana = 3;
+    again->mana = 4;
+    h.serverNet().server().Unspawn(&unspawned->gameObject());
+    h.serverNet().server().Destroy(&destroyed->gameObject());
+    h.serverNet().server().Unspawn(&again->gameObject());
+    EXPECT_TRUE(h.serverNet().server().Spawn(&again->gameObject()));
+    again->mana = 5;
+    last->mana = 6;
+  });
+  h.StepFor(0.2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ClientBoard(h, i, unspawnedId), nullptr);
+    EXPECT_EQ(ClientBoard(h, i, destroyedId), nullptr);
+    EXPECT_EQ(ClientBoard(h, i, againId), nullptr);
+    EXPECT_EQ(ClientBoard(h, i, kept->netId())->mana.Get(), 2);
+    EXPECT_EQ(ClientBoard(h, i, last->netId())->mana.Get(), 6);
+    Board* respawned = ClientBoard(h, i, again->netId());
+    ASSERT_NE(respawned, nullptr);
+    EXPECT_EQ(respawned->manaAtStart, 4);
+    EXPECT_EQ(respawned->mana.Get(), 5);
+  }
+  EXPECT_EQ(logs.size(), 0u);
 }
 
 // Changes made while no client is ready reach nobody, yet they are cleared
@@ -338,7 +476,7 @@ TEST_F(NetworkTest, ChangesWithNoClientReadyAreClearedUnsent) {
   h.Step();
   const auto after = h.serverTransport().stats();
   EXPECT_EQ(after.totalMessages() - before.totalMessages(), 1);
-  EXPECT_EQ(after.totalBytes() - before.totalBytes(), (2 + 1 + 1 + 1) + 1 + (1 + 1 + 3));
+  EXPECT_EQ(after.totalBytes() - before.totalBytes(), (2 + 1 + 1) + 1 + (1 + 1 + 3));
   EXPECT_EQ(copy->events, std::vector<std::string>{"units 2@0 4>2"});
 }
 
@@ -823,7 +961,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   ASSERT_TRUE(server->Listen("fake").ok());
   engine::Runtime runtime;
   auto transport = hub.CreateEndpoint("phone");
-  Network net(runtime);
+  Network net(runtime, NetworkOptions{.malformedLimit = 100});
   net.client().RegisterSpawnHandler(Board::ASSET, [&](const SpawnInfo&) { return MakeBoard(runtime); });
   ASSERT_TRUE(net.client().Connect(*transport, "fake").ok());
   std::vector<TransportEvent> events;
@@ -866,21 +1004,99 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->manaAtStart, 10);
 
-  // A state update whose second list change is out of range: nothing applies.
-  NetworkWriter state;
-  header(state, protocol::STATE, 5);
-  state.WriteVarUInt(1);      // behaviour 0
-  state.WriteVarUInt(0b011);  // mana and units
-  state.WriteInt32(99);
-  state.WriteVarUInt(2);
-  state.WriteByte(static_cast<uint8_t>(SyncListOp::Add));
-  Unit{3, 3}.Serialize(state);
-  state.WriteByte(static_cast<uint8_t>(SyncListOp::RemoveAt));
-  state.WriteVarUInt(5);
-  send(state);
-  EXPECT_EQ(copy->mana.Get(), 10);
-  EXPECT_EQ(copy->units.size(), 1u);
-  EXPECT_TRUE(copy->events.empty());
+  NetworkWriter second;
+  header(second, protocol::SPAWN, 7);
+  second.WriteUInt32(Board::ASSET);
+  second.WriteByte(0);
+  second.WriteVarUInt(1);
+  second.WriteInt32(20);
+  second.WriteVarUInt(0);  // no units
+  second.WriteVarUInt(0);
+  send(second);
+  Board* other = BoardOf(net.client().FindSpawned(7));
+  ASSERT_NE(other, nullptr);
+
+  // A state message's objects are taken in turn: one that does not read
+  // refuses the message there, and those before it stay taken, nothing of
+  // it or after it is.
+  auto step = [](NetworkWriter& w, int64_t by) {
+    w.WriteVarUInt(by >= 0 ? static_cast<uint64_t>(by) << 1 : (static_cast<uint64_t>(-by) << 1) - 1);
+  };
+  auto mana = [](NetworkWriter& w, int32_t value) {
+    w.WriteVarUInt(0 << 2 | 2);  // one member: mana
+    w.WriteInt32(value);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(NetworkWriter&)> objects;
+    int32_t otherMana;  // what object 7 shows after it
+  };
+  const Case cases[] = {
+      {"the second object's second list change is out of range",
+       [&](NetworkWriter& w) {
+         step(w, 7);
+         mana(w, 42);
+         step(w, -2);
+         w.WriteVarUInt(0 << 2 | 3);  // mana and units
+         w.WriteInt32(99);
+         w.WriteVarUInt(2);
+         w.WriteByte(static_cast<uint8_t>(SyncListOp::Add));
+         Unit{3, 3}.Serialize(w);
+         w.WriteByte(static_cast<uint8_t>(SyncListOp::RemoveAt));
+         w.WriteVarUInt(5);
+         step(w, 2);
+         mana(w, 77);
+       },
+       42},
+      {"an id step below the first id",
+       [&](NetworkWriter& w) {
+         step(w, 7);
+         mana(w, 43);
+         step(w, -7);
+         mana(w, 99);
+       },
+       43},
+      {"an id step past the largest id",
+       [&](NetworkWriter& w) {
+         step(w, 7);
+         mana(w, 44);
+         step(w, int64_t{UINT32_MAX});
+         mana(w, 99);
+       },
+       44},
+      {"a member the object lacks",
+       [&](NetworkWriter& w) {
+         step(w, 7);
+         mana(w, 45);
+         step(w, -2);
+         w.WriteVarUInt(2 << 2 | 3);  // members 2 and 3 of three
+         w.WriteVarUInt(0);
+       },
+       45},
+      {"the last object cut short",
+       [&](NetworkWriter& w) {
+         step(w, 7);
+         mana(w, 46);
+         step(w, -2);
+         w.WriteVarUInt(0 << 2 | 2);
+         w.WriteInt16(99);
+       },
+       46},
+      {"no objects", [](NetworkWriter&) {}, 46},
+  };
+  int malformed = net.client().connection()->malformedCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NetworkWriter state;
+    state.WriteUInt16(MessageIdOf(protocol::STATE));
+    c.objects(state);
+    send(state);
+    EXPECT_EQ(net.client().connection()->malformedCount(), ++malformed);
+    EXPECT_EQ(other->mana.Get(), c.otherMana);
+    EXPECT_EQ(copy->mana.Get(), 10);
+    EXPECT_EQ(copy->units.size(), 1u);
+    EXPECT_TRUE(copy->events.empty());
+  }
 
   // A command id arriving as a remote call is refused.
   NetworkWriter wrongSide;
@@ -890,7 +1106,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   wrongSide.WriteInt32(1);
   send(wrongSide);
   EXPECT_TRUE(copy->events.empty());
-  EXPECT_EQ(net.client().connection()->malformedCount(), 3);
+  EXPECT_EQ(net.client().connection()->malformedCount(), malformed + 1);
   net.Stop();
 }
 
