@@ -226,7 +226,7 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
     int64_t bytes;  // of one message
   };
   const Case cases[] = {
-      {"a variable", [&] { board->mana = 7; }, kHeader + 4},
+      {"a variable", [&] { board->mana = 7; }, kHeader + 1},
       {"two adds and a reference",
        [&] {
          board->units.Add(Unit{1, 1});
@@ -240,7 +240,7 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
          board->mana = 8;
          EXPECT_TRUE(board->units.RemoveAt(1));
        },
-       kHeader + 4 + 1 + (1 + 1)},
+       kHeader + 1 + 1 + (1 + 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -291,13 +291,13 @@ TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
     int64_t bytes;
   };
   const Case cases[] = {
-      {"one late member", {30}, kHeader + 1 + 4},
-      {"a late member and the next", {30, 31}, kHeader + 1 + 8},
-      {"the last two", {38, 39}, kHeader + 2 + 8},
-      {"the first and the last", {0, 39}, kHeader + 3 + 8},
-      {"the first five", {0, 1, 2, 3, 4}, kHeader + 1 + 20},
-      {"the first six", {0, 1, 2, 3, 4, 5}, kHeader + 2 + 24},
-      {"three apart", {10, 20, 30}, kHeader + 4 + 12},
+      {"one late member", {30}, kHeader + 1 + 1},
+      {"a late member and the next", {30, 31}, kHeader + 1 + 2},
+      {"the last two", {38, 39}, kHeader + 2 + 2},
+      {"the first and the last", {0, 39}, kHeader + 3 + 2},
+      {"the first five", {0, 1, 2, 3, 4}, kHeader + 1 + 5},
+      {"the first six", {0, 1, 2, 3, 4, 5}, kHeader + 2 + 6},
+      {"three apart", {10, 20, 30}, kHeader + 4 + 3},
   };
   int32_t value = 0;
   for (const Case& c : cases) {
@@ -984,8 +984,8 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   header(bad, protocol::SPAWN, 5);
   bad.WriteUInt32(Board::ASSET);
   bad.WriteByte(0);
-  bad.WriteVarUInt(1);  // one behaviour
-  bad.WriteInt32(10);   // mana; the rest is missing
+  bad.WriteVarUInt(1);   // one behaviour
+  bad.WriteVarUInt(20);  // mana 10 (zigzag); the rest is missing
   send(bad);
   EXPECT_EQ(net.client().FindSpawned(5), nullptr);
   EXPECT_EQ(net.client().connection()->malformedCount(), 1);
@@ -995,7 +995,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   good.WriteUInt32(Board::ASSET);
   good.WriteByte(0);
   good.WriteVarUInt(1);
-  good.WriteInt32(10);      // mana
+  good.WriteVarUInt(20);    // mana 10
   good.WriteVarUInt(1);     // one unit
   Unit{1, 1}.Serialize(good);
   good.WriteVarUInt(0);     // partner
@@ -1009,7 +1009,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   second.WriteUInt32(Board::ASSET);
   second.WriteByte(0);
   second.WriteVarUInt(1);
-  second.WriteInt32(20);
+  second.WriteVarUInt(40);  // mana 20
   second.WriteVarUInt(0);  // no units
   second.WriteVarUInt(0);
   send(second);
@@ -1024,7 +1024,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   };
   auto mana = [](NetworkWriter& w, int32_t value) {
     w.WriteVarUInt(0 << 2 | 2);  // one member: mana
-    w.WriteInt32(value);
+    w.WriteVarUInt(static_cast<uint64_t>(value) << 1);
   };
   struct Case {
     const char* what;
@@ -1038,7 +1038,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
          mana(w, 42);
          step(w, -2);
          w.WriteVarUInt(0 << 2 | 3);  // mana and units
-         w.WriteInt32(99);
+         w.WriteVarUInt(198);
          w.WriteVarUInt(2);
          w.WriteByte(static_cast<uint8_t>(SyncListOp::Add));
          Unit{3, 3}.Serialize(w);
@@ -1079,7 +1079,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
          mana(w, 46);
          step(w, -2);
          w.WriteVarUInt(0 << 2 | 2);
-         w.WriteInt16(99);
+         w.WriteByte(0x80);  // a varint with no end
        },
        46},
       {"no objects", [](NetworkWriter&) {}, 46},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,6 +159,57 @@ TEST(SyncMembersTest, FullStateReplacesWithoutHooks) {
   EXPECT_EQ(client.flags.ToVector(), (std::vector<bool>{true, false}));
   EXPECT_EQ(client.crits.ToVector(), std::vector<uint8_t>{5});
   EXPECT_TRUE(client.log.empty());
+}
+
+// Whole numbers travel as variable-length integers: each type's ends come
+// back whole, small values take one byte, and a value past the type's range
+// is refused.
+template <class T>
+void ExpectIntegerForm(T value, size_t bytes) {
+  SCOPED_TRACE(std::to_string(value));
+  FakeOwner from, to;
+  from.travels = true;
+  SyncVar<T> sent{&from}, got{&to};
+  sent = value;
+  NetworkWriter w;
+  sent.WriteDelta(w);
+  EXPECT_EQ(w.size(), bytes);
+  NetworkReader r(w.span());
+  ASSERT_TRUE(got.StageDelta(r));
+  EXPECT_TRUE(r.AtEnd());
+  got.ApplyStaged(false);
+  EXPECT_EQ(got.Get(), value);
+}
+
+TEST(SyncMembersTest, WholeNumbersTravelInTheirShortForm) {
+  ExpectIntegerForm<int32_t>(0, 1);
+  ExpectIntegerForm<int32_t>(-1, 1);
+  ExpectIntegerForm<int32_t>(63, 1);
+  ExpectIntegerForm<int32_t>(-64, 1);
+  ExpectIntegerForm<int32_t>(64, 2);
+  ExpectIntegerForm<int32_t>(5000, 2);
+  ExpectIntegerForm<int32_t>(INT32_MAX, 5);
+  ExpectIntegerForm<int32_t>(INT32_MIN, 5);
+  ExpectIntegerForm<int16_t>(INT16_MAX, 3);
+  ExpectIntegerForm<int16_t>(INT16_MIN, 3);
+  ExpectIntegerForm<uint16_t>(UINT16_MAX, 3);
+  ExpectIntegerForm<int64_t>(INT64_MIN, 10);
+  ExpectIntegerForm<int64_t>(INT64_MAX, 10);
+  ExpectIntegerForm<uint64_t>(UINT64_MAX, 10);
+
+  // One past the 16 bits of int16's zigzag form and of uint16.
+  NetworkWriter w;
+  w.WriteVarUInt(0x10000);
+  FakeOwner to;
+  SyncVar<int16_t> signedVar{&to, 7};
+  SyncVar<uint16_t> unsignedVar{&to, 7};
+  NetworkReader r1(w.span()), r2(w.span());
+  EXPECT_FALSE(signedVar.StageDelta(r1));
+  EXPECT_FALSE(unsignedVar.StageDelta(r2));
+  signedVar.ApplyStaged(false);
+  unsignedVar.ApplyStaged(false);
+  EXPECT_EQ(signedVar.Get(), 7);
+  EXPECT_EQ(unsignedVar.Get(), 7);
 }
 
 TEST(SyncMembersTest, ClientSideWritesStayLocal) {
