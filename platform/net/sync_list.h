@@ -96,17 +96,20 @@ class SyncList final : public SyncMember {
 
   void WriteFull(NetworkWriter& w) const override {
     w.WriteVarUInt(items_.size());
-    for (const T& item : items_) w.Write<T>(item);
+    for (const T& item : items_) detail::WriteSyncValue(w, item);
   }
+  // Each change: its operation in the low three bits of a varint whose
+  // other bits hold the index (none for Add and Clear), then its item.
   void WriteDelta(NetworkWriter& w) const override {
     w.WriteVarUInt(changes_.size());
     bool reshaped = false;
     for (const Change& c : changes_) {
       reshaped |= c.op != SyncListOp::Set;
       if (c.op == SyncListOp::Set && !reshaped && WritePatched(w, c)) continue;
-      w.WriteByte(static_cast<uint8_t>(c.op));
-      if (c.op != SyncListOp::Add && c.op != SyncListOp::Clear) w.WriteVarUInt(c.index);
-      if (c.op == SyncListOp::Add || c.op == SyncListOp::Insert || c.op == SyncListOp::Set) w.Write<T>(c.item);
+      const uint64_t index = c.op != SyncListOp::Add && c.op != SyncListOp::Clear ? c.index : 0;
+      w.WriteVarUInt(index << 3 | static_cast<uint8_t>(c.op));
+      if (c.op == SyncListOp::Add || c.op == SyncListOp::Insert || c.op == SyncListOp::Set)
+        detail::WriteSyncValue(w, c.item);
     }
   }
   void ClearChanges() override { changes_.clear(); }
@@ -114,9 +117,9 @@ class SyncList final : public SyncMember {
 
   bool StageFull(NetworkReader& r) override {
     uint64_t n = r.ReadVarUInt();
-    if (!r.CheckCount(n, MAX_ARRAY_COUNT, NetSerializer<T>::MIN_WIRE_SIZE)) return false;
+    if (!r.CheckCount(n, MAX_ARRAY_COUNT, detail::kSyncValueMinSize<T>)) return false;
     std::deque<T> items;
-    for (uint64_t i = 0; i < n && r.ok(); ++i) items.push_back(r.Read<T>());
+    for (uint64_t i = 0; i < n && r.ok(); ++i) items.push_back(detail::ReadSyncValue<T>(r));
     if (!r.ok()) return false;
     stagedFull_ = std::move(items);
     return true;
@@ -132,8 +135,9 @@ class SyncList final : public SyncMember {
     changes.reserve(static_cast<size_t>(std::min<uint64_t>(n, 256)));
     for (uint64_t i = 0; i < n; ++i) {
       Change c;
-      uint8_t op = r.ReadByte();
+      const uint64_t head = r.ReadVarUInt();
       if (!r.ok()) return false;
+      const uint8_t op = static_cast<uint8_t>(head & 7);
       if (op > detail::kListPatch) {
         r.Fail("unknown list operation");
         return false;
@@ -141,8 +145,12 @@ class SyncList final : public SyncMember {
       const bool patch = op == detail::kListPatch;
       c.op = patch ? SyncListOp::Set : static_cast<SyncListOp>(op);
       if (c.op == SyncListOp::Add) c.index = size;
+      if ((c.op == SyncListOp::Add || c.op == SyncListOp::Clear) && (head >> 3) != 0) {
+        r.Fail("an index on a list operation that takes none");
+        return false;
+      }
       if (c.op != SyncListOp::Add && c.op != SyncListOp::Clear) {
-        uint64_t index = r.ReadVarUInt();
+        const uint64_t index = head >> 3;
         uint64_t limit = c.op == SyncListOp::Insert ? size : (size == 0 ? 0 : size - 1);
         if (r.ok() && (index > limit || (c.op != SyncListOp::Insert && size == 0))) {
           r.Fail("list index out of range");
@@ -152,7 +160,7 @@ class SyncList final : public SyncMember {
       if (patch) {
         if (!r.ok() || !StagePatch(r, changes, c)) return false;
       } else if (c.op == SyncListOp::Add || c.op == SyncListOp::Insert || c.op == SyncListOp::Set) {
-        c.item = r.Read<T>();
+        c.item = detail::ReadSyncValue<T>(r);
       }
       if (!r.ok()) return false;
       size = SizeAfter(c, size);
@@ -203,8 +211,7 @@ class SyncList final : public SyncMember {
       if (was.size() != now.size()) return false;
       detail::WritePatch(patch, was.span(), now.span());
       if (patch.size() >= now.size()) return false;
-      w.WriteByte(detail::kListPatch);
-      w.WriteVarUInt(c.index);
+      w.WriteVarUInt(uint64_t{c.index} << 3 | detail::kListPatch);
       w.WriteRaw(patch.span());
       return true;
     }

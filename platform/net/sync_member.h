@@ -10,10 +10,49 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "platform/net/network_writer.h"
 
 namespace platform::net {
+
+// Synchronised values travel through NetSerializer<T>, but whole numbers of
+// two bytes or more as variable-length integers (zigzag for signed ones),
+// since most hold small values: the value keeps its type and range.
+namespace detail {
+template <class T>
+inline constexpr bool kCompactInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) >= 2;
+
+template <class T>
+void WriteSyncValue(NetworkWriter& w, const T& value) {
+  if constexpr (!kCompactInteger<T>) {
+    w.Write<T>(value);
+  } else if constexpr (std::is_signed_v<T>) {
+    const int64_t v = value;
+    w.WriteVarUInt((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
+  } else {
+    w.WriteVarUInt(value);
+  }
+}
+
+template <class T>
+T ReadSyncValue(NetworkReader& r) {
+  if constexpr (!kCompactInteger<T>) {
+    return r.Read<T>();
+  } else if constexpr (std::is_signed_v<T>) {
+    // The zigzag form of a T fills its width unsigned.
+    const uint64_t z = r.ReadVarUIntAtMost(std::numeric_limits<std::make_unsigned_t<T>>::max());
+    return static_cast<T>(static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1));
+  } else {
+    return static_cast<T>(r.ReadVarUIntAtMost(std::numeric_limits<T>::max()));
+  }
+}
+
+// The fewest bytes a value takes, for bounding counts before reading.
+template <class T>
+inline constexpr size_t kSyncValueMinSize = kCompactInteger<T> ? 1 : NetSerializer<T>::MIN_WIRE_SIZE;
+}  // namespace detail
 
 class SyncMember;
 

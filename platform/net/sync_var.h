@@ -3,9 +3,8 @@
 // differs) marks the member dirty, and the next state update carries the new
 // value to every client; an equal write sends nothing. Types travel through
 // NetSerializer<T> (records with Serialize/Deserialize, or a custom
-// specialisation); object references travel as NetworkObjectRef. Whole
-// numbers of two bytes or more travel as variable-length integers (zigzag
-// for signed ones), since most hold small values: the value keeps its type.
+// specialisation; whole numbers in their short form, see sync_member.h);
+// object references travel as NetworkObjectRef.
 //
 // The hook(old, new) runs on clients when a received value differs from the
 // one they hold, in the behaviour's member order after the whole update is
@@ -19,8 +18,6 @@
 //   };
 #pragma once
 
-#include <cstdint>
-#include <limits>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -66,8 +63,8 @@ class SyncVar final : public SyncMember {
     };
   }
 
-  void WriteFull(NetworkWriter& w) const override { WriteValue(w); }
-  void WriteDelta(NetworkWriter& w) const override { WriteValue(w); }
+  void WriteFull(NetworkWriter& w) const override { detail::WriteSyncValue(w, value_); }
+  void WriteDelta(NetworkWriter& w) const override { detail::WriteSyncValue(w, value_); }
   void ClearChanges() override {}
   bool StageFull(NetworkReader& r) override { return Stage(r); }
   bool StageDelta(NetworkReader& r) override { return Stage(r); }
@@ -92,31 +89,8 @@ class SyncVar final : public SyncMember {
   void RunHook(const T& old) const {
     if (hookCall_) hookCall_(hookClosure_, old, value_);
   }
-  static constexpr bool kCompactInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) >= 2;
-
-  void WriteValue(NetworkWriter& w) const {
-    if constexpr (!kCompactInteger) {
-      w.Write<T>(value_);
-    } else if constexpr (std::is_signed_v<T>) {
-      const int64_t v = value_;
-      w.WriteVarUInt((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
-    } else {
-      w.WriteVarUInt(value_);
-    }
-  }
-  static T ReadValue(NetworkReader& r) {
-    if constexpr (!kCompactInteger) {
-      return r.Read<T>();
-    } else if constexpr (std::is_signed_v<T>) {
-      // The zigzag form of a T fills its width unsigned.
-      const uint64_t z = r.ReadVarUIntAtMost(std::numeric_limits<std::make_unsigned_t<T>>::max());
-      return static_cast<T>(static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1));
-    } else {
-      return static_cast<T>(r.ReadVarUIntAtMost(std::numeric_limits<T>::max()));
-    }
-  }
   bool Stage(NetworkReader& r) {
-    T v = ReadValue(r);
+    T v = detail::ReadSyncValue<T>(r);
     if (!r.ok()) return false;
     staged_ = std::move(v);
     hasStaged_ = true;

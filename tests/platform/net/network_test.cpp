@@ -234,13 +234,13 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
          board->partner = NetworkObjectRef(board->netIdentity());
        },
        kHeader + (1 + 2 * (1 + 3)) + 1},
-      {"a set after the adds went", [&] { EXPECT_TRUE(board->units.Set(0, Unit{2, 1})); }, kHeader + 1 + (1 + 1 + 3)},
+      {"a set after the adds went", [&] { EXPECT_TRUE(board->units.Set(0, Unit{2, 1})); }, kHeader + 1 + (1 + 3)},
       {"the first and second members",
        [&] {
          board->mana = 8;
          EXPECT_TRUE(board->units.RemoveAt(1));
        },
-       kHeader + 1 + 1 + (1 + 1)},
+       kHeader + 1 + 1 + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -476,7 +476,7 @@ TEST_F(NetworkTest, ChangesWithNoClientReadyAreClearedUnsent) {
   h.Step();
   const auto after = h.serverTransport().stats();
   EXPECT_EQ(after.totalMessages() - before.totalMessages(), 1);
-  EXPECT_EQ(after.totalBytes() - before.totalBytes(), (2 + 1 + 1) + 1 + (1 + 1 + 3));
+  EXPECT_EQ(after.totalBytes() - before.totalBytes(), (2 + 1 + 1) + 1 + (1 + 3));
   EXPECT_EQ(copy->events, std::vector<std::string>{"units 2@0 4>2"});
 }
 
@@ -990,29 +990,24 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   EXPECT_EQ(net.client().FindSpawned(5), nullptr);
   EXPECT_EQ(net.client().connection()->malformedCount(), 1);
 
-  NetworkWriter good;
-  header(good, protocol::SPAWN, 5);
-  good.WriteUInt32(Board::ASSET);
-  good.WriteByte(0);
-  good.WriteVarUInt(1);
-  good.WriteVarUInt(20);    // mana 10
-  good.WriteVarUInt(1);     // one unit
-  Unit{1, 1}.Serialize(good);
-  good.WriteVarUInt(0);     // partner
-  send(good);
+  // A board's whole spawn: one behaviour, its mana, units and no partner.
+  auto spawn = [&](uint32_t netId, int32_t mana, const std::vector<Unit>& units) {
+    NetworkWriter w;
+    header(w, protocol::SPAWN, netId);
+    w.WriteUInt32(Board::ASSET);
+    w.WriteByte(0);
+    w.WriteVarUInt(1);
+    w.WriteVarUInt(static_cast<uint64_t>(mana) << 1);
+    w.WriteVarUInt(units.size());
+    for (const Unit& u : units) u.Serialize(w);
+    w.WriteVarUInt(0);
+    send(w);
+  };
+  spawn(5, 10, {Unit{1, 1}});
   Board* copy = BoardOf(net.client().FindSpawned(5));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->manaAtStart, 10);
-
-  NetworkWriter second;
-  header(second, protocol::SPAWN, 7);
-  second.WriteUInt32(Board::ASSET);
-  second.WriteByte(0);
-  second.WriteVarUInt(1);
-  second.WriteVarUInt(40);  // mana 20
-  second.WriteVarUInt(0);  // no units
-  second.WriteVarUInt(0);
-  send(second);
+  spawn(7, 20, {});
   Board* other = BoardOf(net.client().FindSpawned(7));
   ASSERT_NE(other, nullptr);
 
@@ -1026,73 +1021,62 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
     w.WriteVarUInt(0 << 2 | 2);  // one member: mana
     w.WriteVarUInt(static_cast<uint64_t>(value) << 1);
   };
+  // Each case but the last starts with a good change of object 7's mana.
   struct Case {
     const char* what;
-    std::function<void(NetworkWriter&)> objects;
-    int32_t otherMana;  // what object 7 shows after it
+    std::function<void(NetworkWriter&)> after;
   };
   const Case cases[] = {
       {"the second object's second list change is out of range",
        [&](NetworkWriter& w) {
-         step(w, 7);
-         mana(w, 42);
          step(w, -2);
          w.WriteVarUInt(0 << 2 | 3);  // mana and units
          w.WriteVarUInt(198);
          w.WriteVarUInt(2);
-         w.WriteByte(static_cast<uint8_t>(SyncListOp::Add));
+         w.WriteVarUInt(static_cast<uint8_t>(SyncListOp::Add));
          Unit{3, 3}.Serialize(w);
-         w.WriteByte(static_cast<uint8_t>(SyncListOp::RemoveAt));
-         w.WriteVarUInt(5);
+         w.WriteVarUInt(5 << 3 | static_cast<uint8_t>(SyncListOp::RemoveAt));
          step(w, 2);
          mana(w, 77);
-       },
-       42},
+       }},
       {"an id step below the first id",
        [&](NetworkWriter& w) {
-         step(w, 7);
-         mana(w, 43);
          step(w, -7);
          mana(w, 99);
-       },
-       43},
+       }},
       {"an id step past the largest id",
        [&](NetworkWriter& w) {
-         step(w, 7);
-         mana(w, 44);
          step(w, int64_t{UINT32_MAX});
          mana(w, 99);
-       },
-       44},
+       }},
       {"a member the object lacks",
        [&](NetworkWriter& w) {
-         step(w, 7);
-         mana(w, 45);
          step(w, -2);
          w.WriteVarUInt(2 << 2 | 3);  // members 2 and 3 of three
          w.WriteVarUInt(0);
-       },
-       45},
+       }},
       {"the last object cut short",
        [&](NetworkWriter& w) {
-         step(w, 7);
-         mana(w, 46);
          step(w, -2);
          w.WriteVarUInt(0 << 2 | 2);
          w.WriteByte(0x80);  // a varint with no end
-       },
-       46},
-      {"no objects", [](NetworkWriter&) {}, 46},
+       }},
+      {"no objects", nullptr},
   };
   int malformed = net.client().connection()->malformedCount();
+  int32_t otherMana = 20;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NetworkWriter state;
     state.WriteUInt16(MessageIdOf(protocol::STATE));
-    c.objects(state);
+    if (c.after) {
+      step(state, 7);
+      mana(state, ++otherMana);
+      c.after(state);
+    }
     send(state);
     EXPECT_EQ(net.client().connection()->malformedCount(), ++malformed);
-    EXPECT_EQ(other->mana.Get(), c.otherMana);
+    EXPECT_EQ(other->mana.Get(), otherMana);
     EXPECT_EQ(copy->mana.Get(), 10);
     EXPECT_EQ(copy->units.size(), 1u);
     EXPECT_TRUE(copy->events.empty());

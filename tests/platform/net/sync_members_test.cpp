@@ -161,9 +161,9 @@ TEST(SyncMembersTest, FullStateReplacesWithoutHooks) {
   EXPECT_TRUE(client.log.empty());
 }
 
-// Whole numbers travel as variable-length integers: each type's ends come
-// back whole, small values take one byte, and a value past the type's range
-// is refused.
+// Whole numbers travel as variable-length integers, alone or in lists: each
+// type's ends come back whole, small values take one byte, and a value past
+// the type's range is refused.
 template <class T>
 void ExpectIntegerForm(T value, size_t bytes) {
   SCOPED_TRACE(std::to_string(value));
@@ -196,6 +196,28 @@ TEST(SyncMembersTest, WholeNumbersTravelInTheirShortForm) {
   ExpectIntegerForm<int64_t>(INT64_MIN, 10);
   ExpectIntegerForm<int64_t>(INT64_MAX, 10);
   ExpectIntegerForm<uint64_t>(UINT64_MAX, 10);
+
+  // A list of whole numbers: its full state, then a Set far down it.
+  FakeOwner listFrom, listTo;
+  listFrom.travels = true;
+  SyncList<int32_t> sentList{&listFrom}, gotList{&listTo};
+  for (int32_t v : {INT32_MIN, -1, 0, 1, INT32_MAX}) sentList.Add(v);
+  for (int i = 0; i < 20; ++i) sentList.Add(i * 100);
+  NetworkWriter full;
+  sentList.WriteFull(full);
+  EXPECT_EQ(full.size(), 1 + 5 + 1 + 1 + 1 + 5 + (1 + 19 * 2u));
+  NetworkReader fullReader(full.span());
+  ASSERT_TRUE(gotList.StageFull(fullReader));
+  gotList.ApplyStaged(true);
+  sentList.ClearChanges();
+  ASSERT_TRUE(sentList.Set(24, -7));
+  NetworkWriter set;
+  sentList.WriteDelta(set);
+  EXPECT_EQ(set.size(), 1 + 2 + 1u);  // count, index and operation, item
+  NetworkReader setReader(set.span());
+  ASSERT_TRUE(gotList.StageDelta(setReader));
+  gotList.ApplyStaged(false);
+  EXPECT_EQ(gotList.ToVector(), sentList.ToVector());
 
   // One past the 16 bits of int16's zigzag form and of uint16.
   NetworkWriter w;
@@ -318,20 +340,22 @@ TEST(SyncMembersTest, MalformedListChangesApplyNothing) {
   };
   // The client list holds two entries; an entry is int16, byte, bool.
   std::vector<Case> cases = {
-      {"unknown operation", change({1, 9})},
-      {"set past the end", change({1, 2, 2, 1, 0, 1, 0})},
-      {"remove past the end", change({1, 3, 5})},
-      {"insert past the end", change({1, 1, 3, 1, 0, 1, 0})},
-      {"remove after clear", change({2, 4, 3, 0})},
+      {"unknown operation", change({1, 6})},
+      {"set past the end", change({1, 2 << 3 | 2, 1, 0, 1, 0})},
+      {"remove past the end", change({1, 5 << 3 | 3})},
+      {"insert past the end", change({1, 3 << 3 | 1, 1, 0, 1, 0})},
+      {"remove after clear", change({2, 4, 3})},
+      {"an index on an add", change({1, 1 << 3 | 0, 1, 0, 1, 0})},
+      {"an index on a clear", change({1, 1 << 3 | 4})},
       {"huge change count", change({0xFF, 0xFF, 0xFF, 0xFF, 0x0F})},
       {"truncated item", change({1, 0, 1})},
       {"bad bool in item", change({1, 0, 1, 0, 1, 7})},
-      {"second change bad", change({2, 0, 5, 0, 1, 0, 3, 9})},
-      {"patch past the entry", change({1, 5, 0, 1, 3, 2, 7, 7})},
-      {"patch run of no bytes", change({1, 5, 0, 1, 0, 0})},
-      {"patch making a bad bool", change({1, 5, 0, 1, 3, 1, 7})},
-      {"patch after an add", change({2, 0, 1, 0, 1, 0, 5, 0, 1, 0, 1, 9})},
-      {"patch of a missing entry", change({1, 5, 2, 1, 0, 1, 9})},
+      {"second change bad", change({2, 0, 5, 0, 1, 0, 9 << 3 | 3})},
+      {"patch past the entry", change({1, 5, 1, 3, 2, 7, 7})},
+      {"patch run of no bytes", change({1, 5, 1, 0, 0})},
+      {"patch making a bad bool", change({1, 5, 1, 3, 1, 7})},
+      {"patch after an add", change({2, 0, 1, 0, 1, 0, 5, 1, 0, 1, 9})},
+      {"patch of a missing entry", change({1, 2 << 3 | 5, 1, 0, 1, 9})},
   };
   for (const auto& c : cases) {
     Side client;
