@@ -192,6 +192,16 @@ void BM_MergeLatencyImpaired(benchmark::State& state) {
     auto alice = m.Phone("alice", "u1", "ps-1");
     auto bob = m.Phone("bob", "u2", "ps-2", relayBase);
     std::this_thread::sleep_for(std::chrono::seconds(65));
+    if (udp) {
+      // The phone behind the relay: what the server sent it again, and what
+      // it sent the server again.
+      const auto resent = udp->resends();
+      const auto sent = udp->datagrams();
+      state.counters["resends_to_phone"] = static_cast<double>(resent[0]);
+      state.counters["resends_to_server"] = static_cast<double>(resent[1]);
+      state.counters["datagrams_to_phone"] = static_cast<double>(sent[0]);
+      state.counters["datagrams_to_server"] = static_cast<double>(sent[1]);
+    }
     const auto traffic = m.Traffic("bob");
     bob->Kill();
     alice->Kill();
