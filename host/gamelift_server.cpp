@@ -90,6 +90,17 @@ int64_t GameliftServer::Now() const { return runtime_.EpochMilliseconds(); }
 
 Task<void> GameliftServer::StartGameSessionMainThread(std::optional<GameSession> session) {
   auto alive = alive_;
+  // The session start's requests (the lobby check, the players' data, the
+  // accepts) go ahead of its event logs, each of which is a request of its
+  // own; the logs leave once the session is ready, or has failed.
+  backend_.HoldEventLogs(true);
+  struct LogsAfterStart {
+    GameliftServer& g;
+    std::shared_ptr<bool> alive;
+    ~LogsAfterStart() {
+      if (*alive) g.backend_.HoldEventLogs(false);
+    }
+  } logsAfterStart{*this, alive};
   hosting_.ActivateGameSession();
   if (!session || session->GameSessionId.empty()) {
     Log(EventLogLevel::Fatal, "StartGameSessionMainThread", "Session is null, TERMINATING!");
@@ -157,6 +168,7 @@ Task<void> GameliftServer::StartGameSessionMainThread(std::optional<GameSession>
   Log(EventLogLevel::Info, "StartGameSessionMainThread", "Game session: " + GameSessionId + " start ready!");
   Log(EventLogLevel::Info, "StartGameSessionMainThread",
       "StartGameSessionMainThread (with load) took " + std::to_string(Now() - start) + "ms.");
+  backend_.HoldEventLogs(false);
   if (onSceneActivationReady) onSceneActivationReady();
   platform::task::Forget(CacheUserMatchesOnServer());
 }
