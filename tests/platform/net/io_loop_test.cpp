@@ -238,6 +238,21 @@ TEST_F(KcpOnALoopTest, AReliableDatagramIsAcknowledgedInTheReadThatBringsIt) {
   EXPECT_EQ(Numbers(events), std::vector<int>{5});
 }
 
+// A wait woken within its slack of the deadline (the frame's) ends then,
+// with what woke it read, rather than sleeping out the rest.
+TEST_F(KcpOnALoopTest, AWaitWokenWithinItsSlackEndsThenWithWhatWokeItRead) {
+  using namespace std::chrono;
+  RawKcpPeer peer(*loop, server.boundPort());
+  ASSERT_TRUE(peer.Handshake());
+  peer.SendNumber(9);
+  const auto start = steady_clock::now();
+  EXPECT_FALSE(loop->RunUntil(start + seconds(60), nullptr, seconds(60)));
+  EXPECT_LT(steady_clock::now() - start, seconds(30));
+  std::vector<TransportEvent> events;
+  server.Poll(events);
+  EXPECT_EQ(Numbers(events), std::vector<int>{9});
+}
+
 // A socket closed while datagrams wait in it leaves the loop's set: the
 // loop runs on without it, and the transport listens again on a fresh
 // socket that hears only its own peer.
