@@ -90,6 +90,19 @@ int64_t GameliftServer::Now() const { return runtime_.EpochMilliseconds(); }
 
 Task<void> GameliftServer::StartGameSessionMainThread(std::optional<GameSession> session) {
   auto alive = alive_;
+  // The session start's requests (the lobby check, the players' data, the
+  // accepts) go ahead of its event logs, each of which is a request of its
+  // own; the logs leave a frame after the session is ready (the accepts
+  // then on their way), or once it has failed.
+  backend_.HoldEventLogs(true);
+  struct LogsAfterStart {
+    GameliftServer& g;
+    std::shared_ptr<bool> alive;
+    bool later = false;
+    ~LogsAfterStart() {
+      if (*alive && !later) g.backend_.HoldEventLogs(false);
+    }
+  } logsAfterStart{*this, alive};
   hosting_.ActivateGameSession();
   if (!session || session->GameSessionId.empty()) {
     Log(EventLogLevel::Fatal, "StartGameSessionMainThread", "Session is null, TERMINATING!");
@@ -157,8 +170,17 @@ Task<void> GameliftServer::StartGameSessionMainThread(std::optional<GameSession>
   Log(EventLogLevel::Info, "StartGameSessionMainThread", "Game session: " + GameSessionId + " start ready!");
   Log(EventLogLevel::Info, "StartGameSessionMainThread",
       "StartGameSessionMainThread (with load) took " + std::to_string(Now() - start) + "ms.");
+  logsAfterStart.later = true;
+  platform::task::Forget(ReleaseEventLogsNextFrame());
   if (onSceneActivationReady) onSceneActivationReady();
   platform::task::Forget(CacheUserMatchesOnServer());
+}
+
+Task<void> GameliftServer::ReleaseEventLogsNextFrame() {
+  auto alive = alive_;
+  auto next = platform::task::NextFrame();
+  co_await next;
+  if (*alive) backend_.HoldEventLogs(false);
 }
 
 int GameliftServer::SetGameData(const std::string& matchMakerData,

@@ -92,6 +92,8 @@ class GameliftServer {
   void ApplyMatchKind(battle::flow::MatchOptions& options) const;
   platform::task::Task<void> ActivatePlayerSessions(std::string gameSessionId);
   platform::task::Task<void> CacheUserMatchesOnServer();
+  // A ready session start's event logs, a frame on.
+  platform::task::Task<void> ReleaseEventLogsNextFrame();
   platform::task::Task<void> DeleteCachedUserMatchesOnServer();
   void UserDeckInfoLog() const;
   // The bot's deck as the match manager holds it once the bot is set up.

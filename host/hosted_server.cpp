@@ -284,6 +284,8 @@ void HostedServer::OnStopping() {
     manager_->acceptPlayerSession = nullptr;
     manager_->terminateGameSession = nullptr;
   }
+  // Logs a session start still held go before the process does.
+  if (serverClient_) serverClient_->HoldEventLogs(false);
   gamelift_.reset();
   hosting_.reset();
   session_.reset();

@@ -277,6 +277,24 @@ Task<std::optional<UserGetCoopEndGameSerializable>> ServerClient::CheckCoopMatch
 }
 
 void ServerClient::EventLogDontCall(const core::EventLogRecord& r) {
+  // A held log waits; past a bound they go as they come.
+  constexpr size_t kHeldLimit = 256;
+  if (holdLogs_ && heldLogs_.size() < kHeldLimit) {
+    heldLogs_.push_back(r);
+    return;
+  }
+  SendEventLog(r);
+}
+
+void ServerClient::HoldEventLogs(bool hold) {
+  holdLogs_ = hold;
+  if (hold) return;
+  auto held = std::move(heldLogs_);
+  heldLogs_.clear();
+  for (const auto& r : held) SendEventLog(r);
+}
+
+void ServerClient::SendEventLog(const core::EventLogRecord& r) {
   std::optional<std::string> user;
   if (!r.userID.empty()) user = r.userID;
   platform::task::Forget(http_.EventLogDontCall(r.level, r.type, r.module, r.exceptionMessage, r.exceptionStackTrace,

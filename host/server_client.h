@@ -42,6 +42,9 @@ class SessionBackend {
   virtual platform::task::Task<bool> DeleteCachedMatchOnServer(std::string userId) = 0;
   // Takes the bot decks of the configuration in use (a bot match's start).
   virtual platform::task::Task<void> SetBotDecks() { co_return; }
+  // While held, event logs wait, in order, and leave when the hold ends:
+  // a session start's own requests do not queue behind its logs.
+  virtual void HoldEventLogs(bool /*hold*/) {}
   // The version of the configuration in use.
   std::string lobbyDataVersion;
 };
@@ -128,6 +131,7 @@ class ServerClient final : public SessionBackend,
 
   // ---- ServerBackendClient ----
   void EventLogDontCall(const core::EventLogRecord& record) override;
+  void HoldEventLogs(bool hold) override;
   platform::task::Task<void> EventLogDontCallAsync(core::EventLogRecord record) override;
   void BackendOrvaneLog(const std::string& eventName, const std::string& userId, const std::string& accountId) override;
   // The match flags the analytics record carries.
@@ -148,6 +152,9 @@ class ServerClient final : public SessionBackend,
   bool botNamePending_ = false;
   std::optional<platform::task::Task<bool>> lobbyDataTaskLazy_;
   core::lobby::BotSections botDecks_;
+  void SendEventLog(const core::EventLogRecord& record);
+  bool holdLogs_ = false;
+  std::vector<core::EventLogRecord> heldLogs_;
 };
 
 // The server branch of the root object: its frame rate, then the server's

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
 #include <random>
+#include <set>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -19,6 +22,8 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
+
+#include "platform/net/kcp.h"
 
 namespace bench_net {
 
@@ -33,7 +38,8 @@ struct Impairment {
 };
 
 // Forwards datagrams between one client and the server, each after the
-// delay, a share of them dropped.
+// delay, a share of them dropped. It counts, each way, the KCP data
+// segments it sees again (a resend, of a lost copy or not).
 class UdpRelay {
  public:
   UdpRelay(uint16_t serverPort, Impairment im, uint16_t listenPort = 0)
@@ -47,13 +53,31 @@ class UdpRelay {
     thread_.join();
   }
   uint16_t port() const { return socket_.local_endpoint().port(); }
+  // KCP data segments sent again so far: [0] by the server, [1] by the client.
+  std::array<uint64_t, 2> resends() const { return {resends_[0].load(), resends_[1].load()}; }
+  std::array<uint64_t, 2> datagrams() const { return {datagrams_[0].load(), datagrams_[1].load()}; }
 
  private:
+  // A KCP datagram (kind byte 5, then segments): its data segments' numbers
+  // against those seen before from the same side.
+  void Count(bool fromServer, const uint8_t* d, size_t n) {
+    const size_t side = fromServer ? 0 : 1;
+    ++datagrams_[side];
+    if (n < 1 || d[0] != 5) return;
+    std::span<const uint8_t> rest(d + 1, n - 1);
+    platform::net::kcp::Segment s;
+    while (size_t used = platform::net::kcp::DecodeSegment(rest, s, rest.size())) {
+      if (s.cmd == platform::net::kcp::CMD_PUSH && !seen_[side].insert(s.sn).second) ++resends_[side];
+      rest = rest.subspan(used);
+    }
+  }
+
   void Receive() {
     socket_.async_receive_from(asio::buffer(buf_), from_, [this](const boost::system::error_code& ec, size_t n) {
       if (ec) return;
       const bool fromServer = from_ == server_;
       if (!fromServer) client_ = from_;
+      Count(fromServer, buf_.data(), n);
       if (std::uniform_real_distribution<double>(0, 1)(random_) >= im_.loss) {
         auto bytes = std::make_shared<std::vector<uint8_t>>(buf_.begin(), buf_.begin() + static_cast<long>(n));
         auto timer = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(im_.delayMs));
@@ -72,6 +96,8 @@ class UdpRelay {
   std::array<uint8_t, 2048> buf_{};
   Impairment im_;
   std::mt19937 random_;
+  std::array<std::set<uint32_t>, 2> seen_;
+  std::array<std::atomic<uint64_t>, 2> resends_{}, datagrams_{};
   std::thread thread_;
 };
 

@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -146,8 +147,8 @@ struct Match {
     port = process_test::FreeBasePort();
   }
   ~Match() { std::filesystem::remove_all(dir); }
-  std::unique_ptr<Child> Server(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{kServer, "-port", std::to_string(port), "--match", (dir / "pvp.json").string(),
+  std::unique_ptr<Child> Server(const std::vector<std::string>& extra = {}, const std::string& program = kServer) {
+    std::vector<std::string> args{program, "-port", std::to_string(port), "--match", (dir / "pvp.json").string(),
                                   "--data", data, "--log", (dir / "serverlog-{0}.txt").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     auto server = std::make_unique<Child>(args, (dir / "server.out").string());
@@ -192,6 +193,16 @@ void BM_MergeLatencyImpaired(benchmark::State& state) {
     auto alice = m.Phone("alice", "u1", "ps-1");
     auto bob = m.Phone("bob", "u2", "ps-2", relayBase);
     std::this_thread::sleep_for(std::chrono::seconds(65));
+    if (udp) {
+      // The phone behind the relay: what the server sent it again, and what
+      // it sent the server again.
+      const auto resent = udp->resends();
+      const auto sent = udp->datagrams();
+      state.counters["resends_to_phone"] = static_cast<double>(resent[0]);
+      state.counters["resends_to_server"] = static_cast<double>(resent[1]);
+      state.counters["datagrams_to_phone"] = static_cast<double>(sent[0]);
+      state.counters["datagrams_to_server"] = static_cast<double>(sent[1]);
+    }
     const auto traffic = m.Traffic("bob");
     bob->Kill();
     alice->Kill();
@@ -262,15 +273,32 @@ std::pair<double, double> Usage(int pid) {
   return {cpu, peak};
 }
 
+// The times a process's threads were put on a core (schedstat's third
+// field): each wake-up.
+double ThreadRuns(int pid) {
+  double runs = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream in(Read(task.path() / "schedstat"));
+    double ns = 0, waited = 0, slices = 0;
+    if (in >> ns >> waited >> slices) runs += slices;
+  }
+  return runs;
+}
+
+// With MTD_BENCH_SERVER_BEFORE, every other match runs that server, and the
+// thread runs are also reported for each build apart (the same load on both).
 void BM_MatchesAtOnce(benchmark::State& state) {
   const int k = static_cast<int>(state.range(0));
+  const std::string before = Program("MTD_BENCH_SERVER_BEFORE", "");
   for (auto _ : state) {
     std::vector<std::unique_ptr<Match>> matches;
     std::vector<std::unique_ptr<Child>> servers, phones;
     for (int i = 0; i < k; ++i) {
       matches.push_back(std::make_unique<Match>("load-" + std::to_string(i), "kcp"));
       // Ended by its time limit, so it prints its frame figures.
-      servers.push_back(matches.back()->Server({"--time-limit", "45"}));
+      servers.push_back(
+          matches.back()->Server({"--time-limit", "45"}, !before.empty() && i % 2 == 1 ? before : kServer));
       if (!servers.back()) return state.SkipWithError("a match server did not listen");
     }
     for (auto& m : matches) {
@@ -278,17 +306,23 @@ void BM_MatchesAtOnce(benchmark::State& state) {
       phones.push_back(m->Phone("bob", "u2", "ps-2"));
     }
     std::this_thread::sleep_for(std::chrono::seconds(10));  // both joined, the match running
-    std::vector<double> before;
-    for (auto& s : servers) before.push_back(Usage(s->pid()).first);
+    std::vector<double> cpuBefore;
+    std::vector<double> runsBefore;
+    for (auto& s : servers) {
+      cpuBefore.push_back(Usage(s->pid()).first);
+      runsBefore.push_back(ThreadRuns(s->pid()));
+    }
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(20));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double cpu = 0, peak = 0, pss = 0;
+    std::array<double, 2> runs{};
     for (int i = 0; i < k; ++i) {
       const auto after = Usage(servers[i]->pid());
-      cpu += (after.first - before[i]) / wall;
+      cpu += (after.first - cpuBefore[i]) / wall;
       peak = std::max(peak, after.second);
       pss += Pss(servers[i]->pid());
+      runs[static_cast<size_t>(before.empty() ? 0 : i % 2)] += (ThreadRuns(servers[i]->pid()) - runsBefore[i]) / wall;
     }
     double worst = 0, longest = 0, work = 0, late = 0;
     const std::regex frames("frame p99 ([0-9.]+) ms, max ([0-9.]+) ms");
@@ -317,6 +351,12 @@ void BM_MatchesAtOnce(benchmark::State& state) {
     state.counters["worst_work_p99_ms"] = work;
     state.counters["worst_late_p99_ms"] = late;
     state.counters["matches_per_core_by_cpu"] = cpu > 0 ? 1 / (cpu / k) : 0;
+    if (before.empty()) {
+      state.counters["switches_per_match_second"] = runs[0] / k;
+    } else {
+      state.counters["switches_per_match_second_this"] = runs[0] / (k - k / 2);
+      state.counters["switches_per_match_second_before"] = runs[1] / (k / 2);
+    }
   }
 }
 BENCHMARK(BM_MatchesAtOnce)->Arg(4)->Arg(8)->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);

@@ -63,6 +63,9 @@ class FrameClock {
  public:
   virtual ~FrameClock() = default;
   virtual double Now() = 0;
+  // A clock may end a wait a little early when it was woken that near its
+  // end (the frame loop's, within a millisecond); a paced frame's time is
+  // its due time all the same.
   virtual void WaitUntil(double seconds) = 0;
   // Waits as WaitUntil does, or less: true as soon as `wake` is raised
   // before then. A clock that cannot wake early just waits.

@@ -54,7 +54,8 @@ IoLoop::~IoLoop() {
   if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-bool IoLoop::RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal* wake) {
+bool IoLoop::RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal* wake,
+                      std::chrono::steady_clock::duration slack) {
   // Each round runs the socket library's due work, or the alarms that are
   // due, or waits on the loop's set once (timed out at the deadline or at
   // the earliest alarm) and runs what it found. While it runs, a hand-over
@@ -66,6 +67,7 @@ bool IoLoop::RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal
     ~Done() { waiting.store(false); }
   } done{waiting_};
   using namespace std::chrono;
+  bool waited = false;
   while (true) {
     if (wake && wake->TakeRaised()) return true;
     RunAsio();
@@ -74,7 +76,8 @@ bool IoLoop::RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal
     for (const auto& [id, a] : alarms_)
       if (a.set && a.at < until) until = a.at;
     const auto now = steady_clock::now();
-    if (now >= deadline) return wake && wake->TakeRaised();
+    if (now >= deadline || (waited && deadline - now <= slack)) return wake && wake->TakeRaised();
+    waited = true;
     // Rounded up: a wait that ends early only comes back here.
     auto ms = until > now ? duration_cast<milliseconds>(until - now + microseconds(999)).count() : 0;
     if (foreign_ > 0 || asioFd_ < 0) ms = std::min<decltype(ms)>(ms, 1);
@@ -213,7 +216,7 @@ class IoLoopFrameClock final : public engine::FrameClock {
   double Now() override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() * factor_;
   }
-  void WaitUntil(double seconds) override { loop_->RunUntil(At(seconds)); }
+  void WaitUntil(double seconds) override { loop_->RunUntil(At(seconds), nullptr, kSlack); }
   bool WaitUntilOrWake(double seconds, WakeSignal& wake) override {
     if (interrupting_ != &wake) {
       // A hand-over raises the flag, then ends the socket wait. The loop
@@ -223,7 +226,7 @@ class IoLoopFrameClock final : public engine::FrameClock {
       });
       interrupting_ = &wake;
     }
-    return loop_->RunUntil(At(seconds), &wake);
+    return loop_->RunUntil(At(seconds), &wake, kSlack);
   }
   void RunDueWork() override { loop_->Poll(); }
 
@@ -233,6 +236,7 @@ class IoLoopFrameClock final : public engine::FrameClock {
                         std::chrono::duration<double>(seconds / factor_));
   }
 
+  static constexpr std::chrono::steady_clock::duration kSlack = std::chrono::milliseconds(1);
   std::shared_ptr<IoLoop> loop_;
   double factor_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

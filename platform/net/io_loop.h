@@ -61,8 +61,11 @@ class IoLoop {
 
   // The owner's thread: runs socket work until `deadline`. True as soon as
   // `wake` (when given) is raised, the flag then cleared; false once the
-  // deadline has passed.
-  bool RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal* wake = nullptr);
+  // deadline has passed, or once a wait has ended (a datagram, an alarm)
+  // within `slack` of it: a second sleep that short would cost a wake-up
+  // of its own.
+  bool RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal* wake = nullptr,
+                std::chrono::steady_clock::duration slack = {});
   // The owner's thread: runs what is ready, without waiting.
   void Poll();
   // Any thread: a RunUntil in progress looks at its wake flag at once.
@@ -120,7 +123,9 @@ class IoLoop {
 
 // The real frame clock of a Runtime whose waits run `loop` (every real
 // second counting as `factor` seconds, as MakeSteadyFrameClock's). The
-// Runtime's hand-overs from other threads interrupt the wait.
+// Runtime's hand-overs from other threads interrupt the wait. A frame
+// whose wait was woken within a millisecond of its due time comes then
+// (its time is still its due time).
 std::shared_ptr<engine::FrameClock> MakeIoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor = 1.0);
 
 }  // namespace platform::net

@@ -114,6 +114,10 @@ class Kcp {
   // window.
   void SetReceiveWindow(uint16_t segments);
 
+  // Whether the peer is owed an answer (acknowledgements, a window tell)
+  // that waits for the next flush.
+  bool OwesPeer() const { return !acks_.empty() || askTell_; }
+
   // Segments waiting to be sent or acknowledged.
   size_t WaitSnd() const { return unacked_ + Queued(); }
   uint32_t rto() const { return rxRto_; }

@@ -291,6 +291,8 @@ struct KcpTransport::Impl {
         if (!batch.Data(i).empty()) Handle(batch.Data(i));
       }
     }
+    // What the datagrams left owed (on a loop), in the round's batch.
+    FlushQueued();
   }
 
   void Handle(std::span<const uint8_t> d) {
@@ -401,8 +403,11 @@ struct KcpTransport::Impl {
           owner.QueueData(c->id, Channel::Reliable, std::move(*m));
           if (c->closed) return;
         }
-        // Acknowledgements (and what the peer's news released) wait for the
-        // next flush.
+        // Off a loop, acknowledgements (and what the peer's news released)
+        // wait for the next flush. On a loop they leave at the end of the
+        // read that brought their data, rather than 10 ms later in a wake-up
+        // of their own: sooner, and one wake-up fewer.
+        if (alarm > 0 && c->kcp->OwesPeer()) return FlushSoon(c);
         return Arm();
       }
       case UNRELIABLE:

@@ -57,6 +57,10 @@ class ScriptedBackend : public SessionBackend {
   std::vector<std::pair<std::string, int>> asked;  // user id, arena
   int caches = 0;
   int botDeckRuns = 0;
+  // Event logs held now, and whether they were at each player's request.
+  bool holdingLogs = false;
+  std::vector<bool> askedWhileHolding;
+  void HoldEventLogs(bool hold) override { holdingLogs = hold; }
   Task<void> SetBotDecks() override {
     ++botDeckRuns;
     co_return;
@@ -65,6 +69,7 @@ class ScriptedBackend : public SessionBackend {
   Task<bool> GetAllLobbyDataWithRetry(std::string) override { co_return lobby; }
   Task<std::optional<PlayerMatchmakingData>> GetUserMatchData(std::string userId, std::string, int, int arena) override {
     asked.emplace_back(userId, arena);
+    askedWhileHolding.push_back(holdingLogs);
     auto it = players.find(userId);
     co_return it == players.end() ? std::optional<PlayerMatchmakingData>(DataFor("h0")) : it->second;
   }
@@ -258,6 +263,7 @@ TEST(SessionStart, FailuresTerminateOnceAndReadySessionsAcceptOnlyReserved) {
     EXPECT_TRUE(w.exited);
     EXPECT_EQ(w.hosting.endings, 1);
     EXPECT_FALSE(w.server->sceneActivationReady);
+    EXPECT_FALSE(w.backend.holdingLogs);  // a failed start lets its logs go
   }
   {
     World w;  // a player's data never comes
@@ -265,6 +271,7 @@ TEST(SessionStart, FailuresTerminateOnceAndReadySessionsAcceptOnlyReserved) {
     w.Start(Teams({{"a", {Player("a")}}, {"b", {Player("b")}}}));
     w.Run(1);
     EXPECT_EQ(w.hosting.endings, 1);
+    EXPECT_FALSE(w.backend.holdingLogs);
   }
   {
     World w;  // a deck naming an unknown hero
@@ -294,6 +301,10 @@ TEST(SessionStart, FailuresTerminateOnceAndReadySessionsAcceptOnlyReserved) {
   EXPECT_FALSE(data.SessionBelongsTo("a", "ps-c"));  // another player's session
   EXPECT_EQ(w.backend.caches, 2);
   EXPECT_EQ(w.hosting.endings, 0);
+  // The session's own requests went ahead of its event logs, which went
+  // once it was ready.
+  EXPECT_EQ(w.backend.askedWhileHolding, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(w.backend.holdingLogs);
 }
 
 // ---- timers ----

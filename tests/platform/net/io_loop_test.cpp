@@ -2,6 +2,7 @@
 // loop's wait, and a hand-over from another thread ends that wait at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "platform/engine/runtime.h"
 #include "platform/net/io_loop.h"
+#include "platform/net/kcp.h"
 #include "platform/net/kcp_transport.h"
 #include "platform/net/tcp_transport.h"
 #include "platform/net/udp_batch.h"
@@ -129,6 +131,36 @@ class RawKcpPeer {
   void SendNumber(int i) {
     Send({KcpTransport::UNRELIABLE, 7, 0, 0, 0, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
   }
+  // A reliable message of one segment, number `sn`: the number `i`.
+  void SendReliableNumber(uint32_t sn, int i) {
+    kcp::Segment s;
+    s.conv = 7;
+    s.cmd = kcp::CMD_PUSH;
+    s.wnd = 128;
+    s.sn = sn;
+    s.data = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)};
+    std::vector<uint8_t> d{KcpTransport::RELIABLE};
+    kcp::EncodeSegment(s, d);
+    Send(d);
+  }
+  // The segments of the reliable datagrams already here, without turning
+  // the loop.
+  std::vector<kcp::Segment> ReliableSegmentsWaiting() {
+    std::vector<kcp::Segment> got;
+    std::array<uint8_t, 1500> in{};
+    boost::asio::ip::udp::endpoint from;
+    boost::system::error_code ec;
+    for (size_t n; (n = socket_.receive_from(boost::asio::buffer(in), from, 0, ec)), !ec;) {
+      if (n == 0 || in[0] != KcpTransport::RELIABLE) continue;
+      std::span<const uint8_t> rest(in.data() + 1, n - 1);
+      kcp::Segment s;
+      while (size_t used = kcp::DecodeSegment(rest, s, 1500)) {
+        got.push_back(s);
+        rest = rest.subspan(used);
+      }
+    }
+    return got;
+  }
 
  private:
   void Send(const std::vector<uint8_t>& d) { socket_.send_to(boost::asio::buffer(d), to_); }
@@ -188,6 +220,37 @@ TEST_F(KcpOnALoopTest, ABurstOfSeveralBatchesArrivesWholeAndInOrderFromOneLook) 
   std::vector<int> expected(kCount);
   for (int i = 0; i < kCount; ++i) expected[static_cast<size_t>(i)] = i;
   EXPECT_EQ(Numbers(events), expected);
+}
+
+// On a loop, what a reliable datagram leaves owed leaves with the read
+// that brought it: the acknowledgement is out when the loop has looked at
+// the socket once, without waiting for a flush of its own.
+TEST_F(KcpOnALoopTest, AReliableDatagramIsAcknowledgedInTheReadThatBringsIt) {
+  RawKcpPeer peer(*loop, server.boundPort());
+  ASSERT_TRUE(peer.Handshake());
+  peer.SendReliableNumber(0, 5);
+  loop->Poll();
+  const auto segments = peer.ReliableSegmentsWaiting();
+  EXPECT_TRUE(std::any_of(segments.begin(), segments.end(),
+                          [](const kcp::Segment& s) { return s.cmd == kcp::CMD_ACK && s.sn == 0 && s.conv == 7; }));
+  std::vector<TransportEvent> events;
+  server.Poll(events);
+  EXPECT_EQ(Numbers(events), std::vector<int>{5});
+}
+
+// A wait woken within its slack of the deadline (the frame's) ends then,
+// with what woke it read, rather than sleeping out the rest.
+TEST_F(KcpOnALoopTest, AWaitWokenWithinItsSlackEndsThenWithWhatWokeItRead) {
+  using namespace std::chrono;
+  RawKcpPeer peer(*loop, server.boundPort());
+  ASSERT_TRUE(peer.Handshake());
+  peer.SendNumber(9);
+  const auto start = steady_clock::now();
+  EXPECT_FALSE(loop->RunUntil(start + seconds(60), nullptr, seconds(60)));
+  EXPECT_LT(steady_clock::now() - start, seconds(30));
+  std::vector<TransportEvent> events;
+  server.Poll(events);
+  EXPECT_EQ(Numbers(events), std::vector<int>{9});
 }
 
 // A socket closed while datagrams wait in it leaves the loop's set: the
