@@ -1,9 +1,5 @@
 #include "network/match/match_server.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -218,11 +214,6 @@ class MatchServer {
     platform::log::Info("match server listening on port {} for {} player(s)", options_.port, data_.players.size());
     // The joins that came before the match, as the match's first.
     manager_->ServeHeldJoins();
-#ifdef __GLIBC__
-    // What building the match freed (its options, the pools' templates,
-    // passing lists) goes back before the match runs for its whole length.
-    malloc_trim(0);
-#endif
     return {};
   }
 
