@@ -248,6 +248,15 @@ void HostedServer::UseConfiguration(const nlohmann::ordered_json& document) {
   serverClient_->heroIds = ids.heroIds;
   if (gamelift_) gamelift_->SetCardIds(ids.unitIds, ids.heroIds);
   configured_ = std::move(content);
+  // From here the match plays a configuration copy (a later one that fails
+  // keeps this one), so the data folder's tables are not played again.
+  auto& data = options_.dataContent->match;
+  data.lobby = {};
+  data.enemies = {};
+  data.rewards = {};
+  data.avatars = {};
+  data.errors = {};
+  options_.dataContent->bots = {};
   platform::log::Info("match content from the configuration copy, version {}: {} units, {} heroes, {} bot decks",
                       configured_->match.lobby.version(), configured_->match.lobby.UnitData().size(),
                       configured_->match.lobby.HeroData().size(), configured_->bots.BotDecks.size());

@@ -140,7 +140,7 @@ std::optional<core::KZEnvironment> EnvironmentNamed(const std::string& name) {
   return std::nullopt;
 }
 
-int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
+int RunHosted(const Args& args, battle::bot::BotMatchContent& content) {
   auto loaded = backend::http::BackendSettings::Load(args.settings.empty() ? args.data + "/backend/settings.json"
                                                                            : args.settings);
   if (!loaded.ok()) {
