@@ -257,6 +257,15 @@ void HostedServer::UseConfiguration(const nlohmann::ordered_json& document) {
   data.avatars = {};
   data.errors = {};
   options_.dataContent->bots = {};
+  // The match content took its own copy of the copy's unit and hero
+  // records; on the server nothing else reads them from the section tables
+  // (the cards and models the writers made from them stay), and the
+  // writers fill them again, whole, before the next copy is applied.
+  auto& tables = serverClient_->tables();
+  tables.UnitData = {};
+  tables.UnitSpecList = {};
+  tables.HeroData = {};
+  tables.HeroSpecList = {};
   platform::log::Info("match content from the configuration copy, version {}: {} units, {} heroes, {} bot decks",
                       configured_->match.lobby.version(), configured_->match.lobby.UnitData().size(),
                       configured_->match.lobby.HeroData().size(), configured_->bots.BotDecks.size());
