@@ -310,6 +310,36 @@ TEST_F(HostedServerTest, ABotMatchPlaysTheConfiguredLeaderBotAndReportsIt) {
   EXPECT_EQ(reports[0]["leaderbot_id"], "lb-7");
 }
 
+// A served configuration the match cannot play (no bot deck) leaves the
+// data folder's content whole (it is released only once a copy plays), and
+// a PvP match plays it to its reports.
+TEST_F(HostedServerTest, ACopyTheMatchCannotPlayLeavesTheDataFolderContentToPlay) {
+  std::ifstream in(test_support::SourcePath("data/lobby/lobby_config.json"));
+  nlohmann::json config = nlohmann::json::parse(in);
+  config["bot_decks"] = nlohmann::json::array();
+  config["version"] = "deckless";
+  std::ofstream(dir / "served_config.json") << config.dump();
+  backend->SetLobbyDocumentFile((dir / "served_config.json").string());
+
+  test_support::SidecarStandIn sidecar;
+  auto server = Server(sidecar.port());
+  WaitForCalls(sidecar, "/ready", 1, 30);
+  ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
+  sidecar.Allocate("gs-5", kTeams, "{}", kPlayerSessions);
+  ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+  auto first = Client("u1", "ps-1");
+  auto second = Client("u2", "ps-2");
+  EXPECT_EQ(first->Wait(180), 0) << first->Output();
+  EXPECT_EQ(second->Wait(60), 0) << second->Output();
+  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  const std::string out = server->Output();
+  EXPECT_EQ(out.find("match content from the configuration copy"), std::string::npos) << out;
+  EXPECT_NE(out.find("match finished"), std::string::npos) << out;
+  // Its players' heroes and units were found: no content was missing.
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+  EXPECT_EQ(Reports("/server/endgame/pvp"), 2u);
+}
+
 // A bot match for a stored player: the match server learns the player's
 // arena, win rate and last bot deck from the local backend's user data. The
 // served configuration offers three decks at the player's 800 trophies: a
