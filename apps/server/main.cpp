@@ -215,8 +215,9 @@ int RunHosted(const Args& args, battle::bot::BotMatchContent& content) {
 // Hands back the main thread's stack pages below this call: reading the
 // data went deeper than the match loop goes, and those pages would stay
 // resident, private to each server. A later call that goes as deep finds
-// them again, zeroed. Nothing when the stack's mapping is not found.
-void ReleaseStackBelowHere() {
+// them again, zeroed. Nothing when the stack's mapping is not found. Never
+// inlined: the caller's frame, its locals included, lies above this one's.
+[[gnu::noinline]] void ReleaseStackBelowHere() {
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   // Four pages below this frame stay, for its own locals and the calls it
