@@ -248,6 +248,24 @@ void HostedServer::UseConfiguration(const nlohmann::ordered_json& document) {
   serverClient_->heroIds = ids.heroIds;
   if (gamelift_) gamelift_->SetCardIds(ids.unitIds, ids.heroIds);
   configured_ = std::move(content);
+  // From here the match plays a configuration copy (a later one that fails
+  // keeps this one), so the data folder's tables are not played again.
+  auto& data = options_.dataContent->match;
+  data.lobby = {};
+  data.enemies = {};
+  data.rewards = {};
+  data.avatars = {};
+  data.errors = {};
+  options_.dataContent->bots = {};
+  // The match content took its own copy of the copy's unit and hero
+  // records; on the server nothing else reads them from the section tables
+  // (the cards and models the writers made from them stay), and the
+  // writers fill them again, whole, before the next copy is applied.
+  auto& tables = serverClient_->tables();
+  tables.UnitData = {};
+  tables.UnitSpecList = {};
+  tables.HeroData = {};
+  tables.HeroSpecList = {};
   platform::log::Info("match content from the configuration copy, version {}: {} units, {} heroes, {} bot decks",
                       configured_->match.lobby.version(), configured_->match.lobby.UnitData().size(),
                       configured_->match.lobby.HeroData().size(), configured_->bots.BotDecks.size());

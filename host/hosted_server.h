@@ -31,8 +31,11 @@ struct HostedServerOptions {
   std::string cacheFolder = ".";               // serverlobbydata.txt and serverlobbyversion.txt
   SessionContent content;
   // The data folder's content: its enemy files, and everything the
-  // configuration copy fails to give.
-  const battle::bot::BotMatchContent* dataContent = nullptr;
+  // configuration copy fails to give. Once a copy is played in its place,
+  // what the copy gives (units, heroes, enemy sections, rewards, bot decks)
+  // is released from it: the match never reads it again, and it would be a
+  // third copy of the tables beside the configuration's and the match's.
+  battle::bot::BotMatchContent* dataContent = nullptr;
 };
 
 class HostedServer final : public network::match::MatchServerHost {

@@ -18,11 +18,14 @@
 // (benchmarks; the default is an hour).
 #include <fmt/format.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -140,7 +143,7 @@ std::optional<core::KZEnvironment> EnvironmentNamed(const std::string& name) {
   return std::nullopt;
 }
 
-int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
+int RunHosted(const Args& args, battle::bot::BotMatchContent& content) {
   auto loaded = backend::http::BackendSettings::Load(args.settings.empty() ? args.data + "/backend/settings.json"
                                                                            : args.settings);
   if (!loaded.ok()) {
@@ -209,6 +212,26 @@ int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
   return server.exitCode();
 }
 
+// Hands back the main thread's stack pages below this call: reading the
+// data went deeper than the match loop goes, and those pages would stay
+// resident, private to each server. A later call that goes as deep finds
+// them again, zeroed. Nothing when the stack's mapping is not found. Never
+// inlined: the caller's frame, its locals included, lies above this one's.
+[[gnu::noinline]] void ReleaseStackBelowHere() {
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  // Four pages below this frame stay, for its own locals and the calls it
+  // still makes.
+  const uintptr_t end = (here & ~(page - 1)) - 4 * page;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.size() < 7 || line.compare(line.size() - 7, 7, "[stack]") != 0) continue;
+    const uintptr_t low = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+    if (low < end && end < here) madvise(reinterpret_cast<void*>(low), end - low, MADV_DONTNEED);
+    return;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,5 +263,6 @@ int main(int argc, char** argv) {
   // match runs for its whole length.
   malloc_trim(0);
 #endif
+  ReleaseStackBelowHere();
   return args.local ? RunLocal(args, content.value()) : RunHosted(args, content.value());
 }

@@ -30,6 +30,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -204,6 +205,7 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::seconds(20));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     double cpu = 0, switches = 0, rss = 0, peak = 0, pss = 0;
+    std::map<std::string, double> byMapping;
     // Mixed: [0] this build's servers, [1] the build before's.
     std::array<double, 2> groupCpu{}, groupSwitches{};
     for (int i = 0; i < k; ++i) {
@@ -216,6 +218,7 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
       const auto [hwm, share] = PeakAndPss(servers[i]->pid());
       peak = std::max(peak, hwm);
       pss += share;
+      for (const auto& [kind, kb] : bench_net::PrivateByMapping(servers[i]->pid())) byMapping[kind] += kb;
     }
     for (auto& s : servers) s->Signal(SIGTERM);
     double worst = 0;
@@ -230,6 +233,8 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     state.counters["rss_per_server_mb"] = rss / k;
     state.counters["peak_rss_per_server_mb"] = peak;
     state.counters["pss_per_server_mb"] = pss / k;
+    // What the private pages hold, kB a server (bench_net::PrivateByMapping).
+    for (const auto& [kind, kb] : byMapping) state.counters["kB " + kind] = kb / k;
     state.counters["worst_frame_p99_ms"] = worst;
     state.counters["servers_per_8_cores_by_cpu"] = cpu > 0 ? 8 / (cpu / k) : 0;
     state.counters["cpu_ms_per_match_second"] = 1000 * cpu / k;

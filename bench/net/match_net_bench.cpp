@@ -317,12 +317,14 @@ void BM_MatchesAtOnce(benchmark::State& state) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double cpu = 0, peak = 0, pss = 0;
     std::array<double, 2> runs{};
+    std::map<std::string, double> byMapping;
     for (int i = 0; i < k; ++i) {
       const auto after = Usage(servers[i]->pid());
       cpu += (after.first - cpuBefore[i]) / wall;
       peak = std::max(peak, after.second);
       pss += Pss(servers[i]->pid());
       runs[static_cast<size_t>(before.empty() ? 0 : i % 2)] += (ThreadRuns(servers[i]->pid()) - runsBefore[i]) / wall;
+      for (const auto& [kind, kb] : bench_net::PrivateByMapping(servers[i]->pid())) byMapping[kind] += kb;
     }
     double worst = 0, longest = 0, work = 0, late = 0;
     const std::regex frames("frame p99 ([0-9.]+) ms, max ([0-9.]+) ms");
@@ -344,6 +346,8 @@ void BM_MatchesAtOnce(benchmark::State& state) {
     state.counters["cpu_per_server_pct"] = 100 * cpu / k;
     state.counters["peak_rss_per_server_mb"] = peak;
     state.counters["pss_per_server_mb"] = pss / k;
+    // What the private pages hold, kB a server (bench_net::PrivateByMapping).
+    for (const auto& [kind, kb] : byMapping) state.counters["kB " + kind] = kb / k;
     state.counters["worst_frame_p99_ms"] = worst;
     state.counters["longest_frame_ms"] = longest;
     // A frame's own work, and how late it started (both 0 from a server that

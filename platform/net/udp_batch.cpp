@@ -6,11 +6,17 @@
 
 namespace platform::net {
 
-UdpBatch::UdpBatch() : in_(kCount), out_(kCount), inHeaders_(kCount), outHeaders_(kCount) {}
+UdpBatch::UdpBatch()
+    : inBytes_(new Bytes[kCount]),
+      outBytes_(new Bytes[kCount]),
+      in_(kCount),
+      out_(kCount),
+      inHeaders_(kCount),
+      outHeaders_(kCount) {}
 
 size_t UdpBatch::Receive(int fd) {
   for (size_t i = 0; i < kCount; ++i) {
-    in_[i].iov = {in_[i].bytes.data(), kMaxDatagram};
+    in_[i].iov = {inBytes_[i].data(), kMaxDatagram};
     inHeaders_[i] = {};
     inHeaders_[i].msg_hdr.msg_name = &in_[i].peer;
     inHeaders_[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
@@ -26,7 +32,7 @@ size_t UdpBatch::Receive(int fd) {
 }
 
 std::span<const uint8_t> UdpBatch::Data(size_t i) const {
-  return {in_[i].bytes.data(), std::min<size_t>(inHeaders_[i].msg_len, kMaxDatagram)};
+  return {inBytes_[i].data(), std::min<size_t>(inHeaders_[i].msg_len, kMaxDatagram)};
 }
 
 UdpBatch::Endpoint UdpBatch::From(size_t i) const {
@@ -43,13 +49,14 @@ bool UdpBatch::Queue(const Endpoint& to, std::span<const std::span<const uint8_t
   if (length > kMaxDatagram) return false;
   if (queued_ == kCount) return false;
   Slot& slot = out_[queued_];
-  uint8_t* at = slot.bytes.data();
+  uint8_t* const bytes = outBytes_[queued_].data();
+  uint8_t* at = bytes;
   for (auto p : parts) {
     if (!p.empty()) std::memcpy(at, p.data(), p.size());
     at += p.size();
   }
   std::memcpy(&slot.peer, to.data(), to.size());
-  slot.iov = {slot.bytes.data(), length};
+  slot.iov = {bytes, length};
   mmsghdr& h = outHeaders_[queued_];
   h = {};
   h.msg_hdr.msg_name = &slot.peer;
@@ -74,7 +81,7 @@ void UdpBatch::Flush(int fd, const std::function<void(const Endpoint&, std::span
         Endpoint e;
         std::memcpy(e.data(), &slot.peer, outHeaders_[sent].msg_hdr.msg_namelen);
         e.resize(outHeaders_[sent].msg_hdr.msg_namelen);
-        wouldBlock(e, {slot.bytes.data(), slot.iov.iov_len});
+        wouldBlock(e, {static_cast<const uint8_t*>(slot.iov.iov_base), slot.iov.iov_len});
       }
     } else {
       ++sent;  // refused for good: lost, as a plain send would lose it

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -46,10 +47,15 @@ class UdpBatch {
 
  private:
   struct Slot {
-    std::array<uint8_t, kMaxDatagram> bytes;
     sockaddr_storage peer;
     iovec iov;
   };
+  // The datagrams' bytes apart from their addresses, and left unwritten when
+  // made: a page of them becomes resident only once a datagram lands in it,
+  // and a server's batches seldom hold more than a few (so most of the
+  // 2 x 47 kB is never touched).
+  using Bytes = std::array<uint8_t, kMaxDatagram>;
+  std::unique_ptr<Bytes[]> inBytes_, outBytes_;
   std::vector<Slot> in_, out_;
   std::vector<mmsghdr> inHeaders_, outHeaders_;
   size_t received_ = 0, queued_ = 0;

@@ -111,6 +111,23 @@ class HostedServerTest : public ::testing::Test {
     return server->Output();
   }
 
+  // A session of u1 and u2 with `properties` placed on a hosted server and
+  // played to its end by the scripted clients; the server's output.
+  std::string PlayPairSession(test_support::SidecarStandIn& sidecar, const std::string& gameId,
+                              const std::string& properties) {
+    auto server = Server(sidecar.port());
+    WaitForCalls(sidecar, "/ready", 1, 30);
+    EXPECT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
+    sidecar.Allocate(gameId, kTeams, properties, kPlayerSessions);
+    EXPECT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+    auto first = Client("u1", "ps-1");
+    auto second = Client("u2", "ps-2");
+    EXPECT_EQ(first->Wait(180), 0) << first->Output();
+    EXPECT_EQ(second->Wait(60), 0) << second->Output();
+    EXPECT_EQ(server->Wait(60), 0) << server->Output();
+    return server->Output();
+  }
+
   // The files among `names` that process `pid` maps, one a line.
   static std::string MappedLibraries(int pid, const std::vector<std::string>& names) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
@@ -193,23 +210,14 @@ TEST_F(HostedServerTest, ReadyAllocatedPlayedReportedAndShutDown) {
 // the wave reached, its quest values and its kills.
 TEST_F(HostedServerTest, ACoopSessionOfTwoPlaysFromTheCountdownAndReportsEachPartner) {
   test_support::SidecarStandIn sidecar;
-  auto server = Server(sidecar.port());
-  WaitForCalls(sidecar, "/ready", 1, 30);
-  ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
-  sidecar.Allocate("gs-5", kTeams, R"({"game_mode": "coop"})", kPlayerSessions);
-  ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
-  auto first = Client("u1", "ps-1");
-  auto second = Client("u2", "ps-2");
-  EXPECT_EQ(first->Wait(180), 0) << first->Output();
-  EXPECT_EQ(second->Wait(60), 0) << second->Output();
-  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  const std::string out = PlayPairSession(sidecar, "gs-5", R"({"game_mode": "coop"})");
   EXPECT_EQ(sidecar.Count("/shutdown"), 1u);
   std::vector<nlohmann::json> reports;
   for (const auto& r : backend->ServerReports()) {
     auto j = nlohmann::json::parse(r);
     if (j["route"] == "/api/user/server/endgame/coop") reports.push_back(j["body"]);
   }
-  ASSERT_EQ(reports.size(), 2u) << server->Output();
+  ASSERT_EQ(reports.size(), 2u) << out;
   EXPECT_EQ(Reports("/server/endgame/pvp"), 0u);
   std::vector<std::string> users;
   for (const auto& body : reports) {
@@ -308,6 +316,26 @@ TEST_F(HostedServerTest, ABotMatchPlaysTheConfiguredLeaderBotAndReportsIt) {
   }
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0]["leaderbot_id"], "lb-7");
+}
+
+// A served configuration the match cannot play (no bot deck) leaves the
+// data folder's content whole (it is released only once a copy plays), and
+// a PvP match plays it to its reports.
+TEST_F(HostedServerTest, ACopyTheMatchCannotPlayLeavesTheDataFolderContentToPlay) {
+  std::ifstream in(test_support::SourcePath("data/lobby/lobby_config.json"));
+  nlohmann::json config = nlohmann::json::parse(in);
+  config["bot_decks"] = nlohmann::json::array();
+  config["version"] = "deckless";
+  std::ofstream(dir / "served_config.json") << config.dump();
+  backend->SetLobbyDocumentFile((dir / "served_config.json").string());
+
+  test_support::SidecarStandIn sidecar;
+  const std::string out = PlayPairSession(sidecar, "gs-6", "{}");
+  EXPECT_EQ(out.find("match content from the configuration copy"), std::string::npos) << out;
+  EXPECT_NE(out.find("match finished"), std::string::npos) << out;
+  // Its players' heroes and units were found: no content was missing.
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+  EXPECT_EQ(Reports("/server/endgame/pvp"), 2u);
 }
 
 // A bot match for a stored player: the match server learns the player's
