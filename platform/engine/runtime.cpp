@@ -345,6 +345,11 @@ int64_t Behaviour::updatePassFrame() const {
 
 void Runtime::Impl::LateUpdatePass() { RunPass(lateUpdateList, "LateUpdate"); }
 
+namespace {
+// How many entries ahead a pass asks for the behaviour it will call.
+constexpr ptrdiff_t kPassLookAhead = 2;
+}  // namespace
+
 void Runtime::Impl::RunPass(PassList& list, const char* what) {
   list.running = true;
   list.next = 0;
@@ -361,6 +366,8 @@ void Runtime::Impl::RunPass(PassList& list, const char* what) {
         const PassEntry* const end = list.entries.data() + list.entries.size();
         bool edited = false;
         while (p != end) {
+          // The behaviours lie apart in memory: ask for a later one ahead.
+          if (end - p > kPassLookAhead) __builtin_prefetch(&p[kPassLookAhead].behaviour->enableDelivered_);
           const PassEntry e = *p++;
           if (!e.behaviour->enableDelivered_) continue;
           list.cursor = p;
