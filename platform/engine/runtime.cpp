@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <thread>
@@ -367,7 +368,14 @@ void Runtime::Impl::RunPass(PassList& list, const char* what) {
         bool edited = false;
         while (p != end) {
           // The behaviours lie apart in memory: ask for a later one ahead.
-          if (end - p > kPassLookAhead) __builtin_prefetch(&p[kPassLookAhead].behaviour->enableDelivered_);
+          if (end - p > kPassLookAhead) {
+            // Its enabled flag, and the line after it, where a behaviour's
+            // own fields begin (an address only: a small behaviour ends
+            // before it).
+            const auto later = reinterpret_cast<uintptr_t>(&p[kPassLookAhead].behaviour->enableDelivered_);
+            __builtin_prefetch(reinterpret_cast<const void*>(later));
+            __builtin_prefetch(reinterpret_cast<const void*>(later + 64));
+          }
           const PassEntry e = *p++;
           if (!e.behaviour->enableDelivered_) continue;
           list.cursor = p;
