@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <thread>
@@ -345,6 +346,11 @@ int64_t Behaviour::updatePassFrame() const {
 
 void Runtime::Impl::LateUpdatePass() { RunPass(lateUpdateList, "LateUpdate"); }
 
+namespace {
+// How many entries ahead a pass asks for the behaviour it will call.
+constexpr ptrdiff_t kPassLookAhead = 2;
+}  // namespace
+
 void Runtime::Impl::RunPass(PassList& list, const char* what) {
   list.running = true;
   list.next = 0;
@@ -361,6 +367,15 @@ void Runtime::Impl::RunPass(PassList& list, const char* what) {
         const PassEntry* const end = list.entries.data() + list.entries.size();
         bool edited = false;
         while (p != end) {
+          // The behaviours lie apart in memory: ask for a later one ahead.
+          if (end - p > kPassLookAhead) {
+            // Its enabled flag, and the line after it, where a behaviour's
+            // own fields begin (an address only: a small behaviour ends
+            // before it).
+            const auto later = reinterpret_cast<uintptr_t>(&p[kPassLookAhead].behaviour->enableDelivered_);
+            __builtin_prefetch(reinterpret_cast<const void*>(later));
+            __builtin_prefetch(reinterpret_cast<const void*>(later + 64));
+          }
           const PassEntry e = *p++;
           if (!e.behaviour->enableDelivered_) continue;
           list.cursor = p;

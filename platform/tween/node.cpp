@@ -14,6 +14,8 @@
 
 namespace platform::tween::detail {
 
+void Drop(Counted* state) noexcept { delete static_cast<Node*>(state); }
+
 double Node::TotalDuration() const {
   if (loops < 0) return std::numeric_limits<double>::infinity();
   return duration * std::max(loops, 1);
@@ -345,7 +347,7 @@ void Node::SetPlaying(bool p) {
 
 // ---- sequences -------------------------------------------------------------
 
-void SequenceNode::Add(double at, std::shared_ptr<Node> child) {
+void SequenceNode::Add(double at, NodeRef child) {
   const double length = child->PlacedLength();
   auto pos = std::upper_bound(children.begin(), children.end(), at,
                               [](double a, const Child& c) { return a < c.at; });

@@ -54,7 +54,7 @@ struct StepFlags {
 };
 static_assert(sizeof(StepFlags) == sizeof(uint64_t));
 
-class Node : public StepFlags {
+class Node : public Counted, public StepFlags {
  public:
   [[gnu::always_inline]] Node() = default;
   [[gnu::always_inline]] virtual ~Node() = default;
@@ -285,7 +285,7 @@ class Node : public StepFlags {
   TweenId id;
   // The runner's hold on the tween while one of its lists has it (a plain
   // pointer there): from Enlist until the sweep that takes it out.
-  std::shared_ptr<Node> listed;
+  NodeRef listed;
 
  private:
   bool Fire(std::function<void()> Callbacks::*which, uint32_t g);
@@ -323,7 +323,7 @@ class SequenceNode final : public Node {
     double at;
     // at + the child's placed length: where its span ends.
     double end;
-    std::shared_ptr<Node> node;
+    NodeRef node;
   };
 
   SequenceNode() { kind = Kind::Sequence; }
@@ -338,7 +338,7 @@ class SequenceNode final : public Node {
   void AbandonChildren() override;
   void BumpChildren() override;
 
-  void Add(double at, std::shared_ptr<Node> child);
+  void Add(double at, NodeRef child);
   int KillNestedTarget(const void* target);
 
   // Render's every case but a forward one inside the span, kept out of line
@@ -398,5 +398,10 @@ class CallNode final : public Node {
   }
   std::function<void()> fn;
 };
+
+inline NodeRef::NodeRef(Node* node) noexcept : p_(node) {
+  if (p_) ++p_->refs;
+}
+inline Node* NodeRef::get() const noexcept { return static_cast<Node*>(p_); }
 
 }  // namespace platform::tween::detail

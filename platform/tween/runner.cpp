@@ -366,10 +366,28 @@ void Setup(Node& n, float duration, Ease ease) {
 
 // A delayed call of `seconds` running `fn`, built afresh in the memory of
 // `n`, a call that nothing else holds (so nobody can tell it from a new one).
+// Its holders' count stays.
 [[gnu::always_inline]] inline void RebuildCall(detail::CallNode& n, float seconds, std::function<void()>&& fn) {
+  const uint32_t refs = n.refs;
   std::destroy_at(&n);
   std::construct_at(&n, std::move(fn));
+  n.refs = refs;
   Setup(n, seconds, Ease::Linear);
+}
+
+// A new tween of kind N with its first hold, seen as N while it is set up.
+template <class N>
+struct Made {
+  N* node;
+  detail::NodeRef ref;
+  N* operator->() const { return node; }
+  N& operator*() const { return *node; }
+  operator detail::NodeRef() && { return std::move(ref); }
+};
+template <class N, class... Args>
+Made<N> MakeNode(Args&&... args) {
+  N* n = new N(std::forward<Args>(args)...);
+  return Made<N>{n, detail::NodeRef(n)};
 }
 
 }  // namespace
@@ -389,7 +407,7 @@ TweenRunner::~TweenRunner() {
              [](const Node* a, const Node* b) { return a->order < b->order; });
   all.insert(all.end(), pending.begin(), pending.end());
   // The lists' holds go only after every tween was abandoned.
-  std::vector<std::shared_ptr<Node>> holds;
+  std::vector<detail::NodeRef> holds;
   holds.reserve(all.size());
   for (Node* n : all) {
     n->Abandon();
@@ -604,7 +622,7 @@ void TweenRunner::Sweep() {
   pending_.clear();
   // Freed last: a capture's destructor may call back into the runner.
   for (size_t i = 0; i < dead_.size(); ++i) {
-    std::shared_ptr<Node>& n = dead_[i];
+    detail::NodeRef& n = dead_[i];
     n->Release();
     // No handle left: nobody can tell a call built in its memory from a
     // newly allocated one.
@@ -613,14 +631,14 @@ void TweenRunner::Sweep() {
   dead_.clear();
 }
 
-void TweenRunner::Enlist(const std::shared_ptr<Node>& node) {
+void TweenRunner::Enlist(const detail::NodeRef& node) {
   node->runner = this;
   node->order = nextOrder_++;
   node->listed = node;
   (updating_ ? pending_ : active_[KindIndex(node->updateKind)]).push_back(node.get());
 }
 
-Tween TweenRunner::Adopt(std::shared_ptr<Node> node) {
+Tween TweenRunner::Adopt(detail::NodeRef node) {
   Enlist(node);
   return Tween(std::move(node));
 }
@@ -629,33 +647,33 @@ namespace {
 // A new tween of kind N, bound to the caller's std::functions or to an
 // Access.
 template <class N, class... Binding>
-std::shared_ptr<N> MakeBound(float duration, Ease ease, Binding&&... binding) {
-  auto n = std::make_shared<N>();
+Made<N> MakeBound(float duration, Ease ease, Binding&&... binding) {
+  auto n = MakeNode<N>();
   Setup(*n, duration, ease);
   n->Bind(std::forward<Binding>(binding)...);
   return n;
 }
 
 template <class T>
-std::shared_ptr<ValueNode<T>> Ending(std::shared_ptr<ValueNode<T>> n, T end) {
+Made<ValueNode<T>> Ending(Made<ValueNode<T>> n, T end) {
   n->end = end;
   return n;
 }
 
-std::shared_ptr<RotationNode> Turning(std::shared_ptr<RotationNode> n, Vector3 euler, RotationPath path) {
+Made<RotationNode> Turning(Made<RotationNode> n, Vector3 euler, RotationPath path) {
   n->euler = euler;
   n->path = path;
   return n;
 }
 
-std::shared_ptr<PunchNode> Punching(std::shared_ptr<PunchNode> n, Vector3 punch, int vibrato, float elasticity) {
+Made<PunchNode> Punching(Made<PunchNode> n, Vector3 punch, int vibrato, float elasticity) {
   n->punch = punch;
   n->vibrato = std::max(vibrato, 0);
   n->elasticity = std::clamp(elasticity, 0.0f, 1.0f);
   return n;
 }
 
-std::shared_ptr<ShakeNode> Shaking(std::shared_ptr<ShakeNode> n, Vector3 strength, ShakeSettings settings,
+Made<ShakeNode> Shaking(Made<ShakeNode> n, Vector3 strength, ShakeSettings settings,
                                    uint32_t serial) {
   n->strength = strength;
   n->settings = settings;
@@ -665,14 +683,14 @@ std::shared_ptr<ShakeNode> Shaking(std::shared_ptr<ShakeNode> n, Vector3 strengt
   return n;
 }
 
-std::shared_ptr<JumpNode> Jumping(std::shared_ptr<JumpNode> n, Vector3 end, float power, int jumps) {
+Made<JumpNode> Jumping(Made<JumpNode> n, Vector3 end, float power, int jumps) {
   n->end = end;
   n->power = power;
   n->jumps = std::max(jumps, 1);
   return n;
 }
 
-std::shared_ptr<PathNode> Walking(std::shared_ptr<PathNode> n, std::vector<Vector3> points, int resolution) {
+Made<PathNode> Walking(Made<PathNode> n, std::vector<Vector3> points, int resolution) {
   n->waypoints = std::move(points);
   n->resolution = std::clamp(resolution, 1, 1000);
   return n;
@@ -771,13 +789,13 @@ Tween TweenRunner::Path(Access<Vector3> access, std::vector<Vector3> points, flo
   return Adopt(Walking(MakeBound<PathNode>(duration, defaultEase_, access), std::move(points), resolution));
 }
 
-std::shared_ptr<Node> TweenRunner::MakeCall(float seconds, std::function<void()> fn) {
+detail::NodeRef TweenRunner::MakeCall(float seconds, std::function<void()> fn) {
   if (spareCalls_.empty()) {
-    auto n = std::make_shared<detail::CallNode>(std::move(fn));
+    auto n = MakeNode<detail::CallNode>(std::move(fn));
     Setup(*n, seconds, Ease::Linear);
-    return n;
+    return std::move(n.ref);
   }
-  std::shared_ptr<Node> n = std::move(spareCalls_.back());
+  detail::NodeRef n = std::move(spareCalls_.back());
   spareCalls_.pop_back();
   RebuildCall(static_cast<detail::CallNode&>(*n), seconds, std::move(fn));
   return n;
@@ -789,7 +807,7 @@ Tween TweenRunner::DelayedCall(float seconds, std::function<void()> fn) {
 
 void TweenRunner::Rearm(Tween& call, float seconds, std::function<void()> fn) {
   call.Kill();
-  const std::shared_ptr<Node>& held = call.node_;
+  const detail::NodeRef& held = call.node_;
   // Held by nothing else, so out of every list (a live tween is in one,
   // a dead one until the sweep after its death) and out of any sequence
   // (one holds its children); its functions went at that sweep. Nobody
@@ -803,10 +821,10 @@ void TweenRunner::Rearm(Tween& call, float seconds, std::function<void()> fn) {
 }
 
 Sequence TweenRunner::NewSequence() {
-  auto n = std::make_shared<SequenceNode>();
+  auto n = MakeNode<SequenceNode>();
   Setup(*n, 0, Ease::Linear);
-  Enlist(n);
-  return Sequence(std::move(n));
+  Enlist(n.ref);
+  return Sequence(std::move(n.ref));
 }
 
 // ---- kills and queries -----------------------------------------------------

@@ -170,15 +170,15 @@ class TweenRunner {
   Ease DefaultEase() const { return defaultEase_; }
 
  private:
-  Tween Adopt(std::shared_ptr<detail::Node> node);
+  Tween Adopt(detail::NodeRef node);
   // Gives a new tween its rank and a place in the lists (pending while a
   // pass runs).
-  void Enlist(const std::shared_ptr<detail::Node>& node);
+  void Enlist(const detail::NodeRef& node);
   template <class Fn>
   int KillWhere(Fn&& match, bool complete);
   // A new delayed call of `seconds` running `fn`, built in a spare one's
   // memory when there is one; not yet enlisted.
-  std::shared_ptr<detail::Node> MakeCall(float seconds, std::function<void()> fn);
+  detail::NodeRef MakeCall(float seconds, std::function<void()> fn);
 
   // Moves pending tweens in, drops dead ones and those a sequence took, and
   // puts tweens whose update kind changed into the other list; runs after a
@@ -217,12 +217,12 @@ class TweenRunner {
   std::vector<detail::Node*> active_[2];
   std::vector<detail::Node*> pending_;
   // Reused by Sweep, so a sweep allocates nothing once warm.
-  std::vector<std::shared_ptr<detail::Node>> dead_;
+  std::vector<detail::NodeRef> dead_;
   std::vector<detail::Node*> moved_;
   // Delayed calls that died, were swept and were held by nothing else: a new
   // delayed call is built in one of these before anything is allocated (a
   // unit's shot timer, armed again from its own call, dies at every shot).
-  std::vector<std::shared_ptr<detail::Node>> spareCalls_;
+  std::vector<detail::NodeRef> spareCalls_;
   uint64_t nextOrder_ = 0;
   // A tween died, joined a sequence or changed its update kind since the
   // last sweep.

@@ -22,7 +22,7 @@ namespace {
 const TweenId kNoId;
 
 // Controls act only on tweens that run on their own.
-Node* Own(const std::shared_ptr<Node>& n) {
+Node* Own(const detail::NodeRef& n) {
   return (n && n->alive && !n->parent) ? n.get() : nullptr;
 }
 
@@ -235,14 +235,14 @@ Tween& Tween::SetRelative(bool relative) {
 // ---- sequences -------------------------------------------------------------
 
 namespace {
-SequenceNode* AsSequence(const std::shared_ptr<Node>& n) {
+SequenceNode* AsSequence(const detail::NodeRef& n) {
   return n && n->IsSequence() ? static_cast<SequenceNode*>(n.get()) : nullptr;
 }
 }  // namespace
 
 void Sequence::Place(double at, const TweenRef& t, bool updatesJoinPoint) {
   SequenceNode* seq = AsSequence(node_);
-  const std::shared_ptr<Node>& child = t.node_;
+  const detail::NodeRef& child = t.node_;
   if (!seq || !child || !seq->alive || seq->captured || !child->alive) return;
   if (!std::isfinite(at)) return;  // a place no clock reaches
   if (child->parent || child->captured || child->runner != seq->runner) return;
@@ -291,7 +291,8 @@ Sequence& Sequence::AppendCallback(std::function<void()> fn) {
 Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
   SequenceNode* seq = AsSequence(node_);
   if (!seq || !seq->alive || seq->captured || !fn || !std::isfinite(atSeconds)) return *this;
-  auto call = std::make_shared<detail::CallNode>();
+  detail::CallNode* call = new detail::CallNode();
+  detail::NodeRef held(call);
   call->runner = seq->runner;
   call->parent = seq;
   call->SetLane();
@@ -299,7 +300,7 @@ Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
   call->ease = Ease::Linear;
   call->EaseChanged();
   call->delayDone = true;
-  seq->Add(std::max<double>(atSeconds, 0.0), std::move(call));
+  seq->Add(std::max<double>(atSeconds, 0.0), std::move(held));
   seq->lastAt = std::max<double>(atSeconds, 0.0);
   return *this;
 }

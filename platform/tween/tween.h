@@ -12,6 +12,7 @@
 // delay, time scale, interval or sequence position is ignored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,7 +52,60 @@ class TweenId {
 
 namespace detail {
 class Node;
-}
+
+// The count of a tween's holders: its handles, its runner's list while it
+// is listed, and its sequence. Tweens are main-thread only, so the count is
+// a plain one; it comes first in a tween's state, where a handle's copy
+// reaches it without the state's layout.
+struct Counted {
+  uint32_t refs = 0;
+};
+// Destroys the tween whose last holder went.
+void Drop(Counted* state) noexcept;
+
+// A hold on a tween's state, as a shared pointer would be but without its
+// atomic count.
+class NodeRef {
+ public:
+  NodeRef() = default;
+  NodeRef(std::nullptr_t) {}
+  // The first hold on a new tween (node.h).
+  explicit NodeRef(Node* node) noexcept;
+  NodeRef(const NodeRef& o) noexcept : p_(o.p_) {
+    if (p_) ++p_->refs;
+  }
+  NodeRef(NodeRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  NodeRef& operator=(const NodeRef& o) noexcept {
+    NodeRef(o).swap(*this);
+    return *this;
+  }
+  NodeRef& operator=(NodeRef&& o) noexcept {
+    NodeRef(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~NodeRef() {
+    if (p_ && --p_->refs == 0) Drop(p_);
+  }
+  void swap(NodeRef& o) noexcept {
+    Counted* t = p_;
+    p_ = o.p_;
+    o.p_ = t;
+  }
+  // The old hold goes after this one is empty, as a shared pointer's would.
+  void reset() noexcept { NodeRef().swap(*this); }
+  explicit operator bool() const { return p_ != nullptr; }
+  uint32_t use_count() const { return p_ ? p_->refs : 0; }
+  // node.h: they need the state's type.
+  Node* get() const noexcept;
+  Node* operator->() const noexcept { return get(); }
+  Node& operator*() const noexcept { return *get(); }
+  bool operator==(const NodeRef& o) const { return p_ == o.p_; }
+  bool operator==(std::nullptr_t) const { return p_ == nullptr; }
+
+ private:
+  Counted* p_ = nullptr;
+};
+}  // namespace detail
 class TweenRunner;
 class Sequence;
 
@@ -118,7 +172,7 @@ class TweenRef {
   bool operator==(const TweenRef& o) const { return node_ == o.node_; }
 
  protected:
-  explicit TweenRef(std::shared_ptr<detail::Node> node) : node_(std::move(node)) {}
+  explicit TweenRef(detail::NodeRef node) : node_(std::move(node)) {}
 
   void SetEaseImpl(Ease ease, float param, float period);
   void SetEaseCurveImpl(EaseCurve curve);
@@ -133,7 +187,7 @@ class TweenRef {
   enum class Event { Start, Play, Pause, Update, StepComplete, Complete, Kill };
   void SetCallbackImpl(Event event, std::function<void()> fn);
 
-  std::shared_ptr<detail::Node> node_;
+  detail::NodeRef node_;
   friend class TweenRunner;
   friend class Sequence;
 };
@@ -187,7 +241,7 @@ class TweenControl : public TweenRef {
   Self& self() { return static_cast<Self&>(*this); }
 
  protected:
-  explicit TweenControl(std::shared_ptr<detail::Node> node) : TweenRef(std::move(node)) {}
+  explicit TweenControl(detail::NodeRef node) : TweenRef(std::move(node)) {}
 };
 
 // A single tween (value tween, shake, punch, jump, path, rotation or delayed
@@ -203,7 +257,7 @@ class Tween : public TweenControl<Tween> {
   Tween& SetRelative(bool relative = true);
 
  private:
-  explicit Tween(std::shared_ptr<detail::Node> node) : TweenControl<Tween>(std::move(node)) {}
+  explicit Tween(detail::NodeRef node) : TweenControl<Tween>(std::move(node)) {}
   friend class TweenRunner;
 };
 
@@ -234,7 +288,7 @@ class Sequence : public TweenControl<Sequence> {
   Sequence& InsertCallback(float atSeconds, std::function<void()> fn);
 
  private:
-  explicit Sequence(std::shared_ptr<detail::Node> node) : TweenControl<Sequence>(std::move(node)) {}
+  explicit Sequence(detail::NodeRef node) : TweenControl<Sequence>(std::move(node)) {}
   void Place(double at, const TweenRef& t, bool updatesJoinPoint);
   friend class TweenRunner;
 };

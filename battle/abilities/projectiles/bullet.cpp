@@ -138,6 +138,13 @@ class BulletFlights final : public platform::engine::Behaviour {
         if (due == 0) break;
         const int i = std::countr_zero(due);
         ahead = ~uint64_t{1} << i;
+        // The bullets lie apart in memory: ask for the next one due in this
+        // word while this one flies.
+        if (const uint64_t later = due & (due - 1)) {
+          const Bullet* next = made_[w * 64 + static_cast<size_t>(std::countr_zero(later))];
+          __builtin_prefetch(&next->recyclePending_);
+          __builtin_prefetch(&next->adapter_);
+        }
         // As the update pass: a throw is told and the next one called.
         Bullet& b = *made_[w * 64 + static_cast<size_t>(i)];
         platform::engine::GuardedCall("Update", [&b] { b.Bullet::Update(); });
