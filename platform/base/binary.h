@@ -118,6 +118,14 @@ class BinaryReader {
     pos_ += n;
     return b;
   }
+  // The next n bytes, in place; fails when fewer are left.
+  std::span<const uint8_t> ReadSpan(size_t n) {
+    if (!ok()) return {};
+    if (n > in_.size() - pos_) { Fail("bytes past end"); return {}; }
+    std::span<const uint8_t> b = in_.subspan(pos_, n);
+    pos_ += n;
+    return b;
+  }
   template <class T, class F>
   std::optional<T> ReadOptional(F&& readValue) {
     if (!ReadBool()) return std::nullopt;

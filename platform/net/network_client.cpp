@@ -237,7 +237,8 @@ bool NetworkClient::OnDespawn(NetworkReader& r) {
 }
 
 // A frame's state message (NetworkServer::BeginStates): each object's
-// entry is applied in turn, as its own message was. An entry that does not
+// entry is applied in turn, as its own message was. An entry for an object
+// this client does not show is passed over by its length; one that does not
 // read fails the message there: what came before it stays applied, nothing
 // of it or after it is.
 bool NetworkClient::OnState(NetworkReader& r) {
@@ -259,15 +260,16 @@ bool NetworkClient::OnState(NetworkReader& r) {
       r.Fail("object id out of range");
       return false;
     }
+    const std::span<const uint8_t> changes = r.ReadSpan(r.ReadVarUIntAtMost(r.remaining()));
+    if (!r.ok()) return false;
     NetworkIdentity* identity = FindSpawned(static_cast<uint32_t>(netId));
     if (!identity) {
-      // Its changes cannot be read without the object, so neither can the
-      // entries after them.
-      platform::log::Warn("client: state for unknown object {}; the message's last {} bytes dropped", netId,
-                          r.remaining());
-      return true;
+      platform::log::Debug("client: state for unknown object {}; dropped", netId);
+      continue;
     }
-    if (!identity->StageDelta(r)) {
+    NetworkReader entry(changes);
+    if (!identity->StageDelta(entry) || !entry.AtEnd()) {
+      r.Fail(entry.ok() ? "bytes after the changes" : entry.error());
       identity->DiscardStaged();
       return false;
     }

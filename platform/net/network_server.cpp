@@ -330,8 +330,10 @@ bool NetworkServer::RemoteReaderReady() const {
 
 // A state message: its id, then for each object, in the order they changed,
 // the distance of its id from the entry's before (the first from 0; zigzag,
-// so a step back costs as little as one forward), then its changes. The
-// objects of a message all go to every ready remote client.
+// so a step back costs as little as one forward), the length of its changes
+// and the changes. The length lets a client that could not show an object
+// pass over its changes and read the others'. The objects of a message all
+// go to every ready remote client.
 void NetworkServer::BeginStates() {
   stateWriter_.Clear();
   stateWriter_.WriteUInt16(MessageIdOf(protocol::STATE));
@@ -351,12 +353,14 @@ void NetworkServer::AddState(NetworkIdentity& identity) {
   uint64_t step = ZigZag(static_cast<int64_t>(netId) - static_cast<int64_t>(lastStateId_));
   // A message over the limit would not be sent: the changes so far go, and
   // this object starts the next message.
-  if (statesWritten_ > 0 && stateWriter_.size() + VarSize(step) + entryWriter_.size() > MAX_MESSAGE_SIZE) {
+  const size_t length = entryWriter_.size();
+  if (statesWritten_ > 0 && stateWriter_.size() + VarSize(step) + VarSize(length) + length > MAX_MESSAGE_SIZE) {
     SendStates();
     BeginStates();
     step = ZigZag(static_cast<int64_t>(netId));
   }
   stateWriter_.WriteVarUInt(step);
+  stateWriter_.WriteVarUInt(length);
   stateWriter_.WriteRaw(entryWriter_.span());
   lastStateId_ = netId;
   ++statesWritten_;

@@ -136,6 +136,7 @@ class NetworkReader {
   uint64_t ReadVarUIntAtMost(uint64_t maxValue);
   std::string ReadString(size_t maxLength = MAX_MESSAGE_SIZE) { return r_.ReadString(maxLength); }
   std::vector<uint8_t> ReadBytes(size_t maxLength = MAX_MESSAGE_SIZE) { return r_.ReadBytes(maxLength); }
+  std::span<const uint8_t> ReadSpan(size_t n) { return r_.ReadSpan(n); }
 
   template <class T>
   T Read() { return NetSerializer<T>::Read(*this); }

@@ -212,14 +212,15 @@ TEST_F(NetworkTest, EqualWriteSendsNothing) {
 }
 
 // A state message carries the header (message id, the object's id step,
-// the changed members: an object of one behaviour has no behaviour mask)
+// the length of its changes, the changed members: an object of one
+// behaviour has no behaviour mask)
 // and then only the members changed since the last one, in member order; a
 // list's changes go once.
 TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
   ASSERT_TRUE(h.ConnectAll());
   Board* board = SpawnBoard();
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 2 + 1 + 1;
+  constexpr int64_t kHeader = 2 + 1 + 1 + 1;
   struct Case {
     const char* what;
     std::function<void()> change;
@@ -284,7 +285,7 @@ TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
     return go->GetComponent<Wide>();
   });
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 2 + 1;  // message id, net id step
+  constexpr int64_t kHeader = 2 + 1 + 1;  // message id, net id step, length
   struct Case {
     const char* what;
     std::vector<int> members;
@@ -476,7 +477,7 @@ TEST_F(NetworkTest, ChangesWithNoClientReadyAreClearedUnsent) {
   h.Step();
   const auto after = h.serverTransport().stats();
   EXPECT_EQ(after.totalMessages() - before.totalMessages(), 1);
-  EXPECT_EQ(after.totalBytes() - before.totalBytes(), (2 + 1 + 1) + 1 + (1 + 3));
+  EXPECT_EQ(after.totalBytes() - before.totalBytes(), (2 + 1 + 1 + 1) + 1 + (1 + 3));
   EXPECT_EQ(copy->events, std::vector<std::string>{"units 2@0 4>2"});
 }
 
@@ -1011,16 +1012,34 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   Board* other = BoardOf(net.client().FindSpawned(7));
   ASSERT_NE(other, nullptr);
 
-  // A state message's objects are taken in turn: one that does not read
-  // refuses the message there, and those before it stay taken, nothing of
-  // it or after it is.
-  auto step = [](NetworkWriter& w, int64_t by) {
+  // A state message's objects are taken in turn, each after its id step and
+  // the length of its changes: one the client does not show is passed over,
+  // one that does not read refuses the message there, and those before it
+  // stay taken, nothing of it or after it is.
+  auto entry = [](NetworkWriter& w, int64_t by, const std::function<void(NetworkWriter&)>& changes) {
     w.WriteVarUInt(by >= 0 ? static_cast<uint64_t>(by) << 1 : (static_cast<uint64_t>(-by) << 1) - 1);
+    NetworkWriter body;
+    changes(body);
+    w.WriteVarUInt(body.size());
+    w.WriteRaw(body.span());
   };
-  auto mana = [](NetworkWriter& w, int32_t value) {
-    w.WriteVarUInt(0 << 2 | 2);  // one member: mana
-    w.WriteVarUInt(static_cast<uint64_t>(value) << 1);
+  auto mana = [](int32_t value) {
+    return [value](NetworkWriter& w) {
+      w.WriteVarUInt(0 << 2 | 2);  // one member: mana
+      w.WriteVarUInt(static_cast<uint64_t>(value) << 1);
+    };
   };
+  // An object this client does not show (its spawn failed, say) costs only
+  // its own changes: the entries after it are taken.
+  {
+    NetworkWriter state;
+    state.WriteUInt16(MessageIdOf(protocol::STATE));
+    entry(state, 6, mana(55));  // object 6 is not shown
+    entry(state, 1, mana(21));
+    send(state);
+    EXPECT_EQ(other->mana.Get(), 21);
+    EXPECT_EQ(net.client().connection()->malformedCount(), 1);
+  }
   // Each case but the last starts with a good change of object 7's mana.
   struct Case {
     const char* what;
@@ -1029,37 +1048,44 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   const Case cases[] = {
       {"the second object's second list change is out of range",
        [&](NetworkWriter& w) {
-         step(w, -2);
-         w.WriteVarUInt(0 << 2 | 3);  // mana and units
-         w.WriteVarUInt(198);
-         w.WriteVarUInt(2);
-         w.WriteVarUInt(static_cast<uint8_t>(SyncListOp::Add));
-         Unit{3, 3}.Serialize(w);
-         w.WriteVarUInt(5 << 3 | static_cast<uint8_t>(SyncListOp::RemoveAt));
-         step(w, 2);
-         mana(w, 77);
+         entry(w, -2, [](NetworkWriter& b) {
+           b.WriteVarUInt(0 << 2 | 3);  // mana and units
+           b.WriteVarUInt(198);
+           b.WriteVarUInt(2);
+           b.WriteVarUInt(static_cast<uint8_t>(SyncListOp::Add));
+           Unit{3, 3}.Serialize(b);
+           b.WriteVarUInt(5 << 3 | static_cast<uint8_t>(SyncListOp::RemoveAt));
+         });
+         entry(w, 2, mana(77));
        }},
-      {"an id step below the first id",
-       [&](NetworkWriter& w) {
-         step(w, -7);
-         mana(w, 99);
-       }},
-      {"an id step past the largest id",
-       [&](NetworkWriter& w) {
-         step(w, int64_t{UINT32_MAX});
-         mana(w, 99);
-       }},
+      {"an id step below the first id", [&](NetworkWriter& w) { entry(w, -7, mana(99)); }},
+      {"an id step past the largest id", [&](NetworkWriter& w) { entry(w, int64_t{UINT32_MAX}, mana(99)); }},
       {"a member the object lacks",
        [&](NetworkWriter& w) {
-         step(w, -2);
-         w.WriteVarUInt(2 << 2 | 3);  // members 2 and 3 of three
-         w.WriteVarUInt(0);
+         entry(w, -2, [](NetworkWriter& b) {
+           b.WriteVarUInt(2 << 2 | 3);  // members 2 and 3 of three
+           b.WriteVarUInt(0);
+         });
        }},
-      {"the last object cut short",
+      {"changes cut short within their length",
        [&](NetworkWriter& w) {
-         step(w, -2);
-         w.WriteVarUInt(0 << 2 | 2);
-         w.WriteByte(0x80);  // a varint with no end
+         entry(w, -2, [](NetworkWriter& b) {
+           b.WriteVarUInt(0 << 2 | 2);
+           b.WriteByte(0x80);  // a varint with no end
+         });
+       }},
+      {"bytes after the changes within their length",
+       [&](NetworkWriter& w) {
+         entry(w, -2, [&](NetworkWriter& b) {
+           mana(98)(b);
+           b.WriteByte(0);
+         });
+       }},
+      {"a length past the message's end",
+       [&](NetworkWriter& w) {
+         w.WriteVarUInt(2 << 1 | 1);  // a step of -2
+         w.WriteVarUInt(40);
+         mana(97)(w);
        }},
       {"no objects", nullptr},
   };
@@ -1070,8 +1096,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
     NetworkWriter state;
     state.WriteUInt16(MessageIdOf(protocol::STATE));
     if (c.after) {
-      step(state, 7);
-      mana(state, ++otherMana);
+      entry(state, 7, mana(++otherMana));
       c.after(state);
     }
     send(state);
