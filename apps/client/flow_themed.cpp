@@ -419,6 +419,17 @@ bool OnEventsPage() {
 // The time limit of a step's condition (a limit, not a wait).
 constexpr double kLimit = 60;
 
+// The completed-set popup comes over whatever is open once a set fills (a
+// spin's card can fill one); a player closes it before going on. True when
+// it was shown and closed.
+bool CloseCompletedPopup(ThemedScreens* screens, const std::function<void(const std::string&)>& step) {
+  if (!screens || !screens->completed->shown()) return false;
+  const bool closed = ::client::Tap("CollectionCompletedPopup/Window/CloseButton");
+  step(fmt::format("themed collection: the completed-set popup shown, {}",
+                   closed ? "closed" : "its close takes no tap: " + ::client::TapRefusal()));
+  return closed;
+}
+
 }  // namespace
 
 void ThemedEventVisitor::Arrival(const std::function<void(const std::string&)>& step) const {
@@ -751,6 +762,7 @@ bool ThemedEventVisitor::QuestsFrame(const std::function<void(const std::string&
         return true;
       }
       if (!IsShown("ThematicLiveOpsCollectionPanel") && clock_.Within(kLimit)) return true;
+      if (CloseCompletedPopup(parts, step)) return true;
       auto& screen = *parts->collection;
       static constexpr const char* kNames[] = {"silver", "golden", "diamond"};
       std::string boxes;
@@ -795,6 +807,7 @@ bool ThemedEventVisitor::CloseFrame(const std::function<void(const std::string&)
   auto* parts = screens;
   switch (state_) {
     case State::Closing: {
+      if (CloseCompletedPopup(screens, step)) return true;
       ::client::Tap("ThematicLiveOpsCollectionPanel/BackButton");
       if (m->roulette().adWatched) {
         state_ = State::Leaving;
@@ -830,6 +843,7 @@ bool ThemedEventVisitor::CloseFrame(const std::function<void(const std::string&)
       return true;
     }
     case State::Leaving: {
+      if (CloseCompletedPopup(screens, step)) return true;
       if (!::client::Tap("ThematicLiveOpsPassPanel/TopPanel/CloseButton") && parts->pass->shown()) {
         ::client::FailStep("themed event", "its screen cannot be closed: " + ::client::TapRefusal());
         state_ = State::Seen;
