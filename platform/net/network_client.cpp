@@ -255,7 +255,7 @@ bool NetworkClient::OnState(NetworkReader& r) {
       r.Fail("object id out of range");
       return false;
     }
-    netId += static_cast<int64_t>(step >> 1) ^ -static_cast<int64_t>(step & 1);
+    netId += ZigZagDecode(step);
     if (netId <= 0 || netId > int64_t{UINT32_MAX}) {
       r.Fail("object id out of range");
       return false;

@@ -342,7 +342,6 @@ void NetworkServer::BeginStates() {
 }
 
 namespace {
-uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
 size_t VarSize(uint64_t v) { return v < 0x80 ? 1 : (static_cast<size_t>(std::bit_width(v)) + 6) / 7; }
 }  // namespace
 
@@ -350,14 +349,14 @@ void NetworkServer::AddState(NetworkIdentity& identity) {
   entryWriter_.Clear();
   if (!identity.WriteDirty(entryWriter_)) return;
   const uint32_t netId = identity.netId_;
-  uint64_t step = ZigZag(static_cast<int64_t>(netId) - static_cast<int64_t>(lastStateId_));
+  uint64_t step = ZigZagEncode(static_cast<int64_t>(netId) - static_cast<int64_t>(lastStateId_));
   // A message over the limit would not be sent: the changes so far go, and
   // this object starts the next message.
   const size_t length = entryWriter_.size();
   if (statesWritten_ > 0 && stateWriter_.size() + VarSize(step) + VarSize(length) + length > MAX_MESSAGE_SIZE) {
     SendStates();
     BeginStates();
-    step = ZigZag(static_cast<int64_t>(netId));
+    step = ZigZagEncode(static_cast<int64_t>(netId));
   }
   stateWriter_.WriteVarUInt(step);
   stateWriter_.WriteVarUInt(length);

@@ -33,6 +33,11 @@ inline constexpr size_t MAX_MESSAGE_SIZE = 256 * 1024;
 // Most elements an array or list on the wire may declare.
 inline constexpr size_t MAX_ARRAY_COUNT = 1 << 16;
 
+// A signed number as an unsigned one whose size follows its magnitude
+// (0, -1, 1, -2 ... as 0, 1, 2, 3 ...), for a varint, and back.
+constexpr uint64_t ZigZagEncode(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
+constexpr int64_t ZigZagDecode(uint64_t z) { return static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1); }
+
 class NetworkWriter {
  public:
   NetworkWriter() = default;

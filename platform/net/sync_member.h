@@ -29,8 +29,7 @@ void WriteSyncValue(NetworkWriter& w, const T& value) {
   if constexpr (!kCompactInteger<T>) {
     w.Write<T>(value);
   } else if constexpr (std::is_signed_v<T>) {
-    const int64_t v = value;
-    w.WriteVarUInt((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
+    w.WriteVarUInt(ZigZagEncode(value));
   } else {
     w.WriteVarUInt(value);
   }
@@ -43,7 +42,7 @@ T ReadSyncValue(NetworkReader& r) {
   } else if constexpr (std::is_signed_v<T>) {
     // The zigzag form of a T fills its width unsigned.
     const uint64_t z = r.ReadVarUIntAtMost(std::numeric_limits<std::make_unsigned_t<T>>::max());
-    return static_cast<T>(static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1));
+    return static_cast<T>(ZigZagDecode(z));
   } else {
     return static_cast<T>(r.ReadVarUIntAtMost(std::numeric_limits<T>::max()));
   }
