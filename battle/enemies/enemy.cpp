@@ -331,24 +331,22 @@ void Enemy::BuildPathSequence(float firstCornerDepth, bool isMonsterOrMiniBoss) 
   const Vector3 firstTurn = kFirstTurn;
   const int i = ViewSide(*ctx_, playerIndex);
   const Vector3 secondTurn = isMonsterOrMiniBoss ? kMonsterSecondTurn[i] : kOtherSecondTurn[i];
-  std::vector<Vector3> right(rotationRightPath.begin(), rotationRightPath.end());
   // Eleven items on the board's own path, five on the co-op one.
   pathTween.Reserve(isCoop ? 5 : 11);
   pathTween.Insert(0, linear(platform::engine::TweenMove(self, path[1], D)));
   if (!isCoop) {
-    std::vector<Vector3> down(rotationDownPath.begin(), rotationDownPath.end());
-    pathTween.Insert(D, linear(platform::engine::TweenPath(self, std::move(right), 0.5f * D, 20)));
+    pathTween.Insert(D, linear(platform::engine::TweenPath(self, rotationRightPath, 0.5f * D, 20)));
     pathTween.Insert(D, linear(platform::engine::TweenRotate(model, firstTurn, turnTime)));
     pathTween.Insert(D, depth(firstCornerDepth, 0.5f * D));
     pathTween.Insert(1.5f * D, linear(platform::engine::TweenMove(self, path[2], 1.25f * D)));
     pathTween.InsertCallback(2.75f * D, [this] { PassedHalfway(); });
-    pathTween.Insert(2.75f * D, linear(platform::engine::TweenPath(self, std::move(down), 0.5f * D, 20)));
+    pathTween.Insert(2.75f * D, linear(platform::engine::TweenPath(self, rotationDownPath, 0.5f * D, 20)));
     pathTween.Insert(2.75f * D, linear(platform::engine::TweenRotate(model, secondTurn, turnTime)));
     pathTween.Insert(2.75f * D, depth(0, 0.5f * D));
     pathTween.InsertCallback(3.25f * D, [this] { PassedThreeQuarter(); });
     pathTween.Insert(3.25f * D, linear(platform::engine::TweenMove(self, path[3], D)));
   } else {
-    pathTween.Insert(D, linear(platform::engine::TweenPath(self, std::move(right), 0.36f * D, 20)));
+    pathTween.Insert(D, linear(platform::engine::TweenPath(self, rotationRightPath, 0.36f * D, 20)));
     pathTween.Insert(D, linear(platform::engine::TweenRotate(model, firstTurn, turnTime)));
     pathTween.InsertCallback(D + 0.18f * D, [this] { PassedHalfway(); });
     pathTween.Insert(1.36f * D, linear(platform::engine::TweenMove(self, path[2], 1.62f * D)));

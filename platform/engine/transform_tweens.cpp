@@ -76,8 +76,8 @@ tween::Tween TweenJump(Transform& t, Vector3 end, float power, int jumps, float 
   return RunnerOf(t).Jump(Position(t), end, power, jumps, duration).SetTarget(&t);
 }
 
-tween::Tween TweenPath(Transform& t, std::vector<Vector3> points, float duration, int resolution) {
-  return RunnerOf(t).Path(Position(t), std::move(points), duration, resolution).SetTarget(&t);
+tween::Tween TweenPath(Transform& t, std::span<const Vector3> points, float duration, int resolution) {
+  return RunnerOf(t).Path(Position(t), points, duration, resolution).SetTarget(&t);
 }
 
 }  // namespace platform::engine

@@ -5,6 +5,7 @@
 // usual settings (ease, delay, loops, unscaled, fixed update, relative).
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -50,6 +51,6 @@ tween::Tween TweenShakeRotation(Transform& t, float duration, Vector3 strength, 
 tween::Tween TweenJump(Transform& t, Vector3 end, float power, int jumps, float duration);
 
 // Moves the world position along a Catmull-Rom path through `points`.
-tween::Tween TweenPath(Transform& t, std::vector<Vector3> points, float duration, int resolution = 10);
+tween::Tween TweenPath(Transform& t, std::span<const Vector3> points, float duration, int resolution = 10);
 
 }  // namespace platform::engine

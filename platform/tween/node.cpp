@@ -24,9 +24,13 @@ double Node::TotalDuration() const {
 double Node::PlacedLength() const { return delay + duration * std::max(loops, 1); }
 
 float Node::EaseShaped(double t) const {
-  if (curve) return curve->Evaluate(static_cast<float>(t));
+  if (!rare) {
+    if (ease == Ease::Linear) return static_cast<float>(t);
+    return EvaluateEase(ease, static_cast<float>(t), kEaseDefaultParam, 0.0f);
+  }
+  if (rare->curve) return rare->curve->Evaluate(static_cast<float>(t));
   if (ease == Ease::Linear) return static_cast<float>(t);
-  return EvaluateEase(ease, static_cast<float>(t), easeParam, easePeriod);
+  return EvaluateEase(ease, static_cast<float>(t), rare->easeParam, rare->easePeriod);
 }
 
 bool Node::Fire(std::function<void()> Callbacks::*which, uint32_t g) {
@@ -491,7 +495,7 @@ void SequenceNode::Release() {
   // A dead sequence never draws, moves or takes a child again: its children
   // go with their memory (a handle held elsewhere keeps its own), so a dead
   // sequence kept by its owner (a pooled enemy's last walk) holds one node.
-  std::vector<Child>().swap(children);
+  decltype(children)().swap(children);
   spanOf = SIZE_MAX;
   spanNode = nullptr;
   Node::Release();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/tween/ease.h"
+#include "platform/tween/store.h"
 #include "platform/tween/tween.h"
 
 namespace platform::tween {
@@ -19,9 +20,18 @@ class TweenRunner;
 namespace platform::tween::detail {
 
 // Kept apart so a tween without callbacks stays small.
-struct Callbacks {
+struct Callbacks : FromStore {
   std::function<void()> onStart, onPlay, onPause, onUpdate, onStepComplete, onComplete, onKill;
   std::vector<std::function<void(bool)>> listeners;
+};
+
+// What few tweens set, kept apart as well: an identifier, a curve, and an
+// ease's parameters other than the defaults.
+struct Rare : FromStore {
+  TweenId id;
+  std::shared_ptr<const EaseCurve> curve;
+  float easeParam = kEaseDefaultParam;
+  float easePeriod = 0;
 };
 
 // Which pass steps a tween, in its step word: none for a sequence's child
@@ -56,6 +66,10 @@ static_assert(sizeof(StepFlags) == sizeof(uint64_t));
 
 class Node : public Counted, public StepFlags {
  public:
+  // A tween's state lives in the store (store.h): the same few kinds are
+  // made and freed all match long.
+  static void* operator new(std::size_t bytes) { return StoreTake(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { StoreGive(block, bytes); }
   [[gnu::always_inline]] Node() = default;
   [[gnu::always_inline]] virtual ~Node() = default;
   Node(const Node&) = delete;
@@ -226,7 +240,11 @@ class Node : public Counted, public StepFlags {
     return EaseShaped(t);
   }
   // After the ease or the curve changed.
-  void EaseChanged() { linearEase = !curve && ease == Ease::Linear; }
+  void EaseChanged() { linearEase = !(rare && rare->curve) && ease == Ease::Linear; }
+  Rare& Rares() {
+    if (!rare) rare = std::make_unique<Rare>();
+    return *rare;
+  }
   // A forward move to `target` stays inside the tween's only cycle: MoveTo
   // then only moves the playhead, draws and runs OnUpdate.
   bool InsideOnlyCycle(double target) const {
@@ -261,7 +279,7 @@ class Node : public Counted, public StepFlags {
   std::unique_ptr<Callbacks> cb;
   Ease ease = Ease::OutQuad;
   float delay = 0;
-  std::shared_ptr<const EaseCurve> curve;
+  std::unique_ptr<Rare> rare;
   Node* parent = nullptr;
   int loops = 1;
   int cycle = 0;
@@ -278,11 +296,8 @@ class Node : public Counted, public StepFlags {
   // Rank in the order the runner took its tweens in.
   uint64_t order = 0;
   double delayElapsed = 0;
-  float easeParam = kEaseDefaultParam;
-  float easePeriod = 0;
   LoopType loopType = LoopType::Restart;
   const void* target = nullptr;
-  TweenId id;
   // The runner's hold on the tween while one of its lists has it (a plain
   // pointer there): from Enlist until the sweep that takes it out.
   NodeRef listed;
@@ -352,7 +367,7 @@ class SequenceNode final : public Node {
 
   // Fixed once the sequence has captured (adding and reserving stop then),
   // so a render may hold on to its storage while callbacks run.
-  std::vector<Child> children;
+  std::vector<Child, StoreAllocator<Child>> children;
   double lastAt = 0;
   // Playhead of the last render in this cycle; -1 before the first one.
   double prevLocal = -1;

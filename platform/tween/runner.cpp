@@ -346,8 +346,8 @@ class PathNode final : public Vector3Node {
     const float u2 = u * u, u3 = u2 * u;
     return (factor[0] + factor[1] * u + factor[2] * u2 + factor[3] * u3) * 0.5f;
   }
-  std::vector<Vector3> waypoints;
-  std::vector<float> lengths;
+  std::vector<Vector3, detail::StoreAllocator<Vector3>> waypoints;
+  std::vector<float, detail::StoreAllocator<float>> lengths;
   int resolution = 10;
   // Where the last render's search ended.
   size_t hint = 1;
@@ -553,7 +553,7 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
       // The tweens lie apart in memory: ask for a later one's fields ahead.
       const Node* later = at[i + kLookAhead];
       __builtin_prefetch(&later->alive);
-      __builtin_prefetch(&later->curve);
+      __builtin_prefetch(&later->cb);
       step(at[i]);
     }
     for (; i < count; ++i) step(at[i]);
@@ -690,8 +690,10 @@ Made<JumpNode> Jumping(Made<JumpNode> n, Vector3 end, float power, int jumps) {
   return n;
 }
 
-Made<PathNode> Walking(Made<PathNode> n, std::vector<Vector3> points, int resolution) {
-  n->waypoints = std::move(points);
+Made<PathNode> Walking(Made<PathNode> n, std::span<const Vector3> points, int resolution) {
+  // Room for the start, which the capture puts first.
+  n->waypoints.reserve(points.size() + 1);
+  n->waypoints.assign(points.begin(), points.end());
   n->resolution = std::clamp(resolution, 1, 1000);
   return n;
 }
@@ -782,11 +784,11 @@ Tween TweenRunner::Jump(Access<Vector3> access, Vector3 end, float power, int ju
 Tween TweenRunner::Path(Getter<Vector3> getter, Setter<Vector3> setter, std::vector<Vector3> points,
                         float duration, int resolution) {
   return Adopt(Walking(MakeBound<PathNode>(duration, defaultEase_, std::move(getter), std::move(setter)),
-                       std::move(points), resolution));
+                       points, resolution));
 }
 
-Tween TweenRunner::Path(Access<Vector3> access, std::vector<Vector3> points, float duration, int resolution) {
-  return Adopt(Walking(MakeBound<PathNode>(duration, defaultEase_, access), std::move(points), resolution));
+Tween TweenRunner::Path(Access<Vector3> access, std::span<const Vector3> points, float duration, int resolution) {
+  return Adopt(Walking(MakeBound<PathNode>(duration, defaultEase_, access), points, resolution));
 }
 
 detail::NodeRef TweenRunner::MakeCall(float seconds, std::function<void()> fn) {
@@ -875,7 +877,7 @@ int TweenRunner::KillTarget(const void* target, bool complete) {
 
 int TweenRunner::KillById(const TweenId& id, bool complete) {
   if (id.empty()) return 0;
-  return KillWhere([&](Node& n) { return n.id == id; }, complete);
+  return KillWhere([&](Node& n) { return n.rare && n.rare->id == id; }, complete);
 }
 
 int TweenRunner::KillAll(bool complete) {
@@ -885,7 +887,8 @@ int TweenRunner::KillAll(bool complete) {
 int TweenRunner::KillAllExcept(std::span<const TweenId> ids, std::span<const void* const> targets) {
   return KillWhere(
       [&](Node& n) {
-        if (!n.id.empty() && std::find(ids.begin(), ids.end(), n.id) != ids.end()) return false;
+        if (n.rare && !n.rare->id.empty() && std::find(ids.begin(), ids.end(), n.rare->id) != ids.end())
+          return false;
         if (n.target && std::find(targets.begin(), targets.end(), n.target) != targets.end()) return false;
         return true;
       },
@@ -904,7 +907,7 @@ bool TweenRunner::IsTweening(const TweenId& id) const {
   if (id.empty()) return false;
   for (auto* list : {&active_[0], &active_[1], &pending_}) {
     for (const Node* n : *list) {
-      if (n->alive && !n->parent && n->id == id) return true;
+      if (n->alive && !n->parent && n->rare && n->rare->id == id) return true;
     }
   }
   return false;

@@ -138,7 +138,7 @@ class TweenRunner {
   // speed measured with `resolution` samples per segment.
   Tween Path(Getter<Vector3> getter, Setter<Vector3> setter, std::vector<Vector3> points,
              float duration, int resolution = 10);
-  Tween Path(Access<Vector3> access, std::vector<Vector3> points, float duration, int resolution = 10);
+  Tween Path(Access<Vector3> access, std::span<const Vector3> points, float duration, int resolution = 10);
   // Runs `fn` after `seconds` (at the end of every cycle when looping).
   Tween DelayedCall(float seconds, std::function<void()> fn);
   // What `call.Kill(); call = DelayedCall(seconds, fn);` does, to the last

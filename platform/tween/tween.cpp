@@ -152,22 +152,26 @@ int TweenRef::CompletedLoops() const {
 
 int TweenRef::Loops() const { return node_ ? node_->loops : 0; }
 float TweenRef::Delay() const { return node_ ? node_->delay : 0; }
-const TweenId& TweenRef::Id() const { return node_ ? node_->id : kNoId; }
+const TweenId& TweenRef::Id() const { return node_ && node_->rare ? node_->rare->id : kNoId; }
 const void* TweenRef::Target() const { return node_ ? node_->target : nullptr; }
 
 void TweenRef::SetEaseImpl(Ease ease, float param, float period) {
   if (!node_) return;
   node_->ease = ease;
-  node_->easeParam = param;
-  node_->easePeriod = period;
-  if (ease != Ease::Curve) node_->curve.reset();
+  // The defaults need no record.
+  if (node_->rare || param != kEaseDefaultParam || period != 0.0f) {
+    detail::Rare& r = node_->Rares();
+    r.easeParam = param;
+    r.easePeriod = period;
+    if (ease != Ease::Curve) r.curve.reset();
+  }
   node_->EaseChanged();
 }
 
 void TweenRef::SetEaseCurveImpl(EaseCurve curve) {
   if (!node_) return;
   node_->ease = Ease::Curve;
-  node_->curve = std::make_shared<const EaseCurve>(std::move(curve));
+  node_->Rares().curve = std::make_shared<const EaseCurve>(std::move(curve));
   node_->EaseChanged();
 }
 
@@ -184,7 +188,8 @@ void TweenRef::SetDelayImpl(float seconds) {
 }
 
 void TweenRef::SetIdImpl(const TweenId& id) {
-  if (node_) node_->id = id;
+  if (!node_ || (id.empty() && !node_->rare)) return;
+  node_->Rares().id = id;
 }
 void TweenRef::SetTargetImpl(const void* target) {
   Node* n = node_.get();

@@ -857,6 +857,34 @@ TEST_F(TweenTest, SweepsKeepTheSurvivorsInMakingOrder) {
   EXPECT_EQ(ran, (std::vector<int>{50, 0, 2, 3, 5, 8}));
   EXPECT_EQ(runner.ActiveCount(), 0);
 }
+// Tweens of one kind are made in the memory of those that died before, and
+// an identifier, a curve or an ease's parameters live apart from the rest:
+// a new tween has none of a dead one's, and an ease set back to its
+// defaults drops the parameters given before.
+TEST_F(TweenTest, ANewTweenKeepsNothingOfTheDeadOneBeforeIt) {
+  auto make = [&] { return runner.To<float>([&] { return value; }, [&](float v) { value = v; }, 10, 1); };
+  const void* const marker = &value;
+  for (int round = 0; round < 2; ++round) {
+    Tween old = make().SetId("old").SetTarget(marker).SetEase(EaseCurve::Linear({{0, 0}, {0.5f, 1}, {1, 1}}));
+    old.Kill();
+    Step(0.1f);
+    old = Tween();
+    value = 0;
+    Tween fresh = make();
+    EXPECT_TRUE(fresh.Id().empty());
+    EXPECT_EQ(fresh.Target(), nullptr);
+    EXPECT_EQ(runner.KillById("old"), 0);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, 10 * EvaluateEase(Ease::OutQuad, 0.5f)) << "round " << round;
+    fresh.Kill();
+    Step(0.1f);
+  }
+  value = 0;
+  Tween eased = make().SetEase(Ease::OutBack, 4.0f).SetEase(Ease::OutBack);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 10 * EvaluateEase(Ease::OutBack, 0.5f));
+}
+
 // A started tween half way through its only cycle, changed by a control and
 // stepped once more: only a forward-playing live tween takes the short step.
 struct StepCase {
