@@ -5,7 +5,9 @@
 // defaults so an ability can run alone (tools, tests).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,30 @@ class Spawner;
 }  // namespace battle::enemies
 
 namespace battle::abilities {
+
+class EnemyTarget;
+
+// A hit's list of targets (a splash, a blast, a chain), in memory its
+// caller gives: see TargetRoom.
+using TargetList = std::pmr::vector<EnemyTarget*>;
+
+// Room on the caller's stack for a hit's list of targets: up to `N` of them
+// take no heap, more take it as a plain list would. Each hit has its own, so
+// a hit set off by another (a death that hits again) leaves the outer one's
+// list alone.
+template <std::size_t N = 32>
+class TargetRoom {
+ public:
+  TargetRoom() = default;
+  TargetRoom(const TargetRoom&) = delete;
+  TargetRoom& operator=(const TargetRoom&) = delete;
+  TargetList& list() { return list_; }
+
+ private:
+  alignas(EnemyTarget*) std::byte bytes_[N * sizeof(EnemyTarget*)];
+  std::pmr::monotonic_buffer_resource arena_{bytes_, sizeof bytes_};
+  TargetList list_{&arena_};
+};
 
 // One hit as the enemy takes it.
 struct HitInfo {
@@ -135,6 +161,11 @@ class TargetLists {
   virtual EnemyTarget* GetTargetWithSpecificID(int userIndex, int enemyId) { return nullptr; }
   virtual std::vector<EnemyTarget*> FirstTargets(int userIndex, int amount) { return {}; }
   virtual std::vector<EnemyTarget*> FirstChainTargets(int userIndex, int amount) { return {}; }
+  // FirstTargets into `out`, emptied first.
+  virtual void GatherFirstTargets(int userIndex, int amount, TargetList& out) {
+    const std::vector<EnemyTarget*> found = FirstTargets(userIndex, amount);
+    out.assign(found.begin(), found.end());
+  }
   // Enemies on that player's side.
   virtual int EnemyNumber(int userIndex) const { return 0; }
   // A landing point for a thrown attack on that player's trap path: the
@@ -150,6 +181,12 @@ class TargetLists {
   virtual std::vector<EnemyTarget*> EnemiesWithin(int userIndex, platform::Vector3 centre,
                                                   float radius, int max) {
     return {};
+  }
+  // EnemiesWithin into `out`, emptied first.
+  virtual void GatherEnemiesWithin(int userIndex, platform::Vector3 centre, float radius, int max,
+                                   TargetList& out) {
+    const std::vector<EnemyTarget*> found = EnemiesWithin(userIndex, centre, radius, max);
+    out.assign(found.begin(), found.end());
   }
 
   // The enemies' own lists when every existence question above is theirs

@@ -65,12 +65,10 @@ int AreaHit::PlainHit(BaseAttack& a, EnemyTarget& enemy, int damage, bool isCrit
   return a.DealDamage(enemy, damage, isCritical, tower, hackHitChance);
 }
 
-std::vector<EnemyTarget*> AreaHit::Secondaries(const BaseAttack& a, EnemyTarget& struck, float radius) {
-  std::vector<EnemyTarget*> found =
-      a.context().Targets().EnemiesWithin(a.userIndex, struck.Position(), radius, MAX_TARGETS);
+void AreaHit::Secondaries(const BaseAttack& a, EnemyTarget& struck, float radius, TargetList& out) {
+  a.context().Targets().GatherEnemiesWithin(a.userIndex, struck.Position(), radius, MAX_TARGETS, out);
   const int16_t id = struck.EnemyID();
-  std::erase_if(found, [&](EnemyTarget* e) { return !e || e == &struck || e->EnemyID() == id; });
-  return found;
+  std::erase_if(out, [&](EnemyTarget* e) { return !e || e == &struck || e->EnemyID() == id; });
 }
 
 bool AreaHit::HitStruck(BaseAttack& a, EnemyTarget& enemy, InstaKillEffect* oneShot, float oneShotDamage,
@@ -82,7 +80,7 @@ bool AreaHit::HitStruck(BaseAttack& a, EnemyTarget& enemy, InstaKillEffect* oneS
   return PlainHit(a, enemy, damage, isCritical, tower, hackHitChance) >= 1;
 }
 
-void AreaHit::HitSecondaries(BaseAttack& a, const std::vector<EnemyTarget*>& around, InstaKillEffect* oneShot,
+void AreaHit::HitSecondaries(BaseAttack& a, std::span<EnemyTarget* const> around, InstaKillEffect* oneShot,
                              float oneShotDamage, int damage, int tower, float hackHitChance) {
   for (size_t i = 0; i < around.size(); ++i) {
     if (oneShot)
@@ -92,7 +90,7 @@ void AreaHit::HitSecondaries(BaseAttack& a, const std::vector<EnemyTarget*>& aro
   }
 }
 
-void AreaHit::LatestFirst(std::vector<EnemyTarget*>& enemies) {
+void AreaHit::LatestFirst(std::span<EnemyTarget*> enemies) {
   // A stable insertion sort: the lists are short, and the library's stable
   // sort would take a buffer from the heap for each.
   for (size_t i = 1; i < enemies.size(); ++i) {
@@ -122,7 +120,9 @@ bool SplashAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) 
   if (!AreaHit::HitStruck(*this, enemy, oneShot, static_cast<float>(currentDamage), currentDamage, isCritical, tower,
                           hackHitChance))
     return false;
-  auto around = AreaHit::Secondaries(*this, enemy, RADIUS);
+  TargetRoom room;
+  TargetList& around = room.list();
+  AreaHit::Secondaries(*this, enemy, RADIUS, around);
   AreaHit::LatestFirst(around);
   context().Effects().SpawnBlast("FireBlastFX", enemy.Position());
   const int share = Share(currentSplashPercentage, currentDamage);
@@ -149,9 +149,10 @@ bool ChainAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
   // Locals, not the members: a hit may end in another chain of this same
   // attack (a death that sets off more hits), which must not overwrite the
   // targets this loop still walks.
-  std::vector<EnemyTarget*> targets;
+  TargetRoom room;
+  TargetList& targets = room.list();
   if (targeting) {
-    targets = targeting->GetTargetsAfterAttackAnimation(TruncToInt(chainData.numberOfChainTargets));
+    targeting->GetTargetsAfterAttackAnimation(TruncToInt(chainData.numberOfChainTargets), targets);
     std::erase_if(targets, [](EnemyTarget* t) { return !t || !t->IsAlive(); });
   }
   std::vector<platform::Vector3> points;
@@ -197,7 +198,9 @@ bool PaladinAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool)
     return false;
   if (!isEnraged) return true;
   context().Effects().SpawnBlast("PaladinBlastFX", enemy.Position());
-  const auto around = AreaHit::Secondaries(*this, enemy, RADIUS);
+  TargetRoom room;
+  TargetList& around = room.list();
+  AreaHit::Secondaries(*this, enemy, RADIUS, around);
   const int share = Share(static_cast<float>(currentSplashValue), enragedHit);
   AreaHit::HitSecondaries(*this, around, oneShot, static_cast<float>(enragedHit), share, tower, HACK_HIT_CHANCE);
   return true;
@@ -231,7 +234,9 @@ bool DwarfAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
                           hackHitChance))
     return false;
   if (!areDwarvesEnraged) return true;
-  const auto around = AreaHit::Secondaries(*this, enemy, RADIUS);
+  TargetRoom room;
+  TargetList& around = room.list();
+  AreaHit::Secondaries(*this, enemy, RADIUS, around);
   context().Effects().SpawnBlast(areDwarvesAwakened ? "DwarfMergeBlastFX" : "DwarfBlastFX",
                                  enemy.Position());
   const float pct = splashDamageBuffValue + (areDwarvesAwakened ? ExtraSplashValue : 0.0f);
@@ -261,7 +266,9 @@ bool BlackjackAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, boo
                           hackHitChance))
     return false;
   if (!AreBlackJacksEnraged) return true;
-  const auto around = AreaHit::Secondaries(*this, enemy, RADIUS);
+  TargetRoom room;
+  TargetList& around = room.list();
+  AreaHit::Secondaries(*this, enemy, RADIUS, around);
   context().Effects().SpawnBlast("BlackjackBlastVFX", enemy.Position());
   const int splash = StarDamage(buff + (isSecondAbilityEnabled ? abilitySplashDamageBuffValue : 0.0f));
   AreaHit::HitSecondaries(*this, around, oneShot, static_cast<float>(currentDamage), splash, tower, hackHitChance);
@@ -304,7 +311,9 @@ bool RankedOfficerAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower,
   else
     AreaHit::PlainHit(*this, enemy, currentDamage, isCritical, tower, hackHitChance);
   if (!isSplashEnabled) return true;
-  const auto around = AreaHit::Secondaries(*this, enemy, RADIUS);
+  TargetRoom room;
+  TargetList& around = room.list();
+  AreaHit::Secondaries(*this, enemy, RADIUS, around);
   context().Effects().SpawnBlast("RankedOfficerBlastVFX", enemy.Position());
   const float a = isSecondAbilityEnabled ? secondAbilityValue : 0.0f;
   const int share = TruncToInt((a + 100.0f) / 100.0f * static_cast<float>(currentDamage));

@@ -7,6 +7,7 @@
 // synchronised splash critical flag, so server and clients agree.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "battle/abilities/attacks/base_attack.h"
@@ -29,21 +30,20 @@ class AreaHit {
   static int PlainHit(BaseAttack& a, EnemyTarget& enemy, int damage, bool isCritical, int tower,
                       float hackHitChance);
   // The enemies within `radius` of the struck one, the struck one left out,
-  // at most MAX_TARGETS; each query fills a buffer of its own.
-  static std::vector<EnemyTarget*> Secondaries(const BaseAttack& a, EnemyTarget& struck,
-                                               float radius);
+  // at most MAX_TARGETS, into `out` (each hit gives its own room).
+  static void Secondaries(const BaseAttack& a, EnemyTarget& struck, float radius, TargetList& out);
   static bool SecondaryCritical(const BaseAttack& a, int tower, size_t i);
   // The latest spawned first, by the id's size: one side numbers its enemies
   // up from 1, the other down from -1, so a plain order of the ids would
   // put them the other way round on one side (and hand the i-th critical
   // outcome to a different enemy there).
-  static void LatestFirst(std::vector<EnemyTarget*>& enemies);
+  static void LatestFirst(std::span<EnemyTarget*> enemies);
   // The struck enemy's part: the chosen one-shot, or the plain hit; false
   // when the plain hit gave less than 1.
   static bool HitStruck(BaseAttack& a, EnemyTarget& enemy, InstaKillEffect* oneShot, float oneShotDamage,
                         int damage, bool isCritical, int tower, float hackHitChance);
   // Each secondary in order: the one-shot, or `damage` with its critical flag.
-  static void HitSecondaries(BaseAttack& a, const std::vector<EnemyTarget*>& around, InstaKillEffect* oneShot,
+  static void HitSecondaries(BaseAttack& a, std::span<EnemyTarget* const> around, InstaKillEffect* oneShot,
                              float oneShotDamage, int damage, int tower, float hackHitChance);
 };
 

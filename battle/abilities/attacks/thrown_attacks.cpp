@@ -68,8 +68,10 @@ int PorcupineTrapAttack::TrapDamage(bool enhanced) const {
 void PorcupineTrapAttack::Damage(EnemyTarget& enemy, platform::Vector3 at, bool enhanced, bool, int tower) {
   InstaKillEffect* oneShot = AreaHit::OneShotPrePass(*this, enemy, 0);
   const int damage = TrapDamage(enhanced);
-  auto blast = context().Targets().EnemiesWithin(userIndex, at, enhanced ? ENHANCED_RADIUS : RADIUS,
-                                                 AreaHit::MAX_TARGETS);
+  TargetRoom room;
+  TargetList& blast = room.list();
+  context().Targets().GatherEnemiesWithin(userIndex, at, enhanced ? ENHANCED_RADIUS : RADIUS, AreaHit::MAX_TARGETS,
+                                          blast);
   AreaHit::LatestFirst(blast);
   for (size_t i = 0; i < blast.size(); ++i) {
     EnemyTarget& e = *blast[i];

@@ -74,6 +74,9 @@ EnemyTarget* UnitTargeter::GetTargetedEnemyOnSync(int enemyID) {
 std::vector<EnemyTarget*> UnitTargeter::GetTargetsAfterAttackAnimation(int n) {
   return context().Targets().FirstTargets(userIndex, n);
 }
+void UnitTargeter::GetTargetsAfterAttackAnimation(int n, TargetList& out) {
+  context().Targets().GatherFirstTargets(userIndex, n, out);
+}
 std::vector<EnemyTarget*> UnitTargeter::GetSimilarChainTargets(int n) {
   return context().Targets().FirstChainTargets(userIndex, n);
 }

@@ -62,6 +62,8 @@ class UnitTargeter : public platform::engine::Behaviour {
   EnemyTarget* GetTargetedEnemy();
   EnemyTarget* GetTargetedEnemyOnSync(int enemyID);
   std::vector<EnemyTarget*> GetTargetsAfterAttackAnimation(int targetAmount);
+  // The same into `out`, emptied first.
+  void GetTargetsAfterAttackAnimation(int targetAmount, TargetList& out);
   std::vector<EnemyTarget*> GetSimilarChainTargets(int targetAmount);
 
   EnemyTarget* currentTarget = nullptr;

@@ -158,6 +158,18 @@ std::vector<EnemyTarget*> ActiveTargetsAdapter::EnemiesWithin(int userIndex,
                                                               platform::Vector3 centre,
                                                               float radius, int max) {
   std::vector<EnemyTarget*> out;
+  Within(userIndex, centre, radius, max, out);
+  return out;
+}
+
+void ActiveTargetsAdapter::GatherEnemiesWithin(int userIndex, platform::Vector3 centre, float radius, int max,
+                                               TargetList& out) {
+  out.clear();
+  Within(userIndex, centre, radius, max, out);
+}
+
+template <class List>
+void ActiveTargetsAdapter::Within(int userIndex, platform::Vector3 centre, float radius, int max, List& out) {
   const float r2 = radius * radius;
   const auto& list = targets_.EnemyList(userIndex);
   out.reserve(std::min(list.size(), static_cast<size_t>(std::max(0, max))));
@@ -167,7 +179,6 @@ std::vector<EnemyTarget*> ActiveTargetsAdapter::EnemiesWithin(int userIndex,
     if (!e || !e->IsAlive) continue;
     if ((e->transform().position() - centre).sqrMagnitude() <= r2) out.push_back(Wrap(e));
   }
-  return out;
 }
 
 uint64_t ActiveTargetsAdapter::NewEpoch() {
@@ -198,12 +209,22 @@ EnemyAdapter* ActiveTargetsAdapter::Wrap(enemies::Enemy* enemy) {
 }
 
 std::vector<EnemyTarget*> ActiveTargetsAdapter::FirstTargets(int u, int amount) {
+  std::vector<EnemyTarget*> out;
+  First(u, amount, out);
+  return out;
+}
+
+void ActiveTargetsAdapter::GatherFirstTargets(int u, int amount, TargetList& out) {
+  out.clear();
+  First(u, amount, out);
+}
+
+template <class List>
+void ActiveTargetsAdapter::First(int u, int amount, List& out) {
   const auto& list = targets_.EnemyList(u);
   const size_t n = std::min(list.size(), static_cast<size_t>(std::max(0, amount)));
-  std::vector<EnemyTarget*> out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) out.push_back(Wrap(list[i].enemy));
-  return out;
 }
 
 std::vector<EnemyTarget*> ActiveTargetsAdapter::FirstChainTargets(int u, int amount) {

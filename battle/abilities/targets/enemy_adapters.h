@@ -136,6 +136,7 @@ class ActiveTargetsAdapter final : public TargetLists {
   // As the enemy lists' own answers, wrapped as they are taken.
   std::vector<EnemyTarget*> FirstTargets(int u, int amount) override;
   std::vector<EnemyTarget*> FirstChainTargets(int u, int amount) override;
+  void GatherFirstTargets(int u, int amount, TargetList& out) override;
   int EnemyNumber(int u) const override { return targets_.EnemyNumber(u); }
   float ThrowableTargetPositionInterpolation(int userIndex) override {
     return spawner_ ? spawner_->GetThrowableTargetPositionInterpolation(userIndex) : 0;
@@ -148,8 +149,16 @@ class ActiveTargetsAdapter final : public TargetLists {
   // Measured from the enemies' positions (the enemy's own point, not a body).
   std::vector<EnemyTarget*> EnemiesWithin(int userIndex, platform::Vector3 centre, float radius,
                                           int max) override;
+  void GatherEnemiesWithin(int userIndex, platform::Vector3 centre, float radius, int max,
+                           TargetList& out) override;
 
  private:
+  // The answers above, into a list of either kind.
+  template <class List>
+  void Within(int userIndex, platform::Vector3 centre, float radius, int max, List& out);
+  template <class List>
+  void First(int u, int amount, List& out);
+
   enemies::ActiveTargets& targets_;
   enemies::Spawner* spawner_;
   // Each enemy keeps the adapter of its current life (Enemy::keptAdapter)

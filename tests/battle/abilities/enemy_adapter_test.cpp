@@ -125,6 +125,30 @@ TEST(EnemyAdapters, TargetingModesQueryTheRealLists) {
   EXPECT_EQ(archer.GetComponent<UnitTargeter>()->GetNewEnemyTarget()->EnemyID(), front->EnemyID());
 }
 
+// A hit gathers its targets into a list of its own room: the answer is the
+// returned list's, whatever the list held before and past the room's size.
+TEST(EnemyAdapters, GatheredTargetsAnswerAsTheReturnedLists) {
+  MatchWorld w(1);
+  for (float start : {0.6f, 0.2f, 0.4f, 0.8f}) w.Spawn(0, 100, start);
+  w.battle.targets->SortLists();
+  const platform::Vector3 centre = w.targets.FirstTargets(0, 1).front()->Position();
+  TargetRoom<2> room;
+  TargetList& list = room.list();
+  for (int amount : {0, 1, 3, 9}) {
+    list.assign(3, nullptr);
+    w.targets.GatherFirstTargets(0, amount, list);
+    const std::vector<EnemyTarget*> first = w.targets.FirstTargets(0, amount);
+    EXPECT_EQ(std::vector<EnemyTarget*>(list.begin(), list.end()), first) << amount;
+    for (float radius : {0.0f, 100.0f}) {
+      list.assign(3, nullptr);
+      w.targets.GatherEnemiesWithin(0, centre, radius, amount, list);
+      const std::vector<EnemyTarget*> within = w.targets.EnemiesWithin(0, centre, radius, amount);
+      EXPECT_EQ(std::vector<EnemyTarget*>(list.begin(), list.end()), within) << amount << " " << radius;
+    }
+  }
+  EXPECT_EQ(w.targets.FirstTargets(0, 9).size(), 4u);
+}
+
 // The adapter's one question answers as the five list questions asked in
 // turn, on the real lists of both sides, as an enemy comes, changes and goes.
 TEST(EnemyAdapters, AnyTargetAnswersAsTheFiveListQuestions) {

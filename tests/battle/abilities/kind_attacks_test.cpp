@@ -174,6 +174,25 @@ TEST(AreaAttacks, AChainSetOffInsideAChainKeepsTheOuterTargets) {
   EXPECT_EQ(w.effects.lightnings.size(), 2u);
 }
 
+TEST(AreaAttacks, ASplashSetOffInsideASplashKeepsTheOuterSecondaries) {
+  AbilityWorld w;
+  SplashAttack a(PlainAttackData(1, 100), {Flat(40)}, &w.context);
+  Ready(a);
+  FakeEnemy struck(10, 1000), near1(9, 1000), near2(8, 1000), inner(3, 1000), innerNear(2, 1000);
+  w.targets.enemies = {&struck, &near1, &near2};
+  bool once = true;
+  near1.onHit = [&] {
+    if (!once) return;
+    once = false;
+    w.targets.enemies = {&inner, &innerNear};  // the lists changed under the outer splash
+    a.Damage(inner, false, 0, false);
+  };
+  EXPECT_TRUE(a.Damage(struck, false, 0, false));
+  EXPECT_EQ(near2.hits.size(), 1u);  // the outer splash's second secondary still got its share
+  EXPECT_EQ(innerNear.hits.size(), 1u);
+  EXPECT_EQ(struck.hits.size(), 1u);
+}
+
 TEST(AreaAttacks, BlackjackAt21WithTheAwakeningSplashesTheStarBonus) {
   AbilityWorld w;
   BlackjackAttack a(PlainAttackData(1, 100), {10, 30, 0, 0}, &w.context);
