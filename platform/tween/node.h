@@ -66,6 +66,9 @@ static_assert(sizeof(StepFlags) == sizeof(uint64_t));
 
 class Node : public Counted, public StepFlags {
  public:
+  // Kept where the step word's line has room: a sequence's child is drawn
+  // from its delay and the fields below.
+  float delay = 0;
   // A tween's state lives in the store (store.h): the same few kinds are
   // made and freed all match long.
   static void* operator new(std::size_t bytes) { return StoreTake(bytes); }
@@ -278,7 +281,7 @@ class Node : public Counted, public StepFlags {
   double duration = 0;
   std::unique_ptr<Callbacks> cb;
   Ease ease = Ease::OutQuad;
-  float delay = 0;
+  LoopType loopType = LoopType::Restart;
   std::unique_ptr<Rare> rare;
   Node* parent = nullptr;
   int loops = 1;
@@ -296,7 +299,6 @@ class Node : public Counted, public StepFlags {
   // Rank in the order the runner took its tweens in.
   uint64_t order = 0;
   double delayElapsed = 0;
-  LoopType loopType = LoopType::Restart;
   const void* target = nullptr;
   // The runner's hold on the tween while one of its lists has it (a plain
   // pointer there): from Enlist until the sweep that takes it out.
