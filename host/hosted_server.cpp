@@ -17,6 +17,18 @@ using core::EventLogLevel;
 using core::EventLogType;
 using core::KZEventLogger;
 
+namespace {
+
+// Frees what `value` holds, its storage too. `value = {}` would not do for
+// a vector: it assigns an empty list and keeps the vector's capacity (the
+// unit records' 108 kB stayed so).
+template <class T>
+void Release(T& value) {
+  value = T();
+}
+
+}  // namespace
+
 // What the report bodies read of the running match: the session's players
 // and address until the match manager exists, then its decks.
 class HostedServer::Report final : public backend::http::MatchReportSource {
@@ -251,21 +263,21 @@ void HostedServer::UseConfiguration(const nlohmann::ordered_json& document) {
   // From here the match plays a configuration copy (a later one that fails
   // keeps this one), so the data folder's tables are not played again.
   auto& data = options_.dataContent->match;
-  data.lobby = {};
-  data.enemies = {};
-  data.rewards = {};
-  data.avatars = {};
-  data.errors = {};
-  options_.dataContent->bots = {};
+  Release(data.lobby);
+  Release(data.enemies);
+  Release(data.rewards);
+  Release(data.avatars);
+  Release(data.errors);
+  Release(options_.dataContent->bots);
   // The match content took its own copy of the copy's unit and hero
   // records; on the server nothing else reads them from the section tables
   // (the cards and models the writers made from them stay), and the
   // writers fill them again, whole, before the next copy is applied.
   auto& tables = serverClient_->tables();
-  tables.UnitData = {};
-  tables.UnitSpecList = {};
-  tables.HeroData = {};
-  tables.HeroSpecList = {};
+  Release(tables.UnitData);
+  Release(tables.UnitSpecList);
+  Release(tables.HeroData);
+  Release(tables.HeroSpecList);
   platform::log::Info("match content from the configuration copy, version {}: {} units, {} heroes, {} bot decks",
                       configured_->match.lobby.version(), configured_->match.lobby.UnitData().size(),
                       configured_->match.lobby.HeroData().size(), configured_->bots.BotDecks.size());

@@ -241,6 +241,13 @@ int main(int argc, char** argv) {
   // seldom. glibc would give each its own arena with its own touched pages;
   // the main arena serves them all.
   mallopt(M_ARENA_MAX, 1);
+  // Set, these stay glibc's defaults. Left to glibc, the first large block
+  // freed (the data's text, several megabytes) raises the mapping threshold
+  // to its size and the trim threshold to twice that, so later large
+  // blocks come from the heap and a heap's free top of up to that size is
+  // never handed back while the match runs.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
   Args args;
   // Requests go over the lean transfer: libcurl would map about thirty

@@ -1222,7 +1222,7 @@ void Enemy::ClearOnClient() {
   LeaveOnClient(OnClear, EnemyNotice::Clear);
 }
 
-void Enemy::LeaveOnClient(core::Event<int, Enemy*>& event, EnemyNotice notice) {
+void Enemy::LeaveOnClient(core::LazyEvent<int, Enemy*>& event, EnemyNotice notice) {
   IsAlive = false;
   Announce(notice);
   event.Raise(playerIndex, this);

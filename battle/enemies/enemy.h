@@ -18,7 +18,7 @@
 #include "battle/enemies/battle_context.h"
 #include "battle/enemies/services.h"
 #include "core/enums.h"
-#include "core/event.h"
+#include "core/lazy_event.h"
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
@@ -132,22 +132,22 @@ class Enemy : public platform::engine::Behaviour {
   // Events. The target lists that list this enemy hear the ones they
   // follow (EnemyNotice) through a pointer of their own, before the events'
   // handlers run: an enemy life costs them no handler.
-  core::Event<int, float> OnHealthChange;
-  core::Event<int, const EnemyEntry&> OnTweenInitialize;
-  core::Event<int, const EnemyEntry&> OnEnemyPassedHalfway;
-  core::Event<int, Enemy*> OnBossMerge;
+  core::LazyEvent<int, float> OnHealthChange;
+  core::LazyEvent<int, const EnemyEntry&> OnTweenInitialize;
+  core::LazyEvent<int, const EnemyEntry&> OnEnemyPassedHalfway;
+  core::LazyEvent<int, Enemy*> OnBossMerge;
   // The kill event (named apart from the engine's destroy hook).
-  core::Event<int, Enemy*> OnDestroyed;
-  core::Event<int, Enemy*> OnFinish;
-  core::Event<int, Enemy*> OnClear;
-  core::Event<int, Enemy*> OnBulletShouldBeDestroyed;
-  core::Event<int, Enemy*> OnVfxRecycle;
-  core::Event<int, Enemy*> OnPoisoned;
-  core::Event<int, Enemy*> OnInfected;
-  core::Event<int, Enemy*> OnManaStolen;
-  core::Event<int, Enemy*> OnMaxSlowed;
-  core::Event<int, const EnemyEntry&> OnManaStolenActivated;
-  core::Event<int, const EnemyEntry&> OnCanBeSlowed;
+  core::LazyEvent<int, Enemy*> OnDestroyed;
+  core::LazyEvent<int, Enemy*> OnFinish;
+  core::LazyEvent<int, Enemy*> OnClear;
+  core::LazyEvent<int, Enemy*> OnBulletShouldBeDestroyed;
+  core::LazyEvent<int, Enemy*> OnVfxRecycle;
+  core::LazyEvent<int, Enemy*> OnPoisoned;
+  core::LazyEvent<int, Enemy*> OnInfected;
+  core::LazyEvent<int, Enemy*> OnManaStolen;
+  core::LazyEvent<int, Enemy*> OnMaxSlowed;
+  core::LazyEvent<int, const EnemyEntry&> OnManaStolenActivated;
+  core::LazyEvent<int, const EnemyEntry&> OnCanBeSlowed;
 
   // Life cycle.
   virtual void OnEnemySpawn(int playerIndex, int enemyID, float tweenStartPosition, int health, float speed,
@@ -266,7 +266,7 @@ class Enemy : public platform::engine::Behaviour {
   EnemyReconnectionData GetReconnectionData() const;
   void SetEnemyValuesOnClientReconnect(const EnemyReconnectionData& data);
   virtual void HandlePlayerReconnection(int playerIndex);
-  core::Event<int, float> OnHealthChangeReconnect;
+  core::LazyEvent<int, float> OnHealthChangeReconnect;
   virtual void DestroyOnClient();
   virtual void EnemyFinishedOnClient();
   void ClearOnClient();
@@ -470,7 +470,7 @@ class Enemy : public platform::engine::Behaviour {
   void RaiseDeathOnClient();
   void DelayedBulletDrop();
   // Client: the copy leaves the path without dying (finished or cleared).
-  void LeaveOnClient(core::Event<int, Enemy*>& event, EnemyNotice notice);
+  void LeaveOnClient(core::LazyEvent<int, Enemy*>& event, EnemyNotice notice);
   // Client: one recycle pending at a time, after the bullets have let go.
   void ScheduleRecycleOnClient();
   void BlockEnemyOnClient(float duration, bool isStun, bool isFreeze, bool isBoss);

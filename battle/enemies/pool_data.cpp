@@ -98,7 +98,9 @@ platform::Result<EnemyTemplates> LoadEnemyTemplates(const json& document, BossMo
 }
 
 PoolTemplate MakePoolTemplate(const EnemyTemplates& templates, const EnemyTemplate& t) {
-  auto models = std::make_shared<const BossModels>(templates.bossModels);
+  // Only a boss's maker reads the boss models: the other pools' makers (most
+  // of the profiles' pools) hold no copy of them.
+  auto models = t.kind == "Boss" ? std::make_shared<const BossModels>(templates.bossModels) : nullptr;
   return [t, models](BattleContext& ctx) -> GameObject* {
     GameObject* obj = GameObject::Create(t.name);
     for (int i = 0; i < t.modelChildren; ++i) {

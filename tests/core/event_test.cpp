@@ -1,4 +1,5 @@
 #include "core/event.h"
+#include "core/lazy_event.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,14 @@
 
 namespace {
 
-TEST(EventTest, HandlersRemovedWhileRunningAreSkippedAndTheRestKeepTheirOrder) {
-  core::Event<int> event;
+// An Event and the pooled objects' LazyEvent behave alike.
+template <class E>
+class EventKindsTest : public ::testing::Test {};
+using EventKinds = ::testing::Types<core::Event<int>, core::LazyEvent<int>>;
+TYPED_TEST_SUITE(EventKindsTest, EventKinds);
+
+TYPED_TEST(EventKindsTest, HandlersRemovedWhileRunningAreSkippedAndTheRestKeepTheirOrder) {
+  TypeParam event;
   std::vector<std::string> calls;
   int second = 0;
   event.Subscribe([&](int v) {
@@ -26,6 +33,22 @@ TEST(EventTest, HandlersRemovedWhileRunningAreSkippedAndTheRestKeepTheirOrder) {
   event.Raise(2);
   EXPECT_EQ(calls, (std::vector<std::string>{"a1", "c1", "a2", "c2", "d2"}));
   EXPECT_EQ(event.subscriberCount(), 4u);
+}
+
+// A handler's id is never given again, even once every handler has left: a
+// late Unsubscribe with an old id must not remove a newer handler.
+TYPED_TEST(EventKindsTest, AnOldIdRemovesNoLaterHandler) {
+  TypeParam event;
+  event.Raise(0);
+  int seen = 0;
+  const int first = event.Subscribe([&](int v) { seen += v; });
+  event.Unsubscribe(first);
+  const int second = event.Subscribe([&](int v) { seen += 10 * v; });
+  EXPECT_NE(first, second);
+  event.Unsubscribe(first);
+  event.Raise(1);
+  EXPECT_EQ(seen, 10);
+  EXPECT_EQ(event.subscriberCount(), 1u);
 }
 
 TEST(EventTest, AnEventThatIsNeverRaisedDoesNotGrowWithHandlersComingAndGoing) {
