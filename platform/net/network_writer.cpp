@@ -74,6 +74,36 @@ bool NetworkReader::CheckCount(uint64_t count, size_t maxCount, size_t minElemen
   return true;
 }
 
+std::string NetworkReader::ReadString(size_t maxLength) {
+  const uint64_t n = ReadVarUInt();
+  if (!ok()) return {};
+  if (n > maxLength) {
+    Fail("string too long");
+    return {};
+  }
+  if (n > remaining()) {
+    Fail("string past end");
+    return {};
+  }
+  const std::span<const uint8_t> text = ReadSpan(static_cast<size_t>(n));
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+std::vector<uint8_t> NetworkReader::ReadBytes(size_t maxLength) {
+  const uint64_t n = ReadVarUInt();
+  if (!ok()) return {};
+  if (n > maxLength) {
+    Fail("bytes too long");
+    return {};
+  }
+  if (n > remaining()) {
+    Fail("bytes past end");
+    return {};
+  }
+  const std::span<const uint8_t> bytes = ReadSpan(static_cast<size_t>(n));
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 void NetSerializer<std::string>::Write(NetworkWriter& w, const std::string& v) { w.WriteString(v); }
 std::string NetSerializer<std::string>::Read(NetworkReader& r) { return r.ReadString(); }
 

@@ -911,7 +911,7 @@ TEST_F(HostileInputTest, MalformedMessagesAreDroppedWithoutHarm) {
       {"truncated argument", Frame(protocol::COMMAND, {net, anyone, 2, 0})},
       {"overlong net id", Frame(protocol::COMMAND, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0})},
       {"ping too short", Frame(protocol::PING, {1, 2, 3})},
-      {"handler throws", Frame(protocol::COMMAND, {net, anyone, 5, 0, 0, 0, 't', 'h', 'r', 'o', 'w'})},
+      {"handler throws", Frame(protocol::COMMAND, {net, anyone, 5, 't', 'h', 'r', 'o', 'w'})},
   };
   // Sent from a client that behaves otherwise: each is dropped and counted.
   NetworkConnection* c = RawConnection();
