@@ -171,6 +171,10 @@ class NetworkReader {
   bool CheckCount(uint64_t count, size_t maxCount, size_t minElementBytes);
 
  private:
+  // A varuint count's bytes, in place; empty (the reader failed) when the
+  // count is above maxLength or past the end.
+  std::span<const uint8_t> ReadCounted(size_t maxLength, const char* tooLong, const char* pastEnd);
+
   BinaryReader r_;
 };
 
