@@ -789,6 +789,27 @@ TEST_F(NetworkTest, DestroyedObjectsLeaveTheClientsWhetherOrNotTheyWoke) {
   EXPECT_TRUE(h.OnServer([&] { return h.serverNet().server().spawned().empty(); }));
 }
 
+// A call made after a frame's state arrives after it, and a change made
+// after a call in the same frame arrives after the call (the frame's state
+// goes at its end).
+TEST_F(NetworkTest, CallsAndStateArriveInTheOrderTheServerMadeThem) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* board = SpawnBoard();
+  h.Step();
+  h.OnServer([&] { board->mana = 7; });
+  h.Step();
+  h.OnServer([&] {
+    board->RpcSay("after");
+    board->mana = 8;
+  });
+  h.Step();
+  for (int i = 0; i < 2; ++i) {
+    Board* copy = ClientBoard(h, i, board->netId());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->events, (std::vector<std::string>{"mana 0>7", "say after", "mana 7>8"})) << "client " << i;
+  }
+}
+
 TEST_F(NetworkTest, UnreliableRemoteCallsMayBeLostReliableOnesNot) {
   ASSERT_TRUE(h.ConnectAll());
   Board* board = SpawnBoard();
