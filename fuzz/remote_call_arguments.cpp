@@ -95,10 +95,11 @@ platform::net::NetworkBehaviour* HolderOn(platform::engine::Runtime& rt, Holder 
 
 std::vector<uint8_t> Frame(const platform::net::NetworkBehaviour& b, const Call& call, std::span<const uint8_t> args) {
   platform::net::NetworkWriter w;
-  w.WriteUInt16(platform::net::MessageIdOf(call.command ? platform::net::protocol::COMMAND : platform::net::protocol::RPC));
+  namespace p = platform::net::protocol;
+  platform::net::WriteMessageId(w, platform::net::MessageIdOf(call.command ? p::COMMAND : p::RPC));
   w.WriteVarUInt(b.netId());
-  w.WriteByte(static_cast<uint8_t>(b.componentIndex()));
-  w.WriteUInt16(platform::net::MessageIdOf(call.name));
+  w.WriteVarUInt(p::PackRemoteCall(static_cast<size_t>(b.RemoteCallSlotOf(call.name)),
+                                   static_cast<size_t>(b.componentIndex()), b.netIdentity()->behaviours().size()));
   for (uint8_t byte : args) w.WriteByte(byte);
   auto s = w.span();
   return {s.begin(), s.end()};

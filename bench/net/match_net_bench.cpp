@@ -240,6 +240,8 @@ void BM_FullMatch(benchmark::State& state) {
     for (const char* kind : {"total", "State", "Rpc", "Spawn", "Despawn", "Pong"}) {
       state.counters[std::string(kind) + "_B_per_s"] = Value(traffic, kind) / seconds;
       state.counters[std::string(kind) + "_kB"] = Value(traffic, kind) / 1000;
+      if (kind != std::string("total"))
+        state.counters[std::string(kind) + "_per_s"] = Value(traffic, std::string(kind) + "_messages") / seconds;
     }
     state.counters["merges"] = Value(traffic, "merges");
     state.counters["merge_p99_ms"] = Value(traffic, "merge_p99_ms");

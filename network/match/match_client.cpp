@@ -70,9 +70,13 @@ class CountingTransport final : public platform::net::Transport {
     inner_->Poll(out);
     for (size_t i = from; i < out.size(); ++i) {
       const auto& e = out[i];
-      if (e.type != platform::net::TransportEvent::Type::Data || e.data.size() < 2) continue;
-      const platform::net::MessageId id = static_cast<platform::net::MessageId>(e.data[0] | (e.data[1] << 8));
-      bytes[KindOf(id)] += e.data.size();
+      if (e.type != platform::net::TransportEvent::Type::Data) continue;
+      platform::net::NetworkReader r(e.data);
+      const platform::net::MessageId id = platform::net::ReadMessageId(r);
+      if (!r.ok()) continue;
+      const std::string kind = KindOf(id);
+      bytes[kind] += e.data.size();
+      ++messages[kind];
     }
   }
   std::string Address(int id) const override { return inner_->Address(id); }
@@ -80,6 +84,7 @@ class CountingTransport final : public platform::net::Transport {
   void Shutdown() override { inner_->Shutdown(); }
 
   std::map<std::string, uint64_t> bytes;
+  std::map<std::string, uint64_t> messages;
 
  private:
   static std::string KindOf(platform::net::MessageId id) {
@@ -272,7 +277,8 @@ class MatchClient {
     std::string line = "traffic " + std::to_string(seconds) + " s";
     uint64_t total = 0;
     for (const auto& [kind, n] : counting_->bytes) {
-      line += " " + kind + " " + std::to_string(n);
+      line += " " + kind + " " + std::to_string(n) + " " + kind + "_messages " +
+              std::to_string(counting_->messages[kind]);
       total += n;
     }
     char tail[160];

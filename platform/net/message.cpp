@@ -1,10 +1,48 @@
 #include "platform/net/message.h"
 
+#include <array>
 #include <exception>
 
 #include "platform/base/log.h"
+#include "platform/net/protocol.h"
 
 namespace platform::net {
+
+namespace {
+// The one-byte ids, by their byte. Fixed: a phone and its server must agree.
+constexpr std::array<MessageId, 7> kShortIds = {
+    MessageIdOf(protocol::STATE),   MessageIdOf(protocol::RPC),     MessageIdOf(protocol::SPAWN),
+    MessageIdOf(protocol::DESPAWN), MessageIdOf(protocol::PONG),    MessageIdOf(protocol::COMMAND),
+    MessageIdOf(protocol::PING),
+};
+static_assert(kShortIds.size() < SHORT_MESSAGE_IDS);
+}  // namespace
+
+void WriteMessageId(NetworkWriter& w, MessageId id) {
+  for (size_t i = 0; i < kShortIds.size(); ++i)
+    if (kShortIds[i] == id) {
+      w.WriteByte(static_cast<uint8_t>(i));
+      return;
+    }
+  const uint8_t low = static_cast<uint8_t>(id);
+  if (low < SHORT_MESSAGE_IDS || low == LONG_MESSAGE_ID) w.WriteByte(LONG_MESSAGE_ID);
+  w.WriteUInt16(id);
+}
+
+MessageId ReadMessageId(NetworkReader& r) {
+  const uint8_t first = r.ReadByte();
+  if (!r.ok()) return 0;
+  if (first < SHORT_MESSAGE_IDS) {
+    if (first >= kShortIds.size()) {
+      r.Fail("unknown short message id");
+      return 0;
+    }
+    return kShortIds[first];
+  }
+  if (first == LONG_MESSAGE_ID) return r.ReadUInt16();
+  const uint8_t high = r.ReadByte();
+  return static_cast<MessageId>(first | high << 8);
+}
 
 bool MessageHandlers::Register(std::string_view name, Handler handler) {
   MessageId id = MessageIdOf(name);
@@ -26,9 +64,9 @@ void MessageHandlers::Unregister(std::string_view name) {
 MessageHandlers::Outcome MessageHandlers::Dispatch(NetworkConnection& from, std::span<const uint8_t> message,
                                                    std::string& name, std::string& reason) const {
   NetworkReader r(message);
-  MessageId id = r.ReadUInt16();
+  MessageId id = ReadMessageId(r);
   if (!r.ok()) {
-    reason = "shorter than a message id";
+    reason = r.error() == "unknown short message id" ? r.error() : "shorter than a message id";
     return Outcome::Malformed;
   }
   auto it = handlers_.find(id);

@@ -1,5 +1,6 @@
 // Network messages: each kind has a stable 16-bit id derived from its name,
-// and travels as one transport message: the id (uint16), then its fields.
+// and travels as one transport message: the id (WriteMessageId), then its
+// fields.
 // A message kind is a record with a name:
 //
 //   struct JoinRequest {
@@ -53,10 +54,21 @@ constexpr MessageId MessageIdFor() {
   return MessageIdOf(M::MESSAGE_NAME);
 }
 
+// A message's id on the wire. The network layer's frequent messages (state,
+// remote calls, spawns, despawns, pings and their answers) take one byte,
+// 0 to SHORT_MESSAGE_IDS - 1; any other id takes its two bytes, low first,
+// unless its low byte is one of those or LONG_MESSAGE_ID, when that byte goes
+// first and the id's two bytes follow.
+inline constexpr uint8_t SHORT_MESSAGE_IDS = 8;
+inline constexpr uint8_t LONG_MESSAGE_ID = 0xFF;
+void WriteMessageId(NetworkWriter& w, MessageId id);
+// Fails the reader on a short id no message has, or bytes that end too soon.
+MessageId ReadMessageId(NetworkReader& r);
+
 // Writes the whole message (id and fields) into `w`.
 template <NetworkMessage M>
 void WriteMessage(NetworkWriter& w, const M& message) {
-  w.WriteUInt16(MessageIdFor<M>());
+  WriteMessageId(w, MessageIdFor<M>());
   message.Serialize(w);
 }
 

@@ -105,7 +105,7 @@ int NetworkBehaviour::AddRemoteCall(std::string_view name, detail::RemoteCallKin
   const uint64_t bit = uint64_t{1} << (shared.id % 64);
   if (remoteCallIdBits_ & bit) {
     for (const auto& other : remoteCalls_) {
-      // Names are the calls' identity on the wire; a clash is a programming error.
+      // A behaviour's calls keep ids of their own; a clash is a programming error.
       if (other.id == shared.id)
         throw std::logic_error("remote call '" + shared.text + "' clashes with '" + std::string(other.name()) + "'");
     }
@@ -121,10 +121,10 @@ int NetworkBehaviour::AddRemoteCall(std::string_view name, detail::RemoteCallKin
   return static_cast<int>(remoteCalls_.size() - 1);
 }
 
-const detail::RemoteCallSlot* NetworkBehaviour::FindRemoteCall(uint16_t id) const {
-  for (const auto& slot : remoteCalls_)
-    if (slot.id == id) return &slot;
-  return nullptr;
+int NetworkBehaviour::RemoteCallSlotOf(std::string_view name) const {
+  for (size_t i = 0; i < remoteCalls_.size(); ++i)
+    if (remoteCalls_[i].name() == name) return static_cast<int>(i);
+  return -1;
 }
 
 bool NetworkBehaviour::BeginRemoteCall(int index, NetworkWriter& w) const {
@@ -136,18 +136,18 @@ bool NetworkBehaviour::BeginRemoteCall(int index, NetworkWriter& w) const {
       platform::log::Warn("{}: command on an object this client does not show (net id {}); ignored", slot.name(), netId());
       return false;
     }
-    w.WriteUInt16(MessageIdOf(protocol::COMMAND));
+    WriteMessageId(w, MessageIdOf(protocol::COMMAND));
   } else {
     if (!ServerOnly(slot.name())) return false;
     if (!isServer()) {
       platform::log::Warn("{}: {} on an object that is not spawned; ignored", slot.name(), KindName(slot.kind));
       return false;
     }
-    w.WriteUInt16(MessageIdOf(protocol::RPC));
+    WriteMessageId(w, MessageIdOf(protocol::RPC));
   }
   w.WriteVarUInt(netId());
-  w.WriteByte(static_cast<uint8_t>(componentIndex_));
-  w.WriteUInt16(slot.id);
+  w.WriteVarUInt(protocol::PackRemoteCall(static_cast<size_t>(index), static_cast<size_t>(componentIndex_),
+                                          identity_->behaviours().size()));
   return true;
 }
 

@@ -141,6 +141,10 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
     else return identity->gameObject().template GetComponent<T>();
   }
 
+  // The slot of this behaviour's call `name` (what a call's head names);
+  // -1 when it has none.
+  int RemoteCallSlotOf(std::string_view name) const;
+
   uint64_t syncDirtyMask() const { return dirtyMask_; }
   size_t syncMemberCount() const { return syncMembers_.size(); }
 
@@ -202,7 +206,9 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
 
   int AddRemoteCall(std::string_view name, detail::RemoteCallKind kind, Channel channel, bool requiresAuthority,
                     std::function<bool(NetworkReader&, NetworkConnection&)>&& invoke);
-  const detail::RemoteCallSlot* FindRemoteCall(uint16_t id) const;
+  const detail::RemoteCallSlot* RemoteCallAt(size_t slot) const {
+    return slot < remoteCalls_.size() ? &remoteCalls_[slot] : nullptr;
+  }
   // Checks the role and writes the call's header; false (logged) when the call
   // cannot be made here.
   bool BeginRemoteCall(int slot, NetworkWriter& w) const;

@@ -68,7 +68,7 @@ void NetworkClient::Cleanup() {
 bool NetworkClient::Ready() {
   if (!isConnected() || connection_->isReady_) return false;
   ScratchWriter w;
-  w.WriteUInt16(MessageIdOf(protocol::READY));
+  WriteMessageId(w, MessageIdOf(protocol::READY));
   if (!connection_->SendBytes(w.span(), Channel::Reliable)) return false;
   connection_->isReady_ = true;
   return true;
@@ -77,7 +77,7 @@ bool NetworkClient::Ready() {
 bool NetworkClient::AddPlayer() {
   if (!isConnected()) return false;
   ScratchWriter w;
-  w.WriteUInt16(MessageIdOf(protocol::ADD_PLAYER));
+  WriteMessageId(w, MessageIdOf(protocol::ADD_PLAYER));
   return connection_->SendBytes(w.span(), Channel::Reliable);
 }
 
@@ -152,7 +152,7 @@ void NetworkClient::SendPings() {
   if (now < nextPingAt_) return;
   nextPingAt_ = now + network_.options().pingInterval;
   ScratchWriter w;
-  w.WriteUInt16(MessageIdOf(protocol::PING));
+  WriteMessageId(w, MessageIdOf(protocol::PING));
   w.WriteDouble(now);
   connection_->SendBytes(w.span(), Channel::Reliable);
 }
@@ -238,7 +238,7 @@ bool NetworkClient::OnDespawn(NetworkReader& r) {
 
 // A frame's state message (NetworkServer::BeginStates): each object's
 // entry is applied in turn, as its own message was. An entry for an object
-// this client does not show is passed over by its length; one that does not
+// this client does not show is passed over by the length in its head; one that does not
 // read fails the message there: what came before it stays applied, nothing
 // of it or after it is.
 bool NetworkClient::OnState(NetworkReader& r) {
@@ -249,8 +249,9 @@ bool NetworkClient::OnState(NetworkReader& r) {
   }
   int64_t netId = 0;
   while (!r.AtEnd()) {
-    const uint64_t step = r.ReadVarUInt();
+    const uint64_t head = r.ReadVarUInt();
     if (!r.ok()) return false;
+    const uint64_t step = head >> protocol::STATE_LENGTH_BITS;
     if ((step >> 1) > UINT32_MAX) {
       r.Fail("object id out of range");
       return false;
@@ -260,7 +261,9 @@ bool NetworkClient::OnState(NetworkReader& r) {
       r.Fail("object id out of range");
       return false;
     }
-    const std::span<const uint8_t> changes = r.ReadSpan(r.ReadVarUIntAtMost(r.remaining()));
+    uint64_t length = head & protocol::STATE_LONG_ENTRY;
+    if (length == protocol::STATE_LONG_ENTRY) length += r.ReadVarUIntAtMost(r.remaining());
+    const std::span<const uint8_t> changes = r.ReadSpan(static_cast<size_t>(length));
     if (!r.ok()) return false;
     NetworkIdentity* identity = FindSpawned(static_cast<uint32_t>(netId));
     if (!identity) {
@@ -280,19 +283,19 @@ bool NetworkClient::OnState(NetworkReader& r) {
 
 bool NetworkClient::OnRpc(NetworkReader& r) {
   uint32_t netId = static_cast<uint32_t>(r.ReadVarUIntAtMost(UINT32_MAX));
-  uint8_t component = r.ReadByte();
-  uint16_t callId = r.ReadUInt16();
+  const uint64_t packed = r.ReadVarUInt();
   if (!r.ok()) return false;
   NetworkIdentity* identity = FindSpawned(netId);
   if (!identity) {
     platform::log::Debug("client: remote call for unknown object {}; dropped", netId);
     return true;
   }
+  const auto [callSlot, component] = protocol::UnpackRemoteCall(packed, identity->behaviours().size());
   if (component >= identity->behaviours().size()) {
     r.Fail("unknown component");
     return false;
   }
-  const detail::RemoteCallSlot* slot = identity->behaviours()[component]->FindRemoteCall(callId);
+  const detail::RemoteCallSlot* slot = identity->behaviours()[component]->RemoteCallAt(callSlot);
   if (!slot || slot->kind == detail::RemoteCallKind::Command) {
     platform::log::Error("client: {} arrived as a remote call; refused", slot ? slot->name() : std::string_view("unknown call"));
     r.Fail(slot ? "a command sent as a remote call" : "unknown remote call");

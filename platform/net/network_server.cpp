@@ -186,20 +186,20 @@ void NetworkServer::RegisterInternalHandlers() {
   });
   handlers_.Register(protocol::COMMAND, [this](NetworkConnection& c, NetworkReader& r) {
     uint32_t netId = static_cast<uint32_t>(r.ReadVarUIntAtMost(UINT32_MAX));
-    uint8_t component = r.ReadByte();
-    uint16_t callId = r.ReadUInt16();
+    const uint64_t packed = r.ReadVarUInt();
     if (!r.ok()) return false;
     NetworkIdentity* identity = FindSpawned(netId);
     if (!identity) {
       platform::log::Debug("connection {}: command for unknown object {}; dropped", c.connectionId(), netId);
       return true;
     }
+    const auto [callSlot, component] = protocol::UnpackRemoteCall(packed, identity->behaviours().size());
     if (component >= identity->behaviours().size()) {
       r.Fail("unknown component");
       return false;
     }
     NetworkBehaviour* behaviour = identity->behaviours()[component];
-    const detail::RemoteCallSlot* slot = behaviour->FindRemoteCall(callId);
+    const detail::RemoteCallSlot* slot = behaviour->RemoteCallAt(callSlot);
     if (!slot || slot->kind != detail::RemoteCallKind::Command) {
       r.Fail(slot ? "a remote call sent as a command" : "unknown command");
       return false;
@@ -216,7 +216,7 @@ void NetworkServer::RegisterInternalHandlers() {
     double clientTime = r.ReadDouble();
     if (!r.AtEnd()) return false;
     ScratchWriter w;
-    w.WriteUInt16(MessageIdOf(protocol::PONG));
+    WriteMessageId(w, MessageIdOf(protocol::PONG));
     w.WriteDouble(clientTime);
     w.WriteDouble(network_.runtime().time().unscaledTime());
     c.SendBytes(w.span(), Channel::Reliable);
@@ -313,7 +313,7 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& to) 
   if (to.identity_ == &identity) flags |= protocol::SPAWN_LOCAL_PLAYER;
   NetworkWriter& w = writer_;
   w.Clear();
-  w.WriteUInt16(MessageIdOf(protocol::SPAWN));
+  WriteMessageId(w, MessageIdOf(protocol::SPAWN));
   w.WriteVarUInt(identity.netId_);
   w.WriteUInt32(identity.assetId_);
   w.WriteByte(flags);
@@ -329,14 +329,17 @@ bool NetworkServer::RemoteReaderReady() const {
 }
 
 // A state message: its id, then for each object, in the order they changed,
-// the distance of its id from the entry's before (the first from 0; zigzag,
-// so a step back costs as little as one forward), the length of its changes
-// and the changes. The length lets a client that could not show an object
-// pass over its changes and read the others'. The objects of a message all
-// go to every ready remote client.
+// its entry's head, then its changes. The head is one varuint holding the
+// distance of the object's id from the entry's before (the first from 0;
+// zigzag, so a step back costs as little as one forward) above four bits of
+// the changes' length; a length of STATE_LONG_ENTRY or more puts
+// STATE_LONG_ENTRY there and the rest in a varuint after the head. The
+// length lets a client that could not show an object pass over its changes
+// and read the others'. The objects of a message all go to every ready
+// remote client.
 void NetworkServer::BeginStates() {
   stateWriter_.Clear();
-  stateWriter_.WriteUInt16(MessageIdOf(protocol::STATE));
+  WriteMessageId(stateWriter_, MessageIdOf(protocol::STATE));
   lastStateId_ = 0;
   statesWritten_ = 0;
 }
@@ -349,17 +352,23 @@ void NetworkServer::AddState(NetworkIdentity& identity) {
   entryWriter_.Clear();
   if (!identity.WriteDirty(entryWriter_)) return;
   const uint32_t netId = identity.netId_;
-  uint64_t step = ZigZagEncode(static_cast<int64_t>(netId) - static_cast<int64_t>(lastStateId_));
+  const size_t length = entryWriter_.size();
+  const uint64_t lengthBits = std::min<uint64_t>(length, protocol::STATE_LONG_ENTRY);
+  auto head = [&](uint32_t from) {
+    return ZigZagEncode(static_cast<int64_t>(netId) - static_cast<int64_t>(from)) << protocol::STATE_LENGTH_BITS |
+           lengthBits;
+  };
+  uint64_t entryHead = head(lastStateId_);
+  const size_t longLength = length >= protocol::STATE_LONG_ENTRY ? VarSize(length - protocol::STATE_LONG_ENTRY) : 0;
   // A message over the limit would not be sent: the changes so far go, and
   // this object starts the next message.
-  const size_t length = entryWriter_.size();
-  if (statesWritten_ > 0 && stateWriter_.size() + VarSize(step) + VarSize(length) + length > MAX_MESSAGE_SIZE) {
+  if (statesWritten_ > 0 && stateWriter_.size() + VarSize(entryHead) + longLength + length > MAX_MESSAGE_SIZE) {
     SendStates();
     BeginStates();
-    step = ZigZagEncode(static_cast<int64_t>(netId));
+    entryHead = head(0);
   }
-  stateWriter_.WriteVarUInt(step);
-  stateWriter_.WriteVarUInt(length);
+  stateWriter_.WriteVarUInt(entryHead);
+  if (length >= protocol::STATE_LONG_ENTRY) stateWriter_.WriteVarUInt(length - protocol::STATE_LONG_ENTRY);
   stateWriter_.WriteRaw(entryWriter_.span());
   lastStateId_ = netId;
   ++statesWritten_;
@@ -374,7 +383,7 @@ void NetworkServer::SendStates() {
 
 void NetworkServer::SendDespawn(uint32_t netId) {
   ScratchWriter w;
-  w.WriteUInt16(MessageIdOf(protocol::DESPAWN));
+  WriteMessageId(w, MessageIdOf(protocol::DESPAWN));
   w.WriteVarUInt(netId);
   SendToReadyClients(w.span(), Channel::Reliable);
 }

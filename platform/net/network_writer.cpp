@@ -74,6 +74,30 @@ bool NetworkReader::CheckCount(uint64_t count, size_t maxCount, size_t minElemen
   return true;
 }
 
+std::span<const uint8_t> NetworkReader::ReadCounted(size_t maxLength, const char* tooLong, const char* pastEnd) {
+  const uint64_t n = ReadVarUInt();
+  if (!ok()) return {};
+  if (n > maxLength) {
+    Fail(tooLong);
+    return {};
+  }
+  if (n > remaining()) {
+    Fail(pastEnd);
+    return {};
+  }
+  return ReadSpan(static_cast<size_t>(n));
+}
+
+std::string NetworkReader::ReadString(size_t maxLength) {
+  const std::span<const uint8_t> text = ReadCounted(maxLength, "string too long", "string past end");
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+std::vector<uint8_t> NetworkReader::ReadBytes(size_t maxLength) {
+  const std::span<const uint8_t> bytes = ReadCounted(maxLength, "bytes too long", "bytes past end");
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 void NetSerializer<std::string>::Write(NetworkWriter& w, const std::string& v) { w.WriteString(v); }
 std::string NetSerializer<std::string>::Read(NetworkReader& r) { return r.ReadString(); }
 

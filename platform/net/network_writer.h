@@ -63,19 +63,25 @@ class NetworkWriter {
     else
       WriteLongVarUInt(v);
   }
-  // UTF-8 text with a uint32 length prefix.
-  void WriteString(std::string_view s) { w_.WriteString(s); }
-  // Raw bytes with a uint32 length prefix.
-  void WriteBytes(std::span<const uint8_t> b) { w_.WriteBytes(b); }
+  // UTF-8 text after its length in bytes (a varuint).
+  void WriteString(std::string_view s) {
+    WriteVarUInt(s.size());
+    w_.WriteRaw({reinterpret_cast<const uint8_t*>(s.data()), s.size()});
+  }
+  // Raw bytes after their count (a varuint).
+  void WriteBytes(std::span<const uint8_t> b) {
+    WriteVarUInt(b.size());
+    w_.WriteRaw(b);
+  }
   // Raw bytes with no prefix (already framed content).
   void WriteRaw(std::span<const uint8_t> b) { w_.WriteRaw(b); }
 
   template <class T>
   void Write(const T& value) { NetSerializer<T>::Write(*this, value); }
-  // A uint32 count, then each element.
+  // The count (a varuint), then each element.
   template <class T>
   void WriteArray(const std::vector<T>& items) {
-    WriteUInt32(static_cast<uint32_t>(items.size()));
+    WriteVarUInt(items.size());
     for (const auto& item : items) Write<T>(item);
   }
   // A presence flag, then the value when present.
@@ -139,13 +145,14 @@ class NetworkReader {
   uint64_t ReadVarUInt();
   // Like ReadVarUInt, failing when the value is above maxValue.
   uint64_t ReadVarUIntAtMost(uint64_t maxValue);
-  std::string ReadString(size_t maxLength = MAX_MESSAGE_SIZE) { return r_.ReadString(maxLength); }
-  std::vector<uint8_t> ReadBytes(size_t maxLength = MAX_MESSAGE_SIZE) { return r_.ReadBytes(maxLength); }
+  // Fail on a length above maxLength or past the end.
+  std::string ReadString(size_t maxLength = MAX_MESSAGE_SIZE);
+  std::vector<uint8_t> ReadBytes(size_t maxLength = MAX_MESSAGE_SIZE);
   std::span<const uint8_t> ReadSpan(size_t n) { return r_.ReadSpan(n); }
 
   template <class T>
   T Read() { return NetSerializer<T>::Read(*this); }
-  // Reads a uint32 count and that many elements. A count above maxCount, or
+  // Reads a count (a varuint) and that many elements. A count above maxCount, or
   // one that the remaining bytes could not hold, fails before anything is
   // allocated; on failure the result is empty.
   template <class T>
@@ -164,6 +171,10 @@ class NetworkReader {
   bool CheckCount(uint64_t count, size_t maxCount, size_t minElementBytes);
 
  private:
+  // A varuint count's bytes, in place; empty (the reader failed) when the
+  // count is above maxLength or past the end.
+  std::span<const uint8_t> ReadCounted(size_t maxLength, const char* tooLong, const char* pastEnd);
+
   BinaryReader r_;
 };
 
@@ -175,11 +186,11 @@ namespace platform::net {
 
 template <class T>
 std::vector<T> NetworkReader::ReadArray(size_t maxCount) {
-  uint32_t n = ReadUInt32();
+  const uint64_t n = ReadVarUInt();
   std::vector<T> out;
   if (!ok() || !CheckCount(n, maxCount, NetSerializer<T>::MIN_WIRE_SIZE)) return out;
   out.reserve(std::min<size_t>(n, 1024));  // a record may be far larger than its wire form
-  for (uint32_t i = 0; i < n && ok(); ++i) out.push_back(Read<T>());
+  for (uint64_t i = 0; i < n && ok(); ++i) out.push_back(Read<T>());
   if (!ok()) out.clear();
   return out;
 }

@@ -4,9 +4,11 @@
 //   AddPlayer  client -> server   (no fields)
 //   Spawn      server -> client   varuint netId, uint32 assetId, byte flags, full state
 //   Despawn    server -> client   varuint netId
-//   State      server -> client   per changed object: varuint zigzag step from the
-//                                 previous object's netId (the first from 0), its changes
-//   Command    client -> server   varuint netId, byte component, uint16 call id, arguments
+//   State      server -> client   per changed object: varuint head (the zigzag step
+//                                 from the previous object's netId, the first from 0,
+//                                 above STATE_LENGTH_BITS of the changes' length), the
+//                                 rest of a long length (varuint), its changes
+//   Command    client -> server   varuint netId, varuint call (PackRemoteCall), arguments
 //   Rpc        server -> client   as Command
 //   Ping       client -> server   double client clock
 //   Pong       server -> client   double client clock (echoed), double server clock
@@ -17,6 +19,8 @@
 // and each changed member's changes.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -38,7 +42,31 @@ inline constexpr uint8_t SPAWN_OWNED = 1;
 inline constexpr uint8_t SPAWN_LOCAL_PLAYER = 2;
 inline constexpr uint8_t SPAWN_FLAGS_MASK = SPAWN_OWNED | SPAWN_LOCAL_PLAYER;
 
+// A state entry's head keeps its changes' length in its low bits; the
+// largest value there says the length goes on in a varuint after the head.
+inline constexpr int STATE_LENGTH_BITS = 4;
+inline constexpr uint64_t STATE_LONG_ENTRY = (uint64_t{1} << STATE_LENGTH_BITS) - 1;
+
 // Most networked behaviours on one object (one mask bit each).
 inline constexpr size_t MAX_BEHAVIOURS = 64;
+
+// A remote call's head names its behaviour and call in one varuint: the
+// call's slot (the order its behaviour registered its calls in, the same on
+// every side) above the behaviour's position, which takes as few bits as the
+// object's count of behaviours needs (none for one). Under 128 it is a byte.
+constexpr int RemoteCallComponentBits(size_t behaviours) {
+  return behaviours <= 1 ? 0 : static_cast<int>(std::bit_width(behaviours - 1));
+}
+constexpr uint64_t PackRemoteCall(size_t slot, size_t component, size_t behaviours) {
+  return static_cast<uint64_t>(slot) << RemoteCallComponentBits(behaviours) | component;
+}
+struct RemoteCallHead {
+  size_t slot = 0;
+  size_t component = 0;
+};
+constexpr RemoteCallHead UnpackRemoteCall(uint64_t packed, size_t behaviours) {
+  const int bits = RemoteCallComponentBits(behaviours);
+  return {static_cast<size_t>(packed >> bits), static_cast<size_t>(packed & ((uint64_t{1} << bits) - 1))};
+}
 
 }  // namespace platform::net::protocol

@@ -61,21 +61,21 @@ struct NetSerializer<T, std::enable_if_t<std::is_enum_v<T>>> {
 
 template <>
 struct NetSerializer<std::string> {
-  static constexpr size_t MIN_WIRE_SIZE = 4;
+  static constexpr size_t MIN_WIRE_SIZE = 1;  // an empty one: its count
   static void Write(NetworkWriter& w, const std::string& v);
   static std::string Read(NetworkReader& r);
 };
 
 template <>
 struct NetSerializer<std::vector<uint8_t>> {
-  static constexpr size_t MIN_WIRE_SIZE = 4;
+  static constexpr size_t MIN_WIRE_SIZE = 1;  // an empty one: its count
   static void Write(NetworkWriter& w, const std::vector<uint8_t>& v);
   static std::vector<uint8_t> Read(NetworkReader& r);
 };
 
 template <class T>
 struct NetSerializer<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
-  static constexpr size_t MIN_WIRE_SIZE = 4;
+  static constexpr size_t MIN_WIRE_SIZE = 1;  // an empty one: its count
   static void Write(NetworkWriter& w, const std::vector<T>& v) { w.WriteArray(v); }
   static std::vector<T> Read(NetworkReader& r) { return r.template ReadArray<T>(); }
 };

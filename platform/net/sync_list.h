@@ -13,6 +13,11 @@
 // or Clear of the same update. (A client that changed its own copy of an
 // entry has the server's next patch of it applied to that copy's bytes.)
 //
+// A Set of a float travels the same way, as the step of its bit pattern
+// from the entry's (zigzag, a varuint) when that is shorter than the float:
+// a time or a place that moved a little takes three bytes, and the client
+// gets the server's bits exactly.
+//
 // Callback arguments by operation: Add and Insert (index of the new item,
 // T{}, new item); Set (index, old, new); RemoveAt (index, removed item, T{});
 // Clear (0, T{}, T{}). On a host the callback runs at the server's change
@@ -21,6 +26,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -198,11 +204,24 @@ class SyncList final : public SyncMember {
 
   // Records only: a number's patch is never shorter than the number.
   static constexpr bool kPatches = !std::is_arithmetic_v<T> && !std::is_enum_v<T>;
+  // A float's patch is the step of its bits.
+  static constexpr bool kSteps = std::is_same_v<T, float>;
+
+  static uint64_t BitStep(float was, float now) {
+    return ZigZagEncode(static_cast<int64_t>(std::bit_cast<uint32_t>(now)) -
+                        static_cast<int64_t>(std::bit_cast<uint32_t>(was)));
+  }
 
   // Writes the Set as a patch when its wire form keeps its length and the
   // patch is shorter; false when it wrote nothing.
   bool WritePatched(NetworkWriter& w, const Change& c) const {
-    if constexpr (!kPatches) {
+    if constexpr (kSteps) {
+      const uint64_t step = BitStep(c.old, c.item);
+      if (step >= uint64_t{1} << 21) return false;  // three varuint bytes at most
+      w.WriteVarUInt(uint64_t{c.index} << 3 | detail::kListPatch);
+      w.WriteVarUInt(step);
+      return true;
+    } else if constexpr (!kPatches) {
       return false;
     } else {
       ScratchWriter was, now, patch;
@@ -229,6 +248,16 @@ class SyncList final : public SyncMember {
         if (b.index == c.index) base = &b.item;
       }
     if (!base) base = stagedFull_ ? &(*stagedFull_)[c.index] : &items_[c.index];
+    if constexpr (kSteps) {
+      const int64_t bits = static_cast<int64_t>(std::bit_cast<uint32_t>(*base)) + ZigZagDecode(r.ReadVarUInt());
+      if (!r.ok()) return false;
+      if (bits < 0 || bits > int64_t{UINT32_MAX}) {
+        r.Fail("list step out of range");
+        return false;
+      }
+      c.item = std::bit_cast<float>(static_cast<uint32_t>(bits));
+      return true;
+    }
     ScratchWriter was;
     was.Write<T>(*base);
     std::vector<uint8_t> bytes(was.span().begin(), was.span().end());

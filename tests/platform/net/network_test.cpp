@@ -220,7 +220,7 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
   ASSERT_TRUE(h.ConnectAll());
   Board* board = SpawnBoard();
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 2 + 1 + 1 + 1;
+  constexpr int64_t kHeader = 1 + 1 + 1;  // message id, the entry's head (id step and length), mask
   struct Case {
     const char* what;
     std::function<void()> change;
@@ -285,7 +285,7 @@ TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
     return go->GetComponent<Wide>();
   });
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 2 + 1 + 1;  // message id, net id step, length
+  constexpr int64_t kHeader = 1 + 1;  // message id, the entry's head (id step and length)
   struct Case {
     const char* what;
     std::vector<int> members;
@@ -477,7 +477,7 @@ TEST_F(NetworkTest, ChangesWithNoClientReadyAreClearedUnsent) {
   h.Step();
   const auto after = h.serverTransport().stats();
   EXPECT_EQ(after.totalMessages() - before.totalMessages(), 1);
-  EXPECT_EQ(after.totalBytes() - before.totalBytes(), (2 + 1 + 1 + 1) + 1 + (1 + 3));
+  EXPECT_EQ(after.totalBytes() - before.totalBytes(), (1 + 1 + 1) + 1 + (1 + 3));
   EXPECT_EQ(copy->events, std::vector<std::string>{"units 2@0 4>2"});
 }
 
@@ -789,6 +789,27 @@ TEST_F(NetworkTest, DestroyedObjectsLeaveTheClientsWhetherOrNotTheyWoke) {
   EXPECT_TRUE(h.OnServer([&] { return h.serverNet().server().spawned().empty(); }));
 }
 
+// A call made after a frame's state arrives after it, and a change made
+// after a call in the same frame arrives after the call (the frame's state
+// goes at its end).
+TEST_F(NetworkTest, CallsAndStateArriveInTheOrderTheServerMadeThem) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* board = SpawnBoard();
+  h.Step();
+  h.OnServer([&] { board->mana = 7; });
+  h.Step();
+  h.OnServer([&] {
+    board->RpcSay("after");
+    board->mana = 8;
+  });
+  h.Step();
+  for (int i = 0; i < 2; ++i) {
+    Board* copy = ClientBoard(h, i, board->netId());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->events, (std::vector<std::string>{"mana 0>7", "say after", "mana 7>8"})) << "client " << i;
+  }
+}
+
 TEST_F(NetworkTest, UnreliableRemoteCallsMayBeLostReliableOnesNot) {
   ASSERT_TRUE(h.ConnectAll());
   Board* board = SpawnBoard();
@@ -874,10 +895,9 @@ class HostileInputTest : public NetworkTest {
     return nullptr;
   }
   static std::vector<uint8_t> Frame(std::string_view name, std::initializer_list<uint8_t> body) {
-    std::vector<uint8_t> f;
-    MessageId id = MessageIdOf(name);
-    f.push_back(static_cast<uint8_t>(id));
-    f.push_back(static_cast<uint8_t>(id >> 8));
+    NetworkWriter w;
+    WriteMessageId(w, MessageIdOf(name));
+    std::vector<uint8_t> f(w.span().begin(), w.span().end());
     f.insert(f.end(), body.begin(), body.end());
     return f;
   }
@@ -888,29 +908,31 @@ class HostileInputTest : public NetworkTest {
 TEST_F(HostileInputTest, MalformedMessagesAreDroppedWithoutHarm) {
   LogCapture logs;
   uint8_t net = static_cast<uint8_t>(board->netId());
-  MessageId add = MessageIdOf("CmdAddMana");
-  MessageId anyone = MessageIdOf("CmdAnyone");
-  MessageId say = MessageIdOf("RpcSay");
+  // A call's head names its slot (a board has one behaviour, so no
+  // behaviour bits).
+  const uint8_t anyone = static_cast<uint8_t>(board->RemoteCallSlotOf("CmdAnyone"));
+  const uint8_t say = static_cast<uint8_t>(board->RemoteCallSlotOf("RpcSay"));
   struct Case {
     const char* name;
     std::vector<uint8_t> frame;
   };
   std::vector<Case> cases = {
       {"empty frame", {}},
-      {"half an id", {0x01}},
+      {"half an id", {0x41}},
+      {"a long id cut short", {LONG_MESSAGE_ID, 0x01}},
+      {"a short id no message has", {SHORT_MESSAGE_IDS - 1, 0}},
       {"unknown message id", Frame("no.such.message", {1, 2, 3})},
       {"ready with trailing bytes", Frame(protocol::READY, {0})},
-      {"truncated command header", Frame(protocol::COMMAND, {net, 0})},
-      {"command for unknown component", Frame(protocol::COMMAND, {net, 9, uint8_t(add), uint8_t(add >> 8)})},
-      {"unknown command id", Frame(protocol::COMMAND, {net, 0, 0x34, 0x12})},
-      {"remote call sent as command", Frame(protocol::COMMAND, {net, 0, uint8_t(say), uint8_t(say >> 8)})},
-      {"huge string length", Frame(protocol::COMMAND, {net, 0, uint8_t(anyone), uint8_t(anyone >> 8), 0xFF, 0xFF,
-                                                       0xFF, 0x7F, 'a'})},
-      {"truncated argument", Frame(protocol::COMMAND, {net, 0, uint8_t(anyone), uint8_t(anyone >> 8), 2, 0})},
+      {"truncated command header", Frame(protocol::COMMAND, {net})},
+      {"a call head with no end", Frame(protocol::COMMAND, {net, 0x80})},
+      {"a call slot past the behaviour's calls", Frame(protocol::COMMAND, {net, 9})},
+      {"a call slot far past them", Frame(protocol::COMMAND, {net, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F})},
+      {"remote call sent as command", Frame(protocol::COMMAND, {net, say})},
+      {"huge string length", Frame(protocol::COMMAND, {net, anyone, 0xFF, 0xFF, 0xFF, 0x7F, 'a'})},
+      {"truncated argument", Frame(protocol::COMMAND, {net, anyone, 2, 0})},
       {"overlong net id", Frame(protocol::COMMAND, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0})},
       {"ping too short", Frame(protocol::PING, {1, 2, 3})},
-      {"handler throws", Frame(protocol::COMMAND, {net, 0, uint8_t(anyone), uint8_t(anyone >> 8), 5, 0, 0, 0, 't',
-                                                   'h', 'r', 'o', 'w'})},
+      {"handler throws", Frame(protocol::COMMAND, {net, anyone, 5, 't', 'h', 'r', 'o', 'w'})},
   };
   // Sent from a client that behaves otherwise: each is dropped and counted.
   NetworkConnection* c = RawConnection();
@@ -974,7 +996,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
     runtime.Step(0.1f);
   };
   auto header = [](NetworkWriter& w, std::string_view name, uint32_t netId) {
-    w.WriteUInt16(MessageIdOf(name));
+    WriteMessageId(w, MessageIdOf(name));
     w.WriteVarUInt(netId);
   };
   runtime.Step(0.1f);
@@ -1012,15 +1034,17 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   Board* other = BoardOf(net.client().FindSpawned(7));
   ASSERT_NE(other, nullptr);
 
-  // A state message's objects are taken in turn, each after its id step and
-  // the length of its changes: one the client does not show is passed over,
-  // one that does not read refuses the message there, and those before it
-  // stay taken, nothing of it or after it is.
+  // A state message's objects are taken in turn, each after its head (the id
+  // step above four bits of the changes' length; fifteen there, and the rest
+  // of the length follows): one the client does not show is passed over, one
+  // that does not read refuses the message there, and those before it stay
+  // taken, nothing of it or after it is.
   auto entry = [](NetworkWriter& w, int64_t by, const std::function<void(NetworkWriter&)>& changes) {
-    w.WriteVarUInt(by >= 0 ? static_cast<uint64_t>(by) << 1 : (static_cast<uint64_t>(-by) << 1) - 1);
+    const uint64_t step = by >= 0 ? static_cast<uint64_t>(by) << 1 : (static_cast<uint64_t>(-by) << 1) - 1;
     NetworkWriter body;
     changes(body);
-    w.WriteVarUInt(body.size());
+    w.WriteVarUInt(step << 4 | std::min<uint64_t>(body.size(), 15));
+    if (body.size() >= 15) w.WriteVarUInt(body.size() - 15);
     w.WriteRaw(body.span());
   };
   auto mana = [](int32_t value) {
@@ -1031,13 +1055,18 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   };
   // An object this client does not show (its spawn failed, say) costs only
   // its own changes: the entries after it are taken.
-  {
+  // Its changes are passed over whether their length fits the head or goes
+  // on after it (the client cannot read them: they are any bytes).
+  for (size_t junk : {0, 1, 13, 14, 15, 16, 200}) {
+    SCOPED_TRACE(junk);
     NetworkWriter state;
-    state.WriteUInt16(MessageIdOf(protocol::STATE));
-    entry(state, 6, mana(55));  // object 6 is not shown
-    entry(state, 1, mana(21));
+    WriteMessageId(state, MessageIdOf(protocol::STATE));
+    entry(state, 6, [&](NetworkWriter& b) {  // object 6 is not shown
+      for (size_t i = 0; i < junk; ++i) b.WriteByte(0x80);
+    });
+    entry(state, 1, mana(21 + static_cast<int32_t>(junk)));
     send(state);
-    EXPECT_EQ(other->mana.Get(), 21);
+    EXPECT_EQ(other->mana.Get(), 21 + static_cast<int32_t>(junk));
     EXPECT_EQ(net.client().connection()->malformedCount(), 1);
   }
   // Each case but the last starts with a good change of object 7's mana.
@@ -1083,9 +1112,19 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
        }},
       {"a length past the message's end",
        [&](NetworkWriter& w) {
-         w.WriteVarUInt(2 << 1 | 1);  // a step of -2
-         w.WriteVarUInt(40);
+         w.WriteVarUInt((2 << 1 | 1) << 4 | 15);  // a step of -2, a long length
+         w.WriteVarUInt(40 - 15);
          mana(97)(w);
+       }},
+      {"a short length past the message's end",
+       [&](NetworkWriter& w) {
+         w.WriteVarUInt((2 << 1 | 1) << 4 | 9);
+         mana(97)(w);
+       }},
+      {"a long length cut short",
+       [&](NetworkWriter& w) {
+         w.WriteVarUInt((2 << 1 | 1) << 4 | 15);
+         w.WriteByte(0x80);
        }},
       {"no objects", nullptr},
   };
@@ -1094,7 +1133,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NetworkWriter state;
-    state.WriteUInt16(MessageIdOf(protocol::STATE));
+    WriteMessageId(state, MessageIdOf(protocol::STATE));
     if (c.after) {
       entry(state, 7, mana(++otherMana));
       c.after(state);
@@ -1107,15 +1146,25 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
     EXPECT_TRUE(copy->events.empty());
   }
 
-  // A command id arriving as a remote call is refused.
-  NetworkWriter wrongSide;
-  header(wrongSide, protocol::RPC, 5);
-  wrongSide.WriteByte(0);
-  wrongSide.WriteUInt16(MessageIdOf("CmdAddMana"));
-  wrongSide.WriteInt32(1);
-  send(wrongSide);
+  // A remote call's head names a slot of the object's one behaviour: one
+  // the behaviour lacks, a command's, or a head cut short are refused and
+  // run nothing; the honest call after them runs.
+  const int say = copy->RemoteCallSlotOf("RpcSay");
+  auto call = [&](std::initializer_list<uint8_t> head, std::string_view text) {
+    NetworkWriter w;
+    header(w, protocol::RPC, 5);
+    for (uint8_t b : head) w.WriteByte(b);
+    if (!text.empty()) w.WriteString(text);
+    send(w);
+  };
+  call({static_cast<uint8_t>(copy->RemoteCallSlotOf("CmdAddMana"))}, "");
+  call({40}, "far");
+  call({0x80}, "");
   EXPECT_TRUE(copy->events.empty());
-  EXPECT_EQ(net.client().connection()->malformedCount(), malformed + 1);
+  EXPECT_EQ(net.client().connection()->malformedCount(), malformed + 3);
+  call({static_cast<uint8_t>(say)}, "kept");
+  EXPECT_EQ(copy->events, std::vector<std::string>{"say kept"});
+  EXPECT_EQ(net.client().connection()->malformedCount(), malformed + 3);
   net.Stop();
 }
 
@@ -1149,6 +1198,69 @@ class NamedCalls : public NetworkBehaviour {
  private:
   std::vector<std::unique_ptr<Rpc<int32_t>>> calls_;
 };
+
+// The network layer's frequent messages take one byte of id; any other id
+// its two, or three when its low byte would read as a one-byte id.
+TEST(MessageIdTest, EachIdTravelsInItsFormAndReadsBack) {
+  struct Case {
+    MessageId id;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {MessageIdOf(protocol::STATE), {0}},
+      {MessageIdOf(protocol::RPC), {1}},
+      {MessageIdOf(protocol::SPAWN), {2}},
+      {MessageIdOf(protocol::DESPAWN), {3}},
+      {MessageIdOf(protocol::PONG), {4}},
+      {MessageIdOf(protocol::COMMAND), {5}},
+      {MessageIdOf(protocol::PING), {6}},
+      {0x1234, {0x34, 0x12}},
+      {0x0008, {0x08, 0x00}},
+      {0xFFFE, {0xFE, 0xFF}},
+      {0x1200, {LONG_MESSAGE_ID, 0x00, 0x12}},
+      {0x0007, {LONG_MESSAGE_ID, 0x07, 0x00}},
+      {0x00FF, {LONG_MESSAGE_ID, 0xFF, 0x00}},
+      {0xFFFF, {LONG_MESSAGE_ID, 0xFF, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    NetworkWriter w;
+    WriteMessageId(w, c.id);
+    EXPECT_EQ(std::vector<uint8_t>(w.span().begin(), w.span().end()), c.bytes);
+    NetworkReader r(w.span());
+    EXPECT_EQ(ReadMessageId(r), c.id);
+    EXPECT_TRUE(r.ok() && r.AtEnd());
+  }
+  for (const std::vector<uint8_t>& bad : std::vector<std::vector<uint8_t>>{
+           {}, {SHORT_MESSAGE_IDS - 1}, {0x34}, {LONG_MESSAGE_ID}, {LONG_MESSAGE_ID, 0x12}}) {
+    NetworkReader r(bad);
+    ReadMessageId(r);
+    EXPECT_FALSE(r.ok()) << bad.size();
+  }
+}
+
+// A call's head: its slot above as few bits as the object's behaviours need.
+TEST(RemoteCallHeadTest, SlotAndBehaviourShareOneVaruint) {
+  struct Case {
+    size_t behaviours, slot, component;
+    uint64_t packed;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 0},      {1, 127, 0, 127},  {2, 0, 1, 1},       {2, 63, 1, 127},    {3, 5, 2, 5 << 2 | 2},
+      {4, 31, 3, 127},   {5, 1, 4, 1 << 3 | 4}, {64, 1, 63, 1 << 6 | 63}, {64, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.behaviours << " " << c.slot << " " << c.component);
+    EXPECT_EQ(protocol::PackRemoteCall(c.slot, c.component, c.behaviours), c.packed);
+    const protocol::RemoteCallHead head = protocol::UnpackRemoteCall(c.packed, c.behaviours);
+    EXPECT_EQ(head.slot, c.slot);
+    EXPECT_EQ(head.component, c.component);
+  }
+  // The bits of three behaviours can name a fourth: the reader refuses it.
+  EXPECT_EQ(protocol::UnpackRemoteCall(3, 3).component, 3u);
+  // A slot past any behaviour's calls stays past them, never wraps.
+  EXPECT_EQ(protocol::UnpackRemoteCall(UINT64_MAX, 2).slot, size_t{UINT64_MAX >> 1});
+}
 
 TEST(RemoteCallNamesTest, CallsOfOneBehaviourClashOnlyByTheirWireIds) {
   struct Case {

@@ -203,12 +203,16 @@ TEST(NetworkWriterTest, HostileInputsFailTheReader) {
       {"truncated int16", bytes({1}), [](NetworkReader& r) { r.ReadInt16(); }},
       {"bool out of range", bytes({2}), [](NetworkReader& r) { r.ReadBool(); }},
       {"huge string length", bytes({0xFF, 0xFF, 0xFF, 0x7F, 'a'}), [](NetworkReader& r) { r.ReadString(); }},
-      {"string past end", bytes({5, 0, 0, 0, 'a', 'b'}), [](NetworkReader& r) { r.ReadString(); }},
-      {"huge byte array", bytes({0xFF, 0xFF, 0xFF, 0xFF}), [](NetworkReader& r) { r.ReadBytes(); }},
-      {"huge array count", bytes({0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4}),
+      {"string past end", bytes({5, 'a', 'b'}), [](NetworkReader& r) { r.ReadString(); }},
+      {"string length with no end", bytes({0x85}), [](NetworkReader& r) { r.ReadString(); }},
+      {"string length above 64 bits", bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
+       [](NetworkReader& r) { r.ReadString(); }},
+      {"huge byte array", bytes({0xFF, 0xFF, 0xFF, 0x7F}), [](NetworkReader& r) { r.ReadBytes(); }},
+      {"byte array past end", bytes({3, 1, 2}), [](NetworkReader& r) { r.ReadBytes(); }},
+      {"huge array count", bytes({0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4}),
        [](NetworkReader& r) { r.ReadArray<int32_t>(); }},
-      {"array count past end", bytes({3, 0, 0, 0, 1, 0, 0, 0}), [](NetworkReader& r) { r.ReadArray<int32_t>(); }},
-      {"record array count past end", bytes({200, 0, 0, 0, 1}), [](NetworkReader& r) { r.ReadArray<Outer>(); }},
+      {"array count past end", bytes({3, 1, 0, 0, 0}), [](NetworkReader& r) { r.ReadArray<int32_t>(); }},
+      {"record array count past end", bytes({0xC8, 0x01, 1}), [](NetworkReader& r) { r.ReadArray<Outer>(); }},
       {"truncated record", bytes({3, 17}), [](NetworkReader& r) { r.Read<Outer>(); }},
       {"nullable flag out of range", bytes({7, 0, 0, 0, 0}), [](NetworkReader& r) { r.ReadNullable<int32_t>(); }},
   };
@@ -220,6 +224,37 @@ TEST(NetworkWriterTest, HostileInputsFailTheReader) {
     EXPECT_EQ(r.ReadInt32(), 0) << c.name;
     EXPECT_FALSE(r.ok()) << c.name;
   }
+}
+
+// Text, byte arrays and arrays travel after a varuint count: one byte up
+// to 127, two up to 16,383, three past that.
+TEST(NetworkWriterTest, CountsTakeTheirVaruintSize) {
+  for (const auto& [count, prefix] : std::vector<std::pair<size_t, size_t>>{
+           {0, 1}, {1, 1}, {127, 1}, {128, 2}, {16383, 2}, {16384, 3}, {200000, 3}}) {
+    SCOPED_TRACE(count);
+    const std::string text(count, 't');
+    const std::vector<uint8_t> raw(count, 0xB7);
+    const std::vector<int8_t> items(count, -3);
+    NetworkWriter w;
+    w.WriteString(text);
+    EXPECT_EQ(w.size(), prefix + count);
+    w.WriteBytes(raw);
+    w.WriteArray(items);
+    EXPECT_EQ(w.size(), 3 * (prefix + count));
+    NetworkReader r(w.span());
+    EXPECT_EQ(r.ReadString(), text);
+    EXPECT_EQ(r.ReadBytes(), raw);
+    EXPECT_EQ(r.ReadArray<int8_t>(MAX_MESSAGE_SIZE), items);
+    EXPECT_TRUE(r.ok() && r.AtEnd()) << r.error();
+  }
+  // A length at its reader's limit reads; one past it does not.
+  NetworkWriter w;
+  w.WriteString("abcd");
+  NetworkReader atLimit(w.span());
+  EXPECT_EQ(atLimit.ReadString(4), "abcd");
+  NetworkReader pastLimit(w.span());
+  pastLimit.ReadString(3);
+  EXPECT_FALSE(pastLimit.ok());
 }
 
 TEST(NetworkWriterTest, FailedArrayReadsBackEmpty) {

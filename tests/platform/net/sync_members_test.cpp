@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -329,6 +331,100 @@ TEST(SyncMembersTest, RecordSetsTravelAsPatchesWhereTheClientKnowsTheEntry) {
     EXPECT_EQ(client.slots.ToVector(), server.slots.ToVector()) << c.name;
     EXPECT_EQ(client.log, c.log) << c.name;
     client.log.clear();
+  }
+}
+
+// A float Set travels as the step of its bits from the entry the client
+// holds when that is shorter than the float, and arrives bit for bit.
+TEST(SyncMembersTest, FloatSetsTravelAsStepsOfTheirBitsAndArriveExactly) {
+  struct FloatSide {
+    FakeOwner owner;
+    std::vector<std::string> log;
+    SyncList<float> timers{&owner, [this](SyncListOp op, size_t i, const float& was, const float& now) {
+                             log.push_back(std::to_string(static_cast<int>(op)) + "@" + std::to_string(i) + " " +
+                                           std::to_string(std::bit_cast<uint32_t>(was)) + ">" +
+                                           std::to_string(std::bit_cast<uint32_t>(now)));
+                           }};
+  } server, client;
+  server.owner.travels = true;
+  for (float v : {255.5f, 0.0f, -2.5f}) server.timers.Add(v);
+  ASSERT_TRUE(Mirror(server.owner, client.owner));
+  client.log.clear();
+  auto wireSize = [&] {
+    NetworkWriter w;
+    server.timers.WriteDelta(w);
+    return w.size();
+  };
+  const float nan = std::bit_cast<float>(uint32_t{0x7FC00123});
+  struct Case {
+    const char* name;
+    std::function<void()> writes;
+    size_t bytes;  // the change count, then each change's op and index and its value or step
+  };
+  const std::vector<Case> cases = {
+      {"a shot a second later, past a power of two", [&] { server.timers.Set(0, 256.5f); }, 1 + 1 + 3},
+      {"the next float up", [&] { server.timers.Set(0, std::nextafter(256.5f, 1000.0f)); }, 1 + 1 + 1},
+      {"45 s back: whole", [&] { server.timers.Set(0, 211.5f); }, 1 + 1 + 4},
+      {"from zero to a time: whole", [&] { server.timers.Set(1, 300.0f); }, 1 + 1 + 4},
+      {"a time to zero: whole", [&] { server.timers.Set(1, 0.0f); }, 1 + 1 + 4},
+      {"a negative step", [&] { server.timers.Set(2, -2.25f); }, 1 + 1 + 3},
+      {"across zero: whole", [&] { server.timers.Set(2, 2.25f); }, 1 + 1 + 4},
+      {"one entry twice, the second from the first",
+       [&] { server.timers.Set(0, 212.5f), server.timers.Set(0, 213.5f); }, 1 + 2 * (1 + 3)},
+      {"a NaN's bits: whole", [&] { server.timers.Set(1, nan); }, 1 + 1 + 4},
+      {"after an add: whole", [&] { server.timers.Add(1.0f), server.timers.Set(0, 214.5f); }, 1 + 1 + 4 + 1 + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.writes();
+    EXPECT_EQ(wireSize(), c.bytes);
+    ASSERT_TRUE(Mirror(server.owner, client.owner));
+    ASSERT_EQ(client.timers.size(), server.timers.size());
+    for (size_t i = 0; i < server.timers.size(); ++i)
+      EXPECT_EQ(std::bit_cast<uint32_t>(client.timers[i]), std::bit_cast<uint32_t>(server.timers[i])) << i;
+    EXPECT_FALSE(client.log.empty());
+    client.log.clear();
+  }
+  // The hooks see each Set's old and new bits in order.
+  server.timers.Set(0, 215.5f);
+  server.timers.Set(0, 216.5f);
+  ASSERT_TRUE(Mirror(server.owner, client.owner));
+  EXPECT_EQ(client.log, (std::vector<std::string>{
+                            "2@0 " + std::to_string(std::bit_cast<uint32_t>(214.5f)) + ">" +
+                                std::to_string(std::bit_cast<uint32_t>(215.5f)),
+                            "2@0 " + std::to_string(std::bit_cast<uint32_t>(215.5f)) + ">" +
+                                std::to_string(std::bit_cast<uint32_t>(216.5f))}));
+
+  // A step that leaves 32 bits, one after a change of the list's shape, and
+  // one cut short are refused, and nothing of the update is applied.
+  const std::vector<std::vector<uint8_t>> bad = {
+      {1, 0 << 3 | 5, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},  // below bit pattern 0
+      {2, 0, 0, 0, 0x80, 0x3F, 0 << 3 | 5, 2},           // after an add
+      {1, 0 << 3 | 5, 0x80},
+      {2, 0 << 3 | 5, 2, 9 << 3 | 5, 2},  // the second change's index is past the end
+  };
+  auto bits = [](const SyncList<float>& list) {
+    std::vector<uint32_t> out;
+    for (float v : list) out.push_back(std::bit_cast<uint32_t>(v));
+    return out;
+  };
+  for (const auto& bytes : bad) {
+    const std::vector<uint32_t> before = bits(client.timers);
+    NetworkReader r(bytes);
+    const bool staged = client.timers.StageDelta(r);
+    EXPECT_FALSE(staged && r.AtEnd()) << bytes.size();
+    client.timers.DiscardStaged();
+    client.timers.ApplyStaged(false);
+    EXPECT_EQ(bits(client.timers), before);
+  }
+  // The largest step up from the top bit pattern leaves 32 bits too.
+  {
+    FloatSide top;
+    top.timers.Add(std::bit_cast<float>(UINT32_MAX));
+    const std::vector<uint8_t> up = {1, 0 << 3 | 5, 2};  // +1
+    NetworkReader r(up);
+    EXPECT_FALSE(top.timers.StageDelta(r));
+    EXPECT_EQ(r.error(), "list step out of range");
   }
 }
 
