@@ -102,7 +102,10 @@ struct KcpTransport::Impl {
       return true;
     }
     fd = socket.release();
-    watch = loop->Watch(fd, [this] { ReadAll(); });
+    // Read at frame times: what lands between frames waits for the frame
+    // (no wake-up of its own), and KCP times it by its arrival.
+    UdpBatch::StampArrivals(fd);
+    watch = loop->Watch(fd, [this] { ReadAll(); }, true);
     if (watch < 0) CloseSocket();
     return fd >= 0;
   }
@@ -288,6 +291,8 @@ struct KcpTransport::Impl {
       n = batch.Receive(Fd());
       for (size_t i = 0; i < n && Open(); ++i) {
         from = batch.From(i);
+        arrived = static_cast<uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(batch.Arrived(i) - start).count());
         if (!batch.Data(i).empty()) Handle(batch.Data(i));
       }
     }
@@ -386,9 +391,10 @@ struct KcpTransport::Impl {
       case WELCOME:
         return;
       case RELIABLE: {
-        // The clock first: the input's round-trip times are read against it.
+        // The clock first; the input's round trips are timed to when the
+        // datagram came, which may be up to a frame before it was read.
         c->kcp->Update(Now());
-        if (!c->kcp->Input(g.payload)) return Drop();
+        if (!c->kcp->Input(g.payload, arrived)) return Drop();
         c->lastRecv = Now();
         if (c->closing) {
           // Only the acknowledgements count now; the peer's messages go
@@ -615,6 +621,8 @@ struct KcpTransport::Impl {
   uint64_t secret = 0;
   std::mt19937 convSeed;
   udp::endpoint from;
+  // When the datagram at hand came (Now's clock).
+  uint32_t arrived = 0;
   // The datagrams of one receive, and the sends of one round.
   UdpBatch batch;
   int rounds = 0;

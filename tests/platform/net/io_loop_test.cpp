@@ -113,6 +113,65 @@ TEST(IoLoopTest, AHandOverFromAnotherThreadEndsTheSocketWait) {
   EXPECT_LT(waited, std::chrono::seconds(10));
 }
 
+// A socket watched at frames does not end a frame's wait: what lands in it
+// is read when the wait ends at its deadline, or before an alarm fires
+// (which may find its work done), each datagram with the time it came.
+// Any other wait reads it as it comes.
+TEST(IoLoopTest, ASocketWatchedAtFramesIsReadAtTheFramesEndWithItsArrivalTimes) {
+  using namespace std::chrono;
+  using Clock = steady_clock;
+  boost::asio::io_context io;
+  boost::asio::ip::udp::socket in(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  boost::asio::ip::udp::socket out(io, {boost::asio::ip::udp::v4(), 0});
+  ASSERT_TRUE(UdpBatch::StampArrivals(in.native_handle()));
+  auto loop = std::make_shared<IoLoop>();
+  UdpBatch batch;
+  std::vector<std::pair<Clock::time_point, Clock::time_point>> reads;  // read, arrived
+  WakeSignal wake;
+  const int watch = loop->Watch(
+      in.native_handle(),
+      [&] {
+        for (size_t i = 0, n = batch.Receive(in.native_handle()); i < n; ++i)
+          reads.emplace_back(Clock::now(), batch.Arrived(i));
+        wake.Notify();
+      },
+      true);
+  ASSERT_GT(watch, 0);
+  auto send = [&] {
+    const std::array<uint8_t, 1> one{7};
+    const auto before = Clock::now();
+    out.send_to(boost::asio::buffer(one), in.local_endpoint());
+    return std::pair(before, Clock::now());
+  };
+
+  // A frame's wait: read at its end, the datagram dated by its arrival.
+  auto [sentFrom, sentBy] = send();
+  const auto deadline = sentBy + milliseconds(40);
+  loop->RunUntil(deadline, nullptr, {}, true);
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_GE(reads[0].first, deadline);
+  EXPECT_GE(reads[0].second, sentFrom);
+  EXPECT_LE(reads[0].second, sentBy + milliseconds(5));
+  (void)wake.TakeRaised();
+
+  // An alarm due in a frame's wait fires after the socket is read.
+  size_t readBeforeAlarm = 99;
+  const int alarm = loop->AddAlarm([&] {
+    readBeforeAlarm = reads.size();
+    wake.Notify();
+  });
+  send();
+  loop->SetAlarm(alarm, Clock::now() + milliseconds(5));
+  EXPECT_TRUE(loop->RunUntil(Clock::now() + seconds(60), &wake, {}, true));
+  EXPECT_EQ(readBeforeAlarm, 2u);
+
+  // Another wait reads at once (the reader ends it).
+  send();
+  EXPECT_TRUE(loop->RunUntil(Clock::now() + seconds(60), &wake));
+  EXPECT_EQ(reads.size(), 3u);
+  loop->Unwatch(watch);
+}
+
 // A raw UDP peer of a KCP server on `loop`: the handshake (conversation
 // 7), run with the loop turning, and datagrams of its own.
 class RawKcpPeer {
