@@ -84,9 +84,15 @@ bool IoLoop::RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal
     auto until = deadline;
     for (const auto& [id, a] : alarms_)
       if (a.set && a.at < until) until = a.at;
+    // An alarm due just before the frame fires with it: at that point it
+    // mostly finds its work done by what the frame's read brings (KCP's
+    // resend of data whose acknowledgement waits unread), so an earlier
+    // wake-up would be spent on nothing but that read.
+    if (frame && deadline - until <= kFrameAlarmSlack) until = deadline;
     const auto now = steady_clock::now();
     if (now >= deadline || (waited && deadline - now <= slack)) {
-      if (frame) ReadAtFrames();
+      // Once a frame: a wait that ends with a hand-over comes back here.
+      if (frame && framesRead_ < deadline - slack) ReadAtFrames();
       return wake && wake->TakeRaised();
     }
     waited = true;
@@ -183,6 +189,7 @@ void IoLoop::Unwatch(int id) {
 }
 
 void IoLoop::ReadAtFrames() {
+  framesRead_ = std::chrono::steady_clock::now();
   // A reader may end its own watch, or another's.
   for (size_t i = 0; i < atFrames_.size(); ++i) {
     auto it = watchers_.find(atFrames_[i]);

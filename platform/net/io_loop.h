@@ -15,7 +15,8 @@
 // A socket watched "at frames" does not end a frame's wait: the frame
 // clock's waits leave it out (a second set, the same but for those
 // sockets) and read it once at the wait's end, just before the frame, or
-// before an alarm fires. So the datagrams that land between frames cost
+// before an alarm fires; an alarm due within 5 ms of the frame fires with
+// it. So the datagrams that land between frames cost
 // no wake-up of their own; their reader takes each one's arrival time
 // from the kernel (UdpBatch::Arrived), so what it times by them (KCP's
 // round trips) is as if they had been read as they came.
@@ -119,6 +120,10 @@ class IoLoop {
   // frames (which are in it only while they wait to take writes).
   int frameEpoll_ = -1;
   std::vector<int> atFrames_;
+  // When they were last read.
+  std::chrono::steady_clock::time_point framesRead_;
+  // How long before a frame's due time an alarm waits for the frame.
+  static constexpr std::chrono::steady_clock::duration kFrameAlarmSlack = std::chrono::milliseconds(5);
   // Written to end a wait from another thread.
   int wakeFd_ = -1;
   // The socket library's epoll set, watched as one descriptor (-1: it

@@ -391,10 +391,14 @@ struct KcpTransport::Impl {
       case WELCOME:
         return;
       case RELIABLE: {
-        // The clock first; the input's round trips are timed to when the
-        // datagram came, which may be up to a frame before it was read.
-        c->kcp->Update(Now());
-        if (!c->kcp->Input(g.payload, arrived)) return Drop();
+        // Off a loop the clock first: the input's round trips are read
+        // against it. On a loop the socket is read at frame times, so a
+        // datagram may have waited up to a frame: its round trips are timed
+        // to when it came, and the clock moves (flushing what is due by
+        // then) only once the read's datagrams are all in (FlushQueued),
+        // or it would resend what they acknowledge.
+        if (alarm == 0) c->kcp->Update(Now());
+        if (!(alarm == 0 ? c->kcp->Input(g.payload) : c->kcp->Input(g.payload, arrived))) return Drop();
         c->lastRecv = Now();
         if (c->closing) {
           // Only the acknowledgements count now; the peer's messages go
@@ -402,7 +406,7 @@ struct KcpTransport::Impl {
           while (c->kcp->Receive()) {
           }
           if (c->kcp->WaitSnd() == 0) return Close(c, true);
-          return Arm();
+          return alarm > 0 ? FlushSoon(c) : Arm();
         }
         while (auto m = c->kcp->Receive()) {
           if (m->size() > IncomingLimit(*c)) return Malformed(c, "message too long");
@@ -413,7 +417,7 @@ struct KcpTransport::Impl {
         // wait for the next flush. On a loop they leave at the end of the
         // read that brought their data, rather than 10 ms later in a wake-up
         // of their own: sooner, and one wake-up fewer.
-        if (alarm > 0 && c->kcp->OwesPeer()) return FlushSoon(c);
+        if (alarm > 0) return FlushSoon(c);
         return Arm();
       }
       case UNRELIABLE:

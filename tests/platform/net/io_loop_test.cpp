@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "platform/engine/runtime.h"
 #include "platform/net/io_loop.h"
@@ -125,6 +126,10 @@ TEST(IoLoopTest, ASocketWatchedAtFramesIsReadAtTheFramesEndWithItsArrivalTimes) 
   boost::asio::ip::udp::socket out(io, {boost::asio::ip::udp::v4(), 0});
   ASSERT_TRUE(UdpBatch::StampArrivals(in.native_handle()));
   auto loop = std::make_shared<IoLoop>();
+  // Work of the socket library's on the loop, as a transport's: the
+  // library's set is then read when it wakes.
+  boost::asio::steady_timer later(loop->context(), hours(1));
+  later.async_wait([](const boost::system::error_code&) {});
   UdpBatch batch;
   std::vector<std::pair<Clock::time_point, Clock::time_point>> reads;  // read, arrived
   WakeSignal wake;
@@ -165,10 +170,25 @@ TEST(IoLoopTest, ASocketWatchedAtFramesIsReadAtTheFramesEndWithItsArrivalTimes) 
   EXPECT_TRUE(loop->RunUntil(Clock::now() + seconds(60), &wake, {}, true));
   EXPECT_EQ(readBeforeAlarm, 2u);
 
+  // One due just before the frame waits for it, and finds the frame's read
+  // done: one wake-up, not two.
+  Clock::time_point fired;
+  const int justBefore = loop->AddAlarm([&] {
+    fired = Clock::now();
+    readBeforeAlarm = reads.size();
+  });
+  send();
+  const auto frameDue = Clock::now() + milliseconds(30);
+  loop->SetAlarm(justBefore, frameDue - milliseconds(3));
+  loop->RunUntil(frameDue, nullptr, {}, true);
+  EXPECT_GE(fired, frameDue);
+  EXPECT_EQ(readBeforeAlarm, 3u);
+  (void)wake.TakeRaised();
+
   // Another wait reads at once (the reader ends it).
   send();
   EXPECT_TRUE(loop->RunUntil(Clock::now() + seconds(60), &wake));
-  EXPECT_EQ(reads.size(), 3u);
+  EXPECT_EQ(reads.size(), 4u);
   loop->Unwatch(watch);
 }
 
