@@ -151,6 +151,8 @@ struct Match {
     std::vector<std::string> args{program, "-port", std::to_string(port), "--match", (dir / "pvp.json").string(),
                                   "--data", data, "--log", (dir / "serverlog-{0}.txt").string()};
     args.insert(args.end(), extra.begin(), extra.end());
+    if (program == kServer)
+      for (auto& a : bench_net::ServerArgs()) args.push_back(a);
     auto server = std::make_unique<Child>(args, (dir / "server.out").string());
     if (!process_test::WaitForText((dir / ("serverlog-" + std::to_string(port) + ".txt")).string(), "listening", 30))
       return nullptr;

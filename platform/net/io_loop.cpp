@@ -235,7 +235,8 @@ bool IoLoop::FireDue(bool readFirst) {
   due_.clear();
   for (const auto& [id, a] : alarms_)
     if (a.set && a.at <= now) due_.push_back(id);
-  if (readFirst && !due_.empty()) ReadAtFrames();
+  // Not again right after the frame's read (an alarm the read set).
+  if (readFirst && !due_.empty() && now - framesRead_ > std::chrono::milliseconds(1)) ReadAtFrames();
   // One firing may set, cancel or remove another.
   for (size_t i = 0; i < due_.size(); ++i) {
     auto it = alarms_.find(due_[i]);
@@ -258,12 +259,13 @@ namespace {
 
 class IoLoopFrameClock final : public engine::FrameClock {
  public:
-  IoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor) : loop_(std::move(loop)), factor_(factor) {}
+  IoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor, bool readsAtFrames)
+      : loop_(std::move(loop)), factor_(factor), frames_(readsAtFrames) {}
 
   double Now() override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() * factor_;
   }
-  void WaitUntil(double seconds) override { loop_->RunUntil(At(seconds), nullptr, kSlack, true); }
+  void WaitUntil(double seconds) override { loop_->RunUntil(At(seconds), nullptr, kSlack, frames_); }
   bool WaitUntilOrWake(double seconds, WakeSignal& wake) override {
     if (interrupting_ != &wake) {
       // A hand-over raises the flag, then ends the socket wait. The loop
@@ -273,7 +275,7 @@ class IoLoopFrameClock final : public engine::FrameClock {
       });
       interrupting_ = &wake;
     }
-    return loop_->RunUntil(At(seconds), &wake, kSlack, true);
+    return loop_->RunUntil(At(seconds), &wake, kSlack, frames_);
   }
   void RunDueWork() override { loop_->Poll(); }
 
@@ -286,14 +288,16 @@ class IoLoopFrameClock final : public engine::FrameClock {
   static constexpr std::chrono::steady_clock::duration kSlack = std::chrono::milliseconds(1);
   std::shared_ptr<IoLoop> loop_;
   double factor_;
+  bool frames_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   const WakeSignal* interrupting_ = nullptr;
 };
 
 }  // namespace
 
-std::shared_ptr<engine::FrameClock> MakeIoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor) {
-  return std::make_shared<IoLoopFrameClock>(std::move(loop), factor > 0 ? factor : 1.0);
+std::shared_ptr<engine::FrameClock> MakeIoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor,
+                                                         bool readsAtFrames) {
+  return std::make_shared<IoLoopFrameClock>(std::move(loop), factor > 0 ? factor : 1.0, readsAtFrames);
 }
 
 }  // namespace platform::net

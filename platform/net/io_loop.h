@@ -148,8 +148,9 @@ class IoLoop {
 // second counting as `factor` seconds, as MakeSteadyFrameClock's). The
 // Runtime's hand-overs from other threads interrupt the wait. A frame
 // whose wait was woken within a millisecond of its due time comes then
-// (its time is still its due time). Its waits are frames' waits: the
-// sockets watched at frames are read at their end.
-std::shared_ptr<engine::FrameClock> MakeIoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor = 1.0);
+// (its time is still its due time). With `readsAtFrames` its waits are
+// frames' waits: the sockets watched at frames are read at their end.
+std::shared_ptr<engine::FrameClock> MakeIoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor = 1.0,
+                                                         bool readsAtFrames = false);
 
 }  // namespace platform::net
