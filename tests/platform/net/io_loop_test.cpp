@@ -31,14 +31,15 @@ size_t ThreadCount() {
 
 // Paced, the sockets move in the waits between frames; unpaced (or late),
 // a frame never waits and runs what is ready of them before it starts.
+// Read only at frame times, the handshake and the echo get through too.
 TEST(IoLoopTest, TransportsOnALoopStartNoThreadAndServeThroughTheFrames) {
-  for (int rate : {200, -1}) {
-    SCOPED_TRACE(testing::Message() << "frame rate " << rate);
+  for (auto [rate, atFrames] : {std::pair(200, false), std::pair(-1, false), std::pair(200, true)}) {
+    SCOPED_TRACE(testing::Message() << "frame rate " << rate << (atFrames ? ", reads at frames" : ""));
     auto loop = std::make_shared<IoLoop>();
     engine::RuntimeOptions o;
     o.clock = engine::ClockKind::Real;
     o.targetFrameRate = rate;
-    o.frameClock = MakeIoLoopFrameClock(loop);
+    o.frameClock = MakeIoLoopFrameClock(loop, 1.0, atFrames);
     engine::Runtime runtime(o);
     SocketTransportOptions onLoop;
     onLoop.loop = loop;
