@@ -297,6 +297,7 @@ class IoLoopFrameClock final : public engine::FrameClock {
 
 std::shared_ptr<engine::FrameClock> MakeIoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor,
                                                          bool readsAtFrames) {
+  if (readsAtFrames) loop->SetReadsAtFrames(true);
   return std::make_shared<IoLoopFrameClock>(std::move(loop), factor > 0 ? factor : 1.0, readsAtFrames);
 }
 

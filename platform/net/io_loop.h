@@ -69,6 +69,11 @@ class IoLoop {
   // Also when `fd` takes writes (null: no longer).
   void WatchWrites(int id, std::function<void()> writable);
   void Unwatch(int id);
+  // Whether a frame clock reads its sockets at frames (MakeIoLoopFrameClock's
+  // `readsAtFrames`): a transport may then keep what must not wait for a
+  // frame on a socket of its own.
+  bool readsAtFrames() const { return readsAtFrames_; }
+  void SetReadsAtFrames(bool on) { readsAtFrames_ = on; }
 
   // The owner's thread: runs socket work until `deadline`. True as soon as
   // `wake` (when given) is raised, the flag then cleared; false once the
@@ -120,6 +125,7 @@ class IoLoop {
   // frames (which are in it only while they wait to take writes).
   int frameEpoll_ = -1;
   std::vector<int> atFrames_;
+  bool readsAtFrames_ = false;
   // When they were last read.
   std::chrono::steady_clock::time_point framesRead_;
   // How long before a frame's due time an alarm waits for the frame.

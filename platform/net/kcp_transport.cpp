@@ -1,5 +1,6 @@
 #include "platform/net/kcp_transport.h"
 
+#include <linux/filter.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,11 +106,64 @@ struct KcpTransport::Impl {
     // Read at frame times: what lands between frames waits for the frame
     // (no wake-up of its own), and KCP times it by its arrival.
     UdpBatch::StampArrivals(fd);
-    watch = loop->Watch(fd, [this] { ReadAll(); }, true);
+    watch = loop->Watch(fd, [this] { ReadAll(Fd()); }, true);
     if (watch < 0) CloseSocket();
     return fd >= 0;
   }
+  // A server whose loop reads at frames: a second socket on the port, in
+  // the port's group (SO_REUSEPORT), to which the kernel steers every
+  // datagram but a reliable one of acknowledgements alone (a handshake, a
+  // peer's data, a goodbye), read as it comes. So a phone's command is
+  // acknowledged at once (its round trips stay short), and what waits for
+  // the frame is only what nothing waits on. None when the kernel will not
+  // steer (all is then read at frames).
+  void OpenPrompt(const udp::endpoint& local) {
+    auto& loop = owner.options().loop;
+    if (!loop || !loop->readsAtFrames()) return;
+    const int on = 1;
+    const int s = ::socket(local.protocol().family(), SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0) return;
+    auto steer = SteeringProgram();
+    sock_fprog prog{static_cast<unsigned short>(steer.size()), steer.data()};
+    if (::setsockopt(s, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        ::bind(s, local.data(), static_cast<socklen_t>(local.size())) != 0 ||
+        ::setsockopt(s, SOL_SOCKET, SO_ATTACH_REUSEPORT_CBPF, &prog, sizeof prog) != 0) {
+      ::close(s);
+      return;
+    }
+    UdpBatch::StampArrivals(s);
+    promptWatch = loop->Watch(s, [this, s] { ReadAll(s); });
+    if (promptWatch < 0) return (void)::close(s);
+    promptFd = s;
+  }
+  // The group's first socket (0) is the one read at frames, the second (1)
+  // the prompt one. A load past the datagram's end ends the program with 0.
+  static std::vector<sock_filter> SteeringProgram() {
+    std::vector<sock_filter> p;
+    constexpr uint32_t kMaxSegments = kMaxDatagram / kcp::OVERHEAD;
+    // Each segment's test jumps to the end: `prompt` is the last but one.
+    const auto total = static_cast<uint32_t>(2 + 2 * kMaxSegments + 2);
+    auto toPrompt = [&](uint32_t at) { return static_cast<uint8_t>(total - 2 - at - 1); };
+    p.push_back(BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 0));
+    p.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, RELIABLE, 0, toPrompt(1)));
+    for (uint32_t i = 0; i < kMaxSegments; ++i) {
+      // Segments other than data carry no bytes: the next starts 24 on.
+      p.push_back(BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 1 + i * static_cast<uint32_t>(kcp::OVERHEAD) + 4));
+      const auto at = static_cast<uint32_t>(p.size());
+      p.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kcp::CMD_PUSH, toPrompt(at), 0));
+    }
+    p.push_back(BPF_STMT(BPF_RET | BPF_K, 1));  // prompt
+    p.push_back(BPF_STMT(BPF_RET | BPF_K, 0));  // unused: the loads end it
+    return p;
+  }
+
   void CloseSocket() {
+    if (promptFd >= 0) {
+      owner.options().loop->Unwatch(promptWatch);
+      ::close(promptFd);
+      promptFd = -1;
+      promptWatch = -1;
+    }
     if (fd >= 0) {
       owner.options().loop->Unwatch(watch);
       ::close(fd);
@@ -278,17 +332,17 @@ struct KcpTransport::Impl {
   void Receive() {
     socket.async_wait(udp::socket::wait_read, [this](const boost::system::error_code& ec) {
       if (ec == asio::error::operation_aborted || !socket.is_open()) return;
-      ReadAll();
+      ReadAll(Fd());
       if (socket.is_open()) Receive();
     });
   }
 
   // Everything the socket holds is read in few calls when it wakes, in the
   // order it came; what the round sends leaves together at its end.
-  void ReadAll() {
+  void ReadAll(int socketFd) {
     Round round(*this);
     for (size_t n = UdpBatch::kCount; n == UdpBatch::kCount && Open();) {
-      n = batch.Receive(Fd());
+      n = batch.Receive(socketFd);
       for (size_t i = 0; i < n && Open(); ++i) {
         from = batch.From(i);
         arrived = static_cast<uint32_t>(
@@ -613,6 +667,9 @@ struct KcpTransport::Impl {
   // for the socket to take writes again.
   int fd = -1;
   int watch = -1;
+  // The server's prompt socket (see OpenPrompt) and its watch.
+  int promptFd = -1;
+  int promptWatch = -1;
   std::deque<std::pair<udp::endpoint, std::vector<uint8_t>>> held;
   asio::steady_timer timer;
   // The loop's alarm that stands for `timer` on an IoLoop (0: none).
@@ -702,6 +759,11 @@ platform::Result<void> KcpTransport::Listen(std::string_view address) {
   udp::endpoint endpoint(local.value().first, local.value().second);
   boost::system::error_code ec;
   impl_->socket.open(endpoint.protocol(), ec);
+  // On a loop that reads at frames the port takes a second socket.
+  if (!ec && options().loop && options().loop->readsAtFrames()) {
+    const int on = 1;
+    ::setsockopt(impl_->socket.native_handle(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+  }
   if (!ec) impl_->socket.bind(endpoint, ec);
   // Sends from the socket thread never wait on the socket (SendBuffers).
   if (!ec) impl_->socket.non_blocking(true, ec);
@@ -713,6 +775,7 @@ platform::Result<void> KcpTransport::Listen(std::string_view address) {
   SetRole(true);
   impl_->server = true;
   if (!impl_->Adopt()) return platform::Fail("kcp_listen", "cannot watch the socket on " + std::string(address));
+  impl_->OpenPrompt(udp::endpoint(endpoint.address(), boundPort_));
   impl_->Tick();
   StartThread();
   return {};

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <boost/asio/post.hpp>
@@ -199,6 +200,7 @@ class RawKcpPeer {
  public:
   RawKcpPeer(IoLoop& loop, uint16_t port) : loop_(loop), to_(boost::asio::ip::make_address("127.0.0.1"), port) {
     socket_.non_blocking(true);
+    UdpBatch::StampArrivals(socket_.native_handle());
   }
   bool Handshake() {
     auto challenge = Exchange({KcpTransport::HELLO, 7, 0, 0, 0, 0, 0, 0, 0});
@@ -240,6 +242,21 @@ class RawKcpPeer {
       }
     }
     return got;
+  }
+
+  // When the acknowledgement of segment `sn` came, by the kernel's stamp,
+  // among the datagrams already here.
+  std::optional<std::chrono::steady_clock::time_point> AckArrival(uint32_t sn) {
+    UdpBatch batch;
+    for (size_t n; (n = batch.Receive(socket_.native_handle())) > 0;)
+      for (size_t i = 0; i < n; ++i) {
+        auto d = batch.Data(i);
+        if (d.empty() || d[0] != KcpTransport::RELIABLE) continue;
+        kcp::Segment s;
+        for (auto rest = d.subspan(1); size_t used = kcp::DecodeSegment(rest, s, 1500); rest = rest.subspan(used))
+          if (s.cmd == kcp::CMD_ACK && s.sn == sn) return batch.Arrived(i);
+      }
+    return std::nullopt;
   }
 
  private:
@@ -331,6 +348,30 @@ TEST_F(KcpOnALoopTest, AWaitWokenWithinItsSlackEndsThenWithWhatWokeItRead) {
   std::vector<TransportEvent> events;
   server.Poll(events);
   EXPECT_EQ(Numbers(events), std::vector<int>{9});
+}
+
+// A server whose loop reads at frames still hears a peer's data at once: the
+// kernel steers it to a socket of its own, out of the frame's wait, so it
+// is acknowledged long before the frame comes.
+TEST(KcpReadsAtFramesTest, APeersDataIsAcknowledgedBetweenFrames) {
+  using namespace std::chrono;
+  auto loop = std::make_shared<IoLoop>();
+  loop->SetReadsAtFrames(true);
+  KcpTransportOptions o;
+  o.socket.loop = loop;
+  KcpTransport server(o);
+  ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
+  RawKcpPeer peer(*loop, server.boundPort());
+  ASSERT_TRUE(peer.Handshake());
+  const auto sent = steady_clock::now();
+  peer.SendReliableNumber(0, 5);
+  loop->RunUntil(sent + milliseconds(600), nullptr, {}, true);
+  const auto acked = peer.AckArrival(0);
+  ASSERT_TRUE(acked.has_value());
+  EXPECT_LT(*acked - sent, milliseconds(300));
+  std::vector<TransportEvent> events;
+  server.Poll(events);
+  EXPECT_EQ(Numbers(events), std::vector<int>{5});
 }
 
 // A socket closed while datagrams wait in it leaves the loop's set: the
