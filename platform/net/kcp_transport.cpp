@@ -103,8 +103,9 @@ struct KcpTransport::Impl {
       return true;
     }
     fd = socket.release();
-    // Read at frame times: what lands between frames waits for the frame
-    // (no wake-up of its own), and KCP times it by its arrival.
+    // Read at frame times when the loop's frames read so: what lands
+    // between frames waits for the frame (no wake-up of its own), and KCP
+    // times it by its arrival.
     UdpBatch::StampArrivals(fd);
     watch = loop->Watch(fd, [this] { ReadAll(Fd()); }, true);
     if (watch < 0) CloseSocket();
@@ -141,9 +142,10 @@ struct KcpTransport::Impl {
   static std::vector<sock_filter> SteeringProgram() {
     std::vector<sock_filter> p;
     constexpr uint32_t kMaxSegments = kMaxDatagram / kcp::OVERHEAD;
-    // Each segment's test jumps to the end: `prompt` is the last but one.
-    const auto total = static_cast<uint32_t>(2 + 2 * kMaxSegments + 2);
-    auto toPrompt = [&](uint32_t at) { return static_cast<uint8_t>(total - 2 - at - 1); };
+    // Each test that finds the datagram prompt jumps to the last
+    // instruction; past the segments that room can hold, it is prompt too.
+    const auto total = static_cast<uint32_t>(2 + 2 * kMaxSegments + 1);
+    auto toPrompt = [&](uint32_t at) { return static_cast<uint8_t>(total - 1 - at - 1); };
     p.push_back(BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 0));
     p.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, RELIABLE, 0, toPrompt(1)));
     for (uint32_t i = 0; i < kMaxSegments; ++i) {
@@ -152,8 +154,7 @@ struct KcpTransport::Impl {
       const auto at = static_cast<uint32_t>(p.size());
       p.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kcp::CMD_PUSH, toPrompt(at), 0));
     }
-    p.push_back(BPF_STMT(BPF_RET | BPF_K, 1));  // prompt
-    p.push_back(BPF_STMT(BPF_RET | BPF_K, 0));  // unused: the loads end it
+    p.push_back(BPF_STMT(BPF_RET | BPF_K, 1));
     return p;
   }
 
@@ -446,11 +447,12 @@ struct KcpTransport::Impl {
         return;
       case RELIABLE: {
         // Off a loop the clock first: the input's round trips are read
-        // against it. On a loop the socket is read at frame times, so a
-        // datagram may have waited up to a frame: its round trips are timed
-        // to when it came, and the clock moves (flushing what is due by
-        // then) only once the read's datagrams are all in (FlushQueued),
-        // or it would resend what they acknowledge.
+        // against it. On a loop the socket may be read only at frame times
+        // (IoLoop::readsAtFrames), so a datagram may have waited up to a
+        // frame: its round trips are timed to when it came, and the clock
+        // moves (flushing what is due by then) only once the read's
+        // datagrams are all in (FlushQueued), or it would resend what they
+        // acknowledge.
         if (alarm == 0) c->kcp->Update(Now());
         if (!(alarm == 0 ? c->kcp->Input(g.payload) : c->kcp->Input(g.payload, arrived))) return Drop();
         c->lastRecv = Now();
