@@ -22,7 +22,7 @@ inline std::string Program(const char* variable, const char* built) {
 
 // The arguments MTD_BENCH_SERVER_ARGS gives (split at spaces), for the
 // servers of this build only (MTD_BENCH_SERVER_BEFORE's get none): a
-// switch the build before does not know, such as --reads-at-frames.
+// switch the build before does not know, such as --reads-on-arrival.
 inline std::vector<std::string> ServerArgs() {
   std::vector<std::string> out;
   const char* args = std::getenv("MTD_BENCH_SERVER_ARGS");
