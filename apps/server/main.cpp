@@ -61,6 +61,7 @@ struct Args {
   double speed = 1;
   std::string log = "serverlog-{0}.txt";
   double timeLimit = 3600;
+  bool readsOnArrival = false;
 };
 
 // Answers the exit code when the command line ends the program (--help, or one it cannot run).
@@ -83,7 +84,9 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
       .Positive("--speed", "F", "run the real clock F times faster (tests)", a.speed)
       .Text("--log", "TEMPLATE", "the log file's path, {0} standing for the port (default serverlog-{0}.txt)", a.log)
       .Positive("--time-limit", "S", "end a local match still running after S match seconds (default 3600)",
-                a.timeLimit);
+                a.timeLimit)
+      .Flag("--reads-on-arrival", "read every KCP datagram as it comes, not the acknowledgements at frame times",
+            a.readsOnArrival);
   if (auto code = cl.Parse(argc, argv)) return code;
   if (!a.match.empty()) a.local = true;
   if (a.port < 0) return cl.Fail("-port is required");
@@ -109,6 +112,7 @@ network::match::MatchServerOptions ServerOptions(const Args& args) {
   options.speed = args.speed;
   options.logPathTemplate = args.log;
   options.timeLimit = args.timeLimit;
+  options.readsAtFrames = !args.readsOnArrival;
   return options;
 }
 

@@ -148,9 +148,12 @@ struct Backend {
   std::vector<std::string> ServerArgs(int port,
                                       const std::string& program = bench_net::Program("MTD_BENCH_SERVER",
                                                                                       MTD_SERVER_PATH)) const {
-    return {program, "-port", std::to_string(port), "--backend",
-            backend->base(), "--cache", dir.string(),
-            "--data", test_support::SourcePath("data"), "--log", ""};
+    std::vector<std::string> args{program, "-port", std::to_string(port), "--backend",
+                                  backend->base(), "--cache", dir.string(),
+                                  "--data", test_support::SourcePath("data"), "--log", ""};
+    if (program != bench_net::Program("MTD_BENCH_SERVER_BEFORE", ""))
+      for (auto& a : bench_net::ServerArgs()) args.push_back(a);
+    return args;
   }
 };
 

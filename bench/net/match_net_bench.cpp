@@ -151,6 +151,8 @@ struct Match {
     std::vector<std::string> args{program, "-port", std::to_string(port), "--match", (dir / "pvp.json").string(),
                                   "--data", data, "--log", (dir / "serverlog-{0}.txt").string()};
     args.insert(args.end(), extra.begin(), extra.end());
+    if (program == kServer)
+      for (auto& a : bench_net::ServerArgs()) args.push_back(a);
     auto server = std::make_unique<Child>(args, (dir / "server.out").string());
     if (!process_test::WaitForText((dir / ("serverlog-" + std::to_string(port) + ".txt")).string(), "listening", 30))
       return nullptr;
@@ -275,6 +277,19 @@ std::pair<double, double> Usage(int pid) {
   return {cpu, peak};
 }
 
+// The CPU seconds of a process's threads (schedstat's first field, to the
+// nanosecond, where /proc/PID/stat counts clock ticks).
+double ThreadCpu(int pid) {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream in(Read(task.path() / "schedstat"));
+    double ns = 0;
+    if (in >> ns) total += ns / 1e9;
+  }
+  return total;
+}
+
 // The times a process's threads were put on a core (schedstat's third
 // field): each wake-up.
 double ThreadRuns(int pid) {
@@ -309,20 +324,23 @@ void BM_MatchesAtOnce(benchmark::State& state) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(10));  // both joined, the match running
     std::vector<double> cpuBefore;
-    std::vector<double> runsBefore;
+    std::vector<double> runsBefore, threadCpuBefore;
     for (auto& s : servers) {
       cpuBefore.push_back(Usage(s->pid()).first);
+      threadCpuBefore.push_back(ThreadCpu(s->pid()));
       runsBefore.push_back(ThreadRuns(s->pid()));
     }
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(20));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double cpu = 0, peak = 0, pss = 0;
-    std::array<double, 2> runs{};
+    std::array<double, 2> runs{}, cpuByBuild{};
     std::map<std::string, double> byMapping;
     for (int i = 0; i < k; ++i) {
       const auto after = Usage(servers[i]->pid());
       cpu += (after.first - cpuBefore[i]) / wall;
+      cpuByBuild[static_cast<size_t>(before.empty() ? 0 : i % 2)] +=
+          (ThreadCpu(servers[i]->pid()) - threadCpuBefore[i]) / wall;
       peak = std::max(peak, after.second);
       pss += Pss(servers[i]->pid());
       runs[static_cast<size_t>(before.empty() ? 0 : i % 2)] += (ThreadRuns(servers[i]->pid()) - runsBefore[i]) / wall;
@@ -362,6 +380,9 @@ void BM_MatchesAtOnce(benchmark::State& state) {
     } else {
       state.counters["switches_per_match_second_this"] = runs[0] / (k - k / 2);
       state.counters["switches_per_match_second_before"] = runs[1] / (k / 2);
+      // CPU ms of a server's threads a match-second, each build apart.
+      state.counters["cpu_ms_per_match_second_this"] = 1000 * cpuByBuild[0] / (k - k / 2);
+      state.counters["cpu_ms_per_match_second_before"] = 1000 * cpuByBuild[1] / (k / 2);
     }
   }
 }

@@ -11,12 +11,24 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace bench_net {
 
 inline std::string Program(const char* variable, const char* built) {
   const char* other = std::getenv(variable);
   return other && *other ? other : built;
+}
+
+// The arguments MTD_BENCH_SERVER_ARGS gives (split at spaces), for the
+// servers of this build only (MTD_BENCH_SERVER_BEFORE's get none): a
+// switch the build before does not know, such as --reads-on-arrival.
+inline std::vector<std::string> ServerArgs() {
+  std::vector<std::string> out;
+  const char* args = std::getenv("MTD_BENCH_SERVER_ARGS");
+  std::istringstream in(args ? args : "");
+  for (std::string a; in >> a;) out.push_back(a);
+  return out;
 }
 
 inline std::string Read(const std::filesystem::path& p) {

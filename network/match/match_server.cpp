@@ -75,7 +75,8 @@ platform::engine::RuntimeOptions RuntimeOptionsFor(const MatchServerOptions& o,
   r.targetFrameRate = 30;
   r.fixedDeltaTime = 0.02f;
   // The wait between frames runs the sockets.
-  r.frameClock = platform::net::MakeIoLoopFrameClock(loop, o.speed != 1 ? std::clamp(o.speed, 0.1, 8.0) : 1.0);
+  r.frameClock =
+      platform::net::MakeIoLoopFrameClock(loop, o.speed != 1 ? std::clamp(o.speed, 0.1, 8.0) : 1.0, o.readsAtFrames);
   return r;
 }
 

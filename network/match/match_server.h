@@ -37,6 +37,10 @@ struct MatchServerOptions {
   double lingerSeconds = 10.0;
   // Where the log file goes; {0} is the port. Empty: no file.
   std::string logPathTemplate = "serverlog-{0}.txt";
+  // The KCP socket's acknowledgements alone are read only at frame times
+  // (one wake-up a frame); a peer's data, a handshake and a goodbye are
+  // read as they come (see bench/net/README.md).
+  bool readsAtFrames = true;
 };
 
 struct MatchServerResult {

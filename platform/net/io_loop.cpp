@@ -37,30 +37,39 @@ constexpr uint64_t kAsioTag = ~uint64_t{0};
 
 IoLoop::IoLoop() : work_(io_.get_executor()) {
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+  frameEpoll_ = ::epoll_create1(EPOLL_CLOEXEC);
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (epoll_ < 0 || wakeFd_ < 0)
+  if (epoll_ < 0 || frameEpoll_ < 0 || wakeFd_ < 0)
     throw std::system_error(errno, std::generic_category(), "the frame loop's epoll set");
   epoll_event ev{};
   ev.events = EPOLLIN;
   ev.data.u64 = kWakeTag;
   ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &ev);
+  ::epoll_ctl(frameEpoll_, EPOLL_CTL_ADD, wakeFd_, &ev);
   const int asio = boost::asio::use_service<Reactor>(io_).*ReactorEpollFd();
   ev.data.u64 = kAsioTag;
-  if (asio >= 0 && ::epoll_ctl(epoll_, EPOLL_CTL_ADD, asio, &ev) == 0) asioFd_ = asio;
+  if (asio >= 0 && ::epoll_ctl(epoll_, EPOLL_CTL_ADD, asio, &ev) == 0) {
+    if (::epoll_ctl(frameEpoll_, EPOLL_CTL_ADD, asio, &ev) == 0) asioFd_ = asio;
+    else ::epoll_ctl(epoll_, EPOLL_CTL_DEL, asio, nullptr);
+  }
 }
 
 IoLoop::~IoLoop() {
   if (epoll_ >= 0) ::close(epoll_);
+  if (frameEpoll_ >= 0) ::close(frameEpoll_);
   if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 bool IoLoop::RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal* wake,
-                      std::chrono::steady_clock::duration slack) {
+                      std::chrono::steady_clock::duration slack, bool frame) {
   // Each round runs the socket library's due work, or the alarms that are
   // due, or waits on the loop's set once (timed out at the deadline or at
   // the earliest alarm) and runs what it found. While it runs, a hand-over
   // from another thread must end the wait (Interrupt); one made meanwhile
-  // on this thread needs nothing more than its flag.
+  // on this thread needs nothing more than its flag. A frame's wait reads
+  // the watchers read at frames when it ends at its deadline, and before
+  // an alarm fires: what came may have made the alarm's work needless (an
+  // acknowledgement for a resend).
   waiting_.store(true);
   struct Done {
     std::atomic<bool>& waiting;
@@ -71,25 +80,34 @@ bool IoLoop::RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal
   while (true) {
     if (wake && wake->TakeRaised()) return true;
     RunAsio();
-    if (FireDue()) continue;
+    if (FireDue(frame)) continue;
     auto until = deadline;
     for (const auto& [id, a] : alarms_)
       if (a.set && a.at < until) until = a.at;
+    // An alarm due just before the frame fires with it: at that point it
+    // mostly finds its work done by what the frame's read brings (KCP's
+    // resend of data whose acknowledgement waits unread), so an earlier
+    // wake-up would be spent on nothing but that read.
+    if (frame && deadline - until <= kFrameAlarmSlack) until = deadline;
     const auto now = steady_clock::now();
-    if (now >= deadline || (waited && deadline - now <= slack)) return wake && wake->TakeRaised();
+    if (now >= deadline || (waited && deadline - now <= slack)) {
+      // Once a frame: a wait that ends with a hand-over comes back here.
+      if (frame && framesRead_ < deadline - slack) ReadAtFrames();
+      return wake && wake->TakeRaised();
+    }
     waited = true;
     // Rounded up: a wait that ends early only comes back here.
     auto ms = until > now ? duration_cast<milliseconds>(until - now + microseconds(999)).count() : 0;
     if (foreign_ > 0 || asioFd_ < 0) ms = std::min<decltype(ms)>(ms, 1);
-    WaitOnce(static_cast<int>(std::min<decltype(ms)>(ms, 60 * 60 * 1000)));
+    WaitOnce(frame ? frameEpoll_ : epoll_, static_cast<int>(std::min<decltype(ms)>(ms, 60 * 60 * 1000)));
   }
 }
 
-bool IoLoop::WaitOnce(int timeoutMs) {
+bool IoLoop::WaitOnce(int set, int timeoutMs) {
   std::array<epoll_event, 32> events;
   int n;
   do {
-    n = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), timeoutMs);
+    n = ::epoll_wait(set, events.data(), static_cast<int>(events.size()), timeoutMs);
   } while (n < 0 && errno == EINTR);
   for (int i = 0; i < n; ++i) {
     const uint64_t tag = events[static_cast<size_t>(i)].data.u64;
@@ -105,7 +123,9 @@ bool IoLoop::WaitOnce(int timeoutMs) {
     // One watcher's work may end another's (or its own) watch.
     const uint32_t what = events[static_cast<size_t>(i)].events;
     auto it = watchers_.find(static_cast<int>(tag));
-    if (it != watchers_.end() && (what & (EPOLLIN | EPOLLERR | EPOLLHUP)) && it->second.readable) {
+    // In a frame's set, one read at frames is there for its writes alone.
+    if (it != watchers_.end() && (what & (EPOLLIN | EPOLLERR | EPOLLHUP)) && it->second.readable &&
+        (set == epoll_ || !it->second.atFrames)) {
       auto readable = it->second.readable;
       readable();
     }
@@ -123,13 +143,18 @@ void IoLoop::RunAsio() {
   io_.poll();
 }
 
-int IoLoop::Watch(int fd, std::function<void()> readable) {
+int IoLoop::Watch(int fd, std::function<void()> readable, bool atFrames) {
   const int id = nextWatcher_++;
   epoll_event ev{};
   ev.events = EPOLLIN;
   ev.data.u64 = static_cast<uint64_t>(id);
   if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) return -1;
-  watchers_[id] = Watcher{fd, std::move(readable), {}};
+  if (!atFrames && ::epoll_ctl(frameEpoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    return -1;
+  }
+  watchers_[id] = Watcher{fd, std::move(readable), {}, atFrames};
+  if (atFrames) atFrames_.push_back(id);
   return id;
 }
 
@@ -139,18 +164,39 @@ void IoLoop::WatchWrites(int id, std::function<void()> writable) {
     if (it != watchers_.end()) it->second.writable = std::move(writable);
     return;
   }
+  Watcher& w = it->second;
   epoll_event ev{};
   ev.events = EPOLLIN | (writable ? EPOLLOUT : 0u);
   ev.data.u64 = static_cast<uint64_t>(id);
-  ::epoll_ctl(epoll_, EPOLL_CTL_MOD, it->second.fd, &ev);
-  it->second.writable = std::move(writable);
+  ::epoll_ctl(epoll_, EPOLL_CTL_MOD, w.fd, &ev);
+  if (!w.atFrames) {
+    ::epoll_ctl(frameEpoll_, EPOLL_CTL_MOD, w.fd, &ev);
+  } else {
+    // A frame's wait wakes for its writes, never for its reads.
+    ev.events = EPOLLOUT;
+    ::epoll_ctl(frameEpoll_, writable ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, w.fd, writable ? &ev : nullptr);
+  }
+  w.writable = std::move(writable);
 }
 
 void IoLoop::Unwatch(int id) {
   auto it = watchers_.find(id);
   if (it == watchers_.end()) return;
   ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second.fd, nullptr);
+  if (!it->second.atFrames || it->second.writable) ::epoll_ctl(frameEpoll_, EPOLL_CTL_DEL, it->second.fd, nullptr);
+  std::erase(atFrames_, id);
   watchers_.erase(it);
+}
+
+void IoLoop::ReadAtFrames() {
+  framesRead_ = std::chrono::steady_clock::now();
+  // A reader may end its own watch, or another's.
+  for (size_t i = 0; i < atFrames_.size(); ++i) {
+    auto it = watchers_.find(atFrames_[i]);
+    if (it == watchers_.end() || !it->second.readable) continue;
+    auto readable = it->second.readable;
+    readable();
+  }
 }
 
 void IoLoop::Post(std::function<void()> fn) {
@@ -160,7 +206,7 @@ void IoLoop::Post(std::function<void()> fn) {
 }
 
 void IoLoop::Poll() {
-  WaitOnce(0);
+  WaitOnce(epoll_, 0);
   RunAsio();
   FireDue();
 }
@@ -184,11 +230,13 @@ void IoLoop::CancelAlarm(int id) {
 
 void IoLoop::RemoveAlarm(int id) { alarms_.erase(id); }
 
-bool IoLoop::FireDue() {
+bool IoLoop::FireDue(bool readFirst) {
   const auto now = std::chrono::steady_clock::now();
   due_.clear();
   for (const auto& [id, a] : alarms_)
     if (a.set && a.at <= now) due_.push_back(id);
+  // Not again right after the frame's read (an alarm the read set).
+  if (readFirst && !due_.empty() && now - framesRead_ > std::chrono::milliseconds(1)) ReadAtFrames();
   // One firing may set, cancel or remove another.
   for (size_t i = 0; i < due_.size(); ++i) {
     auto it = alarms_.find(due_[i]);
@@ -211,12 +259,13 @@ namespace {
 
 class IoLoopFrameClock final : public engine::FrameClock {
  public:
-  IoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor) : loop_(std::move(loop)), factor_(factor) {}
+  IoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor, bool readsAtFrames)
+      : loop_(std::move(loop)), factor_(factor), frames_(readsAtFrames) {}
 
   double Now() override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() * factor_;
   }
-  void WaitUntil(double seconds) override { loop_->RunUntil(At(seconds), nullptr, kSlack); }
+  void WaitUntil(double seconds) override { loop_->RunUntil(At(seconds), nullptr, kSlack, frames_); }
   bool WaitUntilOrWake(double seconds, WakeSignal& wake) override {
     if (interrupting_ != &wake) {
       // A hand-over raises the flag, then ends the socket wait. The loop
@@ -226,7 +275,7 @@ class IoLoopFrameClock final : public engine::FrameClock {
       });
       interrupting_ = &wake;
     }
-    return loop_->RunUntil(At(seconds), &wake, kSlack);
+    return loop_->RunUntil(At(seconds), &wake, kSlack, frames_);
   }
   void RunDueWork() override { loop_->Poll(); }
 
@@ -239,14 +288,17 @@ class IoLoopFrameClock final : public engine::FrameClock {
   static constexpr std::chrono::steady_clock::duration kSlack = std::chrono::milliseconds(1);
   std::shared_ptr<IoLoop> loop_;
   double factor_;
+  bool frames_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   const WakeSignal* interrupting_ = nullptr;
 };
 
 }  // namespace
 
-std::shared_ptr<engine::FrameClock> MakeIoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor) {
-  return std::make_shared<IoLoopFrameClock>(std::move(loop), factor > 0 ? factor : 1.0);
+std::shared_ptr<engine::FrameClock> MakeIoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor,
+                                                         bool readsAtFrames) {
+  if (readsAtFrames) loop->SetReadsAtFrames(true);
+  return std::make_shared<IoLoopFrameClock>(std::move(loop), factor > 0 ? factor : 1.0, readsAtFrames);
 }
 
 }  // namespace platform::net

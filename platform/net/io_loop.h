@@ -11,6 +11,15 @@
 // its wait. The socket library's own set (TCP, websocket, its timers) sits
 // in it as one more descriptor, and the library runs only when that set
 // has something ready or work was queued for it.
+//
+// A socket watched "at frames" does not end a frame's wait: the frame
+// clock's waits leave it out (a second set, the same but for those
+// sockets) and read it once at the wait's end, just before the frame, or
+// before an alarm fires; an alarm due within 5 ms of the frame fires with
+// it. So the datagrams that land between frames cost
+// no wake-up of their own; their reader takes each one's arrival time
+// from the kernel (UdpBatch::Arrived), so what it times by them (KCP's
+// round trips) is as if they had been read as they came.
 #pragma once
 
 #include <atomic>
@@ -53,19 +62,26 @@ class IoLoop {
 
   // Descriptors the loop reads itself (level-triggered): `readable` runs
   // inside RunUntil or Poll whenever `fd` holds data, until it has been
-  // read. The owner's thread only; Unwatch before the descriptor closes.
-  int Watch(int fd, std::function<void()> readable);
+  // read; `atFrames`: inside a frame's wait (RunUntil's `frame`) only at
+  // its end or before an alarm fires, whether or not it holds data. The
+  // owner's thread only; Unwatch before the descriptor closes.
+  int Watch(int fd, std::function<void()> readable, bool atFrames = false);
   // Also when `fd` takes writes (null: no longer).
   void WatchWrites(int id, std::function<void()> writable);
   void Unwatch(int id);
+  // Whether a frame clock reads its sockets at frames (MakeIoLoopFrameClock's
+  // `readsAtFrames`): a transport may then keep what must not wait for a
+  // frame on a socket of its own.
+  bool readsAtFrames() const { return readsAtFrames_; }
+  void SetReadsAtFrames(bool on) { readsAtFrames_ = on; }
 
   // The owner's thread: runs socket work until `deadline`. True as soon as
   // `wake` (when given) is raised, the flag then cleared; false once the
   // deadline has passed, or once a wait has ended (a datagram, an alarm)
   // within `slack` of it: a second sleep that short would cost a wake-up
-  // of its own.
+  // of its own. `frame`: the wait before a frame (see Watch's `atFrames`).
   bool RunUntil(std::chrono::steady_clock::time_point deadline, WakeSignal* wake = nullptr,
-                std::chrono::steady_clock::duration slack = {});
+                std::chrono::steady_clock::duration slack = {}, bool frame = false);
   // The owner's thread: runs what is ready, without waiting.
   void Poll();
   // Any thread: a RunUntil in progress looks at its wake flag at once.
@@ -88,19 +104,32 @@ class IoLoop {
     std::chrono::steady_clock::time_point at;
     bool set = false;
   };
-  // Fires the alarms whose time has come; false when none had.
-  bool FireDue();
-  // One epoll wait of at most `timeoutMs`, and what it found run; false
-  // when nothing was ready.
-  bool WaitOnce(int timeoutMs);
+  // Fires the alarms whose time has come, the watchers read at frames read
+  // first when `readFirst`; false when none had.
+  bool FireDue(bool readFirst = false);
+  // One epoll wait of at most `timeoutMs` on `set`, and what it found
+  // run; false when nothing was ready.
+  bool WaitOnce(int set, int timeoutMs);
+  // Runs the readers of the watchers read at frames.
+  void ReadAtFrames();
   // Runs the context's ready handlers when work is due there.
   void RunAsio();
 
   struct Watcher {
     int fd = -1;
     std::function<void()> readable, writable;
+    bool atFrames = false;
   };
   int epoll_ = -1;
+  // The set of a frame's wait: epoll_'s descriptors but those read at
+  // frames (which are in it only while they wait to take writes).
+  int frameEpoll_ = -1;
+  std::vector<int> atFrames_;
+  bool readsAtFrames_ = false;
+  // When they were last read.
+  std::chrono::steady_clock::time_point framesRead_;
+  // How long before a frame's due time an alarm waits for the frame.
+  static constexpr std::chrono::steady_clock::duration kFrameAlarmSlack = std::chrono::milliseconds(5);
   // Written to end a wait from another thread.
   int wakeFd_ = -1;
   // The socket library's epoll set, watched as one descriptor (-1: it
@@ -125,7 +154,9 @@ class IoLoop {
 // second counting as `factor` seconds, as MakeSteadyFrameClock's). The
 // Runtime's hand-overs from other threads interrupt the wait. A frame
 // whose wait was woken within a millisecond of its due time comes then
-// (its time is still its due time).
-std::shared_ptr<engine::FrameClock> MakeIoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor = 1.0);
+// (its time is still its due time). With `readsAtFrames` its waits are
+// frames' waits: the sockets watched at frames are read at their end.
+std::shared_ptr<engine::FrameClock> MakeIoLoopFrameClock(std::shared_ptr<IoLoop> loop, double factor = 1.0,
+                                                         bool readsAtFrames = false);
 
 }  // namespace platform::net

@@ -312,7 +312,7 @@ void Kcp::ParseData(const uint8_t* p, uint32_t sn, uint32_t len) {
   TakeInOrder();
 }
 
-bool Kcp::Input(std::span<const uint8_t> datagram) {
+bool Kcp::Input(std::span<const uint8_t> datagram, uint32_t arrivedMs) {
   // The whole datagram is checked before any of it is taken: a malformed or
   // foreign one changes nothing.
   if (datagram.size() < OVERHEAD) return false;
@@ -347,15 +347,15 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
         // acknowledgements of one flush of the peer's share a delay, and
         // taking each of them as a sample would shrink the variation (and
         // with it the time-out) to nothing on every full datagram.
-        if (Diff(current_, ts) >= 0 && (!gotRtt || Diff(ts, rttTs) > 0)) {
+        if (Diff(arrivedMs, ts) >= 0 && (!gotRtt || Diff(ts, rttTs) > 0)) {
           rttTs = ts;
           gotRtt = true;
         }
-        if (Diff(current_, ts) >= 0 && Diff(current_, ts) <= static_cast<int32_t>(kRtoMax) &&
+        if (Diff(arrivedMs, ts) >= 0 && Diff(arrivedMs, ts) <= static_cast<int32_t>(kRtoMax) &&
             (!ackedSeen_ || Diff(ts, newestAckedTs_) > 0 ||
-             Diff(current_, newestAckedTs_) > static_cast<int32_t>(kRtoMax))) {
+             Diff(arrivedMs, newestAckedTs_) > static_cast<int32_t>(kRtoMax))) {
           newestAckedTs_ = ts;
-          newestAckedRtt_ = Diff(current_, ts);
+          newestAckedRtt_ = Diff(arrivedMs, ts);
           ackedSeen_ = true;
           newestAck = true;
         }
@@ -380,7 +380,7 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
         break;
     }
   }
-  if (gotRtt) UpdateRtt(Diff(current_, rttTs));
+  if (gotRtt) UpdateRtt(Diff(arrivedMs, rttTs));
   if (gotAck) ParseFastAck(maxAck, latestTs);
   if (newestAck) MarkOverdue();
   // Congestion window: slow start, then additive growth.

@@ -93,7 +93,11 @@ class Kcp {
   // Takes in one datagram. False when it is malformed (another conversation,
   // a truncated segment, an unknown command, too many fragments); then none
   // of it has been taken.
-  bool Input(std::span<const uint8_t> datagram);
+  bool Input(std::span<const uint8_t> datagram) { return Input(datagram, current_); }
+  // The same, for a datagram that came at `arrivedMs` (on Update's clock,
+  // no later than its last time) and was read only now: its round trips
+  // are timed to its arrival, not to now.
+  bool Input(std::span<const uint8_t> datagram, uint32_t arrivedMs);
   // Advances the clock (milliseconds, any origin, wrapping) and flushes when
   // the interval has passed.
   void Update(uint32_t nowMs);

@@ -1,5 +1,6 @@
 #include "platform/net/kcp_transport.h"
 
+#include <linux/filter.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,11 +103,68 @@ struct KcpTransport::Impl {
       return true;
     }
     fd = socket.release();
-    watch = loop->Watch(fd, [this] { ReadAll(); });
+    // Read at frame times when the loop's frames read so: what lands
+    // between frames waits for the frame (no wake-up of its own), and KCP
+    // times it by its arrival.
+    UdpBatch::StampArrivals(fd);
+    watch = loop->Watch(fd, [this] { ReadAll(Fd()); }, true);
     if (watch < 0) CloseSocket();
     return fd >= 0;
   }
+  // A server whose loop reads at frames: a second socket on the port, in
+  // the port's group (SO_REUSEPORT), to which the kernel steers every
+  // datagram but a reliable one of acknowledgements alone (a handshake, a
+  // peer's data, a goodbye), read as it comes. So a phone's command is
+  // acknowledged at once (its round trips stay short), and what waits for
+  // the frame is only what nothing waits on. None when the kernel will not
+  // steer (all is then read at frames).
+  void OpenPrompt(const udp::endpoint& local) {
+    auto& loop = owner.options().loop;
+    if (!loop || !loop->readsAtFrames()) return;
+    const int on = 1;
+    const int s = ::socket(local.protocol().family(), SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0) return;
+    auto steer = SteeringProgram();
+    sock_fprog prog{static_cast<unsigned short>(steer.size()), steer.data()};
+    if (::setsockopt(s, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        ::bind(s, local.data(), static_cast<socklen_t>(local.size())) != 0 ||
+        ::setsockopt(s, SOL_SOCKET, SO_ATTACH_REUSEPORT_CBPF, &prog, sizeof prog) != 0) {
+      ::close(s);
+      return;
+    }
+    UdpBatch::StampArrivals(s);
+    promptWatch = loop->Watch(s, [this, s] { ReadAll(s); });
+    if (promptWatch < 0) return (void)::close(s);
+    promptFd = s;
+  }
+  // The group's first socket (0) is the one read at frames, the second (1)
+  // the prompt one. A load past the datagram's end ends the program with 0.
+  static std::vector<sock_filter> SteeringProgram() {
+    std::vector<sock_filter> p;
+    constexpr uint32_t kMaxSegments = kMaxDatagram / kcp::OVERHEAD;
+    // Each test that finds the datagram prompt jumps to the last
+    // instruction; past the segments that room can hold, it is prompt too.
+    const auto total = static_cast<uint32_t>(2 + 2 * kMaxSegments + 1);
+    auto toPrompt = [&](uint32_t at) { return static_cast<uint8_t>(total - 1 - at - 1); };
+    p.push_back(BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 0));
+    p.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, RELIABLE, 0, toPrompt(1)));
+    for (uint32_t i = 0; i < kMaxSegments; ++i) {
+      // Segments other than data carry no bytes: the next starts 24 on.
+      p.push_back(BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 1 + i * static_cast<uint32_t>(kcp::OVERHEAD) + 4));
+      const auto at = static_cast<uint32_t>(p.size());
+      p.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kcp::CMD_PUSH, toPrompt(at), 0));
+    }
+    p.push_back(BPF_STMT(BPF_RET | BPF_K, 1));
+    return p;
+  }
+
   void CloseSocket() {
+    if (promptFd >= 0) {
+      owner.options().loop->Unwatch(promptWatch);
+      ::close(promptFd);
+      promptFd = -1;
+      promptWatch = -1;
+    }
     if (fd >= 0) {
       owner.options().loop->Unwatch(watch);
       ::close(fd);
@@ -275,19 +333,21 @@ struct KcpTransport::Impl {
   void Receive() {
     socket.async_wait(udp::socket::wait_read, [this](const boost::system::error_code& ec) {
       if (ec == asio::error::operation_aborted || !socket.is_open()) return;
-      ReadAll();
+      ReadAll(Fd());
       if (socket.is_open()) Receive();
     });
   }
 
   // Everything the socket holds is read in few calls when it wakes, in the
   // order it came; what the round sends leaves together at its end.
-  void ReadAll() {
+  void ReadAll(int socketFd) {
     Round round(*this);
     for (size_t n = UdpBatch::kCount; n == UdpBatch::kCount && Open();) {
-      n = batch.Receive(Fd());
+      n = batch.Receive(socketFd);
       for (size_t i = 0; i < n && Open(); ++i) {
         from = batch.From(i);
+        arrived = static_cast<uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(batch.Arrived(i) - start).count());
         if (!batch.Data(i).empty()) Handle(batch.Data(i));
       }
     }
@@ -386,9 +446,15 @@ struct KcpTransport::Impl {
       case WELCOME:
         return;
       case RELIABLE: {
-        // The clock first: the input's round-trip times are read against it.
-        c->kcp->Update(Now());
-        if (!c->kcp->Input(g.payload)) return Drop();
+        // Off a loop the clock first: the input's round trips are read
+        // against it. On a loop the socket may be read only at frame times
+        // (IoLoop::readsAtFrames), so a datagram may have waited up to a
+        // frame: its round trips are timed to when it came, and the clock
+        // moves (flushing what is due by then) only once the read's
+        // datagrams are all in (FlushQueued), or it would resend what they
+        // acknowledge.
+        if (alarm == 0) c->kcp->Update(Now());
+        if (!(alarm == 0 ? c->kcp->Input(g.payload) : c->kcp->Input(g.payload, arrived))) return Drop();
         c->lastRecv = Now();
         if (c->closing) {
           // Only the acknowledgements count now; the peer's messages go
@@ -396,7 +462,7 @@ struct KcpTransport::Impl {
           while (c->kcp->Receive()) {
           }
           if (c->kcp->WaitSnd() == 0) return Close(c, true);
-          return Arm();
+          return alarm > 0 ? FlushSoon(c) : Arm();
         }
         while (auto m = c->kcp->Receive()) {
           if (m->size() > IncomingLimit(*c)) return Malformed(c, "message too long");
@@ -407,7 +473,7 @@ struct KcpTransport::Impl {
         // wait for the next flush. On a loop they leave at the end of the
         // read that brought their data, rather than 10 ms later in a wake-up
         // of their own: sooner, and one wake-up fewer.
-        if (alarm > 0 && c->kcp->OwesPeer()) return FlushSoon(c);
+        if (alarm > 0) return FlushSoon(c);
         return Arm();
       }
       case UNRELIABLE:
@@ -603,6 +669,9 @@ struct KcpTransport::Impl {
   // for the socket to take writes again.
   int fd = -1;
   int watch = -1;
+  // The server's prompt socket (see OpenPrompt) and its watch.
+  int promptFd = -1;
+  int promptWatch = -1;
   std::deque<std::pair<udp::endpoint, std::vector<uint8_t>>> held;
   asio::steady_timer timer;
   // The loop's alarm that stands for `timer` on an IoLoop (0: none).
@@ -615,6 +684,8 @@ struct KcpTransport::Impl {
   uint64_t secret = 0;
   std::mt19937 convSeed;
   udp::endpoint from;
+  // When the datagram at hand came (Now's clock).
+  uint32_t arrived = 0;
   // The datagrams of one receive, and the sends of one round.
   UdpBatch batch;
   int rounds = 0;
@@ -690,6 +761,11 @@ platform::Result<void> KcpTransport::Listen(std::string_view address) {
   udp::endpoint endpoint(local.value().first, local.value().second);
   boost::system::error_code ec;
   impl_->socket.open(endpoint.protocol(), ec);
+  // On a loop that reads at frames the port takes a second socket.
+  if (!ec && options().loop && options().loop->readsAtFrames()) {
+    const int on = 1;
+    ::setsockopt(impl_->socket.native_handle(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+  }
   if (!ec) impl_->socket.bind(endpoint, ec);
   // Sends from the socket thread never wait on the socket (SendBuffers).
   if (!ec) impl_->socket.non_blocking(true, ec);
@@ -701,6 +777,7 @@ platform::Result<void> KcpTransport::Listen(std::string_view address) {
   SetRole(true);
   impl_->server = true;
   if (!impl_->Adopt()) return platform::Fail("kcp_listen", "cannot watch the socket on " + std::string(address));
+  impl_->OpenPrompt(udp::endpoint(endpoint.address(), boundPort_));
   impl_->Tick();
   StartThread();
   return {};

@@ -22,13 +22,39 @@ size_t UdpBatch::Receive(int fd) {
     inHeaders_[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
     inHeaders_[i].msg_hdr.msg_iov = &in_[i].iov;
     inHeaders_[i].msg_hdr.msg_iovlen = 1;
+    inHeaders_[i].msg_hdr.msg_control = in_[i].control.data();
+    inHeaders_[i].msg_hdr.msg_controllen = in_[i].control.size();
   }
   int n;
   do {
     n = ::recvmmsg(fd, inHeaders_.data(), static_cast<unsigned>(kCount), MSG_DONTWAIT, nullptr);
   } while (n < 0 && errno == EINTR);
   received_ = n > 0 ? static_cast<size_t>(n) : 0;
+  if (received_ > 0) {
+    readSteady_ = std::chrono::steady_clock::now();
+    ::clock_gettime(CLOCK_REALTIME, &readReal_);
+  }
   return received_;
+}
+
+bool UdpBatch::StampArrivals(int fd) {
+  const int on = 1;
+  return ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+}
+
+std::chrono::steady_clock::time_point UdpBatch::Arrived(size_t i) const {
+  using namespace std::chrono;
+  msghdr h = inHeaders_[i].msg_hdr;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+    timespec at;
+    std::memcpy(&at, CMSG_DATA(c), sizeof at);
+    const auto ago = seconds(readReal_.tv_sec - at.tv_sec) + nanoseconds(readReal_.tv_nsec - at.tv_nsec);
+    // A real-time clock set back or far forward meanwhile tells nothing.
+    if (ago < nanoseconds(0) || ago > seconds(10)) break;
+    return readSteady_ - duration_cast<steady_clock::duration>(ago);
+  }
+  return readSteady_;
 }
 
 std::span<const uint8_t> UdpBatch::Data(size_t i) const {

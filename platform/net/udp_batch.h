@@ -7,8 +7,10 @@
 #pragma once
 
 #include <sys/socket.h>
+#include <time.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,11 +32,18 @@ class UdpBatch {
 
   UdpBatch();
 
+  // Has the kernel stamp each datagram `fd` receives with its arrival
+  // time, for Arrived; false when it will not.
+  static bool StampArrivals(int fd);
+
   // Reads what waits on `fd` without blocking: the number of datagrams (0
   // when none waits or on an error).
   size_t Receive(int fd);
   std::span<const uint8_t> Data(size_t i) const;
   Endpoint From(size_t i) const;
+  // When datagram `i` came: the kernel's stamp (StampArrivals), else the
+  // time of the receive.
+  std::chrono::steady_clock::time_point Arrived(size_t i) const;
 
   // Queues one datagram made of `parts`; false (nothing queued) when it is
   // longer than kMaxDatagram.
@@ -49,6 +58,8 @@ class UdpBatch {
   struct Slot {
     sockaddr_storage peer;
     iovec iov;
+    // Room for the arrival stamp's control message.
+    alignas(cmsghdr) std::array<uint8_t, CMSG_SPACE(sizeof(timespec))> control;
   };
   // The datagrams' bytes apart from their addresses, and left unwritten when
   // made: a page of them becomes resident only once a datagram lands in it,
@@ -59,6 +70,10 @@ class UdpBatch {
   std::vector<Slot> in_, out_;
   std::vector<mmsghdr> inHeaders_, outHeaders_;
   size_t received_ = 0, queued_ = 0;
+  // The receive's time on both clocks, to carry the kernel's stamps (on
+  // the real-time clock) over to the steady one.
+  std::chrono::steady_clock::time_point readSteady_;
+  timespec readReal_{};
 };
 
 }  // namespace platform::net

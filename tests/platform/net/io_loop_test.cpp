@@ -7,9 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "platform/engine/runtime.h"
 #include "platform/net/io_loop.h"
@@ -30,14 +32,15 @@ size_t ThreadCount() {
 
 // Paced, the sockets move in the waits between frames; unpaced (or late),
 // a frame never waits and runs what is ready of them before it starts.
+// Read only at frame times, the handshake and the echo get through too.
 TEST(IoLoopTest, TransportsOnALoopStartNoThreadAndServeThroughTheFrames) {
-  for (int rate : {200, -1}) {
-    SCOPED_TRACE(testing::Message() << "frame rate " << rate);
+  for (auto [rate, atFrames] : {std::pair(200, false), std::pair(-1, false), std::pair(200, true)}) {
+    SCOPED_TRACE(testing::Message() << "frame rate " << rate << (atFrames ? ", reads at frames" : ""));
     auto loop = std::make_shared<IoLoop>();
     engine::RuntimeOptions o;
     o.clock = engine::ClockKind::Real;
     o.targetFrameRate = rate;
-    o.frameClock = MakeIoLoopFrameClock(loop);
+    o.frameClock = MakeIoLoopFrameClock(loop, 1.0, atFrames);
     engine::Runtime runtime(o);
     SocketTransportOptions onLoop;
     onLoop.loop = loop;
@@ -113,12 +116,91 @@ TEST(IoLoopTest, AHandOverFromAnotherThreadEndsTheSocketWait) {
   EXPECT_LT(waited, std::chrono::seconds(10));
 }
 
+// A socket watched at frames does not end a frame's wait: what lands in it
+// is read when the wait ends at its deadline, or before an alarm fires
+// (which may find its work done), each datagram with the time it came.
+// Any other wait reads it as it comes.
+TEST(IoLoopTest, ASocketWatchedAtFramesIsReadAtTheFramesEndWithItsArrivalTimes) {
+  using namespace std::chrono;
+  using Clock = steady_clock;
+  boost::asio::io_context io;
+  boost::asio::ip::udp::socket in(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  boost::asio::ip::udp::socket out(io, {boost::asio::ip::udp::v4(), 0});
+  ASSERT_TRUE(UdpBatch::StampArrivals(in.native_handle()));
+  auto loop = std::make_shared<IoLoop>();
+  // Work of the socket library's on the loop, as a transport's: the
+  // library's set is then read when it wakes.
+  boost::asio::steady_timer later(loop->context(), hours(1));
+  later.async_wait([](const boost::system::error_code&) {});
+  UdpBatch batch;
+  std::vector<std::pair<Clock::time_point, Clock::time_point>> reads;  // read, arrived
+  WakeSignal wake;
+  const int watch = loop->Watch(
+      in.native_handle(),
+      [&] {
+        for (size_t i = 0, n = batch.Receive(in.native_handle()); i < n; ++i)
+          reads.emplace_back(Clock::now(), batch.Arrived(i));
+        wake.Notify();
+      },
+      true);
+  ASSERT_GT(watch, 0);
+  auto send = [&] {
+    const std::array<uint8_t, 1> one{7};
+    const auto before = Clock::now();
+    out.send_to(boost::asio::buffer(one), in.local_endpoint());
+    return std::pair(before, Clock::now());
+  };
+
+  // A frame's wait: read at its end, the datagram dated by its arrival.
+  auto [sentFrom, sentBy] = send();
+  const auto deadline = sentBy + milliseconds(40);
+  loop->RunUntil(deadline, nullptr, {}, true);
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_GE(reads[0].first, deadline);
+  EXPECT_GE(reads[0].second, sentFrom);
+  EXPECT_LE(reads[0].second, sentBy + milliseconds(5));
+  (void)wake.TakeRaised();
+
+  // An alarm due in a frame's wait fires after the socket is read.
+  size_t readBeforeAlarm = 99;
+  const int alarm = loop->AddAlarm([&] {
+    readBeforeAlarm = reads.size();
+    wake.Notify();
+  });
+  send();
+  loop->SetAlarm(alarm, Clock::now() + milliseconds(5));
+  EXPECT_TRUE(loop->RunUntil(Clock::now() + seconds(60), &wake, {}, true));
+  EXPECT_EQ(readBeforeAlarm, 2u);
+
+  // One due just before the frame waits for it, and finds the frame's read
+  // done: one wake-up, not two.
+  Clock::time_point fired;
+  const int justBefore = loop->AddAlarm([&] {
+    fired = Clock::now();
+    readBeforeAlarm = reads.size();
+  });
+  send();
+  const auto frameDue = Clock::now() + milliseconds(30);
+  loop->SetAlarm(justBefore, frameDue - milliseconds(3));
+  loop->RunUntil(frameDue, nullptr, {}, true);
+  EXPECT_GE(fired, frameDue);
+  EXPECT_EQ(readBeforeAlarm, 3u);
+  (void)wake.TakeRaised();
+
+  // Another wait reads at once (the reader ends it).
+  send();
+  EXPECT_TRUE(loop->RunUntil(Clock::now() + seconds(60), &wake));
+  EXPECT_EQ(reads.size(), 4u);
+  loop->Unwatch(watch);
+}
+
 // A raw UDP peer of a KCP server on `loop`: the handshake (conversation
 // 7), run with the loop turning, and datagrams of its own.
 class RawKcpPeer {
  public:
   RawKcpPeer(IoLoop& loop, uint16_t port) : loop_(loop), to_(boost::asio::ip::make_address("127.0.0.1"), port) {
     socket_.non_blocking(true);
+    UdpBatch::StampArrivals(socket_.native_handle());
   }
   bool Handshake() {
     auto challenge = Exchange({KcpTransport::HELLO, 7, 0, 0, 0, 0, 0, 0, 0});
@@ -160,6 +242,21 @@ class RawKcpPeer {
       }
     }
     return got;
+  }
+
+  // When the acknowledgement of segment `sn` came, by the kernel's stamp,
+  // among the datagrams already here.
+  std::optional<std::chrono::steady_clock::time_point> AckArrival(uint32_t sn) {
+    UdpBatch batch;
+    for (size_t n; (n = batch.Receive(socket_.native_handle())) > 0;)
+      for (size_t i = 0; i < n; ++i) {
+        auto d = batch.Data(i);
+        if (d.empty() || d[0] != KcpTransport::RELIABLE) continue;
+        kcp::Segment s;
+        for (auto rest = d.subspan(1); size_t used = kcp::DecodeSegment(rest, s, 1500); rest = rest.subspan(used))
+          if (s.cmd == kcp::CMD_ACK && s.sn == sn) return batch.Arrived(i);
+      }
+    return std::nullopt;
   }
 
  private:
@@ -251,6 +348,30 @@ TEST_F(KcpOnALoopTest, AWaitWokenWithinItsSlackEndsThenWithWhatWokeItRead) {
   std::vector<TransportEvent> events;
   server.Poll(events);
   EXPECT_EQ(Numbers(events), std::vector<int>{9});
+}
+
+// A server whose loop reads at frames still hears a peer's data at once: the
+// kernel steers it to a socket of its own, out of the frame's wait, so it
+// is acknowledged long before the frame comes.
+TEST(KcpReadsAtFramesTest, APeersDataIsAcknowledgedBetweenFrames) {
+  using namespace std::chrono;
+  auto loop = std::make_shared<IoLoop>();
+  loop->SetReadsAtFrames(true);
+  KcpTransportOptions o;
+  o.socket.loop = loop;
+  KcpTransport server(o);
+  ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
+  RawKcpPeer peer(*loop, server.boundPort());
+  ASSERT_TRUE(peer.Handshake());
+  const auto sent = steady_clock::now();
+  peer.SendReliableNumber(0, 5);
+  loop->RunUntil(sent + milliseconds(600), nullptr, {}, true);
+  const auto acked = peer.AckArrival(0);
+  ASSERT_TRUE(acked.has_value());
+  EXPECT_LT(*acked - sent, milliseconds(300));
+  std::vector<TransportEvent> events;
+  server.Poll(events);
+  EXPECT_EQ(Numbers(events), std::vector<int>{5});
 }
 
 // A socket closed while datagrams wait in it leaves the loop's set: the

@@ -566,6 +566,27 @@ TEST(KcpTest, ADatagramOfAcknowledgementsIsOneRoundTripSample) {
   EXPECT_GT(full.rto(), 100u) << "after " << before;
 }
 
+// A datagram read a while after it came (the frame loop reads at frame
+// times) is timed to its arrival: its round-trip samples, and so the
+// time-out, are those of a read at once, whatever the hold.
+TEST(KcpTest, AnAcknowledgementReadLateIsTimedToItsArrival) {
+  Kcp atOnce(5, {}, [](std::span<const uint8_t>) {}), late(5, {}, [](std::span<const uint8_t>) {});
+  uint32_t now = 1000;
+  for (int i = 0; i < 10; ++i, now += 100) {
+    Segment ack;
+    ack.conv = 5;
+    ack.cmd = CMD_ACK;
+    ack.ts = now - 20 - static_cast<uint32_t>(i % 3) * 15;
+    std::vector<uint8_t> bytes;
+    EncodeSegment(ack, bytes);
+    atOnce.Update(now);
+    ASSERT_TRUE(atOnce.Input(bytes));
+    late.Update(now + 3 + static_cast<uint32_t>(i * 7 % 31));
+    ASSERT_TRUE(late.Input(bytes, now));
+    EXPECT_EQ(late.rto(), atOnce.rto()) << "sample " << i;
+  }
+}
+
 // Found by fuzzing: acknowledgements with timestamps far in the past once
 // overflowed the round-trip estimate.
 TEST(KcpTest, HostileTimestampsKeepTheTimeOutInRange) {
