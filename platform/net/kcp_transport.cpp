@@ -761,12 +761,15 @@ platform::Result<void> KcpTransport::Listen(std::string_view address) {
   udp::endpoint endpoint(local.value().first, local.value().second);
   boost::system::error_code ec;
   impl_->socket.open(endpoint.protocol(), ec);
-  // On a loop that reads at frames the port takes a second socket.
+  if (!ec) impl_->socket.bind(endpoint, ec);
+  // On a loop that reads at frames the port takes a second socket. The
+  // first binds without SO_REUSEPORT, so the port is its own (a port in
+  // use is refused, and a free port is never one another server's group
+  // shares), and takes the option only then, for the second to join it.
   if (!ec && options().loop && options().loop->readsAtFrames()) {
     const int on = 1;
     ::setsockopt(impl_->socket.native_handle(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
   }
-  if (!ec) impl_->socket.bind(endpoint, ec);
   // Sends from the socket thread never wait on the socket (SendBuffers).
   if (!ec) impl_->socket.non_blocking(true, ec);
   if (ec) {

@@ -374,6 +374,23 @@ TEST(KcpReadsAtFramesTest, APeersDataIsAcknowledgedBetweenFrames) {
   EXPECT_EQ(Numbers(events), std::vector<int>{5});
 }
 
+// Two servers reading at frames never share a port: a second one told
+// the first's port is refused, as without the second socket, and one
+// given a free port hears only its own peers.
+TEST(KcpReadsAtFramesTest, AServerDoesNotJoinAnotherServersPort) {
+  auto loop = std::make_shared<IoLoop>();
+  loop->SetReadsAtFrames(true);
+  KcpTransportOptions o;
+  o.socket.loop = loop;
+  KcpTransport first(o);
+  ASSERT_TRUE(first.Listen("127.0.0.1:0").ok());
+  KcpTransport second(o);
+  EXPECT_FALSE(second.Listen("127.0.0.1:" + std::to_string(first.boundPort())).ok());
+  KcpTransport third(o);
+  ASSERT_TRUE(third.Listen("127.0.0.1:0").ok());
+  EXPECT_NE(third.boundPort(), first.boundPort());
+}
+
 // A socket closed while datagrams wait in it leaves the loop's set: the
 // loop runs on without it, and the transport listens again on a fresh
 // socket that hears only its own peer.
