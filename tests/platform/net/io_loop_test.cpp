@@ -350,16 +350,23 @@ TEST_F(KcpOnALoopTest, AWaitWokenWithinItsSlackEndsThenWithWhatWokeItRead) {
   EXPECT_EQ(Numbers(events), std::vector<int>{9});
 }
 
+// Servers on a loop that reads at frames.
+class KcpReadsAtFramesTest : public ::testing::Test {
+ protected:
+  KcpReadsAtFramesTest() {
+    loop->SetReadsAtFrames(true);
+    options.socket.loop = loop;
+  }
+  std::shared_ptr<IoLoop> loop = std::make_shared<IoLoop>();
+  KcpTransportOptions options;
+};
+
 // A server whose loop reads at frames still hears a peer's data at once: the
 // kernel steers it to a socket of its own, out of the frame's wait, so it
 // is acknowledged long before the frame comes.
-TEST(KcpReadsAtFramesTest, APeersDataIsAcknowledgedBetweenFrames) {
+TEST_F(KcpReadsAtFramesTest, APeersDataIsAcknowledgedBetweenFrames) {
   using namespace std::chrono;
-  auto loop = std::make_shared<IoLoop>();
-  loop->SetReadsAtFrames(true);
-  KcpTransportOptions o;
-  o.socket.loop = loop;
-  KcpTransport server(o);
+  KcpTransport server(options);
   ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
   RawKcpPeer peer(*loop, server.boundPort());
   ASSERT_TRUE(peer.Handshake());
@@ -376,17 +383,13 @@ TEST(KcpReadsAtFramesTest, APeersDataIsAcknowledgedBetweenFrames) {
 
 // Two servers reading at frames never share a port: a second one told
 // the first's port is refused, as without the second socket, and one
-// given a free port hears only its own peers.
-TEST(KcpReadsAtFramesTest, AServerDoesNotJoinAnotherServersPort) {
-  auto loop = std::make_shared<IoLoop>();
-  loop->SetReadsAtFrames(true);
-  KcpTransportOptions o;
-  o.socket.loop = loop;
-  KcpTransport first(o);
+// given a free port gets a port of its own.
+TEST_F(KcpReadsAtFramesTest, AServerDoesNotJoinAnotherServersPort) {
+  KcpTransport first(options);
   ASSERT_TRUE(first.Listen("127.0.0.1:0").ok());
-  KcpTransport second(o);
+  KcpTransport second(options);
   EXPECT_FALSE(second.Listen("127.0.0.1:" + std::to_string(first.boundPort())).ok());
-  KcpTransport third(o);
+  KcpTransport third(options);
   ASSERT_TRUE(third.Listen("127.0.0.1:0").ok());
   EXPECT_NE(third.boundPort(), first.boundPort());
 }
