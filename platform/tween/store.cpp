@@ -63,7 +63,7 @@ struct HandBack {
       while (f) {
         Show(f, bytes);
         Free* next = f->next;
-        ::operator delete(f, bytes);
+        ::operator delete(f);
         f = next;
       }
     }
@@ -93,14 +93,14 @@ void StoreGive(void* block, std::size_t bytes) noexcept {
   if (!block) return;
   if (bytes == 0) bytes = 1;
   if (bytes > kStoreLargest) {
-    ::operator delete(block, bytes);
+    ::operator delete(block);
     return;
   }
   const std::size_t s = SizeOf(bytes);
   const std::size_t rounded = (s + 1) * kGrain;
   if (!tKept) {
     if (tEnded) {
-      ::operator delete(block, rounded);
+      ::operator delete(block);
       return;
     }
     // Takes the hand-back's place in this thread's end.
