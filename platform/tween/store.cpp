@@ -32,11 +32,13 @@ constinit thread_local Free* tFree[kSizes] = {};
 constinit thread_local bool tKept = false;
 constinit thread_local bool tEnded = false;
 
-// A block kept on a list is poisoned under the address sanitizer, so a
-// use of a freed tween is still reported; the link is read unpoisoned.
+// A block kept on a list is poisoned under the address sanitizer past its
+// link, so a use of a freed tween is still reported; the link itself stays
+// readable, for the leak checker does not follow pointers through poisoned
+// memory and would call every block behind a list's head a leak.
 void Hide(Free* f, std::size_t bytes) {
 #ifdef MTD_STORE_POISONS
-  ASAN_POISON_MEMORY_REGION(f, bytes);
+  ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(f) + sizeof(Free), bytes - sizeof(Free));
 #else
   (void)f;
   (void)bytes;
