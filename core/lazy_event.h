@@ -1,5 +1,5 @@
 // A core::Event for an object made many times whose events are seldom
-// listened to (a pooled enemy has seventeen): one pointer until the first
+// listened to (a pooled enemy has sixteen): one pointer until the first
 // handler comes, where an Event is four words. Handlers, their ids and the
 // order they run in are an Event's; the Event, once made, stays, so ids keep
 // counting as they would.
