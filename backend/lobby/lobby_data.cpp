@@ -1,6 +1,10 @@
 #include "backend/lobby/lobby_data.h"
 
+#include <unistd.h>
+
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -33,12 +37,39 @@ platform::task::Task<T> OffThread(Work work) {
   return source.GetTask();
 }
 
+// The number of a write's temporary: the lowest one no other write of this
+// process holds while it runs (0 when it is the only one).
+class TemporaryNumber {
+ public:
+  TemporaryNumber() {
+    std::lock_guard lock(mutex);
+    while (held.contains(number)) ++number;
+    held.insert(number);
+  }
+  ~TemporaryNumber() {
+    std::lock_guard lock(mutex);
+    held.erase(number);
+  }
+  TemporaryNumber(const TemporaryNumber&) = delete;
+  TemporaryNumber& operator=(const TemporaryNumber&) = delete;
+  int number = 0;
+
+ private:
+  static inline std::mutex mutex;
+  static inline std::set<int> held;
+};
+
 // Writes the file through `write` to a temporary beside it, then renames it
-// into place: a failed write leaves the old file as it was.
+// into place: a failed write leaves the old file as it was. Match servers
+// under one supervisor share their cache folder, and one process may save
+// while an earlier save still runs, so the temporary is the writer's own
+// ("<file>.tmp.<process>.<number>"): two writers never write or rename one
+// file.
 template <class Write>
 void WriteAtomically(const std::filesystem::path& path, Write write) {
+  const TemporaryNumber own;
   std::filesystem::path temporary = path;
-  temporary += ".tmp";
+  temporary += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(own.number);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     write(out);

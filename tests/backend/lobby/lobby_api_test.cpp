@@ -1,6 +1,7 @@
 // The version gate and the configuration download with its disk cache,
 // against the local backend on loopback.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -195,7 +196,7 @@ TEST_F(LobbyApiTest, ACorruptCacheIsClearedAndTheDocumentAskedForOnceMore) {
 
 TEST_F(LobbyApiTest, AFailedCacheWriteKeepsTheOldCopyAndAppliesNothing) {
   std::ofstream(CacheFile(), std::ios::binary) << "old";
-  std::filesystem::create_directories(CacheFile().string() + ".tmp/blocker");
+  std::filesystem::create_directories(CacheFile().string() + ".tmp." + std::to_string(::getpid()) + ".0/blocker");
   auto task = lobby->GetAllLobbyData("");
   w.Wait([&] { return task.IsCompleted(); });
   EXPECT_TRUE(task.IsFaulted());

@@ -119,6 +119,26 @@ TEST_F(ServerCopyTest, AFailedDocumentWriteAppliesNothing) {
   EXPECT_EQ(copy.lobbyDataVersion, "");
 }
 
+// Servers under one supervisor share the cache folder: saves made at once,
+// by two of them or twice by one, each land whole and none fails.
+TEST_F(ServerCopyTest, SavesMadeAtOnceIntoOneFolderEachLandWhole) {
+  LobbyData other{fs::path(w.folder) / "server"};
+  const std::string a(256 * 1024, 'a'), b(256 * 1024, 'b');
+  for (int round = 0; round < 40; ++round) {
+    auto first = data.ServerSaveLobbyDataAsync(a);
+    auto second = other.ServerSaveLobbyDataAsync(b);
+    auto third = data.ServerSaveLobbyDataAsync(b);
+    EXPECT_NO_THROW(w.Await(std::move(first)));
+    EXPECT_NO_THROW(w.Await(std::move(second)));
+    EXPECT_NO_THROW(w.Await(std::move(third)));
+    const std::string saved = ReadFile(DocumentFile());
+    ASSERT_TRUE(saved == a || saved == b) << "round " << round << ": " << saved.size() << " bytes, mixed";
+  }
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(DocumentFile().parent_path())) ++files;
+  EXPECT_EQ(files, 1u);  // no temporary left behind
+}
+
 TEST(LobbyServerRouteTest, TheServerGetsTheFullDocumentOnlyForAnotherVersion) {
   const std::string file = test_support::SourcePath("data/lobby/lobby_config.json");
   const json doc = Document();
