@@ -98,37 +98,74 @@ const RemoteCallName& SharedRemoteCallName(std::string_view name) {
 }
 }  // namespace detail
 
-int NetworkBehaviour::AddRemoteCall(std::string_view name, detail::RemoteCallKind kind, Channel channel,
-                                    bool requiresAuthority,
-                                    std::function<bool(NetworkReader&, NetworkConnection&)>&& invoke) {
-  const detail::RemoteCallName& shared = detail::SharedRemoteCallName(name);
-  const uint64_t bit = uint64_t{1} << (shared.id % 64);
-  if (remoteCallIdBits_ & bit) {
-    for (const auto& other : remoteCalls_) {
+namespace detail {
+const RemoteCallTable* RemoteCallTable::Extend(const RemoteCallTable* from, const RemoteCallSlot& slot) {
+  // Never destroyed: behaviours alive at exit may still read their slots.
+  static RemoteCallTable* const empty = new RemoteCallTable;
+  RemoteCallTable& parent = const_cast<RemoteCallTable&>(from ? *from : *empty);
+  RemoteCallTable* head = parent.firstChild_.load(std::memory_order_acquire);
+  for (RemoteCallTable* t = head; t; t = t->nextSibling_)
+    if (*t->slots_.back() == slot) return t;
+  const uint64_t bit = uint64_t{1} << (slot.id % 64);
+  if (parent.idBits_ & bit) {
+    for (const RemoteCallSlot* other : parent.slots_) {
       // A behaviour's calls keep ids of their own; a clash is a programming error.
-      if (other.id == shared.id)
-        throw std::logic_error("remote call '" + shared.text + "' clashes with '" + std::string(other.name()) + "'");
+      if (other->id == slot.id)
+        throw std::logic_error("remote call '" + slot.shared->text + "' clashes with '" + std::string(other->name()) +
+                               "'");
     }
   }
-  remoteCallIdBits_ |= bit;
-  detail::RemoteCallSlot& slot = remoteCalls_.emplace_back();
-  slot.shared = &shared;
-  slot.id = shared.id;
+  auto* made = new RemoteCallTable;
+  made->slots_.reserve(parent.slots_.size() + 1);
+  made->slots_ = parent.slots_;
+  made->slots_.push_back(new RemoteCallSlot(slot));
+  made->idBits_ = parent.idBits_ | bit;
+  // Another thread may link the same table meanwhile: the first one linked
+  // is the one every object shares.
+  for (;;) {
+    made->nextSibling_ = head;
+    if (parent.firstChild_.compare_exchange_weak(head, made, std::memory_order_acq_rel, std::memory_order_acquire))
+      return made;
+    for (RemoteCallTable* t = head; t != made->nextSibling_; t = t->nextSibling_) {
+      if (*t->slots_.back() == slot) {
+        delete made->slots_.back();
+        delete made;
+        return t;
+      }
+    }
+  }
+}
+}  // namespace detail
+
+int NetworkBehaviour::AddRemoteCall(std::string_view name, detail::RemoteCallKind kind, Channel channel,
+                                    bool requiresAuthority, detail::RemoteCallInvoke invoke, intptr_t tag,
+                                    const detail::RemoteCallClosure* own) {
+  detail::RemoteCallSlot slot;
+  slot.shared = &detail::SharedRemoteCallName(name);
+  slot.invoke = invoke;
+  slot.tag = tag;
+  slot.id = slot.shared->id;
   slot.kind = kind;
   slot.channel = channel;
   slot.requiresAuthority = requiresAuthority;
-  slot.invoke = std::move(invoke);
-  return static_cast<int>(remoteCalls_.size() - 1);
+  if (own) {
+    if (closures_.size() >= INT8_MAX) throw std::length_error("a NetworkBehaviour holds at most 127 typed calls");
+    slot.closure = static_cast<int8_t>(closures_.size());
+  }
+  calls_ = detail::RemoteCallTable::Extend(calls_, slot);
+  if (own) closures_.push_back(*own);
+  return static_cast<int>(calls_->size() - 1);
 }
 
 int NetworkBehaviour::RemoteCallSlotOf(std::string_view name) const {
-  for (size_t i = 0; i < remoteCalls_.size(); ++i)
-    if (remoteCalls_[i].name() == name) return static_cast<int>(i);
+  const size_t count = calls_ ? calls_->size() : 0;
+  for (size_t i = 0; i < count; ++i)
+    if ((*calls_)[i].name() == name) return static_cast<int>(i);
   return -1;
 }
 
 bool NetworkBehaviour::BeginRemoteCall(int index, NetworkWriter& w) const {
-  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  const detail::RemoteCallSlot& slot = (*calls_)[static_cast<size_t>(index)];
   if (slot.kind == detail::RemoteCallKind::Command) {
     if (!ClientOnly(slot.name())) return false;
     Network* net = Network::Of(runtime());
@@ -152,19 +189,19 @@ bool NetworkBehaviour::BeginRemoteCall(int index, NetworkWriter& w) const {
 }
 
 bool NetworkBehaviour::SendCommand(int index, const NetworkWriter& w) const {
-  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  const detail::RemoteCallSlot& slot = (*calls_)[static_cast<size_t>(index)];
   NetworkConnection* c = Network::Of(runtime())->client().connection();
   return c && c->SendBytes(w.span(), slot.channel);
 }
 
 bool NetworkBehaviour::SendRpc(int index, const NetworkWriter& w) const {
-  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  const detail::RemoteCallSlot& slot = (*calls_)[static_cast<size_t>(index)];
   Network::Of(runtime())->server().SendToReadyClients(w.span(), slot.channel);
   return true;
 }
 
 bool NetworkBehaviour::SendTargetRpc(int index, NetworkConnection& target, const NetworkWriter& w) const {
-  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  const detail::RemoteCallSlot& slot = (*calls_)[static_cast<size_t>(index)];
   if (!target.isReady()) {
     platform::log::Warn("{}: target connection {} is not ready; not sent", slot.name(), target.connectionId());
     return false;
