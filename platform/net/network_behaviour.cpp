@@ -1,5 +1,6 @@
 #include "platform/net/network_behaviour.h"
 
+#include <algorithm>
 #include <bit>
 #include <deque>
 #include <mutex>
@@ -99,41 +100,49 @@ const RemoteCallName& SharedRemoteCallName(std::string_view name) {
 }  // namespace detail
 
 namespace detail {
+const RemoteCallTable* RemoteCallTable::Child(const RemoteCallSlot& slot) const {
+  for (const RemoteCallTable* t = firstChild_.load(std::memory_order_acquire); t; t = t->nextSibling_)
+    if ((*t)[size_] == slot) return t;
+  return nullptr;
+}
+
 const RemoteCallTable* RemoteCallTable::Extend(const RemoteCallTable* from, const RemoteCallSlot& slot) {
   // Never destroyed: behaviours alive at exit may still read their slots.
   static RemoteCallTable* const empty = new RemoteCallTable;
   RemoteCallTable& parent = const_cast<RemoteCallTable&>(from ? *from : *empty);
-  RemoteCallTable* head = parent.firstChild_.load(std::memory_order_acquire);
-  for (RemoteCallTable* t = head; t; t = t->nextSibling_)
-    if (*t->slots_.back() == slot) return t;
+  // Every object after a class's first finds its tables made.
+  if (const RemoteCallTable* made = parent.Child(slot)) return made;
+  return Make(parent, slot);
+}
+
+const RemoteCallTable* RemoteCallTable::Make(RemoteCallTable& parent, const RemoteCallSlot& slot) {
+  static std::mutex* const making = new std::mutex;
+  std::lock_guard lock(*making);
+  if (const RemoteCallTable* made = parent.Child(slot)) return made;
   const uint64_t bit = uint64_t{1} << (slot.id % 64);
   if (parent.idBits_ & bit) {
-    for (const RemoteCallSlot* other : parent.slots_) {
+    for (size_t i = 0; i < parent.size_; ++i) {
       // A behaviour's calls keep ids of their own; a clash is a programming error.
-      if (other->id == slot.id)
-        throw std::logic_error("remote call '" + slot.shared->text + "' clashes with '" + std::string(other->name()) +
+      if (parent[i].id == slot.id)
+        throw std::logic_error("remote call '" + slot.shared->text + "' clashes with '" + std::string(parent[i].name()) +
                                "'");
     }
   }
   auto* made = new RemoteCallTable;
-  made->slots_.reserve(parent.slots_.size() + 1);
-  made->slots_ = parent.slots_;
-  made->slots_.push_back(new RemoteCallSlot(slot));
-  made->idBits_ = parent.idBits_ | bit;
-  // Another thread may link the same table meanwhile: the first one linked
-  // is the one every object shares.
-  for (;;) {
-    made->nextSibling_ = head;
-    if (parent.firstChild_.compare_exchange_weak(head, made, std::memory_order_acq_rel, std::memory_order_acquire))
-      return made;
-    for (RemoteCallTable* t = head; t != made->nextSibling_; t = t->nextSibling_) {
-      if (*t->slots_.back() == slot) {
-        delete made->slots_.back();
-        delete made;
-        return t;
-      }
-    }
+  Chain* chain = parent.chain_;
+  if (!chain || chain->used != parent.size_ || chain->used == chain->room) {
+    // The parent's line goes on past it (or is full): a line of its own.
+    chain = new Chain(std::max<size_t>(32, 2 * (parent.size_ + 1)));
+    std::copy_n(parent.chain_ ? parent.chain_->slots.get() : nullptr, parent.size_, chain->slots.get());
+    chain->used = parent.size_;
   }
+  chain->slots[chain->used++] = slot;
+  made->chain_ = chain;
+  made->size_ = parent.size_ + 1;
+  made->idBits_ = parent.idBits_ | bit;
+  made->nextSibling_ = parent.firstChild_.load(std::memory_order_relaxed);
+  parent.firstChild_.store(made, std::memory_order_release);
+  return made;
 }
 }  // namespace detail
 

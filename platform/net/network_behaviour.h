@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -121,17 +122,27 @@ struct RemoteCallSlot {
 // same order; each extends the table of its first slots by one.
 class RemoteCallTable {
  public:
-  size_t size() const { return slots_.size(); }
-  const RemoteCallSlot& operator[](size_t slot) const { return *slots_[slot]; }
+  size_t size() const { return size_; }
+  const RemoteCallSlot& operator[](size_t slot) const { return chain_->slots[slot]; }
   // The table of these slots and then `slot` (made on first use; never
   // freed). Null `from` is the empty table. Throws std::logic_error when the
   // slot's id clashes with one of these slots'.
   static const RemoteCallTable* Extend(const RemoteCallTable* from, const RemoteCallSlot& slot);
 
  private:
+  // The slots of a line of tables, each the one before and one more: a table
+  // reads its first `size_`. Only slots past every table's size are written.
+  struct Chain {
+    explicit Chain(size_t room) : slots(new RemoteCallSlot[room]), room(room) {}
+    std::unique_ptr<RemoteCallSlot[]> slots;
+    size_t used = 0, room;
+  };
   RemoteCallTable() = default;
-  // The slots, the last one this table's own (the others its parent's).
-  std::vector<const RemoteCallSlot*> slots_;
+  static const RemoteCallTable* Make(RemoteCallTable& parent, const RemoteCallSlot& slot);
+  const RemoteCallTable* Child(const RemoteCallSlot& slot) const;
+
+  Chain* chain_ = nullptr;
+  size_t size_ = 0;
   // Bit (id % 64) of every slot's id: a new slot's clash check walks the
   // slots only when its bit is already taken.
   uint64_t idBits_ = 0;
