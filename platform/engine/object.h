@@ -66,7 +66,7 @@ class Object {
 
   // The lifetime the object's Refs share, made with the first of them: most
   // objects never have one.
-  const std::shared_ptr<detail::Lifetime>& SharedLife() const;
+  detail::Lifetime* SharedLife() const;
   // The object is destroyed (its callbacks have run): it and its Refs say so.
   void Died() {
     alive_ = false;
@@ -74,14 +74,15 @@ class Object {
   }
 
   Runtime* runtime_ = nullptr;
-  mutable std::shared_ptr<detail::Lifetime> life_;
+  // The object's hold on it.
+  mutable detail::Lifetime* life_ = nullptr;
   bool alive_ = true;
   bool destroyPending_ = false;
 };
 
 template <class T>
 Ref<T>::Ref(T* object) : ptr_(object) {
-  if (object) life_ = static_cast<const Object*>(object)->SharedLife();
+  if (object) life_ = detail::LifeHold(static_cast<const Object*>(object)->SharedLife());
 }
 
 // The answer is kept (per thread and type) while the Runtime's hierarchy

@@ -15,11 +15,14 @@ void ReportCallbackError(const char* what, const char* message) {
 // ---- Object
 
 Object::Object() = default;
-Object::~Object() { Died(); }
+Object::~Object() {
+  Died();
+  detail::LifeHold::Release(life_);
+}
 
-const std::shared_ptr<detail::Lifetime>& Object::SharedLife() const {
+detail::Lifetime* Object::SharedLife() const {
   if (!life_) {
-    life_ = std::make_shared<detail::Lifetime>();
+    life_ = new detail::Lifetime;
     life_->alive = alive_;
   }
   return life_;
@@ -381,7 +384,7 @@ void Runtime::Impl::MarkDestroy(Object* object, float delay) {
   }
   object->destroyPending_ = true;
   double due = rt.time_.time_ + (delay > 0 ? delay : 0);
-  pendingDestroys.push_back({object, object->SharedLife(), due});
+  pendingDestroys.push_back({object, detail::LifeHold(object->SharedLife()), due});
 }
 
 void Runtime::Impl::ProcessDestroys() {
@@ -392,7 +395,7 @@ void Runtime::Impl::ProcessDestroys() {
     any = false;
     for (size_t i = 0; i < pendingDestroys.size();) {
       PendingDestroy p = pendingDestroys[i];
-      if (!p.life->alive) {
+      if (!p.life.get()->alive) {
         pendingDestroys.erase(pendingDestroys.begin() + static_cast<std::ptrdiff_t>(i));
         continue;
       }
