@@ -72,9 +72,9 @@ bool IsCosmeticEnemyRpc(EnemyRpc call) {
 }
 
 EnemySync::EnemySync() :
-    // The 25 synchronised variables, the 8 typed calls and one call for each
-    // of the other kinds.
-    NetworkBehaviour(25, 8 + kCallCount - 4),
+    // The 25 synchronised variables and the 8 typed calls (the other kinds'
+    // calls are the class's).
+    NetworkBehaviour(25, 8),
     isPoisonedHacked(this),
     poisonDamageInterval(this),
     cactivistDamageInterval(this),
@@ -172,10 +172,10 @@ EnemySync::EnemySync() :
   for (int i = 0; i < kCallCount; ++i) {
     const auto call = static_cast<EnemyRpc>(i);
     if (HasTypedCall(call)) continue;
-    callSlots_[static_cast<size_t>(i)] = static_cast<int8_t>(AddRpcSlot<std::vector<float>>(
-        EnemyRpcName(call),
-        [this, call](const std::vector<float>& args) {
-          if (ClientCopy()) enemy_->OnRemoteCallOnClient(call, args);
+    callSlots_[static_cast<size_t>(i)] = static_cast<int8_t>(AddRpcSlot<EnemySync, std::vector<float>>(
+        EnemyRpcName(call), i,
+        [](EnemySync& self, intptr_t kind, const std::vector<float>& args) {
+          if (self.ClientCopy()) self.enemy_->OnRemoteCallOnClient(static_cast<EnemyRpc>(kind), args);
         },
         Options(call)));
   }

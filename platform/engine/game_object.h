@@ -35,6 +35,11 @@ T* ComponentAs(Component* c) {
 }  // namespace detail
 
 class GameObject final : public Object {
+  // The small fields first, in the end of Object's last word.
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool watchComponents_ = false;
+
  public:
   // Creates an active, empty object at the origin in the current Runtime's
   // active scene (or in the scene being built by a scene builder); null
@@ -45,6 +50,11 @@ class GameObject final : public Object {
   std::string tag = "Untagged";
   int layer = 0;
 
+ private:
+  // Beside layer: the two share a word.
+  int sceneHandle_ = 0;
+
+ public:
   Transform& transform() const { return *transform_; }
   bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -139,9 +149,6 @@ class GameObject final : public Object {
 
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
-  int sceneHandle_ = 0;
   size_t registryIndex_ = 0;
   // The destruction that collected this object last (see DestroyNow).
   uint64_t destroyMark_ = 0;
@@ -149,7 +156,6 @@ class GameObject final : public Object {
   // changes when this one is marked.
   void ComponentsChanged();
   uint64_t componentsVersion_ = 1;
-  bool watchComponents_ = false;
 };
 
 template <class F>

@@ -24,7 +24,7 @@ class Object {
   // The Runtime that owns this object.
   Runtime& runtime() const { return *runtime_; }
   // False once the object has been destroyed (its callbacks have run).
-  bool alive() const { return life_->alive; }
+  bool alive() const { return alive_; }
   // True from Destroy() until the object is destroyed.
   bool destroyPending() const { return destroyPending_; }
 
@@ -64,14 +64,25 @@ class Object {
   static uint64_t CurrentHierarchyVersion();
   static void FindAll(bool (*match)(const Component*), std::vector<Component*>& out);
 
+  // The lifetime the object's Refs share, made with the first of them: most
+  // objects never have one.
+  detail::Lifetime* SharedLife() const;
+  // The object is destroyed (its callbacks have run): it and its Refs say so.
+  void Died() {
+    alive_ = false;
+    if (life_) life_->alive = false;
+  }
+
   Runtime* runtime_ = nullptr;
-  std::shared_ptr<detail::Lifetime> life_;
+  // The object's hold on it.
+  mutable detail::Lifetime* life_ = nullptr;
+  bool alive_ = true;
   bool destroyPending_ = false;
 };
 
 template <class T>
 Ref<T>::Ref(T* object) : ptr_(object) {
-  if (object) life_ = static_cast<const Object*>(object)->life_;
+  if (object) life_ = detail::LifeHold(static_cast<const Object*>(object)->SharedLife());
 }
 
 // The answer is kept (per thread and type) while the Runtime's hierarchy

@@ -14,8 +14,19 @@ void ReportCallbackError(const char* what, const char* message) {
 
 // ---- Object
 
-Object::Object() : life_(std::make_shared<detail::Lifetime>()) {}
-Object::~Object() { life_->alive = false; }
+Object::Object() = default;
+Object::~Object() {
+  Died();
+  detail::LifeHold::Release(life_);
+}
+
+detail::Lifetime* Object::SharedLife() const {
+  if (!life_) {
+    life_ = new detail::Lifetime;
+    life_->alive = alive_;
+  }
+  return life_;
+}
 
 void Object::Destroy(Object* object, float delaySeconds) {
   if (!object || !object->alive() || !object->runtime_) return;
@@ -373,7 +384,7 @@ void Runtime::Impl::MarkDestroy(Object* object, float delay) {
   }
   object->destroyPending_ = true;
   double due = rt.time_.time_ + (delay > 0 ? delay : 0);
-  pendingDestroys.push_back({object, object->life_, due});
+  pendingDestroys.push_back({object, detail::LifeHold(object->SharedLife()), due});
 }
 
 void Runtime::Impl::ProcessDestroys() {
@@ -384,7 +395,7 @@ void Runtime::Impl::ProcessDestroys() {
     any = false;
     for (size_t i = 0; i < pendingDestroys.size();) {
       PendingDestroy p = pendingDestroys[i];
-      if (!p.life->alive) {
+      if (!p.life.get()->alive) {
         pendingDestroys.erase(pendingDestroys.begin() + static_cast<std::ptrdiff_t>(i));
         continue;
       }
@@ -469,12 +480,12 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
     for (auto& c : g->components_) {
       KillTweensOf(c.get());
       if (auto* b = c->AsBehaviour()) ForgetBehaviour(*b);
-      c->life_->alive = false;
+      c->Died();
       components[c->registryIndex_] = nullptr;
       ++deadSlots;
     }
     g->ComponentsChanged();
-    g->life_->alive = false;
+    g->Died();
     g->activeInHierarchy_ = false;
     deadObjects.push_back(std::move(objects[g->registryIndex_]));
     ++deadSlots;
@@ -494,7 +505,7 @@ void Runtime::Impl::DestroyNow(Component& c) {
   }
   KillTweensOf(&c);
   HierarchyChanged();
-  c.life_->alive = false;
+  c.Died();
   go.ComponentsChanged();
   components[c.registryIndex_] = nullptr;
   ++deadSlots;

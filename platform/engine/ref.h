@@ -3,9 +3,11 @@
 // the end of the frame; holding a Ref never keeps an object alive.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace platform::engine {
 
@@ -13,6 +15,33 @@ namespace detail {
 // Shared by an object and every Ref to it; cleared when the object is destroyed.
 struct Lifetime {
   bool alive = true;
+  // The object's own hold and one for each Ref: the last frees it.
+  std::atomic<uint32_t> holders{1};
+};
+
+// One hold on a Lifetime (a pointer, where a shared pointer took two).
+class LifeHold {
+ public:
+  LifeHold() = default;
+  explicit LifeHold(Lifetime* life) : life_(life) {
+    if (life_) life_->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  LifeHold(const LifeHold& other) : LifeHold(other.life_) {}
+  LifeHold(LifeHold&& other) noexcept : life_(std::exchange(other.life_, nullptr)) {}
+  LifeHold& operator=(LifeHold other) noexcept {
+    std::swap(life_, other.life_);
+    return *this;
+  }
+  ~LifeHold() { Release(life_); }
+
+  const Lifetime* get() const { return life_; }
+  void reset() { Release(std::exchange(life_, nullptr)); }
+  static void Release(Lifetime* life) {
+    if (life && life->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete life;
+  }
+
+ private:
+  Lifetime* life_ = nullptr;
 };
 }  // namespace detail
 
@@ -29,7 +58,7 @@ class Ref {
   Ref(const Ref<U>& other) : ptr_(other.ptr_), life_(other.life_) {}
 
   // The object, or null once it has been destroyed.
-  T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
+  T* get() const { return life_.get() && life_.get()->alive ? ptr_ : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
@@ -43,7 +72,7 @@ class Ref {
   template <class U>
   friend class Ref;
   T* ptr_ = nullptr;
-  std::shared_ptr<const detail::Lifetime> life_;
+  detail::LifeHold life_;
 };
 
 }  // namespace platform::engine

@@ -1,5 +1,6 @@
 #include "platform/net/network_behaviour.h"
 
+#include <algorithm>
 #include <bit>
 #include <deque>
 #include <mutex>
@@ -98,37 +99,82 @@ const RemoteCallName& SharedRemoteCallName(std::string_view name) {
 }
 }  // namespace detail
 
-int NetworkBehaviour::AddRemoteCall(std::string_view name, detail::RemoteCallKind kind, Channel channel,
-                                    bool requiresAuthority,
-                                    std::function<bool(NetworkReader&, NetworkConnection&)>&& invoke) {
-  const detail::RemoteCallName& shared = detail::SharedRemoteCallName(name);
-  const uint64_t bit = uint64_t{1} << (shared.id % 64);
-  if (remoteCallIdBits_ & bit) {
-    for (const auto& other : remoteCalls_) {
+namespace detail {
+const RemoteCallTable* RemoteCallTable::Child(const RemoteCallSlot& slot) const {
+  for (const RemoteCallTable* t = firstChild_.load(std::memory_order_acquire); t; t = t->nextSibling_)
+    if ((*t)[size_] == slot) return t;
+  return nullptr;
+}
+
+const RemoteCallTable* RemoteCallTable::Extend(const RemoteCallTable* from, const RemoteCallSlot& slot) {
+  // Never destroyed: behaviours alive at exit may still read their slots.
+  static RemoteCallTable* const empty = new RemoteCallTable;
+  RemoteCallTable& parent = const_cast<RemoteCallTable&>(from ? *from : *empty);
+  // Every object after a class's first finds its tables made.
+  if (const RemoteCallTable* made = parent.Child(slot)) return made;
+  return Make(parent, slot);
+}
+
+const RemoteCallTable* RemoteCallTable::Make(RemoteCallTable& parent, const RemoteCallSlot& slot) {
+  static std::mutex* const making = new std::mutex;
+  std::lock_guard lock(*making);
+  if (const RemoteCallTable* made = parent.Child(slot)) return made;
+  const uint64_t bit = uint64_t{1} << (slot.id % 64);
+  if (parent.idBits_ & bit) {
+    for (size_t i = 0; i < parent.size_; ++i) {
       // A behaviour's calls keep ids of their own; a clash is a programming error.
-      if (other.id == shared.id)
-        throw std::logic_error("remote call '" + shared.text + "' clashes with '" + std::string(other.name()) + "'");
+      if (parent[i].id == slot.id)
+        throw std::logic_error("remote call '" + slot.shared->text + "' clashes with '" + std::string(parent[i].name()) +
+                               "'");
     }
   }
-  remoteCallIdBits_ |= bit;
-  detail::RemoteCallSlot& slot = remoteCalls_.emplace_back();
-  slot.shared = &shared;
-  slot.id = shared.id;
+  auto* made = new RemoteCallTable;
+  Chain* chain = parent.chain_;
+  if (!chain || chain->used != parent.size_ || chain->used == chain->room) {
+    // The parent's line goes on past it (or is full): a line of its own.
+    chain = new Chain(std::max<size_t>(32, 2 * (parent.size_ + 1)));
+    std::copy_n(parent.chain_ ? parent.chain_->slots.get() : nullptr, parent.size_, chain->slots.get());
+    chain->used = parent.size_;
+  }
+  chain->slots[chain->used++] = slot;
+  made->chain_ = chain;
+  made->size_ = parent.size_ + 1;
+  made->idBits_ = parent.idBits_ | bit;
+  made->nextSibling_ = parent.firstChild_.load(std::memory_order_relaxed);
+  parent.firstChild_.store(made, std::memory_order_release);
+  return made;
+}
+}  // namespace detail
+
+int NetworkBehaviour::AddRemoteCall(std::string_view name, detail::RemoteCallKind kind, Channel channel,
+                                    bool requiresAuthority, detail::RemoteCallInvoke invoke, intptr_t tag,
+                                    const detail::RemoteCallClosure* own) {
+  detail::RemoteCallSlot slot;
+  slot.shared = &detail::SharedRemoteCallName(name);
+  slot.invoke = invoke;
+  slot.tag = tag;
+  slot.id = slot.shared->id;
   slot.kind = kind;
   slot.channel = channel;
   slot.requiresAuthority = requiresAuthority;
-  slot.invoke = std::move(invoke);
-  return static_cast<int>(remoteCalls_.size() - 1);
+  if (own) {
+    if (closures_.size() >= INT8_MAX) throw std::length_error("a NetworkBehaviour holds at most 127 typed calls");
+    slot.closure = static_cast<int8_t>(closures_.size());
+  }
+  calls_ = detail::RemoteCallTable::Extend(calls_, slot);
+  if (own) closures_.push_back(*own);
+  return static_cast<int>(calls_->size() - 1);
 }
 
 int NetworkBehaviour::RemoteCallSlotOf(std::string_view name) const {
-  for (size_t i = 0; i < remoteCalls_.size(); ++i)
-    if (remoteCalls_[i].name() == name) return static_cast<int>(i);
+  const size_t count = calls_ ? calls_->size() : 0;
+  for (size_t i = 0; i < count; ++i)
+    if ((*calls_)[i].name() == name) return static_cast<int>(i);
   return -1;
 }
 
 bool NetworkBehaviour::BeginRemoteCall(int index, NetworkWriter& w) const {
-  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  const detail::RemoteCallSlot& slot = (*calls_)[static_cast<size_t>(index)];
   if (slot.kind == detail::RemoteCallKind::Command) {
     if (!ClientOnly(slot.name())) return false;
     Network* net = Network::Of(runtime());
@@ -152,19 +198,19 @@ bool NetworkBehaviour::BeginRemoteCall(int index, NetworkWriter& w) const {
 }
 
 bool NetworkBehaviour::SendCommand(int index, const NetworkWriter& w) const {
-  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  const detail::RemoteCallSlot& slot = (*calls_)[static_cast<size_t>(index)];
   NetworkConnection* c = Network::Of(runtime())->client().connection();
   return c && c->SendBytes(w.span(), slot.channel);
 }
 
 bool NetworkBehaviour::SendRpc(int index, const NetworkWriter& w) const {
-  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  const detail::RemoteCallSlot& slot = (*calls_)[static_cast<size_t>(index)];
   Network::Of(runtime())->server().SendToReadyClients(w.span(), slot.channel);
   return true;
 }
 
 bool NetworkBehaviour::SendTargetRpc(int index, NetworkConnection& target, const NetworkWriter& w) const {
-  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  const detail::RemoteCallSlot& slot = (*calls_)[static_cast<size_t>(index)];
   if (!target.isReady()) {
     platform::log::Warn("{}: target connection {} is not ready; not sent", slot.name(), target.connectionId());
     return false;

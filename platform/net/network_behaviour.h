@@ -24,11 +24,14 @@
 // in the next receive.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -80,29 +83,92 @@ struct RemoteCallName {
 // The shared entry of `name` (made on first use; entries are never freed).
 const RemoteCallName& SharedRemoteCallName(std::string_view name);
 
+// A handler that belongs to one object (a typed call member's: a callable of
+// at most two pointers that copies as bytes, mostly a lambda capturing the
+// behaviour), held as its bytes.
+struct RemoteCallClosure {
+  alignas(void*) unsigned char bytes[2 * sizeof(void*)] = {};
+};
+
+// Reads a call's arguments and runs its handler; false, without running it,
+// when the arguments are malformed. `closure` is the object's own handler
+// (null for a handler its class shares), `tag` the slot's value for a shared
+// one.
+using RemoteCallInvoke = bool (*)(const RemoteCallClosure* closure, NetworkBehaviour& owner, intptr_t tag,
+                                  NetworkReader& r, NetworkConnection& sender);
+
+// A call slot as every object of a class registers it: the many objects of
+// one class (a pool's) share their slots, and an object holds only the
+// handlers that are its own.
 struct RemoteCallSlot {
-  // The shared entry (its text and id), one pointer where the text's view
-  // took two: a pool's objects hold many slots each.
+  // The shared entry of the name (its text and id).
   const RemoteCallName* shared = nullptr;
   std::string_view name() const { return shared ? std::string_view(shared->text) : std::string_view(); }
+  RemoteCallInvoke invoke = nullptr;
+  intptr_t tag = 0;
   uint16_t id = 0;
   RemoteCallKind kind = RemoteCallKind::Command;
   Channel channel = Channel::Reliable;
   bool requiresAuthority = true;
-  // Reads the arguments and runs the handler; false, without running it, when
-  // the arguments are malformed.
-  std::function<bool(NetworkReader&, NetworkConnection& sender)> invoke;
+  // The position of the object's own handler among its handlers; -1 for a
+  // shared one.
+  int8_t closure = -1;
+
+  bool operator==(const RemoteCallSlot&) const = default;
 };
 
-template <class... Args, class Call>
-std::function<bool(NetworkReader&, NetworkConnection&)> MakeInvoker(Call call) {
-  return [call = std::move(call)](NetworkReader& r, NetworkConnection& sender) {
-    // Braced initialisation reads the arguments left to right.
-    std::tuple<std::decay_t<Args>...> args{r.Read<std::decay_t<Args>>()...};
-    if (!r.ok() || !r.AtEnd()) return false;
-    std::apply([&](auto&... a) { call(sender, a...); }, args);
-    return true;
+// The slots an object has registered so far. Tables are made once for the
+// process and shared by every object that registered the same slots in the
+// same order; each extends the table of its first slots by one.
+class RemoteCallTable {
+ public:
+  size_t size() const { return size_; }
+  const RemoteCallSlot& operator[](size_t slot) const { return chain_->slots[slot]; }
+  // The table of these slots and then `slot` (made on first use; never
+  // freed). Null `from` is the empty table. Throws std::logic_error when the
+  // slot's id clashes with one of these slots'.
+  static const RemoteCallTable* Extend(const RemoteCallTable* from, const RemoteCallSlot& slot);
+
+ private:
+  // The slots of a line of tables, each the one before and one more: a table
+  // reads its first `size_`. Only slots past every table's size are written.
+  struct Chain {
+    explicit Chain(size_t room) : slots(new RemoteCallSlot[room]), room(room) {}
+    std::unique_ptr<RemoteCallSlot[]> slots;
+    size_t used = 0, room;
   };
+  RemoteCallTable() = default;
+  static const RemoteCallTable* Make(RemoteCallTable& parent, const RemoteCallSlot& slot);
+  const RemoteCallTable* Child(const RemoteCallSlot& slot) const;
+
+  Chain* chain_ = nullptr;
+  size_t size_ = 0;
+  // Bit (id % 64) of every slot's id: a new slot's clash check walks the
+  // slots only when its bit is already taken.
+  uint64_t idBits_ = 0;
+  // The tables made from this one; a table is linked in whole, once.
+  std::atomic<RemoteCallTable*> firstChild_{nullptr};
+  RemoteCallTable* nextSibling_ = nullptr;
+};
+
+template <class Call, class... Args>
+bool InvokeOwn(const RemoteCallClosure* closure, NetworkBehaviour&, intptr_t, NetworkReader& r,
+               NetworkConnection& sender) {
+  // Braced initialisation reads the arguments left to right.
+  std::tuple<std::decay_t<Args>...> args{r.Read<std::decay_t<Args>>()...};
+  if (!r.ok() || !r.AtEnd()) return false;
+  const Call& call = *std::launder(reinterpret_cast<const Call*>(closure->bytes));
+  std::apply([&](auto&... a) { call(sender, a...); }, args);
+  return true;
+}
+
+template <class Self, class Handler, class... Args>
+bool InvokeShared(const RemoteCallClosure*, NetworkBehaviour& owner, intptr_t tag, NetworkReader& r,
+                  NetworkConnection&) {
+  std::tuple<std::decay_t<Args>...> args{r.Read<std::decay_t<Args>>()...};
+  if (!r.ok() || !r.AtEnd()) return false;
+  std::apply([&](auto&... a) { Handler{}(static_cast<Self&>(owner), tag, a...); }, args);
+  return true;
 }
 
 template <class... Args>
@@ -161,18 +227,21 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
 
  protected:
   NetworkBehaviour() = default;
-  // For a behaviour that knows how many synchronised members and calls it
-  // registers: its lists take that room at once instead of growing.
-  NetworkBehaviour(size_t syncMembers, size_t remoteCalls) {
+  // For a behaviour that knows how many synchronised members and typed calls
+  // (Command, Rpc, TargetRpc members) it registers: its lists take that room
+  // at once instead of growing.
+  NetworkBehaviour(size_t syncMembers, size_t typedCalls) {
     syncMembers_.reserve(syncMembers);
-    remoteCalls_.reserve(remoteCalls);
+    closures_.reserve(typedCalls);
   }
 
   // A server-to-clients call held by its slot alone, for a behaviour with
-  // many calls of one shape (an Rpc member holds its owner and slot again):
-  // the handler is void(const Args&...). Returns the slot SendRpcSlot takes.
-  template <class... Args, class F>
-  int AddRpcSlot(std::string_view name, F&& handler, RpcOptions options = {});
+  // many calls of one shape (an Rpc member holds its owner and slot again).
+  // The handler is the class's, captures nothing and is told the object and
+  // the slot's `tag`: void(Self&, intptr_t tag, const Args&...); the object
+  // holds nothing of it. Returns the slot SendRpcSlot takes.
+  template <class Self, class... Args, class F>
+  int AddRpcSlot(std::string_view name, intptr_t tag, F handler, RpcOptions options = {});
   // On the server: sends the call of `slot`, as an Rpc member's call does.
   template <class... Args>
   bool SendRpcSlot(int slot, const Args&... args) const;
@@ -204,10 +273,20 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   template <class...>
   friend class TargetRpc;
 
+  // Registers the next slot; `own` is the object's own handler, null for a
+  // shared one.
   int AddRemoteCall(std::string_view name, detail::RemoteCallKind kind, Channel channel, bool requiresAuthority,
-                    std::function<bool(NetworkReader&, NetworkConnection&)>&& invoke);
+                    detail::RemoteCallInvoke invoke, intptr_t tag, const detail::RemoteCallClosure* own);
   const detail::RemoteCallSlot* RemoteCallAt(size_t slot) const {
-    return slot < remoteCalls_.size() ? &remoteCalls_[slot] : nullptr;
+    return calls_ && slot < calls_->size() ? &(*calls_)[slot] : nullptr;
+  }
+  // Reads the arguments of a call of `slot` (one RemoteCallAt gave) and runs
+  // its handler; false, without running it, when they are malformed.
+  bool InvokeRemoteCall(const detail::RemoteCallSlot& slot, NetworkReader& r, NetworkConnection& sender) {
+    // A copy: the handler may destroy this object.
+    const detail::RemoteCallClosure closure =
+        slot.closure >= 0 ? closures_[static_cast<size_t>(slot.closure)] : detail::RemoteCallClosure{};
+    return slot.invoke(slot.closure >= 0 ? &closure : nullptr, *this, slot.tag, r, sender);
   }
   // Checks the role and writes the call's header; false (logged) when the call
   // cannot be made here.
@@ -239,10 +318,10 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   // Members whose changes wait (DeferSync), and those of them now waiting.
   uint64_t deferredMask_ = 0, heldMask_ = 0;
   double deferSeconds_ = 0;
-  std::vector<detail::RemoteCallSlot> remoteCalls_;
-  // Bit (id % 64) of every registered call's id: a new call's clash check
-  // walks the calls only when its bit is already taken.
-  uint64_t remoteCallIdBits_ = 0;
+  // The slots registered, shared with every object of the class.
+  const detail::RemoteCallTable* calls_ = nullptr;
+  // The handlers that are this object's own, in the order registered.
+  std::vector<detail::RemoteCallClosure> closures_;
   NetworkIdentity* identity_ = nullptr;
   int componentIndex_ = -1;
 };
@@ -262,7 +341,12 @@ class RemoteCall {
   RemoteCall(NetworkBehaviour* owner, std::string_view name, RemoteCallKind kind, Channel channel, Call call,
              bool requiresAuthority = true)
       : owner_(owner) {
-    slot_ = owner->AddRemoteCall(name, kind, channel, requiresAuthority, MakeInvoker<Args...>(std::move(call)));
+    static_assert(sizeof(Call) <= sizeof(RemoteCallClosure) && alignof(Call) <= alignof(RemoteCallClosure) &&
+                      std::is_trivially_copyable_v<Call> && std::is_trivially_destructible_v<Call>,
+                  "a remote call's handler captures at most two pointers");
+    RemoteCallClosure closure;
+    ::new (static_cast<void*>(closure.bytes)) Call(std::move(call));
+    slot_ = owner->AddRemoteCall(name, kind, channel, requiresAuthority, &InvokeOwn<Call, Args...>, 0, &closure);
   }
 
   // False (and a warning) when the call cannot be made in this Runtime.
@@ -315,11 +399,13 @@ class Rpc : private detail::RemoteCall<Args...> {
   }
 };
 
-template <class... Args, class F>
-int NetworkBehaviour::AddRpcSlot(std::string_view name, F&& handler, RpcOptions options) {
+template <class Self, class... Args, class F>
+int NetworkBehaviour::AddRpcSlot(std::string_view name, intptr_t tag, F, RpcOptions options) {
+  static_assert(std::is_empty_v<F> && std::is_default_constructible_v<F>,
+                "a shared call's handler captures nothing: it is told the object");
+  static_assert(std::is_base_of_v<NetworkBehaviour, Self>);
   return AddRemoteCall(name, detail::RemoteCallKind::Rpc, options.channel, true,
-                       detail::MakeInvoker<Args...>(
-                           [fn = std::forward<F>(handler)](NetworkConnection&, auto&... a) { fn(a...); }));
+                       &detail::InvokeShared<Self, F, Args...>, tag, nullptr);
 }
 
 template <class... Args>

@@ -301,8 +301,7 @@ bool NetworkClient::OnRpc(NetworkReader& r) {
     r.Fail(slot ? "a command sent as a remote call" : "unknown remote call");
     return false;
   }
-  auto invoke = slot->invoke;
-  return invoke(r, *connection_);
+  return identity->behaviours()[component]->InvokeRemoteCall(*slot, r, *connection_);
 }
 
 void NetworkClient::StopShowing(NetworkIdentity& identity, bool giveBack) {

@@ -209,8 +209,7 @@ void NetworkServer::RegisterInternalHandlers() {
                           c.connectionId(), netId);
       return true;
     }
-    auto invoke = slot->invoke;
-    return invoke(r, c);
+    return behaviour->InvokeRemoteCall(*slot, r, c);
   });
   handlers_.Register(protocol::PING, [this](NetworkConnection& c, NetworkReader& r) {
     double clientTime = r.ReadDouble();

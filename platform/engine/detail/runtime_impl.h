@@ -115,7 +115,7 @@ struct Runtime::Impl {
 
   struct PendingDestroy {
     Object* object;
-    std::shared_ptr<const detail::Lifetime> life;
+    detail::LifeHold life;
     double due;
   };
   std::vector<PendingDestroy> pendingDestroys;

@@ -280,6 +280,33 @@ TEST_F(LifecycleTest, RefsTestEmptyOnceDestroyedWithChildren) {
   EXPECT_EQ(runtime.objectCount(), 0u);
 }
 
+// Refs share a lifetime made when the first is taken: one first taken of a
+// component whose object was destroyed earlier in the frame (its memory not
+// yet freed) tests empty, and Refs taken before and after agree.
+TEST_F(LifecycleTest, ARefFirstTakenOfAComponentDestroyedThisFrameTestsEmpty) {
+  GameObject* go = GameObject::Create("a");
+  Recorder* gone = go->AddComponent<Recorder>(log, "A");
+  Recorder* watcher = GameObject::Create("b")->AddComponent<Recorder>(log, "B");
+  Recorder* kept = GameObject::Create("c")->AddComponent<Recorder>(log, "C");
+  Ref<Recorder> keptBefore = kept;
+  bool goneAlive = true, keptAlive = false;
+  watcher->onDestroy = [&] {
+    goneAlive = static_cast<bool>(Ref<Recorder>(gone));
+    keptAlive = static_cast<bool>(Ref<Recorder>(kept));
+  };
+  Object::Destroy(go);
+  Object::Destroy(&watcher->gameObject());
+  runtime.Step(0.1f);
+  EXPECT_THAT(log, testing::Contains("B:OnDestroy"));
+  EXPECT_FALSE(goneAlive);
+  EXPECT_TRUE(keptAlive);
+  Ref<Recorder> keptAfter = kept;
+  Object::Destroy(&kept->gameObject());
+  runtime.Step(0.1f);
+  EXPECT_FALSE(keptBefore);
+  EXPECT_FALSE(keptAfter);
+}
+
 TEST_F(LifecycleTest, DelayedDestroyWaitsScaledSeconds) {
   Ref<GameObject> go = GameObject::Create("a");
   Object::Destroy(go, 0.5f);

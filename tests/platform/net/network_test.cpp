@@ -78,6 +78,14 @@ class Board : public NetworkBehaviour {
                               RpcOptions{.channel = Channel::Unreliable}};
   TargetRpc<int32_t> RpcSecret{this, "RpcSecret",
                                [this](int32_t n) { events.push_back("secret " + std::to_string(n)); }};
+  // A call whose handler is the class's, told the object and its slot's tag.
+  bool Shout(int32_t n) { return SendRpcSlot(shoutSlot_, n); }
+
+  Board() {
+    shoutSlot_ = AddRpcSlot<Board, int32_t>("RpcShout", 7, [](Board& self, intptr_t tag, int32_t n) {
+      self.events.push_back("shout " + std::to_string(tag) + " " + std::to_string(n));
+    });
+  }
 
  protected:
   void OnStartServer() override { ++startedServer; }
@@ -87,6 +95,9 @@ class Board : public NetworkBehaviour {
     unitsAtStart = units.size();
   }
   void OnStopClient() override { ++stoppedClient; }
+
+ private:
+  int shoutSlot_ = -1;
 };
 
 GameObject* MakeBoard(engine::Runtime& runtime) {
@@ -645,6 +656,33 @@ TEST_F(NetworkTest, RemoteCallsReachAllOrOneClient) {
   h.Step();
   EXPECT_EQ(ClientBoard(h, 0, board->netId())->events, std::vector<std::string>{"say go"});
   EXPECT_EQ(ClientBoard(h, 1, board->netId())->events, (std::vector<std::string>{"say go", "secret 42"}));
+}
+
+// Boards share their call slots: each call, typed or the class's, runs for
+// the board it was made on, on each side.
+TEST_F(NetworkTest, ObjectsOfOneClassShareCallsAndEachCallReachesItsOwnObject) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* a = SpawnBoard(0);
+  Board* b = SpawnBoard(0);
+  h.Step();
+  h.OnServer([&] {
+    EXPECT_TRUE(a->RpcSay("a"));
+    EXPECT_TRUE(b->Shout(2));
+    EXPECT_TRUE(b->RpcSay("b"));
+    EXPECT_TRUE(a->Shout(1));
+  });
+  h.Step();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(ClientBoard(h, i, a->netId())->events, (std::vector<std::string>{"say a", "shout 7 1"})) << i;
+    EXPECT_EQ(ClientBoard(h, i, b->netId())->events, (std::vector<std::string>{"shout 7 2", "say b"})) << i;
+  }
+  Board* mineB = ClientBoard(h, 0, b->netId());
+  EXPECT_TRUE(h.OnClient(0, [&] { return mineB->CmdAddMana(5); }));
+  h.StepFor(0.1);
+  EXPECT_EQ(b->mana.Get(), 5);
+  EXPECT_EQ(a->mana.Get(), 0);
+  EXPECT_TRUE(a->events.empty());
+  EXPECT_TRUE(b->events.empty());
 }
 
 TEST_F(NetworkTest, ObjectReferencesResolveToEachSidesCopy) {
@@ -1286,6 +1324,14 @@ TEST(RemoteCallNamesTest, CallsOfOneBehaviourClashOnlyByTheirWireIds) {
   }
   // Each behaviour holds its own calls: two of one class do not clash.
   NamedCalls first({"RpcA"}), second({"RpcA"});
+  // Behaviours whose first calls are alike share those; each knows only its
+  // own calls, whichever was made first.
+  NamedCalls longer({"RpcA", "RpcB", "RpcC"}), shorter({"RpcA", "RpcB"}), other({"RpcA", "RpcD"});
+  EXPECT_EQ(longer.RemoteCallSlotOf("RpcC"), 2);
+  EXPECT_EQ(shorter.RemoteCallSlotOf("RpcB"), 1);
+  EXPECT_EQ(shorter.RemoteCallSlotOf("RpcC"), -1);
+  EXPECT_EQ(other.RemoteCallSlotOf("RpcB"), -1);
+  EXPECT_EQ(other.RemoteCallSlotOf("RpcD"), 1);
 }
 
 TEST(RemoteCallNamesTest, ANameIsKnownByItsTextWhereverItLies) {
