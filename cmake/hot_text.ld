@@ -1649,6 +1649,7 @@ SECTIONS
     *(.text._ZN8platform5tween8TweenRef21AddCompletionListenerESt8functionIFvbEE)
     *(.text._ZNK8platform5tween8TweenRef8IsActiveEv)
     *(.text._ZNK8platform5tween8TweenRef9IsPlayingEv)
+    *(.text._ZNK8platform5tween8TweenRef8CycleNowEv)
     *(.text._ZNK8platform5tween8TweenRef7ElapsedEb)
     *(.text._ZNK8platform5tween8TweenRef8DurationEb)
     *(.text._ZN8platform5tween8TweenRef12SetLoopsImplEiNS0_8LoopTypeE)

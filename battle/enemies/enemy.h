@@ -297,6 +297,15 @@ class Enemy : public platform::engine::Behaviour {
   // Path seconds a second the sequence moves at now: its time scale while
   // it plays, 0 while it stands.
   float PathRate() const { return pathTween.valid() && pathTween.IsPlaying() ? tweenTimeScale : 0.0f; }
+  // PathTime() and PathRate() together, from one look at the sequence.
+  struct PathState {
+    float time;
+    float rate;
+  };
+  PathState PathNow() const {
+    const auto now = pathTween.CycleNow();
+    return {now.elapsed, now.playing ? tweenTimeScale : 0.0f};
+  }
   // Client: the server's last record of its place on the path, in seconds
   // into its sequence (0 until the server has reported one for this life),
   // the rate it moves at from there (path seconds a second) and the

@@ -257,9 +257,10 @@ void EnemySync::PushState() {
   // moves with every frame.
   if (e.TakeSyncedValuesChanged()) PushValues(e);
   assert(ValuesPushed(e) && "a synchronised value of the enemy changed without SyncedValuesChanged");
-  const float place = e.IsAlive ? e.PathTime() : 0.0f;
+  const Enemy::PathState path = e.PathNow();
+  const float place = e.IsAlive ? path.time : 0.0f;
   const double now = runtime().time().time();
-  const float rate = place > 0 && std::isfinite(e.PathRate()) ? e.PathRate() : 0.0f;
+  const float rate = place > 0 && std::isfinite(path.rate) ? path.rate : 0.0f;
   const float foretold = pathPosition.Get() + static_cast<float>(now - pathSentAt_) * pathRate.Get();
   // A frame's walk at the record's rate: more than the sequence's fixed steps.
   const float drift = Enemy::PATH_DRIFT * std::max(1.0f, pathRate.Get());

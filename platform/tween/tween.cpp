@@ -131,6 +131,11 @@ float TweenRef::Elapsed(bool includeLoops) const {
   return static_cast<float>(includeLoops ? node_->Position() : node_->cyclePos);
 }
 
+TweenRef::CycleState TweenRef::CycleNow() const {
+  if (!node_) return {};
+  return {static_cast<float>(node_->cyclePos), node_->alive && node_->playing && !node_->complete};
+}
+
 float TweenRef::Duration(bool includeLoops) const {
   if (!node_) return 0;
   return static_cast<float>(includeLoops ? node_->TotalDuration() : node_->duration);

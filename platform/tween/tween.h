@@ -156,6 +156,13 @@ class TweenRef {
   bool IsBackwards() const;
   // Time on the timeline: across all loops, or inside the current cycle.
   float Elapsed(bool includeLoops = true) const;
+  // Elapsed(false) and IsPlaying() from one look at the tween, for a caller
+  // that asks both every frame.
+  struct CycleState {
+    float elapsed = 0;
+    bool playing = false;
+  };
+  CycleState CycleNow() const;
   // One cycle, or all loops (infinite loops give +infinity). A sequence's
   // duration is computed from its children.
   float Duration(bool includeLoops = true) const;

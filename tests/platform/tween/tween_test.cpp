@@ -316,6 +316,32 @@ TEST_F(TweenTest, ElapsedAndDurationWithAndWithoutLoops) {
   EXPECT_EQ(t.CompletedLoops(), 1);
 }
 
+// The one-look query a per-frame reader takes must agree with the two it
+// stands for in every state a tween passes through.
+TEST_F(TweenTest, CycleNowAgreesWithElapsedAndIsPlaying) {
+  const auto agrees = [](const TweenRef& t, const char* when) {
+    const TweenRef::CycleState now = t.CycleNow();
+    EXPECT_EQ(now.elapsed, t.Elapsed(false)) << when;
+    EXPECT_EQ(now.playing, t.IsPlaying()) << when;
+  };
+  agrees(TweenRef(), "no tween");
+  Tween t = Float(10, 2).SetLoops(2).SetAutoKill(false);
+  Step(2.5f);
+  agrees(t, "second cycle");
+  EXPECT_TRUE(t.CycleNow().playing);
+  EXPECT_FLOAT_EQ(t.CycleNow().elapsed, 0.5f);
+  t.Pause();
+  agrees(t, "paused");
+  EXPECT_FALSE(t.CycleNow().playing);
+  t.Play();
+  Step(2);
+  agrees(t, "complete, kept");
+  EXPECT_FALSE(t.CycleNow().playing);
+  t.Kill();
+  agrees(t, "killed");
+  EXPECT_FALSE(t.CycleNow().playing);
+}
+
 // ---- delay, start and play callbacks ---------------------------------------
 
 TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
