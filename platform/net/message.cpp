@@ -10,10 +10,10 @@ namespace platform::net {
 
 namespace {
 // The one-byte ids, by their byte. Fixed: a phone and its server must agree.
-constexpr std::array<MessageId, 7> kShortIds = {
+constexpr std::array<MessageId, 8> kShortIds = {
     MessageIdOf(protocol::STATE),   MessageIdOf(protocol::RPC),     MessageIdOf(protocol::SPAWN),
     MessageIdOf(protocol::DESPAWN), MessageIdOf(protocol::PONG),    MessageIdOf(protocol::COMMAND),
-    MessageIdOf(protocol::PING),
+    MessageIdOf(protocol::PING),    MessageIdOf(protocol::FIRST_STATE),
 };
 static_assert(kShortIds.size() < SHORT_MESSAGE_IDS);
 }  // namespace

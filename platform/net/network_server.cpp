@@ -67,6 +67,8 @@ void NetworkServer::Stop() {
   dirty_.clear();
   held_.clear();
   localInbox_.clear();
+  stateBase_ = 0;
+  statesAnew_ = true;
   active_ = false;
 }
 
@@ -244,6 +246,8 @@ void NetworkServer::SetReady(NetworkConnection& c) {
     }
   if (heard) SendStates();
   c.isReady_ = true;
+  // Its first state message counts from 0: it has read none before.
+  if (!c.isLocal()) statesAnew_ = true;
   std::vector<NetworkIdentity*> shown;
   for (auto& [netId, ref] : spawned_)
     if (NetworkIdentity* identity = ref.get()) shown.push_back(identity);
@@ -330,17 +334,21 @@ bool NetworkServer::RemoteReaderReady() const {
 
 // A state message: its id, then for each object, in the order they changed,
 // its entry's head, then its changes. The head is one varuint holding the
-// distance of the object's id from the entry's before (the first from 0;
-// zigzag, so a step back costs as little as one forward) above four bits of
-// the changes' length; a length of STATE_LONG_ENTRY or more puts
-// STATE_LONG_ENTRY there and the rest in a varuint after the head. The
-// length lets a client that could not show an object pass over its changes
-// and read the others'. The objects of a message all go to every ready
-// remote client.
+// distance of the object's id from the entry's before (zigzag, so a step
+// back costs as little as one forward) above four bits of the changes'
+// length; a length of STATE_LONG_ENTRY or more puts STATE_LONG_ENTRY there
+// and the rest in a varuint after the head. The first entry's step is from
+// the first object of the state message before (most frames' changes start
+// with the same object), or from 0 in a first state message, which the
+// first message since a client became ready is: every ready client has then
+// read the message the step counts from. The length lets a client that
+// could not show an object pass over its changes and read the others'. The
+// objects of a message all go to every ready remote client.
 void NetworkServer::BeginStates() {
   stateWriter_.Clear();
-  WriteMessageId(stateWriter_, MessageIdOf(protocol::STATE));
-  lastStateId_ = 0;
+  WriteMessageId(stateWriter_, MessageIdOf(statesAnew_ ? protocol::FIRST_STATE : protocol::STATE));
+  lastStateId_ = statesAnew_ ? 0 : stateBase_;
+  firstStateId_ = 0;
   statesWritten_ = 0;
 }
 
@@ -365,11 +373,12 @@ void NetworkServer::AddState(NetworkIdentity& identity) {
   if (statesWritten_ > 0 && stateWriter_.size() + VarSize(entryHead) + longLength + length > MAX_MESSAGE_SIZE) {
     SendStates();
     BeginStates();
-    entryHead = head(0);
+    entryHead = head(lastStateId_);
   }
   stateWriter_.WriteVarUInt(entryHead);
   if (length >= protocol::STATE_LONG_ENTRY) stateWriter_.WriteVarUInt(length - protocol::STATE_LONG_ENTRY);
   stateWriter_.WriteRaw(entryWriter_.span());
+  if (statesWritten_ == 0) firstStateId_ = netId;
   lastStateId_ = netId;
   ++statesWritten_;
 }
@@ -379,6 +388,8 @@ void NetworkServer::SendStates() {
   for (const auto& [id, c] : connections_)
     if (c->isReady() && !c->isLocal()) c->SendBytes(stateWriter_.span(), Channel::Reliable);
   statesWritten_ = 0;
+  stateBase_ = firstStateId_;
+  statesAnew_ = false;
 }
 
 void NetworkServer::SendDespawn(uint32_t netId) {

@@ -5,9 +5,12 @@
 //   Spawn      server -> client   varuint netId, uint32 assetId, byte flags, full state
 //   Despawn    server -> client   varuint netId
 //   State      server -> client   per changed object: varuint head (the zigzag step
-//                                 from the previous object's netId, the first from 0,
-//                                 above STATE_LENGTH_BITS of the changes' length), the
-//                                 rest of a long length (varuint), its changes
+//                                 from the previous object's netId, the first from the
+//                                 first of the state message before, above
+//                                 STATE_LENGTH_BITS of the changes' length), the rest
+//                                 of a long length (varuint), its changes
+//   FirstState server -> client   as State, its first step from 0: the first state
+//                                 message since a client became ready
 //   Command    client -> server   varuint netId, varuint call (PackRemoteCall), arguments
 //   Rpc        server -> client   as Command
 //   Ping       client -> server   double client clock
@@ -33,6 +36,7 @@ inline constexpr std::string_view ADD_PLAYER = "net.AddPlayer";
 inline constexpr std::string_view SPAWN = "net.Spawn";
 inline constexpr std::string_view DESPAWN = "net.Despawn";
 inline constexpr std::string_view STATE = "net.State";
+inline constexpr std::string_view FIRST_STATE = "net.FirstState";
 inline constexpr std::string_view COMMAND = "net.Command";
 inline constexpr std::string_view RPC = "net.Rpc";
 inline constexpr std::string_view PING = "net.Ping";

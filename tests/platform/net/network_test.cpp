@@ -1060,7 +1060,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   for (size_t junk : {0, 1, 13, 14, 15, 16, 200}) {
     SCOPED_TRACE(junk);
     NetworkWriter state;
-    WriteMessageId(state, MessageIdOf(protocol::STATE));
+    WriteMessageId(state, MessageIdOf(protocol::FIRST_STATE));
     entry(state, 6, [&](NetworkWriter& b) {  // object 6 is not shown
       for (size_t i = 0; i < junk; ++i) b.WriteByte(0x80);
     });
@@ -1133,7 +1133,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NetworkWriter state;
-    WriteMessageId(state, MessageIdOf(protocol::STATE));
+    WriteMessageId(state, MessageIdOf(protocol::FIRST_STATE));
     if (c.after) {
       entry(state, 7, mana(++otherMana));
       c.after(state);
@@ -1145,6 +1145,37 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
     EXPECT_EQ(copy->units.size(), 1u);
     EXPECT_TRUE(copy->events.empty());
   }
+
+  // A state message's first step is from the first object of the message
+  // before it (a first state message's from 0); one with no first state
+  // before it, or after one whose first entry did not read, is refused.
+  auto states = [&](std::string_view kind, const std::vector<std::pair<int64_t, int32_t>>& entries) {
+    NetworkWriter w;
+    WriteMessageId(w, MessageIdOf(kind));
+    for (const auto& [by, value] : entries) entry(w, by, mana(value));
+    send(w);
+  };
+  states(protocol::FIRST_STATE, {{7, 50}});
+  states(protocol::STATE, {{0, 51}, {-2, 11}});  // objects 7 and 5
+  EXPECT_EQ(other->mana.Get(), 51);
+  EXPECT_EQ(copy->mana.Get(), 11);
+  states(protocol::STATE, {{-2, 12}});  // from 7: object 5
+  states(protocol::STATE, {{2, 52}});   // from 5: object 7
+  EXPECT_EQ(other->mana.Get(), 52);
+  EXPECT_EQ(copy->mana.Get(), 12);
+  EXPECT_EQ(net.client().connection()->malformedCount(), malformed);
+  NetworkWriter headless;
+  WriteMessageId(headless, MessageIdOf(protocol::FIRST_STATE));
+  headless.WriteByte(0x80);  // a head with no end
+  send(headless);
+  states(protocol::STATE, {{0, 53}});
+  EXPECT_EQ(net.client().connection()->malformedCount(), malformed + 2);
+  EXPECT_EQ(other->mana.Get(), 52);
+  states(protocol::FIRST_STATE, {{7, 54}});
+  EXPECT_EQ(other->mana.Get(), 54);
+  EXPECT_EQ(copy->events, (std::vector<std::string>{"mana 10>11", "mana 11>12"}));
+  copy->events.clear();
+  malformed += 2;
 
   // A remote call's head names a slot of the object's one behaviour: one
   // the behaviour lacks, a command's, or a head cut short are refused and
@@ -1214,8 +1245,10 @@ TEST(MessageIdTest, EachIdTravelsInItsFormAndReadsBack) {
       {MessageIdOf(protocol::PONG), {4}},
       {MessageIdOf(protocol::COMMAND), {5}},
       {MessageIdOf(protocol::PING), {6}},
+      {MessageIdOf(protocol::FIRST_STATE), {7}},
       {0x1234, {0x34, 0x12}},
-      {0x0008, {0x08, 0x00}},
+      {0x0009, {0x09, 0x00}},
+      {0x0008, {LONG_MESSAGE_ID, 0x08, 0x00}},
       {0xFFFE, {0xFE, 0xFF}},
       {0x1200, {LONG_MESSAGE_ID, 0x00, 0x12}},
       {0x0007, {LONG_MESSAGE_ID, 0x07, 0x00}},
