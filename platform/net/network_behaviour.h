@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/engine/behaviour.h"
+#include "platform/net/call_arguments.h"
 #include "platform/net/network_identity.h"
 #include "platform/net/sync_member.h"
 #include "platform/net/transport.h"
@@ -98,7 +99,7 @@ template <class... Args, class Call>
 std::function<bool(NetworkReader&, NetworkConnection&)> MakeInvoker(Call call) {
   return [call = std::move(call)](NetworkReader& r, NetworkConnection& sender) {
     // Braced initialisation reads the arguments left to right.
-    std::tuple<std::decay_t<Args>...> args{r.Read<std::decay_t<Args>>()...};
+    std::tuple<std::decay_t<Args>...> args{ReadCallArgument<std::decay_t<Args>>(r)...};
     if (!r.ok() || !r.AtEnd()) return false;
     std::apply([&](auto&... a) { call(sender, a...); }, args);
     return true;
@@ -268,7 +269,7 @@ class RemoteCall {
   // False (and a warning) when the call cannot be made in this Runtime.
   bool Write(NetworkWriter& w, const Args&... args) const {
     if (!owner_->BeginRemoteCall(slot_, w)) return false;
-    (w.Write<std::decay_t<Args>>(args), ...);
+    (WriteCallArgument<std::decay_t<Args>>(w, args), ...);
     return true;
   }
 
@@ -326,7 +327,7 @@ template <class... Args>
 bool NetworkBehaviour::SendRpcSlot(int slot, const Args&... args) const {
   ScratchWriter w;
   if (!BeginRemoteCall(slot, w)) return false;
-  (w.Write<std::decay_t<Args>>(args), ...);
+  (detail::WriteCallArgument<std::decay_t<Args>>(w, args), ...);
   return SendRpc(slot, w);
 }
 

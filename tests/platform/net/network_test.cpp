@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -1294,6 +1297,84 @@ TEST(RemoteCallHeadTest, SlotAndBehaviourShareOneVaruint) {
   // A slot past any behaviour's calls stays past them, never wraps.
   EXPECT_EQ(protocol::UnpackRemoteCall(UINT64_MAX, 2).slot, size_t{UINT64_MAX >> 1});
 }
+
+// A call's arguments: whole numbers as varints, floats by their reversed
+// mantissa, lists element by element. Each value arrives as it left, bit
+// for bit, in the bytes given; one that does not read runs nothing.
+TEST(RemoteCallArgumentTest, CompactFormsCarryEveryValueExactly) {
+  auto bytesOf = [](auto value) {
+    NetworkWriter w;
+    detail::WriteCallArgument(w, value);
+    NetworkReader r(w.span());
+    const auto back = detail::ReadCallArgument<decltype(value)>(r);
+    EXPECT_TRUE(r.ok() && r.AtEnd());
+    EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0);
+    return w.size();
+  };
+  auto bits = [](uint32_t b) { return std::bit_cast<float>(b); };
+  const std::pair<float, size_t> floats[] = {
+      {0.0f, 1},  {1.0f, 1},  {0.5f, 1},  {-0.0f, 2},  {2.0f, 2},  {0.75f, 2},   {25.0f, 2}, {120.0f, 2},
+      {-1.0f, 2}, {0.45f, 5}, {bits(1), 5}, {bits(0x7FFFFFu), 5}, {std::numeric_limits<float>::max(), 5},
+      {std::numeric_limits<float>::infinity(), 2}, {-std::numeric_limits<float>::infinity(), 2},
+      {bits(0x7FC00001u), 5}, {bits(0xFFFFFFFFu), 5},
+  };
+  for (const auto& [value, size] : floats) {
+    SCOPED_TRACE(std::bit_cast<uint32_t>(value));
+    EXPECT_EQ(bytesOf(value), size);
+  }
+  EXPECT_EQ(bytesOf(int32_t{0}), 1u);
+  EXPECT_EQ(bytesOf(int32_t{-64}), 1u);
+  EXPECT_EQ(bytesOf(int32_t{80}), 2u);
+  EXPECT_EQ(bytesOf(std::numeric_limits<int32_t>::min()), 5u);
+  EXPECT_EQ(bytesOf(std::numeric_limits<int32_t>::max()), 5u);
+  EXPECT_EQ(bytesOf(std::numeric_limits<int16_t>::min()), 3u);
+  EXPECT_EQ(bytesOf(std::numeric_limits<uint64_t>::max()), 10u);
+  EXPECT_EQ(bytesOf(uint8_t{0xFF}), 1u);
+  EXPECT_EQ(bytesOf(true), 1u);
+
+  // Through a call's reader: the handler sees the values; a value past its
+  // type, a float of more than 32 bits, a list longer than its bytes, a cut
+  // or a byte left over is refused before the handler runs.
+  std::vector<std::string> ran;
+  auto invoke = detail::MakeInvoker<int16_t, float, std::vector<float>>(
+      [&](NetworkConnection&, int16_t n, float f, const std::vector<float>& list) {
+        std::string line = std::to_string(n) + " " + std::to_string(f);
+        for (float x : list) line += " " + std::to_string(x);
+        ran.push_back(line);
+      });
+  NetworkConnection sender(1, "test", nullptr, false);
+  auto call = [&](const std::vector<uint8_t>& bytes) {
+    NetworkReader r(bytes);
+    return invoke(r, sender);
+  };
+  NetworkWriter good;
+  detail::WriteCallArgument(good, int16_t{-300});
+  detail::WriteCallArgument(good, 0.75f);
+  detail::WriteCallArgument(good, std::vector<float>{0.0f, 1.0f, 0.45f});
+  std::vector<uint8_t> bytes(good.span().begin(), good.span().end());
+  EXPECT_EQ(bytes.size(), 2u + 2 + (1 + 1 + 1 + 5));
+  EXPECT_TRUE(call(bytes));
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0], "-300 0.750000 0.000000 1.000000 0.450000");
+  struct Bad {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Bad bad[] = {
+      {"a whole number past its type", {0x80, 0x80, 0x04, 0x00, 0x00}},
+      {"a float of more than 32 bits", {0x00, 0x80, 0x80, 0x80, 0x80, 0x10, 0x00}},
+      {"a list longer than its bytes", {0x00, 0x00, 0x05, 0x00, 0x00}},
+      {"a list count with no end", {0x00, 0x00, 0x80}},
+      {"cut short", {0x00}},
+      {"a byte left over", {0x00, 0x00, 0x00, 0x00}},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    EXPECT_FALSE(call(b.bytes));
+  }
+  EXPECT_EQ(ran.size(), 1u);
+}
+
 
 TEST(RemoteCallNamesTest, CallsOfOneBehaviourClashOnlyByTheirWireIds) {
   struct Case {
