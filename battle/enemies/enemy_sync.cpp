@@ -233,6 +233,21 @@ EnemySync::EnemySync() :
 
 void EnemySync::Awake() { Resolve(); }
 
+// What changes together most: health (a hit), the path record (a slow, a
+// stun), a death (life, health and the path's stop), a time scale with a
+// hit, a new life (active, kind) and the poison's values. These first, so
+// their masks fit a byte or two where the member order takes up to four.
+// Every enemy's members sit at the same places, so the first to ask names
+// them for all.
+const platform::net::SyncMaskOrder* EnemySync::syncMaskOrder() const {
+  static const platform::net::SyncMaskOrder order(
+      {health.syncIndex(), pathPosition.syncIndex(), pathRate.syncIndex(), IsAlive.syncIndex(),
+       tweenTimeScale.syncIndex(), isEnemyActive.syncIndex(), enemyID.syncIndex(), poisonDamageInterval.syncIndex(),
+       currentPoisonDamage.syncIndex(), isPoisoned.syncIndex(), isNextPoisonAttackCritical.syncIndex()},
+      syncMemberCount());
+  return &order;
+}
+
 namespace {
 // Out of line: the lookup runs once per object, and kept apart it leaves the
 // per-frame copy without the registers the search needs.

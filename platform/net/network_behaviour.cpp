@@ -42,6 +42,26 @@ bool NetworkBehaviour::ClientOnly(std::string_view operation) const {
   return false;
 }
 
+SyncMaskOrder::SyncMaskOrder(std::initializer_list<int> first, size_t members) {
+  if (members > 64) throw std::invalid_argument("SyncMaskOrder: more than 64 members");
+  uint64_t named = 0;
+  uint8_t next = 0;
+  for (int m : first) {
+    if (m < 0 || static_cast<size_t>(m) >= members || (named >> m & 1) != 0)
+      throw std::invalid_argument("SyncMaskOrder: a member past the behaviour's or named twice");
+    named |= uint64_t{1} << m;
+    wireOf_[static_cast<size_t>(m)] = next;
+    memberAt_[next++] = static_cast<uint8_t>(m);
+  }
+  for (size_t m = 0; m < 64; ++m) {
+    if (named >> m & 1) continue;
+    // Past the members, a place stands for itself (the readers refuse it).
+    const uint8_t at = m < members ? next++ : static_cast<uint8_t>(m);
+    wireOf_[m] = at;
+    memberAt_[at] = static_cast<uint8_t>(m);
+  }
+}
+
 int NetworkBehaviour::AddSyncMember(SyncMember* member) {
   if (syncMembers_.size() >= 64) throw std::length_error("a NetworkBehaviour holds at most 64 synchronised members");
   syncMembers_.push_back(member);
@@ -187,7 +207,8 @@ size_t VarSize(uint64_t v) { return v == 0 ? 1 : (static_cast<size_t>(std::bit_w
 }  // namespace
 
 // The changed members travel in the shortest of four forms, told apart by
-// the low two bits of the first value:
+// the low two bits of the first value (positions and masks in the order of
+// syncMaskOrder, where the behaviour has one):
 //   00  the mask, shifted up by two;
 //   01  their count, shifted up by two, then each position's distance past
 //       the one before (one late member of many);
@@ -209,7 +230,8 @@ size_t ListSize(uint64_t mask, uint64_t count) {
 }  // namespace
 
 void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
-  const uint64_t mask = dirtyMask_;
+  const SyncMaskOrder* order = syncMaskOrder();
+  const uint64_t mask = order ? order->ToWire(dirtyMask_) : dirtyMask_;
   const uint64_t count = static_cast<uint64_t>(std::popcount(mask));
   const uint64_t first = static_cast<uint64_t>(std::countr_zero(mask));
   if (count == 1) {
@@ -228,7 +250,7 @@ void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
     }
   }
   // Only the set bits: a behaviour has many members and few change at once.
-  for (uint64_t bits = mask; bits != 0; bits &= bits - 1)
+  for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
     syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->WriteDelta(w);
 }
 
@@ -295,6 +317,7 @@ bool NetworkBehaviour::StageDelta(NetworkReader& r) {
       break;
     }
   }
+  if (const SyncMaskOrder* order = syncMaskOrder()) mask = order->ToMembers(mask);
   if (stateTally) [[unlikely]] {
     stateTally(*this, -1, r.position() - begin);
     for (size_t i = 0; i < syncMembers_.size(); ++i) {

@@ -220,6 +220,9 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
 
   void WriteFull(NetworkWriter& w) const;
   void WriteDelta(NetworkWriter& w) const;
+  // Where the members sit in the change masks on the wire; null: in their
+  // own order.
+  virtual const SyncMaskOrder* syncMaskOrder() const { return nullptr; }
   // Most behaviours of an object whose state goes out hold no changes.
   void ClearDirty() {
     if ((dirtyMask_ | heldMask_) != 0) ClearDirtyMembers();

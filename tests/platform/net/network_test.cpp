@@ -323,6 +323,78 @@ TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
   }
 }
 
+// The same members, the last two and the middle one first in the masks.
+class WideOrdered : public Wide {
+ public:
+  static constexpr uint32_t ASSET = 0x31DF;
+
+ private:
+  const SyncMaskOrder* syncMaskOrder() const override {
+    static const SyncMaskOrder order({39, 38, 20}, syncMemberCount());
+    return &order;
+  }
+};
+
+// Members named first in a behaviour's mask order take the low places of
+// its masks: their changes take the short forms, and every value still
+// lands on its own member.
+TEST_F(NetworkTest, AMaskOrderPutsTheUsualMembersFirst) {
+  auto make = [](engine::Runtime& runtime) {
+    GameObject* go = runtime.CreateGameObject("wide");
+    go->AddComponent<NetworkIdentity>()->SetAssetId(WideOrdered::ASSET);
+    go->AddComponent<WideOrdered>();
+    return go;
+  };
+  h.OnEveryClient([&](int, Network& net) {
+    net.client().RegisterSpawnHandler(WideOrdered::ASSET,
+                                      [&net, make](const SpawnInfo&) { return make(net.runtime()); });
+  });
+  ASSERT_TRUE(h.ConnectAll());
+  Wide* wide = h.OnServer([&] {
+    GameObject* go = make(h.server());
+    EXPECT_TRUE(h.serverNet().server().Spawn(go, nullptr));
+    return static_cast<Wide*>(go->GetComponent<WideOrdered>());
+  });
+  h.StepFor(0.2);
+  constexpr int64_t kHeader = 1 + 1;
+  struct Case {
+    const char* what;
+    std::vector<int> members;
+    int64_t bytes;
+  };
+  const Case cases[] = {
+      {"the first named", {39}, kHeader + 1 + 2},
+      {"the first two named, out of member order", {38, 39}, kHeader + 1 + 2 * 2},
+      {"all three named", {20, 38, 39}, kHeader + 1 + 3 * 2},
+      {"a named one and the first unnamed", {0, 20}, kHeader + 1 + 2 * 2},
+      {"the last unnamed", {37}, kHeader + 2 + 2},
+      {"a named one and the last unnamed", {37, 39}, kHeader + 3 + 2 * 2},
+  };
+  int32_t value = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = h.serverTransport().stats();
+    ++value;
+    // Each member's own value (two bytes as a zigzag varint), so one that
+    // landed on another member shows.
+    h.OnServer([&] {
+      for (int m : c.members) wide->values[static_cast<size_t>(m)] = value * 100 + m;
+    });
+    h.Step();
+    const auto after = h.serverTransport().stats();
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * c.bytes);
+    Wide* copy = h.OnClient(1, [&] {
+      NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(wide->netId());
+      return identity ? static_cast<Wide*>(identity->gameObject().GetComponent<WideOrdered>()) : nullptr;
+    });
+    ASSERT_NE(copy, nullptr);
+    for (size_t m = 0; m < 40; ++m) EXPECT_EQ(copy->values[m].Get(), wide->values[m].Get()) << m;
+  }
+  EXPECT_THROW(SyncMaskOrder({3, 3}, 4), std::invalid_argument);
+  EXPECT_THROW(SyncMaskOrder({4}, 4), std::invalid_argument);
+  EXPECT_THROW(SyncMaskOrder({-1}, 4), std::invalid_argument);
+}
+
 // An object whose copies log each value they take, one log per runtime, so
 // the order across objects shows.
 class Logged : public NetworkBehaviour {
