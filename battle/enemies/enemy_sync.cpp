@@ -181,6 +181,9 @@ EnemySync::EnemySync() :
   }
   // The room taken at the start is the room used.
   assert(syncMemberCount() == 25);
+  // A hit takes a few points off a health of hundreds or thousands: the
+  // step is shorter than the value (only the server writes it).
+  health.TravelAsSteps();
   // Each received value lands in the client's copy; four of them run a body.
   // The bodies capture nothing, so each hook holds only `this`.
   const auto copy = [this](auto& var, auto body) {
