@@ -214,11 +214,13 @@ size_t VarSize(uint64_t v) { return v == 0 ? 1 : (static_cast<size_t>(std::bit_w
 //       the one before (one late member of many);
 //   10  one member: its position, shifted up by two;
 //   11  a member and the one after it: the first's position, shifted up by two.
+// The first value may carry `foldBits` more low bits for the object (its
+// behaviour mask, see NetworkIdentity::WriteDirty).
 namespace {
 enum : uint64_t { kMaskForm = 0, kListForm = 1, kOneForm = 2, kPairForm = 3 };
 
-size_t ListSize(uint64_t mask, uint64_t count) {
-  size_t size = VarSize(count << 2);
+size_t ListSize(uint64_t mask, uint64_t count, int foldBits) {
+  size_t size = VarSize((count << 2 | kListForm) << foldBits);
   int last = -1;
   for (uint64_t bits = mask; bits != 0; bits &= bits - 1) {
     const int at = std::countr_zero(bits);
@@ -229,19 +231,20 @@ size_t ListSize(uint64_t mask, uint64_t count) {
 }
 }  // namespace
 
-void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
+void NetworkBehaviour::WriteDelta(NetworkWriter& w, int foldBits, uint64_t fold) const {
   const SyncMaskOrder* order = syncMaskOrder();
   const uint64_t mask = order ? order->ToWire(dirtyMask_) : dirtyMask_;
   const uint64_t count = static_cast<uint64_t>(std::popcount(mask));
   const uint64_t first = static_cast<uint64_t>(std::countr_zero(mask));
+  const auto head = [&](uint64_t v) { w.WriteVarUInt(v << foldBits | fold); };
   if (count == 1) {
-    w.WriteVarUInt(first << 2 | kOneForm);
+    head(first << 2 | kOneForm);
   } else if (count == 2 && (mask >> first) == 0b11) {
-    w.WriteVarUInt(first << 2 | kPairForm);
-  } else if (mask >> 62 == 0 && VarSize(mask << 2) <= ListSize(mask, count)) {
-    w.WriteVarUInt(mask << 2 | kMaskForm);
+    head(first << 2 | kPairForm);
+  } else if (mask >> (62 - foldBits) == 0 && VarSize(mask << 2 << foldBits) <= ListSize(mask, count, foldBits)) {
+    head(mask << 2 | kMaskForm);
   } else {
-    w.WriteVarUInt(count << 2 | kListForm);
+    head(count << 2 | kListForm);
     int last = -1;
     for (uint64_t bits = mask; bits != 0; bits &= bits - 1) {
       const int at = std::countr_zero(bits);
@@ -278,6 +281,10 @@ bool NetworkBehaviour::StageDelta(NetworkReader& r) {
   const size_t begin = r.position();
   const uint64_t head = r.ReadVarUInt();
   if (!r.ok()) return false;
+  return StageDelta(r, head, begin);
+}
+
+bool NetworkBehaviour::StageDelta(NetworkReader& r, uint64_t head, size_t begin) {
   const uint64_t members = syncMembers_.size();
   uint64_t mask = 0;
   switch (head & 3) {

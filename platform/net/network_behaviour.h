@@ -219,7 +219,9 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   NetworkIdentity* FindIdentity(uint32_t netId) const;
 
   void WriteFull(NetworkWriter& w) const;
-  void WriteDelta(NetworkWriter& w) const;
+  // The changed members' form, its first value above `foldBits` bits that
+  // hold `fold`, then their changes.
+  void WriteDelta(NetworkWriter& w, int foldBits = 0, uint64_t fold = 0) const;
   // Where the members sit in the change masks on the wire; null: in their
   // own order.
   virtual const SyncMaskOrder* syncMaskOrder() const { return nullptr; }
@@ -235,6 +237,9 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   void ClearDirtyMembers();
   bool StageFull(NetworkReader& r);
   bool StageDelta(NetworkReader& r);
+  // With the form's first value (its folded bits taken off) already read
+  // from `begin` on.
+  bool StageDelta(NetworkReader& r, uint64_t head, size_t begin);
   void ApplyStaged(bool initial);
   void DiscardStaged();
 

@@ -17,9 +17,11 @@
 //   Pong       server -> client   double client clock (echoed), double server clock
 //
 // Full state: varuint behaviour count, then each behaviour's members in order.
-// Changes: varuint mask of dirty behaviours (left out when the object has one
-// behaviour), then for each its changed members (NetworkBehaviour::WriteDelta)
-// and each changed member's changes.
+// Changes: for each dirty behaviour its changed members (NetworkBehaviour::
+// WriteDelta) and each changed member's changes; the mask of dirty behaviours
+// is left out when the object has one behaviour, sits in the low bits (one a
+// behaviour) of the first dirty behaviour's first value when it has up to
+// FOLDED_BEHAVIOURS, and goes first as a varuint when it has more.
 #pragma once
 
 #include <bit>
@@ -53,6 +55,8 @@ inline constexpr uint64_t STATE_LONG_ENTRY = (uint64_t{1} << STATE_LENGTH_BITS) 
 
 // Most networked behaviours on one object (one mask bit each).
 inline constexpr size_t MAX_BEHAVIOURS = 64;
+// Most behaviours whose mask folds into the first behaviour's first value.
+inline constexpr size_t FOLDED_BEHAVIOURS = 8;
 
 // A remote call's head names its behaviour and call in one varuint: the
 // call's slot (the order its behaviour registered its calls in, the same on

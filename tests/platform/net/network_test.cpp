@@ -323,6 +323,67 @@ TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
   }
 }
 
+// An object of a few behaviours sends its behaviour mask in the low bits of
+// the first changed behaviour's first value: a change in one costs no more
+// than in an object of one behaviour, and each lands in its own behaviour.
+TEST_F(NetworkTest, AFewBehavioursFoldTheirMaskIntoTheFirstForm) {
+  constexpr uint32_t kAsset = 0x31E0;
+  auto make = [](engine::Runtime& runtime) {
+    GameObject* go = runtime.CreateGameObject("two");
+    go->AddComponent<NetworkIdentity>()->SetAssetId(kAsset);
+    go->AddComponent<Wide>();
+    go->AddComponent<Wide>();
+    return go;
+  };
+  h.OnEveryClient([&](int, Network& net) {
+    net.client().RegisterSpawnHandler(kAsset, [&net, make](const SpawnInfo&) { return make(net.runtime()); });
+  });
+  ASSERT_TRUE(h.ConnectAll());
+  GameObject* object = h.OnServer([&] {
+    GameObject* go = make(h.server());
+    EXPECT_TRUE(h.serverNet().server().Spawn(go, nullptr));
+    return go;
+  });
+  const std::vector<Wide*> wides = object->GetComponents<Wide>();
+  ASSERT_EQ(wides.size(), 2u);
+  h.StepFor(0.2);
+  constexpr int64_t kHeader = 1 + 1;
+  struct Change {
+    size_t behaviour;
+    size_t member;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+    int64_t bytes;
+  };
+  const Case cases[] = {
+      {"the second alone", {{1, 5}}, kHeader + 1 + 1},
+      {"the first alone", {{0, 5}}, kHeader + 1 + 1},
+      {"both, the second's late member in two bytes", {{0, 3}, {1, 39}}, kHeader + 1 + 1 + 2 + 1},
+      {"two of the second", {{1, 0}, {1, 1}}, kHeader + 1 + 2},
+  };
+  int32_t value = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = h.serverTransport().stats();
+    ++value;
+    h.OnServer([&] {
+      for (const Change& ch : c.changes) wides[ch.behaviour]->values[ch.member] = value;
+    });
+    h.Step();
+    const auto after = h.serverTransport().stats();
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * c.bytes);
+    const std::vector<Wide*> copies = h.OnClient(1, [&] {
+      NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(object->GetComponent<NetworkIdentity>()->netId());
+      return identity ? identity->gameObject().GetComponents<Wide>() : std::vector<Wide*>{};
+    });
+    ASSERT_EQ(copies.size(), 2u);
+    for (size_t b = 0; b < 2; ++b)
+      for (size_t m = 0; m < 40; ++m) EXPECT_EQ(copies[b]->values[m].Get(), wides[b]->values[m].Get()) << b << " " << m;
+  }
+}
+
 // The same members, the last two and the middle one first in the masks.
 class WideOrdered : public Wide {
  public:
