@@ -161,9 +161,12 @@ void NetworkClient::SendPings() {
 void NetworkClient::RegisterInternalHandlers() {
   handlers_.Register(protocol::SPAWN, [this](NetworkConnection&, NetworkReader& r) { return OnSpawn(r); });
   handlers_.Register(protocol::DESPAWN, [this](NetworkConnection&, NetworkReader& r) { return OnDespawn(r); });
-  handlers_.Register(protocol::STATE, [this](NetworkConnection&, NetworkReader& r) { return OnState(r, false); });
+  handlers_.Register(protocol::STATE,
+                     [this](NetworkConnection&, NetworkReader& r) { return OnState(r, StateKind::Following); });
   handlers_.Register(protocol::FIRST_STATE,
-                     [this](NetworkConnection&, NetworkReader& r) { return OnState(r, true); });
+                     [this](NetworkConnection&, NetworkReader& r) { return OnState(r, StateKind::First); });
+  handlers_.Register(protocol::INLINE_STATE,
+                     [this](NetworkConnection&, NetworkReader& r) { return OnState(r, StateKind::Inline); });
   handlers_.Register(protocol::RPC, [this](NetworkConnection&, NetworkReader& r) { return OnRpc(r); });
   handlers_.Register(protocol::PONG, [this](NetworkConnection&, NetworkReader& r) {
     double sentAt = r.ReadDouble();
@@ -242,10 +245,12 @@ bool NetworkClient::OnDespawn(NetworkReader& r) {
 // A frame's state message (NetworkServer::BeginStates): each object's
 // entry is applied in turn, as its own message was. The first entry's id
 // steps from the first of the message before, or from 0 in a first state
-// message. An entry for an object this client does not show is passed over
+// message; an inline state's first byte is its first head (above the short
+// message ids). An entry for an object this client does not show is passed over
 // by the length in its head; one that does not read fails the message
 // there: what came before it stays applied, nothing of it or after it is.
-bool NetworkClient::OnState(NetworkReader& r, bool first) {
+bool NetworkClient::OnState(NetworkReader& r, StateKind kind) {
+  const bool first = kind == StateKind::First;
   if (host_) return true;  // the host's client shows the server's objects themselves
   if (r.AtEnd()) {
     r.Fail("no objects");
@@ -259,8 +264,11 @@ bool NetworkClient::OnState(NetworkReader& r, bool first) {
   // The next message's base is known once this one's first id is.
   stateBase_ = -1;
   bool firstEntry = true;
+  bool inlineHead = kind == StateKind::Inline;
   while (!r.AtEnd()) {
-    const uint64_t head = r.ReadVarUInt();
+    // The message handlers send an inline state here only from its first
+    // byte, SHORT_MESSAGE_IDS to LAST_INLINE_STATE.
+    const uint64_t head = std::exchange(inlineHead, false) ? uint64_t{r.ReadByte()} - SHORT_MESSAGE_IDS : r.ReadVarUInt();
     if (!r.ok()) return false;
     const uint64_t step = head >> protocol::STATE_LENGTH_BITS;
     if ((step >> 1) > UINT32_MAX) {

@@ -111,7 +111,8 @@ class NetworkClient {
   void RegisterInternalHandlers();
   bool OnSpawn(NetworkReader& r);
   bool OnDespawn(NetworkReader& r);
-  bool OnState(NetworkReader& r, bool first);
+  enum class StateKind { First, Following, Inline };
+  bool OnState(NetworkReader& r, StateKind kind);
   bool OnRpc(NetworkReader& r);
   void StopShowing(NetworkIdentity& identity, bool giveBack);
   void Cleanup();

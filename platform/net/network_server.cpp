@@ -341,13 +341,15 @@ bool NetworkServer::RemoteReaderReady() const {
 // the first object of the state message before (most frames' changes start
 // with the same object), or from 0 in a first state message, which the
 // first message since a client became ready is: every ready client has then
-// read the message the step counts from. The length lets a client that
-// could not show an object pass over its changes and read the others'. The
-// objects of a message all go to every ready remote client.
+// read the message the step counts from. A state message (not a first
+// one) whose first head is one byte leaves its id out (an inline state,
+// message.h). The length lets a client that could not show an object pass
+// over its changes and read the others'. The objects of a message all go to
+// every ready remote client.
 void NetworkServer::BeginStates() {
   stateWriter_.Clear();
-  WriteMessageId(stateWriter_, MessageIdOf(statesAnew_ ? protocol::FIRST_STATE : protocol::STATE));
-  lastStateId_ = statesAnew_ ? 0 : stateBase_;
+  firstState_ = statesAnew_;
+  lastStateId_ = firstState_ ? 0 : stateBase_;
   firstStateId_ = 0;
   statesWritten_ = 0;
 }
@@ -375,7 +377,14 @@ void NetworkServer::AddState(NetworkIdentity& identity) {
     BeginStates();
     entryHead = head(lastStateId_);
   }
-  stateWriter_.WriteVarUInt(entryHead);
+  if (statesWritten_ > 0) {
+    stateWriter_.WriteVarUInt(entryHead);
+  } else if (!firstState_ && entryHead < 0x80) {
+    stateWriter_.WriteByte(static_cast<uint8_t>(entryHead + SHORT_MESSAGE_IDS));
+  } else {
+    WriteMessageId(stateWriter_, MessageIdOf(firstState_ ? protocol::FIRST_STATE : protocol::STATE));
+    stateWriter_.WriteVarUInt(entryHead);
+  }
   if (length >= protocol::STATE_LONG_ENTRY) stateWriter_.WriteVarUInt(length - protocol::STATE_LONG_ENTRY);
   stateWriter_.WriteRaw(entryWriter_.span());
   if (statesWritten_ == 0) firstStateId_ = netId;

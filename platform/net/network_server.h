@@ -178,6 +178,8 @@ class NetworkServer {
   uint32_t lastStateId_ = 0;
   uint32_t firstStateId_ = 0;
   size_t statesWritten_ = 0;
+  // The message being filled is a first state message.
+  bool firstState_ = true;
   // The first object's id in the state message sent last, where the next
   // message's first step starts; none (the next is a first state) until a
   // state message went out, and again once a client became ready that did

@@ -11,6 +11,8 @@
 //                                 of a long length (varuint), its changes
 //   FirstState server -> client   as State, its first step from 0: the first state
 //                                 message since a client became ready
+//   InlineState server -> client  as State with no id: its first entry's head is
+//                                 one byte, sent as that plus SHORT_MESSAGE_IDS
 //   Command    client -> server   varuint netId, varuint call (PackRemoteCall), arguments
 //   Rpc        server -> client   as Command
 //   Ping       client -> server   double client clock
@@ -39,6 +41,7 @@ inline constexpr std::string_view SPAWN = "net.Spawn";
 inline constexpr std::string_view DESPAWN = "net.Despawn";
 inline constexpr std::string_view STATE = "net.State";
 inline constexpr std::string_view FIRST_STATE = "net.FirstState";
+inline constexpr std::string_view INLINE_STATE = "net.InlineState";
 inline constexpr std::string_view COMMAND = "net.Command";
 inline constexpr std::string_view RPC = "net.Rpc";
 inline constexpr std::string_view PING = "net.Ping";

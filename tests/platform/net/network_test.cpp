@@ -214,6 +214,14 @@ TEST_F(NetworkTest, EqualWriteSendsNothing) {
   EXPECT_EQ(h.serverTransport().stats().totalMessages(), before.totalMessages() + 2);
 }
 
+// The first state message since the clients became ready carries its id;
+// a later one whose first head is a byte leaves it out (that byte says it
+// is a state message).
+template <class Case, size_t N>
+int64_t IdBytes(const Case& c, const Case (&cases)[N]) {
+  return &c == &cases[0] ? 1 : 0;
+}
+
 // A state message carries the header (message id, the object's id step,
 // the length of its changes, the changed members: an object of one
 // behaviour has no behaviour mask)
@@ -223,7 +231,7 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
   ASSERT_TRUE(h.ConnectAll());
   Board* board = SpawnBoard();
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 1 + 1 + 1;  // message id, the entry's head (id step and length), mask
+  constexpr int64_t kHeader = 1 + 1;  // the entry's head (id step and length), mask
   struct Case {
     const char* what;
     std::function<void()> change;
@@ -253,7 +261,7 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
     h.Step();
     const auto after = h.serverTransport().stats();
     EXPECT_EQ(after.totalMessages() - before.totalMessages(), 2);  // one to each client
-    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * c.bytes);
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * (c.bytes + IdBytes(c, cases)));
   }
   Board* copy = ClientBoard(h, 1, board->netId());
   ASSERT_NE(copy, nullptr);
@@ -288,7 +296,7 @@ TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
     return go->GetComponent<Wide>();
   });
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 1 + 1;  // message id, the entry's head (id step and length)
+  constexpr int64_t kHeader = 1;  // the entry's head (id step and length)
   struct Case {
     const char* what;
     std::vector<int> members;
@@ -313,7 +321,7 @@ TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
     });
     h.Step();
     const auto after = h.serverTransport().stats();
-    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * c.bytes);
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * (c.bytes + IdBytes(c, cases)));
     Wide* copy = h.OnClient(1, [&] {
       NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(wide->netId());
       return identity ? identity->gameObject().GetComponent<Wide>() : nullptr;
@@ -347,7 +355,7 @@ TEST_F(NetworkTest, AFewBehavioursFoldTheirMaskIntoTheFirstForm) {
   const std::vector<Wide*> wides = object->GetComponents<Wide>();
   ASSERT_EQ(wides.size(), 2u);
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 1 + 1;
+  constexpr int64_t kHeader = 1;
   struct Change {
     size_t behaviour;
     size_t member;
@@ -373,7 +381,7 @@ TEST_F(NetworkTest, AFewBehavioursFoldTheirMaskIntoTheFirstForm) {
     });
     h.Step();
     const auto after = h.serverTransport().stats();
-    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * c.bytes);
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * (c.bytes + IdBytes(c, cases)));
     const std::vector<Wide*> copies = h.OnClient(1, [&] {
       NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(object->GetComponent<NetworkIdentity>()->netId());
       return identity ? identity->gameObject().GetComponents<Wide>() : std::vector<Wide*>{};
@@ -417,7 +425,7 @@ TEST_F(NetworkTest, AMaskOrderPutsTheUsualMembersFirst) {
     return static_cast<Wide*>(go->GetComponent<WideOrdered>());
   });
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 1 + 1;
+  constexpr int64_t kHeader = 1;
   struct Case {
     const char* what;
     std::vector<int> members;
@@ -443,7 +451,7 @@ TEST_F(NetworkTest, AMaskOrderPutsTheUsualMembersFirst) {
     });
     h.Step();
     const auto after = h.serverTransport().stats();
-    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * c.bytes);
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * (c.bytes + IdBytes(c, cases)));
     Wide* copy = h.OnClient(1, [&] {
       NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(wide->netId());
       return identity ? static_cast<Wide*>(identity->gameObject().GetComponent<WideOrdered>()) : nullptr;
@@ -1309,7 +1317,21 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   EXPECT_EQ(other->mana.Get(), 52);
   states(protocol::FIRST_STATE, {{7, 54}});
   EXPECT_EQ(other->mana.Get(), 54);
-  EXPECT_EQ(copy->events, (std::vector<std::string>{"mana 10>11", "mana 11>12"}));
+  // An inline state: no id, its first byte its first head above the short
+  // ids; the entries after it as in any state message.
+  NetworkWriter firstEntry;
+  entry(firstEntry, 0, mana(55));  // from 7: object 7
+  std::vector<uint8_t> inlined(firstEntry.span().begin(), firstEntry.span().end());
+  ASSERT_LT(inlined[0], 0x80);
+  inlined[0] = static_cast<uint8_t>(inlined[0] + SHORT_MESSAGE_IDS);
+  NetworkWriter inlineState;
+  inlineState.WriteRaw(inlined);
+  entry(inlineState, -2, mana(13));  // object 5
+  send(inlineState);
+  EXPECT_EQ(other->mana.Get(), 55);
+  EXPECT_EQ(copy->mana.Get(), 13);
+  EXPECT_EQ(net.client().connection()->malformedCount(), malformed + 2);
+  EXPECT_EQ(copy->events, (std::vector<std::string>{"mana 10>11", "mana 11>12", "mana 12>13"}));
   copy->events.clear();
   malformed += 2;
 
@@ -1382,8 +1404,11 @@ TEST(MessageIdTest, EachIdTravelsInItsFormAndReadsBack) {
       {MessageIdOf(protocol::COMMAND), {5}},
       {MessageIdOf(protocol::PING), {6}},
       {MessageIdOf(protocol::FIRST_STATE), {7}},
-      {0x1234, {0x34, 0x12}},
-      {0x0009, {0x09, 0x00}},
+      {0x1289, {0x89, 0x12}},
+      {0x00FE, {0xFE, 0x00}},
+      {0x1234, {LONG_MESSAGE_ID, 0x34, 0x12}},
+      {0x0088, {LONG_MESSAGE_ID, 0x88, 0x00}},
+      {0x0009, {LONG_MESSAGE_ID, 0x09, 0x00}},
       {0x0008, {LONG_MESSAGE_ID, 0x08, 0x00}},
       {0xFFFE, {0xFE, 0xFF}},
       {0x1200, {LONG_MESSAGE_ID, 0x00, 0x12}},
@@ -1400,8 +1425,16 @@ TEST(MessageIdTest, EachIdTravelsInItsFormAndReadsBack) {
     EXPECT_EQ(ReadMessageId(r), c.id);
     EXPECT_TRUE(r.ok() && r.AtEnd());
   }
+  // A first byte from SHORT_MESSAGE_IDS to LAST_INLINE_STATE starts an
+  // inline state (it is that state's first head): the id reads from it alone.
+  for (uint8_t first : {SHORT_MESSAGE_IDS, uint8_t{0x34}, LAST_INLINE_STATE}) {
+    const std::vector<uint8_t> bytes{first, 0x12};
+    NetworkReader r(bytes);
+    EXPECT_EQ(ReadMessageId(r), MessageIdOf(protocol::INLINE_STATE)) << int{first};
+    EXPECT_EQ(r.remaining(), 1u);
+  }
   for (const std::vector<uint8_t>& bad : std::vector<std::vector<uint8_t>>{
-           {}, {SHORT_MESSAGE_IDS - 1}, {0x34}, {LONG_MESSAGE_ID}, {LONG_MESSAGE_ID, 0x12}}) {
+           {}, {SHORT_MESSAGE_IDS - 1}, {0x89}, {LONG_MESSAGE_ID}, {LONG_MESSAGE_ID, 0x12}}) {
     NetworkReader r(bad);
     ReadMessageId(r);
     EXPECT_FALSE(r.ok()) << bad.size();
