@@ -279,30 +279,82 @@ class Wide : public NetworkBehaviour {
   }
 };
 
-TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
-  auto make = [](engine::Runtime& runtime) {
+// The Wide behaviours (of kind B) of an object, in order.
+template <class B>
+std::vector<Wide*> WidesOf(GameObject& object) {
+  std::vector<Wide*> out;
+  for (B* b : object.GetComponents<B>()) out.push_back(b);
+  return out;
+}
+
+// An object of `count` behaviours of kind B spawned on the server with
+// every client connected and showing it; the server's behaviours.
+template <class B>
+std::vector<Wide*> SpawnWides(MatchHarness& h, uint32_t asset, size_t count = 1) {
+  auto make = [asset, count](engine::Runtime& runtime) {
     GameObject* go = runtime.CreateGameObject("wide");
-    go->AddComponent<NetworkIdentity>()->SetAssetId(Wide::ASSET);
-    go->AddComponent<Wide>();
+    go->AddComponent<NetworkIdentity>()->SetAssetId(asset);
+    for (size_t i = 0; i < count; ++i) go->AddComponent<B>();
     return go;
   };
   h.OnEveryClient([&](int, Network& net) {
-    net.client().RegisterSpawnHandler(Wide::ASSET, [&net, make](const SpawnInfo&) { return make(net.runtime()); });
+    net.client().RegisterSpawnHandler(asset, [&net, make](const SpawnInfo&) { return make(net.runtime()); });
   });
-  ASSERT_TRUE(h.ConnectAll());
-  Wide* wide = h.OnServer([&] {
+  EXPECT_TRUE(h.ConnectAll());
+  GameObject* object = h.OnServer([&] {
     GameObject* go = make(h.server());
     EXPECT_TRUE(h.serverNet().server().Spawn(go, nullptr));
-    return go->GetComponent<Wide>();
+    return go;
   });
   h.StepFor(0.2);
+  return WidesOf<B>(*object);
+}
+
+// Client 1's copies of the behaviours, checked member by member against
+// the server's.
+template <class B>
+void ExpectClientWidesMatch(MatchHarness& h, const std::vector<Wide*>& wides) {
+  const std::vector<Wide*> copies = h.OnClient(1, [&] {
+    NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(wides[0]->netId());
+    return identity ? WidesOf<B>(identity->gameObject()) : std::vector<Wide*>{};
+  });
+  ASSERT_EQ(copies.size(), wides.size());
+  for (size_t b = 0; b < wides.size(); ++b)
+    for (size_t m = 0; m < 40; ++m) EXPECT_EQ(copies[b]->values[m].Get(), wides[b]->values[m].Get()) << b << " " << m;
+}
+
+struct MemberChange {
+  const char* what;
+  std::vector<int> members;
+  int64_t bytes;  // of one state message
+};
+
+// Each case writes new values into its members of the object's one
+// behaviour (each member its own, so one that lands on another shows): the
+// state message to each client takes the case's bytes (the first, a first
+// state message, its id as well), and client 1's copy matches.
+template <class B, size_t N>
+void ExpectMemberChanges(MatchHarness& h, const std::vector<Wide*>& wides, const MemberChange (&cases)[N]) {
+  int32_t value = 0;
+  for (const MemberChange& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = h.serverTransport().stats();
+    ++value;
+    h.OnServer([&] {
+      for (int m : c.members) wides[0]->values[static_cast<size_t>(m)] = value + m;
+    });
+    h.Step();
+    const auto after = h.serverTransport().stats();
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * (c.bytes + IdBytes(c, cases)));
+    ExpectClientWidesMatch<B>(h, wides);
+  }
+}
+
+TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
+  const std::vector<Wide*> wides = SpawnWides<Wide>(h, Wide::ASSET);
+  ASSERT_EQ(wides.size(), 1u);
   constexpr int64_t kHeader = 1;  // the entry's head (id step and length)
-  struct Case {
-    const char* what;
-    std::vector<int> members;
-    int64_t bytes;
-  };
-  const Case cases[] = {
+  const MemberChange cases[] = {
       {"one late member", {30}, kHeader + 1 + 1},
       {"a late member and the next", {30, 31}, kHeader + 1 + 2},
       {"the last two", {38, 39}, kHeader + 2 + 2},
@@ -311,50 +363,15 @@ TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
       {"the first six", {0, 1, 2, 3, 4, 5}, kHeader + 2 + 6},
       {"three apart", {10, 20, 30}, kHeader + 4 + 3},
   };
-  int32_t value = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto before = h.serverTransport().stats();
-    h.OnServer([&] {
-      ++value;
-      for (int m : c.members) wide->values[static_cast<size_t>(m)] = value;
-    });
-    h.Step();
-    const auto after = h.serverTransport().stats();
-    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * (c.bytes + IdBytes(c, cases)));
-    Wide* copy = h.OnClient(1, [&] {
-      NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(wide->netId());
-      return identity ? identity->gameObject().GetComponent<Wide>() : nullptr;
-    });
-    ASSERT_NE(copy, nullptr);
-    for (size_t m = 0; m < 40; ++m) EXPECT_EQ(copy->values[m].Get(), wide->values[m].Get()) << m;
-  }
+  ExpectMemberChanges<Wide>(h, wides, cases);
 }
 
 // An object of a few behaviours sends its behaviour mask in the low bits of
 // the first changed behaviour's first value: a change in one costs no more
 // than in an object of one behaviour, and each lands in its own behaviour.
 TEST_F(NetworkTest, AFewBehavioursFoldTheirMaskIntoTheFirstForm) {
-  constexpr uint32_t kAsset = 0x31E0;
-  auto make = [](engine::Runtime& runtime) {
-    GameObject* go = runtime.CreateGameObject("two");
-    go->AddComponent<NetworkIdentity>()->SetAssetId(kAsset);
-    go->AddComponent<Wide>();
-    go->AddComponent<Wide>();
-    return go;
-  };
-  h.OnEveryClient([&](int, Network& net) {
-    net.client().RegisterSpawnHandler(kAsset, [&net, make](const SpawnInfo&) { return make(net.runtime()); });
-  });
-  ASSERT_TRUE(h.ConnectAll());
-  GameObject* object = h.OnServer([&] {
-    GameObject* go = make(h.server());
-    EXPECT_TRUE(h.serverNet().server().Spawn(go, nullptr));
-    return go;
-  });
-  const std::vector<Wide*> wides = object->GetComponents<Wide>();
+  const std::vector<Wide*> wides = SpawnWides<Wide>(h, 0x31E0, 2);
   ASSERT_EQ(wides.size(), 2u);
-  h.StepFor(0.2);
   constexpr int64_t kHeader = 1;
   struct Change {
     size_t behaviour;
@@ -382,13 +399,7 @@ TEST_F(NetworkTest, AFewBehavioursFoldTheirMaskIntoTheFirstForm) {
     h.Step();
     const auto after = h.serverTransport().stats();
     EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * (c.bytes + IdBytes(c, cases)));
-    const std::vector<Wide*> copies = h.OnClient(1, [&] {
-      NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(object->GetComponent<NetworkIdentity>()->netId());
-      return identity ? identity->gameObject().GetComponents<Wide>() : std::vector<Wide*>{};
-    });
-    ASSERT_EQ(copies.size(), 2u);
-    for (size_t b = 0; b < 2; ++b)
-      for (size_t m = 0; m < 40; ++m) EXPECT_EQ(copies[b]->values[m].Get(), wides[b]->values[m].Get()) << b << " " << m;
+    ExpectClientWidesMatch<Wide>(h, wides);
   }
 }
 
@@ -408,57 +419,18 @@ class WideOrdered : public Wide {
 // its masks: their changes take the short forms, and every value still
 // lands on its own member.
 TEST_F(NetworkTest, AMaskOrderPutsTheUsualMembersFirst) {
-  auto make = [](engine::Runtime& runtime) {
-    GameObject* go = runtime.CreateGameObject("wide");
-    go->AddComponent<NetworkIdentity>()->SetAssetId(WideOrdered::ASSET);
-    go->AddComponent<WideOrdered>();
-    return go;
-  };
-  h.OnEveryClient([&](int, Network& net) {
-    net.client().RegisterSpawnHandler(WideOrdered::ASSET,
-                                      [&net, make](const SpawnInfo&) { return make(net.runtime()); });
-  });
-  ASSERT_TRUE(h.ConnectAll());
-  Wide* wide = h.OnServer([&] {
-    GameObject* go = make(h.server());
-    EXPECT_TRUE(h.serverNet().server().Spawn(go, nullptr));
-    return static_cast<Wide*>(go->GetComponent<WideOrdered>());
-  });
-  h.StepFor(0.2);
+  const std::vector<Wide*> wides = SpawnWides<WideOrdered>(h, WideOrdered::ASSET);
+  ASSERT_EQ(wides.size(), 1u);
   constexpr int64_t kHeader = 1;
-  struct Case {
-    const char* what;
-    std::vector<int> members;
-    int64_t bytes;
+  const MemberChange cases[] = {
+      {"the first named", {39}, kHeader + 1 + 1},
+      {"the first two named, out of member order", {38, 39}, kHeader + 1 + 2},
+      {"all three named", {20, 38, 39}, kHeader + 1 + 3},
+      {"a named one and the first unnamed", {0, 20}, kHeader + 1 + 2},
+      {"the last unnamed", {37}, kHeader + 2 + 1},
+      {"a named one and the last unnamed", {37, 39}, kHeader + 3 + 2},
   };
-  const Case cases[] = {
-      {"the first named", {39}, kHeader + 1 + 2},
-      {"the first two named, out of member order", {38, 39}, kHeader + 1 + 2 * 2},
-      {"all three named", {20, 38, 39}, kHeader + 1 + 3 * 2},
-      {"a named one and the first unnamed", {0, 20}, kHeader + 1 + 2 * 2},
-      {"the last unnamed", {37}, kHeader + 2 + 2},
-      {"a named one and the last unnamed", {37, 39}, kHeader + 3 + 2 * 2},
-  };
-  int32_t value = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto before = h.serverTransport().stats();
-    ++value;
-    // Each member's own value (two bytes as a zigzag varint), so one that
-    // landed on another member shows.
-    h.OnServer([&] {
-      for (int m : c.members) wide->values[static_cast<size_t>(m)] = value * 100 + m;
-    });
-    h.Step();
-    const auto after = h.serverTransport().stats();
-    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * (c.bytes + IdBytes(c, cases)));
-    Wide* copy = h.OnClient(1, [&] {
-      NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(wide->netId());
-      return identity ? static_cast<Wide*>(identity->gameObject().GetComponent<WideOrdered>()) : nullptr;
-    });
-    ASSERT_NE(copy, nullptr);
-    for (size_t m = 0; m < 40; ++m) EXPECT_EQ(copy->values[m].Get(), wide->values[m].Get()) << m;
-  }
+  ExpectMemberChanges<WideOrdered>(h, wides, cases);
   EXPECT_THROW(SyncMaskOrder({3, 3}, 4), std::invalid_argument);
   EXPECT_THROW(SyncMaskOrder({4}, 4), std::invalid_argument);
   EXPECT_THROW(SyncMaskOrder({-1}, 4), std::invalid_argument);
