@@ -268,7 +268,8 @@ bool NetworkClient::OnState(NetworkReader& r, StateKind kind) {
   while (!r.AtEnd()) {
     // The message handlers send an inline state here only from its first
     // byte, SHORT_MESSAGE_IDS to LAST_INLINE_STATE.
-    const uint64_t head = std::exchange(inlineHead, false) ? uint64_t{r.ReadByte()} - SHORT_MESSAGE_IDS : r.ReadVarUInt();
+    const uint64_t head =
+        std::exchange(inlineHead, false) ? uint64_t{r.ReadByte()} - SHORT_MESSAGE_IDS : r.ReadVarUInt();
     if (!r.ok()) return false;
     const uint64_t step = head >> protocol::STATE_LENGTH_BITS;
     if ((step >> 1) > UINT32_MAX) {

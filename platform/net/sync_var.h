@@ -13,7 +13,7 @@
 // client shows the object. A write on a pure client changes only the local
 // copy.
 //
-// A whole number of at most 32 bits may travel as steps (TravelAsSteps on
+// A whole number of 32 bits may travel as steps (TravelAsSteps on
 // both sides): a change then carries its distance from the value the
 // clients hold (a zigzag varint), not the value, so a health that loses 30
 // takes a byte whatever its size; a spawn's full state carries the value.
@@ -75,7 +75,7 @@ class SyncVar final : public SyncMember {
   // Changes travel as steps from the value the clients hold; set on the
   // server and on its clients alike, before the object spawns.
   void TravelAsSteps() {
-    static_assert(kSteps, "only whole numbers of at most 32 bits travel as steps");
+    static_assert(kSteps, "only whole numbers of 32 bits travel as steps");
     steps_ = true;
   }
 
@@ -145,7 +145,9 @@ class SyncVar final : public SyncMember {
     return true;
   }
 
-  static constexpr bool kSteps = detail::kCompactInteger<T> && sizeof(T) <= 4;
+  // 32 bits: the value the clients hold then fits the padding after the
+  // staged one (a shorter one's would take another word).
+  static constexpr bool kSteps = detail::kCompactInteger<T> && sizeof(T) == 4;
   struct NoValue {};
 
   // First, so they share the word the member's index ends.
@@ -153,8 +155,8 @@ class SyncVar final : public SyncMember {
   bool steps_ = false;
   T value_;
   T staged_{};
-  // Server: the value the clients hold (the last sent); room only for whole
-  // numbers, in the padding after the staged value of the short ones.
+  // Server: the value the clients hold (the last sent), where changes may
+  // travel as steps.
   [[no_unique_address]] mutable std::conditional_t<kSteps, T, NoValue> held_{};
   void (*hookCall_)(const void* closure, const T& was, const T& now) = nullptr;
   alignas(void*) unsigned char hookClosure_[sizeof(void*)] = {};

@@ -289,15 +289,15 @@ TEST(SyncMembersTest, AWholeNumberTravelsAsItsStepFromTheClientsValue) {
   newcomer.ApplyStaged(false);
   EXPECT_EQ(newcomer.Get(), 990);
 
-  // From INT32_MAX, a step of one up is past the type; so is a 16-bit
-  // value's step past its range, and a step longer than 34 bits.
+  // From INT32_MAX, a step of one up is past the type; so is an unsigned
+  // value's step below 0 or past its top, and a step longer than 34 bits.
   FakeOwner small;
-  SyncVar<int16_t> shortVar{&small, INT16_MIN};
-  shortVar.TravelAsSteps();
+  SyncVar<uint32_t> unsignedVar{&small, 0};
+  unsignedVar.TravelAsSteps();
   SyncVar<int32_t> top{&small, INT32_MAX};
   top.TravelAsSteps();
   const std::pair<SyncMember*, uint64_t> bad[] = {
-      {&top, ZigZagEncode(1)}, {&shortVar, ZigZagEncode(-1)}, {&shortVar, ZigZagEncode(65536)},
+      {&top, ZigZagEncode(1)}, {&unsignedVar, ZigZagEncode(-1)}, {&unsignedVar, ZigZagEncode(int64_t{1} << 32)},
       {&top, uint64_t{1} << 34}};
   for (const auto& [member, wire] : bad) {
     NetworkWriter w;
@@ -307,14 +307,14 @@ TEST(SyncMembersTest, AWholeNumberTravelsAsItsStepFromTheClientsValue) {
     member->ApplyStaged(false);
   }
   EXPECT_EQ(top.Get(), INT32_MAX);
-  EXPECT_EQ(shortVar.Get(), INT16_MIN);
+  EXPECT_EQ(unsignedVar.Get(), 0u);
   // A step to the other end of its range is not past it.
   NetworkWriter w;
-  w.WriteVarUInt(ZigZagEncode(65535));
+  w.WriteVarUInt(ZigZagEncode(UINT32_MAX));
   NetworkReader r(w.span());
-  ASSERT_TRUE(shortVar.StageDelta(r));
-  shortVar.ApplyStaged(false);
-  EXPECT_EQ(shortVar.Get(), INT16_MAX);
+  ASSERT_TRUE(unsignedVar.StageDelta(r));
+  unsignedVar.ApplyStaged(false);
+  EXPECT_EQ(unsignedVar.Get(), UINT32_MAX);
 }
 
 TEST(SyncMembersTest, ClientSideWritesStayLocal) {
