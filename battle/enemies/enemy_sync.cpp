@@ -181,6 +181,9 @@ EnemySync::EnemySync() :
   }
   // The room taken at the start is the room used.
   assert(syncMemberCount() == 25);
+  // A hit takes a few points off a health of hundreds or thousands: the
+  // step is shorter than the value (only the server writes it).
+  health.TravelAsSteps();
   // Each received value lands in the client's copy; four of them run a body.
   // The bodies capture nothing, so each hook holds only `this`.
   const auto copy = [this](auto& var, auto body) {
@@ -232,6 +235,21 @@ EnemySync::EnemySync() :
 }
 
 void EnemySync::Awake() { Resolve(); }
+
+// What changes together most: health (a hit), the path record (a slow, a
+// stun), a death (life, health and the path's stop), a time scale with a
+// hit, a new life (active, kind) and the poison's values. These first, so
+// their masks fit a byte or two where the member order takes up to four.
+// Every enemy's members sit at the same places, so the first to ask names
+// them for all.
+const platform::net::SyncMaskOrder* EnemySync::syncMaskOrder() const {
+  static const platform::net::SyncMaskOrder order(
+      {health.syncIndex(), pathPosition.syncIndex(), pathRate.syncIndex(), IsAlive.syncIndex(),
+       tweenTimeScale.syncIndex(), isEnemyActive.syncIndex(), enemyID.syncIndex(), poisonDamageInterval.syncIndex(),
+       currentPoisonDamage.syncIndex(), isPoisoned.syncIndex(), isNextPoisonAttackCritical.syncIndex()},
+      syncMemberCount());
+  return &order;
+}
 
 namespace {
 // Out of line: the lookup runs once per object, and kept apart it leaves the

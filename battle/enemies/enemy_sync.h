@@ -85,6 +85,8 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   void OnStopClient() override;
 
  private:
+  // Health, the path record, life and the poison first in the change masks.
+  const platform::net::SyncMaskOrder* syncMaskOrder() const override;
   // Server: the enemy's values but the path place into the synchronised
   // variables (PushState does so when the enemy says one changed).
   void PushValues(Enemy& e);

@@ -89,6 +89,9 @@ class CountingTransport final : public platform::net::Transport {
  private:
   static std::string KindOf(platform::net::MessageId id) {
     namespace p = platform::net::protocol;
+    // A first or inline state message is a state message.
+    if (id == platform::net::MessageIdOf(p::FIRST_STATE) || id == platform::net::MessageIdOf(p::INLINE_STATE))
+      return "State";
     for (std::string_view name : {p::SPAWN, p::DESPAWN, p::STATE, p::RPC, p::PONG})
       if (platform::net::MessageIdOf(name) == id) return std::string(name.substr(4));
     return "other";

@@ -10,10 +10,10 @@ namespace platform::net {
 
 namespace {
 // The one-byte ids, by their byte. Fixed: a phone and its server must agree.
-constexpr std::array<MessageId, 7> kShortIds = {
+constexpr std::array<MessageId, 8> kShortIds = {
     MessageIdOf(protocol::STATE),   MessageIdOf(protocol::RPC),     MessageIdOf(protocol::SPAWN),
     MessageIdOf(protocol::DESPAWN), MessageIdOf(protocol::PONG),    MessageIdOf(protocol::COMMAND),
-    MessageIdOf(protocol::PING),
+    MessageIdOf(protocol::PING),    MessageIdOf(protocol::FIRST_STATE),
 };
 static_assert(kShortIds.size() < SHORT_MESSAGE_IDS);
 }  // namespace
@@ -25,7 +25,7 @@ void WriteMessageId(NetworkWriter& w, MessageId id) {
       return;
     }
   const uint8_t low = static_cast<uint8_t>(id);
-  if (low < SHORT_MESSAGE_IDS || low == LONG_MESSAGE_ID) w.WriteByte(LONG_MESSAGE_ID);
+  if (low <= LAST_INLINE_STATE || low == LONG_MESSAGE_ID) w.WriteByte(LONG_MESSAGE_ID);
   w.WriteUInt16(id);
 }
 
@@ -39,6 +39,7 @@ MessageId ReadMessageId(NetworkReader& r) {
     }
     return kShortIds[first];
   }
+  if (first <= LAST_INLINE_STATE) return MessageIdOf(protocol::INLINE_STATE);
   if (first == LONG_MESSAGE_ID) return r.ReadUInt16();
   const uint8_t high = r.ReadByte();
   return static_cast<MessageId>(first | high << 8);
@@ -69,6 +70,9 @@ MessageHandlers::Outcome MessageHandlers::Dispatch(NetworkConnection& from, std:
     reason = r.error() == "unknown short message id" ? r.error() : "shorter than a message id";
     return Outcome::Malformed;
   }
+  // An inline state's first byte is its first entry's head: its reader
+  // starts there.
+  if (id == MessageIdOf(protocol::INLINE_STATE)) r = NetworkReader(message);
   auto it = handlers_.find(id);
   if (it == handlers_.end()) {
     name = fmt::format("#{}", id);

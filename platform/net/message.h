@@ -54,12 +54,16 @@ constexpr MessageId MessageIdFor() {
   return MessageIdOf(M::MESSAGE_NAME);
 }
 
-// A message's id on the wire. The network layer's frequent messages (state,
+// A message's id on the wire. The network layer's frequent messages (states,
 // remote calls, spawns, despawns, pings and their answers) take one byte,
-// 0 to SHORT_MESSAGE_IDS - 1; any other id takes its two bytes, low first,
-// unless its low byte is one of those or LONG_MESSAGE_ID, when that byte goes
-// first and the id's two bytes follow.
-inline constexpr uint8_t SHORT_MESSAGE_IDS = 8;
+// 0 to SHORT_MESSAGE_IDS - 1. A state message whose first entry's head is
+// one byte (most frames') leaves its id out: its first byte is that head
+// plus SHORT_MESSAGE_IDS, up to LAST_INLINE_STATE (protocol::INLINE_STATE;
+// its reader reads the message from that byte on). Any other id takes its
+// two bytes, low first, unless its low byte is one of those or
+// LONG_MESSAGE_ID, when that byte goes first and the id's two bytes follow.
+inline constexpr uint8_t SHORT_MESSAGE_IDS = 9;
+inline constexpr uint8_t LAST_INLINE_STATE = SHORT_MESSAGE_IDS + 0x7F;
 inline constexpr uint8_t LONG_MESSAGE_ID = 0xFF;
 void WriteMessageId(NetworkWriter& w, MessageId id);
 // Fails the reader on a short id no message has, or bytes that end too soon.

@@ -43,6 +43,26 @@ bool NetworkBehaviour::ClientOnly(std::string_view operation) const {
   return false;
 }
 
+SyncMaskOrder::SyncMaskOrder(std::initializer_list<int> first, size_t members) {
+  if (members > 64) throw std::invalid_argument("SyncMaskOrder: more than 64 members");
+  uint64_t named = 0;
+  uint8_t next = 0;
+  for (int m : first) {
+    if (m < 0 || static_cast<size_t>(m) >= members || (named >> m & 1) != 0)
+      throw std::invalid_argument("SyncMaskOrder: a member past the behaviour's or named twice");
+    named |= uint64_t{1} << m;
+    wireOf_[static_cast<size_t>(m)] = next;
+    memberAt_[next++] = static_cast<uint8_t>(m);
+  }
+  for (size_t m = 0; m < 64; ++m) {
+    if (named >> m & 1) continue;
+    // Past the members, a place stands for itself (the readers refuse it).
+    const uint8_t at = m < members ? next++ : static_cast<uint8_t>(m);
+    wireOf_[m] = at;
+    memberAt_[at] = static_cast<uint8_t>(m);
+  }
+}
+
 int NetworkBehaviour::AddSyncMember(SyncMember* member) {
   if (syncMembers_.size() >= 64) throw std::length_error("a NetworkBehaviour holds at most 64 synchronised members");
   syncMembers_.push_back(member);
@@ -233,17 +253,20 @@ size_t VarSize(uint64_t v) { return v == 0 ? 1 : (static_cast<size_t>(std::bit_w
 }  // namespace
 
 // The changed members travel in the shortest of four forms, told apart by
-// the low two bits of the first value:
+// the low two bits of the first value (positions and masks in the order of
+// syncMaskOrder, where the behaviour has one):
 //   00  the mask, shifted up by two;
 //   01  their count, shifted up by two, then each position's distance past
 //       the one before (one late member of many);
 //   10  one member: its position, shifted up by two;
 //   11  a member and the one after it: the first's position, shifted up by two.
+// The first value may carry `foldBits` more low bits for the object (its
+// behaviour mask, see NetworkIdentity::WriteDirty).
 namespace {
 enum : uint64_t { kMaskForm = 0, kListForm = 1, kOneForm = 2, kPairForm = 3 };
 
-size_t ListSize(uint64_t mask, uint64_t count) {
-  size_t size = VarSize(count << 2);
+size_t ListSize(uint64_t mask, uint64_t count, int foldBits) {
+  size_t size = VarSize((count << 2 | kListForm) << foldBits);
   int last = -1;
   for (uint64_t bits = mask; bits != 0; bits &= bits - 1) {
     const int at = std::countr_zero(bits);
@@ -254,18 +277,20 @@ size_t ListSize(uint64_t mask, uint64_t count) {
 }
 }  // namespace
 
-void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
-  const uint64_t mask = dirtyMask_;
+void NetworkBehaviour::WriteDelta(NetworkWriter& w, int foldBits, uint64_t fold) const {
+  const SyncMaskOrder* order = syncMaskOrder();
+  const uint64_t mask = order ? order->ToWire(dirtyMask_) : dirtyMask_;
   const uint64_t count = static_cast<uint64_t>(std::popcount(mask));
   const uint64_t first = static_cast<uint64_t>(std::countr_zero(mask));
+  const auto head = [&](uint64_t v) { w.WriteVarUInt(v << foldBits | fold); };
   if (count == 1) {
-    w.WriteVarUInt(first << 2 | kOneForm);
+    head(first << 2 | kOneForm);
   } else if (count == 2 && (mask >> first) == 0b11) {
-    w.WriteVarUInt(first << 2 | kPairForm);
-  } else if (mask >> 62 == 0 && VarSize(mask << 2) <= ListSize(mask, count)) {
-    w.WriteVarUInt(mask << 2 | kMaskForm);
+    head(first << 2 | kPairForm);
+  } else if (mask >> (62 - foldBits) == 0 && VarSize(mask << 2 << foldBits) <= ListSize(mask, count, foldBits)) {
+    head(mask << 2 | kMaskForm);
   } else {
-    w.WriteVarUInt(count << 2 | kListForm);
+    head(count << 2 | kListForm);
     int last = -1;
     for (uint64_t bits = mask; bits != 0; bits &= bits - 1) {
       const int at = std::countr_zero(bits);
@@ -274,7 +299,7 @@ void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
     }
   }
   // Only the set bits: a behaviour has many members and few change at once.
-  for (uint64_t bits = mask; bits != 0; bits &= bits - 1)
+  for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
     syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->WriteDelta(w);
 }
 
@@ -302,6 +327,10 @@ bool NetworkBehaviour::StageDelta(NetworkReader& r) {
   const size_t begin = r.position();
   const uint64_t head = r.ReadVarUInt();
   if (!r.ok()) return false;
+  return StageDelta(r, head, begin);
+}
+
+bool NetworkBehaviour::StageDelta(NetworkReader& r, uint64_t head, size_t begin) {
   const uint64_t members = syncMembers_.size();
   uint64_t mask = 0;
   switch (head & 3) {
@@ -341,6 +370,7 @@ bool NetworkBehaviour::StageDelta(NetworkReader& r) {
       break;
     }
   }
+  if (const SyncMaskOrder* order = syncMaskOrder()) mask = order->ToMembers(mask);
   if (stateTally) [[unlikely]] {
     stateTally(*this, -1, r.position() - begin);
     for (size_t i = 0; i < syncMembers_.size(); ++i) {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/engine/behaviour.h"
+#include "platform/net/call_arguments.h"
 #include "platform/net/network_identity.h"
 #include "platform/net/sync_member.h"
 #include "platform/net/transport.h"
@@ -155,7 +156,7 @@ template <class Call, class... Args>
 bool InvokeOwn(const RemoteCallClosure* closure, NetworkBehaviour&, intptr_t, NetworkReader& r,
                NetworkConnection& sender) {
   // Braced initialisation reads the arguments left to right.
-  std::tuple<std::decay_t<Args>...> args{r.Read<std::decay_t<Args>>()...};
+  std::tuple<std::decay_t<Args>...> args{ReadCallArgument<std::decay_t<Args>>(r)...};
   if (!r.ok() || !r.AtEnd()) return false;
   const Call& call = *std::launder(reinterpret_cast<const Call*>(closure->bytes));
   std::apply([&](auto&... a) { call(sender, a...); }, args);
@@ -165,7 +166,7 @@ bool InvokeOwn(const RemoteCallClosure* closure, NetworkBehaviour&, intptr_t, Ne
 template <class Self, class Handler, class... Args>
 bool InvokeShared(const RemoteCallClosure*, NetworkBehaviour& owner, intptr_t tag, NetworkReader& r,
                   NetworkConnection&) {
-  std::tuple<std::decay_t<Args>...> args{r.Read<std::decay_t<Args>>()...};
+  std::tuple<std::decay_t<Args>...> args{ReadCallArgument<std::decay_t<Args>>(r)...};
   if (!r.ok() || !r.AtEnd()) return false;
   std::apply([&](auto&... a) { Handler{}(static_cast<Self&>(owner), tag, a...); }, args);
   return true;
@@ -297,7 +298,12 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   NetworkIdentity* FindIdentity(uint32_t netId) const;
 
   void WriteFull(NetworkWriter& w) const;
-  void WriteDelta(NetworkWriter& w) const;
+  // The changed members' form, its first value above `foldBits` bits that
+  // hold `fold`, then their changes.
+  void WriteDelta(NetworkWriter& w, int foldBits = 0, uint64_t fold = 0) const;
+  // Where the members sit in the change masks on the wire; null: in their
+  // own order.
+  virtual const SyncMaskOrder* syncMaskOrder() const { return nullptr; }
   // Most behaviours of an object whose state goes out hold no changes.
   void ClearDirty() {
     if ((dirtyMask_ | heldMask_) != 0) ClearDirtyMembers();
@@ -310,6 +316,9 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   void ClearDirtyMembers();
   bool StageFull(NetworkReader& r);
   bool StageDelta(NetworkReader& r);
+  // With the form's first value (its folded bits taken off) already read
+  // from `begin` on.
+  bool StageDelta(NetworkReader& r, uint64_t head, size_t begin);
   void ApplyStaged(bool initial);
   void DiscardStaged();
 
@@ -352,7 +361,7 @@ class RemoteCall {
   // False (and a warning) when the call cannot be made in this Runtime.
   bool Write(NetworkWriter& w, const Args&... args) const {
     if (!owner_->BeginRemoteCall(slot_, w)) return false;
-    (w.Write<std::decay_t<Args>>(args), ...);
+    (WriteCallArgument<std::decay_t<Args>>(w, args), ...);
     return true;
   }
 
@@ -412,7 +421,7 @@ template <class... Args>
 bool NetworkBehaviour::SendRpcSlot(int slot, const Args&... args) const {
   ScratchWriter w;
   if (!BeginRemoteCall(slot, w)) return false;
-  (w.Write<std::decay_t<Args>>(args), ...);
+  (detail::WriteCallArgument<std::decay_t<Args>>(w, args), ...);
   return SendRpc(slot, w);
 }
 

@@ -61,6 +61,7 @@ void NetworkClient::Cleanup() {
   host_ = nullptr;
   connection_.reset();
   localInbox_.clear();
+  stateBase_ = -1;
   active_ = false;
   onDisconnected.Raise();
 }
@@ -160,7 +161,12 @@ void NetworkClient::SendPings() {
 void NetworkClient::RegisterInternalHandlers() {
   handlers_.Register(protocol::SPAWN, [this](NetworkConnection&, NetworkReader& r) { return OnSpawn(r); });
   handlers_.Register(protocol::DESPAWN, [this](NetworkConnection&, NetworkReader& r) { return OnDespawn(r); });
-  handlers_.Register(protocol::STATE, [this](NetworkConnection&, NetworkReader& r) { return OnState(r); });
+  handlers_.Register(protocol::STATE,
+                     [this](NetworkConnection&, NetworkReader& r) { return OnState(r, StateKind::Following); });
+  handlers_.Register(protocol::FIRST_STATE,
+                     [this](NetworkConnection&, NetworkReader& r) { return OnState(r, StateKind::First); });
+  handlers_.Register(protocol::INLINE_STATE,
+                     [this](NetworkConnection&, NetworkReader& r) { return OnState(r, StateKind::Inline); });
   handlers_.Register(protocol::RPC, [this](NetworkConnection&, NetworkReader& r) { return OnRpc(r); });
   handlers_.Register(protocol::PONG, [this](NetworkConnection&, NetworkReader& r) {
     double sentAt = r.ReadDouble();
@@ -237,19 +243,33 @@ bool NetworkClient::OnDespawn(NetworkReader& r) {
 }
 
 // A frame's state message (NetworkServer::BeginStates): each object's
-// entry is applied in turn, as its own message was. An entry for an object
-// this client does not show is passed over by the length in its head; one that does not
-// read fails the message there: what came before it stays applied, nothing
-// of it or after it is.
-bool NetworkClient::OnState(NetworkReader& r) {
+// entry is applied in turn, as its own message was. The first entry's id
+// steps from the first of the message before, or from 0 in a first state
+// message; an inline state's first byte is its first head (above the short
+// message ids). An entry for an object this client does not show is passed over
+// by the length in its head; one that does not read fails the message
+// there: what came before it stays applied, nothing of it or after it is.
+bool NetworkClient::OnState(NetworkReader& r, StateKind kind) {
+  const bool first = kind == StateKind::First;
   if (host_) return true;  // the host's client shows the server's objects themselves
   if (r.AtEnd()) {
     r.Fail("no objects");
     return false;
   }
-  int64_t netId = 0;
+  if (!first && stateBase_ < 0) {
+    r.Fail("a state message with no first state before it");
+    return false;
+  }
+  int64_t netId = first ? 0 : stateBase_;
+  // The next message's base is known once this one's first id is.
+  stateBase_ = -1;
+  bool firstEntry = true;
+  bool inlineHead = kind == StateKind::Inline;
   while (!r.AtEnd()) {
-    const uint64_t head = r.ReadVarUInt();
+    // The message handlers send an inline state here only from its first
+    // byte, SHORT_MESSAGE_IDS to LAST_INLINE_STATE.
+    const uint64_t head =
+        std::exchange(inlineHead, false) ? uint64_t{r.ReadByte()} - SHORT_MESSAGE_IDS : r.ReadVarUInt();
     if (!r.ok()) return false;
     const uint64_t step = head >> protocol::STATE_LENGTH_BITS;
     if ((step >> 1) > UINT32_MAX) {
@@ -261,6 +281,7 @@ bool NetworkClient::OnState(NetworkReader& r) {
       r.Fail("object id out of range");
       return false;
     }
+    if (std::exchange(firstEntry, false)) stateBase_ = netId;
     uint64_t length = head & protocol::STATE_LONG_ENTRY;
     if (length == protocol::STATE_LONG_ENTRY) length += r.ReadVarUIntAtMost(r.remaining());
     const std::span<const uint8_t> changes = r.ReadSpan(static_cast<size_t>(length));

@@ -111,7 +111,8 @@ class NetworkClient {
   void RegisterInternalHandlers();
   bool OnSpawn(NetworkReader& r);
   bool OnDespawn(NetworkReader& r);
-  bool OnState(NetworkReader& r);
+  enum class StateKind { First, Following, Inline };
+  bool OnState(NetworkReader& r, StateKind kind);
   bool OnRpc(NetworkReader& r);
   void StopShowing(NetworkIdentity& identity, bool giveBack);
   void Cleanup();
@@ -135,6 +136,10 @@ class NetworkClient {
   std::map<uint32_t, Handlers> spawnHandlers_;
   std::map<uint32_t, engine::Ref<NetworkIdentity>> spawned_;
   double nextPingAt_ = 0;
+  // The first object's id in the last state message read, where the next
+  // one's first step starts; -1 before a first state message, or after one
+  // whose first entry did not read.
+  int64_t stateBase_ = -1;
 };
 
 }  // namespace platform::net

@@ -1,5 +1,7 @@
 #include "platform/net/network_identity.h"
 
+#include <utility>
+
 #include "platform/base/log.h"
 #include "platform/net/message.h"
 #include "platform/net/network_behaviour.h"
@@ -36,10 +38,18 @@ bool NetworkIdentity::WriteDirty(NetworkWriter& w) const {
   for (size_t i = 0; i < behaviours_.size(); ++i)
     if (behaviours_[i]->dirtyMask_ != 0) mask |= uint64_t{1} << i;
   if (mask == 0) return false;
+  const size_t count = behaviours_.size();
   // An object of one behaviour that changed changed in that one: no mask.
-  if (behaviours_.size() != 1) w.WriteVarUInt(mask);
-  for (size_t i = 0; i < behaviours_.size(); ++i)
-    if (mask & (uint64_t{1} << i)) behaviours_[i]->WriteDelta(w);
+  // One of a few behaviours folds its mask into the low bits of the first
+  // changed behaviour's first value; one of more sends it first.
+  const bool folded = count > 1 && count <= protocol::FOLDED_BEHAVIOURS;
+  if (count > protocol::FOLDED_BEHAVIOURS) w.WriteVarUInt(mask);
+  bool first = true;
+  for (size_t i = 0; i < count; ++i) {
+    if (!(mask & (uint64_t{1} << i))) continue;
+    if (folded && std::exchange(first, false)) behaviours_[i]->WriteDelta(w, static_cast<int>(count), mask);
+    else behaviours_[i]->WriteDelta(w);
+  }
   return true;
 }
 
@@ -61,11 +71,21 @@ bool NetworkIdentity::StageFull(NetworkReader& r) {
 }
 
 bool NetworkIdentity::StageDelta(NetworkReader& r) {
-  const uint64_t mask = behaviours_.size() == 1 ? 1 : r.ReadVarUInt();
+  const size_t count = behaviours_.size();
+  const bool folded = count > 1 && count <= protocol::FOLDED_BEHAVIOURS;
+  const size_t begin = r.position();
+  uint64_t mask = count == 1 ? 1 : r.ReadVarUInt();
+  // The folded mask's bits come off the first behaviour's first value.
+  const uint64_t head = folded ? mask >> count : 0;
+  if (folded) mask &= (uint64_t{1} << count) - 1;
   if (r.ok() && mask == 0) r.Fail("no behaviour changed");
-  if (r.ok() && behaviours_.size() < 64 && (mask >> behaviours_.size()) != 0) r.Fail("unknown behaviour in mask");
-  for (size_t i = 0; i < behaviours_.size() && r.ok(); ++i)
-    if (mask & (uint64_t{1} << i)) behaviours_[i]->StageDelta(r);
+  if (r.ok() && count < 64 && (mask >> count) != 0) r.Fail("unknown behaviour in mask");
+  bool first = true;
+  for (size_t i = 0; i < count && r.ok(); ++i) {
+    if (!(mask & (uint64_t{1} << i))) continue;
+    if (folded && std::exchange(first, false)) behaviours_[i]->StageDelta(r, head, begin);
+    else behaviours_[i]->StageDelta(r);
+  }
   if (!r.ok()) {
     DiscardStaged();
     return false;

@@ -67,6 +67,8 @@ void NetworkServer::Stop() {
   dirty_.clear();
   held_.clear();
   localInbox_.clear();
+  stateBase_ = 0;
+  statesAnew_ = true;
   active_ = false;
 }
 
@@ -243,6 +245,8 @@ void NetworkServer::SetReady(NetworkConnection& c) {
     }
   if (heard) SendStates();
   c.isReady_ = true;
+  // Its first state message counts from 0: it has read none before.
+  if (!c.isLocal()) statesAnew_ = true;
   std::vector<NetworkIdentity*> shown;
   for (auto& [netId, ref] : spawned_)
     if (NetworkIdentity* identity = ref.get()) shown.push_back(identity);
@@ -329,17 +333,23 @@ bool NetworkServer::RemoteReaderReady() const {
 
 // A state message: its id, then for each object, in the order they changed,
 // its entry's head, then its changes. The head is one varuint holding the
-// distance of the object's id from the entry's before (the first from 0;
-// zigzag, so a step back costs as little as one forward) above four bits of
-// the changes' length; a length of STATE_LONG_ENTRY or more puts
-// STATE_LONG_ENTRY there and the rest in a varuint after the head. The
-// length lets a client that could not show an object pass over its changes
-// and read the others'. The objects of a message all go to every ready
-// remote client.
+// distance of the object's id from the entry's before (zigzag, so a step
+// back costs as little as one forward) above four bits of the changes'
+// length; a length of STATE_LONG_ENTRY or more puts STATE_LONG_ENTRY there
+// and the rest in a varuint after the head. The first entry's step is from
+// the first object of the state message before (most frames' changes start
+// with the same object), or from 0 in a first state message, which the
+// first message since a client became ready is: every ready client has then
+// read the message the step counts from. A state message (not a first
+// one) whose first head is one byte leaves its id out (an inline state,
+// message.h). The length lets a client that could not show an object pass
+// over its changes and read the others'. The objects of a message all go to
+// every ready remote client.
 void NetworkServer::BeginStates() {
   stateWriter_.Clear();
-  WriteMessageId(stateWriter_, MessageIdOf(protocol::STATE));
-  lastStateId_ = 0;
+  firstState_ = statesAnew_;
+  lastStateId_ = firstState_ ? 0 : stateBase_;
+  firstStateId_ = 0;
   statesWritten_ = 0;
 }
 
@@ -364,11 +374,19 @@ void NetworkServer::AddState(NetworkIdentity& identity) {
   if (statesWritten_ > 0 && stateWriter_.size() + VarSize(entryHead) + longLength + length > MAX_MESSAGE_SIZE) {
     SendStates();
     BeginStates();
-    entryHead = head(0);
+    entryHead = head(lastStateId_);
   }
-  stateWriter_.WriteVarUInt(entryHead);
+  if (statesWritten_ > 0) {
+    stateWriter_.WriteVarUInt(entryHead);
+  } else if (!firstState_ && entryHead < 0x80) {
+    stateWriter_.WriteByte(static_cast<uint8_t>(entryHead + SHORT_MESSAGE_IDS));
+  } else {
+    WriteMessageId(stateWriter_, MessageIdOf(firstState_ ? protocol::FIRST_STATE : protocol::STATE));
+    stateWriter_.WriteVarUInt(entryHead);
+  }
   if (length >= protocol::STATE_LONG_ENTRY) stateWriter_.WriteVarUInt(length - protocol::STATE_LONG_ENTRY);
   stateWriter_.WriteRaw(entryWriter_.span());
+  if (statesWritten_ == 0) firstStateId_ = netId;
   lastStateId_ = netId;
   ++statesWritten_;
 }
@@ -378,6 +396,8 @@ void NetworkServer::SendStates() {
   for (const auto& [id, c] : connections_)
     if (c->isReady() && !c->isLocal()) c->SendBytes(stateWriter_.span(), Channel::Reliable);
   statesWritten_ = 0;
+  stateBase_ = firstStateId_;
+  statesAnew_ = false;
 }
 
 void NetworkServer::SendDespawn(uint32_t netId) {

@@ -172,11 +172,20 @@ class NetworkServer {
   std::vector<std::unique_ptr<NetworkConnection>> retired_;
   NetworkWriter writer_;
   // The state message being filled, one object's changes before they join
-  // it, the last object's id in it and how many objects it holds.
+  // it, the last object's id in it, its first's and how many objects it holds.
   NetworkWriter stateWriter_;
   NetworkWriter entryWriter_;
   uint32_t lastStateId_ = 0;
+  uint32_t firstStateId_ = 0;
   size_t statesWritten_ = 0;
+  // The message being filled is a first state message.
+  bool firstState_ = true;
+  // The first object's id in the state message sent last, where the next
+  // message's first step starts; none (the next is a first state) until a
+  // state message went out, and again once a client became ready that did
+  // not read that one.
+  uint32_t stateBase_ = 0;
+  bool statesAnew_ = true;
 };
 
 }  // namespace platform::net

@@ -9,7 +9,10 @@
 // it parsed, so a malformed message changes nothing.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <type_traits>
 
@@ -54,6 +57,28 @@ inline constexpr size_t kSyncValueMinSize = kCompactInteger<T> ? 1 : NetSerializ
 }  // namespace detail
 
 class SyncMember;
+
+// The places a behaviour's members take in its change masks on the wire
+// (their values still travel in the behaviour's member order): the members
+// named, the ones that change most often first, then the others in their
+// own order, so the usual changes of a behaviour of many members fit a
+// byte. One per class, made once; the server and its clients must agree.
+class SyncMaskOrder {
+ public:
+  // Throws std::invalid_argument on a position past `members` or named twice.
+  SyncMaskOrder(std::initializer_list<int> first, size_t members);
+  // A mask of members as the wire's, and back.
+  uint64_t ToWire(uint64_t members) const { return Map(members, wireOf_); }
+  uint64_t ToMembers(uint64_t wire) const { return Map(wire, memberAt_); }
+
+ private:
+  static uint64_t Map(uint64_t bits, const std::array<uint8_t, 64>& to) {
+    uint64_t out = 0;
+    for (; bits != 0; bits &= bits - 1) out |= uint64_t{1} << to[static_cast<size_t>(std::countr_zero(bits))];
+    return out;
+  }
+  std::array<uint8_t, 64> wireOf_{}, memberAt_{};
+};
 
 class SyncOwner {
  public:

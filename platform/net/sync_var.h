@@ -13,11 +13,20 @@
 // client shows the object. A write on a pure client changes only the local
 // copy.
 //
+// A whole number of 32 bits may travel as steps (TravelAsSteps on
+// both sides): a change then carries its distance from the value the
+// clients hold (a zigzag varint), not the value, so a health that loses 30
+// takes a byte whatever its size; a spawn's full state carries the value.
+// A client whose own write changed its copy has the next step applied to
+// that copy, so only a member no client writes should travel so.
+//
 //   class Tower : public NetworkBehaviour {
 //     SyncVar<int16_t> level{this, 1, [this](int16_t was, int16_t now) { ... }};
 //   };
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -63,11 +72,37 @@ class SyncVar final : public SyncMember {
     };
   }
 
-  void WriteFull(NetworkWriter& w) const override { detail::WriteSyncValue(w, value_); }
-  void WriteDelta(NetworkWriter& w) const override { detail::WriteSyncValue(w, value_); }
-  void ClearChanges() override {}
+  // Changes travel as steps from the value the clients hold; set on the
+  // server and on its clients alike, before the object spawns.
+  void TravelAsSteps() {
+    static_assert(kSteps, "only whole numbers of 32 bits travel as steps");
+    steps_ = true;
+  }
+
+  void WriteFull(NetworkWriter& w) const override {
+    if constexpr (kSteps) held_ = value_;
+    detail::WriteSyncValue(w, value_);
+  }
+  void WriteDelta(NetworkWriter& w) const override {
+    if constexpr (kSteps) {
+      if (steps_) {
+        w.WriteVarUInt(ZigZagEncode(int64_t{value_} - int64_t{held_}));
+        return;
+      }
+    }
+    detail::WriteSyncValue(w, value_);
+  }
+  // The changes went out (or went to nobody, who will get the full state).
+  void ClearChanges() override {
+    if constexpr (kSteps) held_ = value_;
+  }
   bool StageFull(NetworkReader& r) override { return Stage(r); }
-  bool StageDelta(NetworkReader& r) override { return Stage(r); }
+  bool StageDelta(NetworkReader& r) override {
+    if constexpr (kSteps) {
+      if (steps_) return StageStep(r);
+    }
+    return Stage(r);
+  }
   void ApplyStaged(bool initial) override {
     if (!hasStaged_) return;
     hasStaged_ = false;
@@ -96,11 +131,33 @@ class SyncVar final : public SyncMember {
     hasStaged_ = true;
     return true;
   }
+  bool StageStep(NetworkReader& r) {
+    // A step between two values of 32 bits fits 33: its zigzag form 34.
+    const int64_t step = ZigZagDecode(r.ReadVarUIntAtMost((uint64_t{1} << 34) - 1));
+    if (!r.ok()) return false;
+    const int64_t v = int64_t{hasStaged_ ? staged_ : value_} + step;
+    if (v < int64_t{std::numeric_limits<T>::min()} || v > int64_t{std::numeric_limits<T>::max()}) {
+      r.Fail("a step past the value's type");
+      return false;
+    }
+    staged_ = static_cast<T>(v);
+    hasStaged_ = true;
+    return true;
+  }
 
-  // First, so it shares the word the member's index ends.
+  // 32 bits: the value the clients hold then fits the padding after the
+  // staged one (a shorter one's would take another word).
+  static constexpr bool kSteps = detail::kCompactInteger<T> && sizeof(T) == 4;
+  struct NoValue {};
+
+  // First, so they share the word the member's index ends.
   bool hasStaged_ = false;
+  bool steps_ = false;
   T value_;
   T staged_{};
+  // Server: the value the clients hold (the last sent), where changes may
+  // travel as steps.
+  [[no_unique_address]] mutable std::conditional_t<kSteps, T, NoValue> held_{};
   void (*hookCall_)(const void* closure, const T& was, const T& now) = nullptr;
   alignas(void*) unsigned char hookClosure_[sizeof(void*)] = {};
 };

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -222,6 +225,14 @@ TEST_F(NetworkTest, EqualWriteSendsNothing) {
   EXPECT_EQ(h.serverTransport().stats().totalMessages(), before.totalMessages() + 2);
 }
 
+// The first state message since the clients became ready carries its id;
+// a later one whose first head is a byte leaves it out (that byte says it
+// is a state message).
+template <class Case, size_t N>
+int64_t IdBytes(const Case& c, const Case (&cases)[N]) {
+  return &c == &cases[0] ? 1 : 0;
+}
+
 // A state message carries the header (message id, the object's id step,
 // the length of its changes, the changed members: an object of one
 // behaviour has no behaviour mask)
@@ -231,7 +242,7 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
   ASSERT_TRUE(h.ConnectAll());
   Board* board = SpawnBoard();
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 1 + 1 + 1;  // message id, the entry's head (id step and length), mask
+  constexpr int64_t kHeader = 1 + 1;  // the entry's head (id step and length), mask
   struct Case {
     const char* what;
     std::function<void()> change;
@@ -261,7 +272,7 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
     h.Step();
     const auto after = h.serverTransport().stats();
     EXPECT_EQ(after.totalMessages() - before.totalMessages(), 2);  // one to each client
-    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * c.bytes);
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * (c.bytes + IdBytes(c, cases)));
   }
   Board* copy = ClientBoard(h, 1, board->netId());
   ASSERT_NE(copy, nullptr);
@@ -279,30 +290,82 @@ class Wide : public NetworkBehaviour {
   }
 };
 
-TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
-  auto make = [](engine::Runtime& runtime) {
+// The Wide behaviours (of kind B) of an object, in order.
+template <class B>
+std::vector<Wide*> WidesOf(GameObject& object) {
+  std::vector<Wide*> out;
+  for (B* b : object.GetComponents<B>()) out.push_back(b);
+  return out;
+}
+
+// An object of `count` behaviours of kind B spawned on the server with
+// every client connected and showing it; the server's behaviours.
+template <class B>
+std::vector<Wide*> SpawnWides(MatchHarness& h, uint32_t asset, size_t count = 1) {
+  auto make = [asset, count](engine::Runtime& runtime) {
     GameObject* go = runtime.CreateGameObject("wide");
-    go->AddComponent<NetworkIdentity>()->SetAssetId(Wide::ASSET);
-    go->AddComponent<Wide>();
+    go->AddComponent<NetworkIdentity>()->SetAssetId(asset);
+    for (size_t i = 0; i < count; ++i) go->AddComponent<B>();
     return go;
   };
   h.OnEveryClient([&](int, Network& net) {
-    net.client().RegisterSpawnHandler(Wide::ASSET, [&net, make](const SpawnInfo&) { return make(net.runtime()); });
+    net.client().RegisterSpawnHandler(asset, [&net, make](const SpawnInfo&) { return make(net.runtime()); });
   });
-  ASSERT_TRUE(h.ConnectAll());
-  Wide* wide = h.OnServer([&] {
+  EXPECT_TRUE(h.ConnectAll());
+  GameObject* object = h.OnServer([&] {
     GameObject* go = make(h.server());
     EXPECT_TRUE(h.serverNet().server().Spawn(go, nullptr));
-    return go->GetComponent<Wide>();
+    return go;
   });
   h.StepFor(0.2);
-  constexpr int64_t kHeader = 1 + 1;  // message id, the entry's head (id step and length)
-  struct Case {
-    const char* what;
-    std::vector<int> members;
-    int64_t bytes;
-  };
-  const Case cases[] = {
+  return WidesOf<B>(*object);
+}
+
+// Client 1's copies of the behaviours, checked member by member against
+// the server's.
+template <class B>
+void ExpectClientWidesMatch(MatchHarness& h, const std::vector<Wide*>& wides) {
+  const std::vector<Wide*> copies = h.OnClient(1, [&] {
+    NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(wides[0]->netId());
+    return identity ? WidesOf<B>(identity->gameObject()) : std::vector<Wide*>{};
+  });
+  ASSERT_EQ(copies.size(), wides.size());
+  for (size_t b = 0; b < wides.size(); ++b)
+    for (size_t m = 0; m < 40; ++m) EXPECT_EQ(copies[b]->values[m].Get(), wides[b]->values[m].Get()) << b << " " << m;
+}
+
+struct MemberChange {
+  const char* what;
+  std::vector<int> members;
+  int64_t bytes;  // of one state message
+};
+
+// Each case writes new values into its members of the object's one
+// behaviour (each member its own, so one that lands on another shows): the
+// state message to each client takes the case's bytes (the first, a first
+// state message, its id as well), and client 1's copy matches.
+template <class B, size_t N>
+void ExpectMemberChanges(MatchHarness& h, const std::vector<Wide*>& wides, const MemberChange (&cases)[N]) {
+  int32_t value = 0;
+  for (const MemberChange& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = h.serverTransport().stats();
+    ++value;
+    h.OnServer([&] {
+      for (int m : c.members) wides[0]->values[static_cast<size_t>(m)] = value + m;
+    });
+    h.Step();
+    const auto after = h.serverTransport().stats();
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * (c.bytes + IdBytes(c, cases)));
+    ExpectClientWidesMatch<B>(h, wides);
+  }
+}
+
+TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
+  const std::vector<Wide*> wides = SpawnWides<Wide>(h, Wide::ASSET);
+  ASSERT_EQ(wides.size(), 1u);
+  constexpr int64_t kHeader = 1;  // the entry's head (id step and length)
+  const MemberChange cases[] = {
       {"one late member", {30}, kHeader + 1 + 1},
       {"a late member and the next", {30, 31}, kHeader + 1 + 2},
       {"the last two", {38, 39}, kHeader + 2 + 2},
@@ -311,24 +374,77 @@ TEST_F(NetworkTest, ChangedMembersTravelInTheShortestForm) {
       {"the first six", {0, 1, 2, 3, 4, 5}, kHeader + 2 + 6},
       {"three apart", {10, 20, 30}, kHeader + 4 + 3},
   };
+  ExpectMemberChanges<Wide>(h, wides, cases);
+}
+
+// An object of a few behaviours sends its behaviour mask in the low bits of
+// the first changed behaviour's first value: a change in one costs no more
+// than in an object of one behaviour, and each lands in its own behaviour.
+TEST_F(NetworkTest, AFewBehavioursFoldTheirMaskIntoTheFirstForm) {
+  const std::vector<Wide*> wides = SpawnWides<Wide>(h, 0x31E0, 2);
+  ASSERT_EQ(wides.size(), 2u);
+  constexpr int64_t kHeader = 1;
+  struct Change {
+    size_t behaviour;
+    size_t member;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+    int64_t bytes;
+  };
+  const Case cases[] = {
+      {"the second alone", {{1, 5}}, kHeader + 1 + 1},
+      {"the first alone", {{0, 5}}, kHeader + 1 + 1},
+      {"both, the second's late member in two bytes", {{0, 3}, {1, 39}}, kHeader + 1 + 1 + 2 + 1},
+      {"two of the second", {{1, 0}, {1, 1}}, kHeader + 1 + 2},
+  };
   int32_t value = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto before = h.serverTransport().stats();
+    ++value;
     h.OnServer([&] {
-      ++value;
-      for (int m : c.members) wide->values[static_cast<size_t>(m)] = value;
+      for (const Change& ch : c.changes) wides[ch.behaviour]->values[ch.member] = value;
     });
     h.Step();
     const auto after = h.serverTransport().stats();
-    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * c.bytes);
-    Wide* copy = h.OnClient(1, [&] {
-      NetworkIdentity* identity = h.clientNet(1).client().FindSpawned(wide->netId());
-      return identity ? identity->gameObject().GetComponent<Wide>() : nullptr;
-    });
-    ASSERT_NE(copy, nullptr);
-    for (size_t m = 0; m < 40; ++m) EXPECT_EQ(copy->values[m].Get(), wide->values[m].Get()) << m;
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * (c.bytes + IdBytes(c, cases)));
+    ExpectClientWidesMatch<Wide>(h, wides);
   }
+}
+
+// The same members, the last two and the middle one first in the masks.
+class WideOrdered : public Wide {
+ public:
+  static constexpr uint32_t ASSET = 0x31DF;
+
+ private:
+  const SyncMaskOrder* syncMaskOrder() const override {
+    static const SyncMaskOrder order({39, 38, 20}, syncMemberCount());
+    return &order;
+  }
+};
+
+// Members named first in a behaviour's mask order take the low places of
+// its masks: their changes take the short forms, and every value still
+// lands on its own member.
+TEST_F(NetworkTest, AMaskOrderPutsTheUsualMembersFirst) {
+  const std::vector<Wide*> wides = SpawnWides<WideOrdered>(h, WideOrdered::ASSET);
+  ASSERT_EQ(wides.size(), 1u);
+  constexpr int64_t kHeader = 1;
+  const MemberChange cases[] = {
+      {"the first named", {39}, kHeader + 1 + 1},
+      {"the first two named, out of member order", {38, 39}, kHeader + 1 + 2},
+      {"all three named", {20, 38, 39}, kHeader + 1 + 3},
+      {"a named one and the first unnamed", {0, 20}, kHeader + 1 + 2},
+      {"the last unnamed", {37}, kHeader + 2 + 1},
+      {"a named one and the last unnamed", {37, 39}, kHeader + 3 + 2},
+  };
+  ExpectMemberChanges<WideOrdered>(h, wides, cases);
+  EXPECT_THROW(SyncMaskOrder({3, 3}, 4), std::invalid_argument);
+  EXPECT_THROW(SyncMaskOrder({4}, 4), std::invalid_argument);
+  EXPECT_THROW(SyncMaskOrder({-1}, 4), std::invalid_argument);
 }
 
 // An object whose copies log each value they take, one log per runtime, so
@@ -1098,7 +1214,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   for (size_t junk : {0, 1, 13, 14, 15, 16, 200}) {
     SCOPED_TRACE(junk);
     NetworkWriter state;
-    WriteMessageId(state, MessageIdOf(protocol::STATE));
+    WriteMessageId(state, MessageIdOf(protocol::FIRST_STATE));
     entry(state, 6, [&](NetworkWriter& b) {  // object 6 is not shown
       for (size_t i = 0; i < junk; ++i) b.WriteByte(0x80);
     });
@@ -1171,7 +1287,7 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NetworkWriter state;
-    WriteMessageId(state, MessageIdOf(protocol::STATE));
+    WriteMessageId(state, MessageIdOf(protocol::FIRST_STATE));
     if (c.after) {
       entry(state, 7, mana(++otherMana));
       c.after(state);
@@ -1183,6 +1299,51 @@ TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
     EXPECT_EQ(copy->units.size(), 1u);
     EXPECT_TRUE(copy->events.empty());
   }
+
+  // A state message's first step is from the first object of the message
+  // before it (a first state message's from 0); one with no first state
+  // before it, or after one whose first entry did not read, is refused.
+  auto states = [&](std::string_view kind, const std::vector<std::pair<int64_t, int32_t>>& entries) {
+    NetworkWriter w;
+    WriteMessageId(w, MessageIdOf(kind));
+    for (const auto& [by, value] : entries) entry(w, by, mana(value));
+    send(w);
+  };
+  states(protocol::FIRST_STATE, {{7, 50}});
+  states(protocol::STATE, {{0, 51}, {-2, 11}});  // objects 7 and 5
+  EXPECT_EQ(other->mana.Get(), 51);
+  EXPECT_EQ(copy->mana.Get(), 11);
+  states(protocol::STATE, {{-2, 12}});  // from 7: object 5
+  states(protocol::STATE, {{2, 52}});   // from 5: object 7
+  EXPECT_EQ(other->mana.Get(), 52);
+  EXPECT_EQ(copy->mana.Get(), 12);
+  EXPECT_EQ(net.client().connection()->malformedCount(), malformed);
+  NetworkWriter headless;
+  WriteMessageId(headless, MessageIdOf(protocol::FIRST_STATE));
+  headless.WriteByte(0x80);  // a head with no end
+  send(headless);
+  states(protocol::STATE, {{0, 53}});
+  EXPECT_EQ(net.client().connection()->malformedCount(), malformed + 2);
+  EXPECT_EQ(other->mana.Get(), 52);
+  states(protocol::FIRST_STATE, {{7, 54}});
+  EXPECT_EQ(other->mana.Get(), 54);
+  // An inline state: no id, its first byte its first head above the short
+  // ids; the entries after it as in any state message.
+  NetworkWriter firstEntry;
+  entry(firstEntry, 0, mana(55));  // from 7: object 7
+  std::vector<uint8_t> inlined(firstEntry.span().begin(), firstEntry.span().end());
+  ASSERT_LT(inlined[0], 0x80);
+  inlined[0] = static_cast<uint8_t>(inlined[0] + SHORT_MESSAGE_IDS);
+  NetworkWriter inlineState;
+  inlineState.WriteRaw(inlined);
+  entry(inlineState, -2, mana(13));  // object 5
+  send(inlineState);
+  EXPECT_EQ(other->mana.Get(), 55);
+  EXPECT_EQ(copy->mana.Get(), 13);
+  EXPECT_EQ(net.client().connection()->malformedCount(), malformed + 2);
+  EXPECT_EQ(copy->events, (std::vector<std::string>{"mana 10>11", "mana 11>12", "mana 12>13"}));
+  copy->events.clear();
+  malformed += 2;
 
   // A remote call's head names a slot of the object's one behaviour: one
   // the behaviour lacks, a command's, or a head cut short are refused and
@@ -1252,8 +1413,13 @@ TEST(MessageIdTest, EachIdTravelsInItsFormAndReadsBack) {
       {MessageIdOf(protocol::PONG), {4}},
       {MessageIdOf(protocol::COMMAND), {5}},
       {MessageIdOf(protocol::PING), {6}},
-      {0x1234, {0x34, 0x12}},
-      {0x0008, {0x08, 0x00}},
+      {MessageIdOf(protocol::FIRST_STATE), {7}},
+      {0x1289, {0x89, 0x12}},
+      {0x00FE, {0xFE, 0x00}},
+      {0x1234, {LONG_MESSAGE_ID, 0x34, 0x12}},
+      {0x0088, {LONG_MESSAGE_ID, 0x88, 0x00}},
+      {0x0009, {LONG_MESSAGE_ID, 0x09, 0x00}},
+      {0x0008, {LONG_MESSAGE_ID, 0x08, 0x00}},
       {0xFFFE, {0xFE, 0xFF}},
       {0x1200, {LONG_MESSAGE_ID, 0x00, 0x12}},
       {0x0007, {LONG_MESSAGE_ID, 0x07, 0x00}},
@@ -1269,8 +1435,16 @@ TEST(MessageIdTest, EachIdTravelsInItsFormAndReadsBack) {
     EXPECT_EQ(ReadMessageId(r), c.id);
     EXPECT_TRUE(r.ok() && r.AtEnd());
   }
+  // A first byte from SHORT_MESSAGE_IDS to LAST_INLINE_STATE starts an
+  // inline state (it is that state's first head): the id reads from it alone.
+  for (uint8_t first : {SHORT_MESSAGE_IDS, uint8_t{0x34}, LAST_INLINE_STATE}) {
+    const std::vector<uint8_t> bytes{first, 0x12};
+    NetworkReader r(bytes);
+    EXPECT_EQ(ReadMessageId(r), MessageIdOf(protocol::INLINE_STATE)) << int{first};
+    EXPECT_EQ(r.remaining(), 1u);
+  }
   for (const std::vector<uint8_t>& bad : std::vector<std::vector<uint8_t>>{
-           {}, {SHORT_MESSAGE_IDS - 1}, {0x34}, {LONG_MESSAGE_ID}, {LONG_MESSAGE_ID, 0x12}}) {
+           {}, {SHORT_MESSAGE_IDS - 1}, {0x89}, {LONG_MESSAGE_ID}, {LONG_MESSAGE_ID, 0x12}}) {
     NetworkReader r(bad);
     ReadMessageId(r);
     EXPECT_FALSE(r.ok()) << bad.size();
@@ -1299,6 +1473,87 @@ TEST(RemoteCallHeadTest, SlotAndBehaviourShareOneVaruint) {
   // A slot past any behaviour's calls stays past them, never wraps.
   EXPECT_EQ(protocol::UnpackRemoteCall(UINT64_MAX, 2).slot, size_t{UINT64_MAX >> 1});
 }
+
+// A call's arguments: whole numbers as varints, floats by their reversed
+// mantissa, lists element by element. Each value arrives as it left, bit
+// for bit, in the bytes given; one that does not read runs nothing.
+TEST(RemoteCallArgumentTest, CompactFormsCarryEveryValueExactly) {
+  auto bytesOf = [](auto value) {
+    NetworkWriter w;
+    detail::WriteCallArgument(w, value);
+    NetworkReader r(w.span());
+    const auto back = detail::ReadCallArgument<decltype(value)>(r);
+    EXPECT_TRUE(r.ok() && r.AtEnd());
+    EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0);
+    return w.size();
+  };
+  auto bits = [](uint32_t b) { return std::bit_cast<float>(b); };
+  const std::pair<float, size_t> floats[] = {
+      {0.0f, 1},  {1.0f, 1},  {0.5f, 1},  {-0.0f, 2},  {2.0f, 2},  {0.75f, 2},   {25.0f, 2}, {120.0f, 2},
+      {-1.0f, 2}, {0.45f, 5}, {bits(1), 5}, {bits(0x7FFFFFu), 5}, {std::numeric_limits<float>::max(), 5},
+      {std::numeric_limits<float>::infinity(), 2}, {-std::numeric_limits<float>::infinity(), 2},
+      {bits(0x7FC00001u), 5}, {bits(0xFFFFFFFFu), 5},
+  };
+  for (const auto& [value, size] : floats) {
+    SCOPED_TRACE(std::bit_cast<uint32_t>(value));
+    EXPECT_EQ(bytesOf(value), size);
+  }
+  EXPECT_EQ(bytesOf(int32_t{0}), 1u);
+  EXPECT_EQ(bytesOf(int32_t{-64}), 1u);
+  EXPECT_EQ(bytesOf(int32_t{80}), 2u);
+  EXPECT_EQ(bytesOf(std::numeric_limits<int32_t>::min()), 5u);
+  EXPECT_EQ(bytesOf(std::numeric_limits<int32_t>::max()), 5u);
+  EXPECT_EQ(bytesOf(std::numeric_limits<int16_t>::min()), 3u);
+  EXPECT_EQ(bytesOf(std::numeric_limits<uint64_t>::max()), 10u);
+  EXPECT_EQ(bytesOf(uint8_t{0xFF}), 1u);
+  EXPECT_EQ(bytesOf(true), 1u);
+
+  // Through a call's reader: the handler sees the values; a value past its
+  // type, a float of more than 32 bits, a list longer than its bytes, a cut
+  // or a byte left over is refused before the handler runs.
+  std::vector<std::string> ran;
+  auto handler = [&ran](NetworkConnection&, int16_t n, float f, const std::vector<float>& list) {
+    std::string line = std::to_string(n) + " " + std::to_string(f);
+    for (float x : list) line += " " + std::to_string(x);
+    ran.push_back(line);
+  };
+  using Handler = decltype(handler);
+  detail::RemoteCallClosure closure;
+  new (closure.bytes) Handler(handler);
+  NamedCalls owner({});
+  NetworkConnection sender(1, "test", nullptr, false);
+  auto call = [&](const std::vector<uint8_t>& bytes) {
+    NetworkReader r(bytes);
+    return detail::InvokeOwn<Handler, int16_t, float, std::vector<float>>(&closure, owner, 0, r, sender);
+  };
+  NetworkWriter good;
+  detail::WriteCallArgument(good, int16_t{-300});
+  detail::WriteCallArgument(good, 0.75f);
+  detail::WriteCallArgument(good, std::vector<float>{0.0f, 1.0f, 0.45f});
+  std::vector<uint8_t> bytes(good.span().begin(), good.span().end());
+  EXPECT_EQ(bytes.size(), 2u + 2 + (1 + 1 + 1 + 5));
+  EXPECT_TRUE(call(bytes));
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0], "-300 0.750000 0.000000 1.000000 0.450000");
+  struct Bad {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Bad bad[] = {
+      {"a whole number past its type", {0x80, 0x80, 0x04, 0x00, 0x00}},
+      {"a float of more than 32 bits", {0x00, 0x80, 0x80, 0x80, 0x80, 0x10, 0x00}},
+      {"a list longer than its bytes", {0x00, 0x00, 0x05, 0x00, 0x00}},
+      {"a list count with no end", {0x00, 0x00, 0x80}},
+      {"cut short", {0x00}},
+      {"a byte left over", {0x00, 0x00, 0x00, 0x00}},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    EXPECT_FALSE(call(b.bytes));
+  }
+  EXPECT_EQ(ran.size(), 1u);
+}
+
 
 TEST(RemoteCallNamesTest, CallsOfOneBehaviourClashOnlyByTheirWireIds) {
   struct Case {

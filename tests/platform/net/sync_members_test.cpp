@@ -236,6 +236,87 @@ TEST(SyncMembersTest, WholeNumbersTravelInTheirShortForm) {
   EXPECT_EQ(unsignedVar.Get(), 7);
 }
 
+// A member that travels as steps: each change carries its distance from
+// what the client holds, a spawn's full state the value, a change that went
+// to nobody moves the base all the same; a step past the type is refused
+// with nothing applied.
+TEST(SyncMembersTest, AWholeNumberTravelsAsItsStepFromTheClientsValue) {
+  FakeOwner from, to;
+  from.travels = true;
+  SyncVar<int32_t> sent{&from, 80}, got{&to};
+  sent.TravelAsSteps();
+  got.TravelAsSteps();
+  NetworkWriter full;
+  sent.WriteFull(full);
+  NetworkReader fullReader(full.span());
+  ASSERT_TRUE(got.StageFull(fullReader));
+  got.ApplyStaged(true);
+  struct Case {
+    int32_t value;
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {50, 1}, {0, 1}, {5000, 2}, {4999, 1}, {INT32_MAX, 5}, {INT32_MIN, 5}, {INT32_MAX, 5}, {-1, 5}, {80, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    sent = c.value;
+    NetworkWriter w;
+    sent.WriteDelta(w);
+    EXPECT_EQ(w.size(), c.bytes);
+    ASSERT_TRUE(Mirror(from, to));
+    EXPECT_EQ(got.Get(), c.value);
+  }
+  // Changed while the changes went to nobody (no client ready): the next
+  // step is from the value a newcomer's full state carries.
+  sent = 1000;
+  from.dirty = 0;
+  sent.ClearChanges();
+  FakeOwner later;
+  SyncVar<int32_t> newcomer{&later};
+  newcomer.TravelAsSteps();
+  NetworkWriter again;
+  sent.WriteFull(again);
+  NetworkReader againReader(again.span());
+  ASSERT_TRUE(newcomer.StageFull(againReader));
+  newcomer.ApplyStaged(true);
+  sent = 990;
+  NetworkWriter step;
+  sent.WriteDelta(step);
+  EXPECT_EQ(step.data(), std::vector<uint8_t>{19});  // -10
+  NetworkReader stepReader(step.span());
+  ASSERT_TRUE(newcomer.StageDelta(stepReader));
+  newcomer.ApplyStaged(false);
+  EXPECT_EQ(newcomer.Get(), 990);
+
+  // From INT32_MAX, a step of one up is past the type; so is an unsigned
+  // value's step below 0 or past its top, and a step longer than 34 bits.
+  FakeOwner small;
+  SyncVar<uint32_t> unsignedVar{&small, 0};
+  unsignedVar.TravelAsSteps();
+  SyncVar<int32_t> top{&small, INT32_MAX};
+  top.TravelAsSteps();
+  const std::pair<SyncMember*, uint64_t> bad[] = {
+      {&top, ZigZagEncode(1)}, {&unsignedVar, ZigZagEncode(-1)}, {&unsignedVar, ZigZagEncode(int64_t{1} << 32)},
+      {&top, uint64_t{1} << 34}};
+  for (const auto& [member, wire] : bad) {
+    NetworkWriter w;
+    w.WriteVarUInt(wire);
+    NetworkReader r(w.span());
+    EXPECT_FALSE(member->StageDelta(r)) << wire;
+    member->ApplyStaged(false);
+  }
+  EXPECT_EQ(top.Get(), INT32_MAX);
+  EXPECT_EQ(unsignedVar.Get(), 0u);
+  // A step to the other end of its range is not past it.
+  NetworkWriter w;
+  w.WriteVarUInt(ZigZagEncode(UINT32_MAX));
+  NetworkReader r(w.span());
+  ASSERT_TRUE(unsignedVar.StageDelta(r));
+  unsignedVar.ApplyStaged(false);
+  EXPECT_EQ(unsignedVar.Get(), UINT32_MAX);
+}
+
 TEST(SyncMembersTest, ClientSideWritesStayLocal) {
   Side client;
   client.mana = 1;
