@@ -71,35 +71,68 @@ bool IsCosmeticEnemyRpc(EnemyRpc call) {
   }
 }
 
+// Each received value lands in the client's copy; four of them run a body.
+// The bodies capture nothing, so the hooks are the class's: every enemy
+// shares them.
+template <class T, class Body>
+auto EnemySync::CopyHook(Body) {
+  return net::ClassHook<EnemySync>([](EnemySync& self, const T& was, const T& now) {
+    if (self.ClientCopy()) Body{}(*self.enemy_, was, now);
+  });
+}
+
 EnemySync::EnemySync() :
-    // The 25 synchronised variables and the 8 typed calls (the other kinds'
-    // calls are the class's).
-    NetworkBehaviour(25, 8),
-    isPoisonedHacked(this),
-    poisonDamageInterval(this),
-    cactivistDamageInterval(this),
-    increasedDamageTakenPercentage(this),
-    currentStunStack(this),
-    currentPoisonDamage(this),
-    currentCactivistDamage(this),
-    isInfected(this),
-    isPoisoned(this),
-    isCactivisted(this),
-    isCactivistedHacked(this),
-    isInfectedHacked(this),
-    IsAlive(this),
-    health(this),
-    isEnemyActive(this),
-    enemyID(this),
+    // The 8 typed calls' handlers (the other kinds' calls and the hooks are
+    // the class's).
+    NetworkBehaviour(8),
+    isPoisonedHacked(this, {}, CopyHook<bool>([](Enemy& e, bool, bool v) { e.isPoisonedHacked = v; })),
+    poisonDamageInterval(this, {}, CopyHook<float>([](Enemy& e, float, float v) { e.poisonDamageInterval = v; })),
+    cactivistDamageInterval(this, {}, CopyHook<float>(
+        [](Enemy& e, float, float v) { e.cactivistDamageInterval = v; })),
+    increasedDamageTakenPercentage(this, {}, CopyHook<float>(
+        [](Enemy& e, float, float v) { e.increasedDamageTakenPercentage = v; })),
+    currentStunStack(this, {}, CopyHook<int16_t>([](Enemy& e, int16_t, int16_t v) { e.currentStunStack = v; })),
+    currentPoisonDamage(this, {}, CopyHook<int16_t>([](Enemy& e, int16_t, int16_t v) { e.currentPoisonDamage = v; })),
+    currentCactivistDamage(this, {}, CopyHook<int16_t>(
+        [](Enemy& e, int16_t, int16_t v) { e.currentCactivistDamage = v; })),
+    isInfected(this, {}, CopyHook<bool>([](Enemy& e, bool was, bool v) {
+        e.isInfected = v;
+        e.OnEnemyInfectedClient(was, v);
+      })),
+    isPoisoned(this, {}, CopyHook<bool>([](Enemy& e, bool was, bool v) {
+        e.isPoisoned = v;
+        if (v && !was) e.poisonDamageTimer = 0;
+        e.OnEnemyPoisonedClient(was, v);
+      })),
+    isCactivisted(this, {}, CopyHook<bool>([](Enemy& e, bool was, bool v) {
+        e.isCactivisted = v;
+        if (v && !was) e.cactivistDamageTimer = e.cactivistDamageInterval;
+      })),
+    isCactivistedHacked(this, {}, CopyHook<bool>([](Enemy& e, bool, bool v) { e.isCactivistedHacked = v; })),
+    isInfectedHacked(this, {}, CopyHook<bool>([](Enemy& e, bool, bool v) { e.isInfectedHacked = v; })),
+    IsAlive(this, {}, CopyHook<bool>([](Enemy& e, bool, bool v) { e.IsAlive = v; })),
+    health(this, {}, CopyHook<int32_t>([](Enemy& e, int32_t was, int32_t v) {
+        e.health = v;
+        e.HandleEnemyHealthChanged(was, v);
+      })),
+    isEnemyActive(this, {}, CopyHook<bool>([](Enemy& e, bool, bool v) { e.isEnemyActive = v; })),
+    enemyID(this, {}, CopyHook<int16_t>([](Enemy& e, int16_t, int16_t v) { e.enemyID = v; })),
     positionSync(this),
-    isNextPoisonAttackCritical(this),
-    isNextCactivistAttackCritical(this),
-    isNextPoisonAttackPartialHacked(this),
-    isNextCactivistAttackPartialHacked(this),
-    isNextNukeDukeBombPartialHacked(this),
-    tweenTimeScale(this, 1.0f),
-    pathPosition(this, 0.0f),
-    pathRate(this, 0.0f),
+    isNextPoisonAttackCritical(this, {}, CopyHook<bool>(
+        [](Enemy& e, bool, bool v) { e.isNextPoisonAttackCritical = v; })),
+    isNextCactivistAttackCritical(this, {}, CopyHook<bool>(
+        [](Enemy& e, bool, bool v) { e.isNextCactivistAttackCritical = v; })),
+    isNextPoisonAttackPartialHacked(this, {}, CopyHook<bool>(
+        [](Enemy& e, bool, bool v) { e.isNextPoisonAttackPartialHacked = v; })),
+    isNextCactivistAttackPartialHacked(this, {}, CopyHook<bool>(
+        [](Enemy& e, bool, bool v) { e.isNextCactivistAttackPartialHacked = v; })),
+    isNextNukeDukeBombPartialHacked(this, {}, CopyHook<bool>(
+        [](Enemy& e, bool, bool v) { e.isNextNukeDukeBombPartialHacked = v; })),
+    tweenTimeScale(this, 1.0f, CopyHook<float>([](Enemy& e, float was, float v) { e.TimeScaleChanged(was, v); })),
+    pathPosition(this, 0.0f, CopyHook<float>(
+        [](Enemy& e, float, float v) { e.ServerPathRecord(v, e.serverPathRate); })),
+    pathRate(this, 0.0f, CopyHook<float>(
+        [](Enemy& e, float, float v) { e.ServerPathRecord(e.serverPathPosition, v); })),
     RpcSetEnemyValuesOnClient(this, "RpcSetEnemyValuesOnClient",
                               [this](bool isPlayer0, float start, float speed, bool isCoop, int32_t maxHealth,
                                      bool isTrojan, bool isPuppeteer) {
@@ -179,59 +212,10 @@ EnemySync::EnemySync() :
         },
         Options(call)));
   }
-  // The room taken at the start is the room used.
   assert(syncMemberCount() == 25);
   // A hit takes a few points off a health of hundreds or thousands: the
   // step is shorter than the value (only the server writes it).
   health.TravelAsSteps();
-  // Each received value lands in the client's copy; four of them run a body.
-  // The bodies capture nothing, so each hook holds only `this`.
-  const auto copy = [this](auto& var, auto body) {
-    using T = std::decay_t<decltype(var.Get())>;
-    using Body = decltype(body);
-    var.SetHook([this](const T& was, const T& now) {
-      if (ClientCopy()) Body{}(*enemy_, was, now);
-    });
-  };
-  copy(isPoisonedHacked, [](Enemy& e, bool, bool v) { e.isPoisonedHacked = v; });
-  copy(poisonDamageInterval, [](Enemy& e, float, float v) { e.poisonDamageInterval = v; });
-  copy(cactivistDamageInterval, [](Enemy& e, float, float v) { e.cactivistDamageInterval = v; });
-  copy(increasedDamageTakenPercentage, [](Enemy& e, float, float v) { e.increasedDamageTakenPercentage = v; });
-  copy(currentStunStack, [](Enemy& e, int16_t, int16_t v) { e.currentStunStack = v; });
-  copy(currentPoisonDamage, [](Enemy& e, int16_t, int16_t v) { e.currentPoisonDamage = v; });
-  copy(currentCactivistDamage, [](Enemy& e, int16_t, int16_t v) { e.currentCactivistDamage = v; });
-  copy(isInfected, [](Enemy& e, bool was, bool v) {
-    e.isInfected = v;
-    e.OnEnemyInfectedClient(was, v);
-  });
-  copy(isPoisoned, [](Enemy& e, bool was, bool v) {
-    e.isPoisoned = v;
-    if (v && !was) e.poisonDamageTimer = 0;
-    e.OnEnemyPoisonedClient(was, v);
-  });
-  copy(isCactivisted, [](Enemy& e, bool was, bool v) {
-    e.isCactivisted = v;
-    if (v && !was) e.cactivistDamageTimer = e.cactivistDamageInterval;
-  });
-  copy(isCactivistedHacked, [](Enemy& e, bool, bool v) { e.isCactivistedHacked = v; });
-  copy(isInfectedHacked, [](Enemy& e, bool, bool v) { e.isInfectedHacked = v; });
-  copy(IsAlive, [](Enemy& e, bool, bool v) { e.IsAlive = v; });
-  copy(health, [](Enemy& e, int32_t was, int32_t v) {
-    e.health = v;
-    e.HandleEnemyHealthChanged(was, v);
-  });
-  copy(isEnemyActive, [](Enemy& e, bool, bool v) { e.isEnemyActive = v; });
-  copy(enemyID, [](Enemy& e, int16_t, int16_t v) { e.enemyID = v; });
-  copy(isNextPoisonAttackCritical, [](Enemy& e, bool, bool v) { e.isNextPoisonAttackCritical = v; });
-  copy(isNextCactivistAttackCritical, [](Enemy& e, bool, bool v) { e.isNextCactivistAttackCritical = v; });
-  copy(isNextPoisonAttackPartialHacked, [](Enemy& e, bool, bool v) { e.isNextPoisonAttackPartialHacked = v; });
-  copy(isNextCactivistAttackPartialHacked,
-       [](Enemy& e, bool, bool v) { e.isNextCactivistAttackPartialHacked = v; });
-  copy(isNextNukeDukeBombPartialHacked, [](Enemy& e, bool, bool v) { e.isNextNukeDukeBombPartialHacked = v; });
-  copy(tweenTimeScale, [](Enemy& e, float was, float v) { e.TimeScaleChanged(was, v); });
-  // The pair is the server's as of its arrival, whichever half changed.
-  copy(pathPosition, [](Enemy& e, float, float v) { e.ServerPathRecord(v, e.serverPathRate); });
-  copy(pathRate, [](Enemy& e, float, float v) { e.ServerPathRecord(e.serverPathPosition, v); });
 }
 
 void EnemySync::Awake() { Resolve(); }

@@ -97,6 +97,9 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   void PullState();
   bool ClientCopy();
   Enemy* Resolve();
+  // The hook of a member whose value `Body` writes into the client's copy.
+  template <class T, class Body>
+  static auto CopyHook(Body);
 
   Enemy* enemy_ = nullptr;
   // Server: the time the pair was last written.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -63,10 +64,45 @@ SyncMaskOrder::SyncMaskOrder(std::initializer_list<int> first, size_t members) {
   }
 }
 
-int NetworkBehaviour::AddSyncMember(SyncMember* member) {
-  if (syncMembers_.size() >= 64) throw std::length_error("a NetworkBehaviour holds at most 64 synchronised members");
-  syncMembers_.push_back(member);
-  return static_cast<int>(syncMembers_.size() - 1);
+int NetworkBehaviour::AddSyncMember(SyncMember* member, SyncHookInvoke invoke, const void* closure) {
+  if (syncMemberCount() >= 64) throw std::length_error("a NetworkBehaviour holds at most 64 synchronised members");
+  detail::SyncSlot slot;
+  slot.offset = static_cast<ptrdiff_t>(reinterpret_cast<uintptr_t>(member) - reinterpret_cast<uintptr_t>(this));
+  HoldHook(slot, invoke, closure);
+  sync_ = detail::SlotTable<detail::SyncSlot>::Extend(sync_, slot);
+  return static_cast<int>(sync_->size() - 1);
+}
+
+void NetworkBehaviour::HoldHook(detail::SyncSlot& slot, SyncHookInvoke invoke, const void* closure) {
+  slot.hook = invoke;
+  if (invoke && closure) {
+    if (slot.closure < 0) {
+      if (closures_.size() >= INT8_MAX) throw std::length_error("a NetworkBehaviour holds at most 127 own handlers");
+      slot.closure = static_cast<int8_t>(closures_.size());
+      closures_.emplace_back();
+    }
+    std::memcpy(closures_[static_cast<size_t>(slot.closure)].bytes, closure, sizeof(void*));
+  } else {
+    slot.closure = -1;
+  }
+}
+
+void NetworkBehaviour::SetSyncHook(int index, SyncHookInvoke invoke, const void* closure) {
+  // A hook set after the member was made takes tables of its own: hooks
+  // given where members are made keep a class to one line of tables.
+  const size_t at = static_cast<size_t>(index);
+  detail::SyncSlot slot = (*sync_)[at];
+  HoldHook(slot, invoke, closure);
+  if (!(slot == (*sync_)[at])) sync_ = sync_->Replace(at, slot);
+}
+
+void NetworkBehaviour::RunSyncHook(int index, const void* was, const void* now) {
+  const detail::SyncSlot& slot = (*sync_)[static_cast<size_t>(index)];
+  if (!slot.hook) return;
+  if (slot.closure < 0) return slot.hook(nullptr, *this, was, now);
+  // A copy: the hook may destroy this object.
+  const detail::RemoteCallClosure closure = closures_[static_cast<size_t>(slot.closure)];
+  slot.hook(closure.bytes, *this, was, now);
 }
 
 void NetworkBehaviour::SetSyncDirty(int index) {
@@ -81,8 +117,8 @@ void NetworkBehaviour::SetSyncDirty(int index) {
 }
 
 void NetworkBehaviour::DeferSync(SyncMember& member, double seconds) {
-  if (member.syncIndex() < 0 || static_cast<size_t>(member.syncIndex()) >= syncMembers_.size() ||
-      syncMembers_[static_cast<size_t>(member.syncIndex())] != &member)
+  if (member.syncIndex() < 0 || static_cast<size_t>(member.syncIndex()) >= syncMemberCount() ||
+      syncMember(static_cast<size_t>(member.syncIndex())) != &member)
     throw std::invalid_argument("DeferSync: not a synchronised member of this behaviour");
   deferredMask_ |= uint64_t{1} << member.syncIndex();
   deferSeconds_ = seconds;
@@ -120,49 +156,13 @@ const RemoteCallName& SharedRemoteCallName(std::string_view name) {
 }  // namespace detail
 
 namespace detail {
-const RemoteCallTable* RemoteCallTable::Child(const RemoteCallSlot& slot) const {
-  for (const RemoteCallTable* t = firstChild_.load(std::memory_order_acquire); t; t = t->nextSibling_)
-    if ((*t)[size_] == slot) return t;
-  return nullptr;
-}
-
-const RemoteCallTable* RemoteCallTable::Extend(const RemoteCallTable* from, const RemoteCallSlot& slot) {
-  // Never destroyed: behaviours alive at exit may still read their slots.
-  static RemoteCallTable* const empty = new RemoteCallTable;
-  RemoteCallTable& parent = const_cast<RemoteCallTable&>(from ? *from : *empty);
-  // Every object after a class's first finds its tables made.
-  if (const RemoteCallTable* made = parent.Child(slot)) return made;
-  return Make(parent, slot);
-}
-
-const RemoteCallTable* RemoteCallTable::Make(RemoteCallTable& parent, const RemoteCallSlot& slot) {
-  static std::mutex* const making = new std::mutex;
-  std::lock_guard lock(*making);
-  if (const RemoteCallTable* made = parent.Child(slot)) return made;
-  const uint64_t bit = uint64_t{1} << (slot.id % 64);
-  if (parent.idBits_ & bit) {
-    for (size_t i = 0; i < parent.size_; ++i) {
-      // A behaviour's calls keep ids of their own; a clash is a programming error.
-      if (parent[i].id == slot.id)
-        throw std::logic_error("remote call '" + slot.shared->text + "' clashes with '" + std::string(parent[i].name()) +
-                               "'");
-    }
+void CheckNewSlot(const RemoteCallSlot* slots, size_t count, const RemoteCallSlot& slot) {
+  for (size_t i = 0; i < count; ++i) {
+    // A behaviour's calls keep ids of their own; a clash is a programming error.
+    if (slots[i].id == slot.id)
+      throw std::logic_error("remote call '" + slot.shared->text + "' clashes with '" + std::string(slots[i].name()) +
+                             "'");
   }
-  auto* made = new RemoteCallTable;
-  Chain* chain = parent.chain_;
-  if (!chain || chain->used != parent.size_ || chain->used == chain->room) {
-    // The parent's line goes on past it (or is full): a line of its own.
-    chain = new Chain(std::max<size_t>(32, 2 * (parent.size_ + 1)));
-    std::copy_n(parent.chain_ ? parent.chain_->slots.get() : nullptr, parent.size_, chain->slots.get());
-    chain->used = parent.size_;
-  }
-  chain->slots[chain->used++] = slot;
-  made->chain_ = chain;
-  made->size_ = parent.size_ + 1;
-  made->idBits_ = parent.idBits_ | bit;
-  made->nextSibling_ = parent.firstChild_.load(std::memory_order_relaxed);
-  parent.firstChild_.store(made, std::memory_order_release);
-  return made;
 }
 }  // namespace detail
 
@@ -245,7 +245,7 @@ NetworkIdentity* NetworkBehaviour::FindIdentity(uint32_t id) const {
 }
 
 void NetworkBehaviour::WriteFull(NetworkWriter& w) const {
-  for (const SyncMember* m : syncMembers_) m->WriteFull(w);
+  for (size_t i = 0, n = syncMemberCount(); i < n; ++i) syncMember(i)->WriteFull(w);
 }
 
 namespace {
@@ -300,20 +300,20 @@ void NetworkBehaviour::WriteDelta(NetworkWriter& w, int foldBits, uint64_t fold)
   }
   // Only the set bits: a behaviour has many members and few change at once.
   for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
-    syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->WriteDelta(w);
+    syncMember(static_cast<size_t>(std::countr_zero(bits)))->WriteDelta(w);
 }
 
 void NetworkBehaviour::ClearDirtyMembers() {
   // A member holds changes only after a write that travels, which set its bit.
   for (uint64_t bits = dirtyMask_ | heldMask_; bits != 0; bits &= bits - 1)
-    syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->ClearChanges();
+    syncMember(static_cast<size_t>(std::countr_zero(bits)))->ClearChanges();
   dirtyMask_ = 0;
   heldMask_ = 0;
 }
 
 bool NetworkBehaviour::StageFull(NetworkReader& r) {
-  for (SyncMember* m : syncMembers_)
-    if (!m->StageFull(r)) return false;
+  for (size_t i = 0, n = syncMemberCount(); i < n; ++i)
+    if (!syncMember(i)->StageFull(r)) return false;
   return r.ok();
 }
 
@@ -331,7 +331,7 @@ bool NetworkBehaviour::StageDelta(NetworkReader& r) {
 }
 
 bool NetworkBehaviour::StageDelta(NetworkReader& r, uint64_t head, size_t begin) {
-  const uint64_t members = syncMembers_.size();
+  const uint64_t members = syncMemberCount();
   uint64_t mask = 0;
   switch (head & 3) {
     case kMaskForm:
@@ -373,25 +373,25 @@ bool NetworkBehaviour::StageDelta(NetworkReader& r, uint64_t head, size_t begin)
   if (const SyncMaskOrder* order = syncMaskOrder()) mask = order->ToMembers(mask);
   if (stateTally) [[unlikely]] {
     stateTally(*this, -1, r.position() - begin);
-    for (size_t i = 0; i < syncMembers_.size(); ++i) {
+    for (size_t i = 0; i < members; ++i) {
       if (!(mask & (uint64_t{1} << i))) continue;
       const size_t at = r.position();
-      if (!syncMembers_[i]->StageDelta(r)) return false;
+      if (!syncMember(i)->StageDelta(r)) return false;
       stateTally(*this, static_cast<int>(i), r.position() - at);
     }
     return r.ok();
   }
-  for (size_t i = 0; i < syncMembers_.size(); ++i)
-    if ((mask & (uint64_t{1} << i)) && !syncMembers_[i]->StageDelta(r)) return false;
+  for (size_t i = 0; i < members; ++i)
+    if ((mask & (uint64_t{1} << i)) && !syncMember(i)->StageDelta(r)) return false;
   return r.ok();
 }
 
 void NetworkBehaviour::ApplyStaged(bool initial) {
-  for (SyncMember* m : syncMembers_) m->ApplyStaged(initial);
+  for (size_t i = 0, n = syncMemberCount(); i < n; ++i) syncMember(i)->ApplyStaged(initial);
 }
 
 void NetworkBehaviour::DiscardStaged() {
-  for (SyncMember* m : syncMembers_) m->DiscardStaged();
+  for (size_t i = 0, n = syncMemberCount(); i < n; ++i) syncMember(i)->DiscardStaged();
 }
 
 }  // namespace platform::net

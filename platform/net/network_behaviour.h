@@ -38,6 +38,7 @@
 #include "platform/engine/behaviour.h"
 #include "platform/net/call_arguments.h"
 #include "platform/net/network_identity.h"
+#include "platform/net/slot_table.h"
 #include "platform/net/sync_member.h"
 #include "platform/net/transport.h"
 
@@ -118,39 +119,26 @@ struct RemoteCallSlot {
   bool operator==(const RemoteCallSlot&) const = default;
 };
 
-// The slots an object has registered so far. Tables are made once for the
-// process and shared by every object that registered the same slots in the
-// same order; each extends the table of its first slots by one.
-class RemoteCallTable {
- public:
-  size_t size() const { return size_; }
-  const RemoteCallSlot& operator[](size_t slot) const { return chain_->slots[slot]; }
-  // The table of these slots and then `slot` (made on first use; never
-  // freed). Null `from` is the empty table. Throws std::logic_error when the
-  // slot's id clashes with one of these slots'.
-  static const RemoteCallTable* Extend(const RemoteCallTable* from, const RemoteCallSlot& slot);
+// Throws std::logic_error when `slot`'s id clashes with one of `slots`'
+// (a behaviour's calls keep ids of their own).
+void CheckNewSlot(const RemoteCallSlot* slots, size_t count, const RemoteCallSlot& slot);
+// The call slots an object has registered so far, shared with every object
+// that registered the same.
+using RemoteCallTable = SlotTable<RemoteCallSlot>;
 
- private:
-  // The slots of a line of tables, each the one before and one more: a table
-  // reads its first `size_`. Only slots past every table's size are written.
-  struct Chain {
-    explicit Chain(size_t room) : slots(new RemoteCallSlot[room]), room(room) {}
-    std::unique_ptr<RemoteCallSlot[]> slots;
-    size_t used = 0, room;
-  };
-  RemoteCallTable() = default;
-  static const RemoteCallTable* Make(RemoteCallTable& parent, const RemoteCallSlot& slot);
-  const RemoteCallTable* Child(const RemoteCallSlot& slot) const;
+// A synchronised member as every object of a class registers it: where it
+// lies in the object and the hook that runs when its value changes.
+struct SyncSlot {
+  // From the behaviour's start to the member's.
+  ptrdiff_t offset = 0;
+  SyncHookInvoke hook = nullptr;
+  // The position of the object's own hook among its handlers; -1 for a hook
+  // of the class (or none).
+  int8_t closure = -1;
 
-  Chain* chain_ = nullptr;
-  size_t size_ = 0;
-  // Bit (id % 64) of every slot's id: a new slot's clash check walks the
-  // slots only when its bit is already taken.
-  uint64_t idBits_ = 0;
-  // The tables made from this one; a table is linked in whole, once.
-  std::atomic<RemoteCallTable*> firstChild_{nullptr};
-  RemoteCallTable* nextSibling_ = nullptr;
+  bool operator==(const SyncSlot&) const = default;
 };
+inline void CheckNewSlot(const SyncSlot*, size_t, const SyncSlot&) {}
 
 template <class Call, class... Args>
 bool InvokeOwn(const RemoteCallClosure* closure, NetworkBehaviour&, intptr_t, NetworkReader& r,
@@ -213,10 +201,10 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   int RemoteCallSlotOf(std::string_view name) const;
 
   uint64_t syncDirtyMask() const { return dirtyMask_; }
-  size_t syncMemberCount() const { return syncMembers_.size(); }
+  size_t syncMemberCount() const { return sync_ ? sync_->size() : 0; }
 
   // SyncOwner.
-  int AddSyncMember(SyncMember* member) final;
+  int AddSyncMember(SyncMember* member, SyncHookInvoke invoke, const void* closure) final;
   void SetSyncDirty(int index) final;
   bool SyncWritesTravel() const final { return isServer(); }
   bool SyncHooksAtWrite() const final { return isServer() && isClient(); }
@@ -225,16 +213,15 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
     SetSyncDirty(index);
     return isClient();
   }
+  void SetSyncHook(int index, SyncHookInvoke invoke, const void* closure) final;
+  void RunSyncHook(int index, const void* was, const void* now) final;
 
  protected:
   NetworkBehaviour() = default;
-  // For a behaviour that knows how many synchronised members and typed calls
-  // (Command, Rpc, TargetRpc members) it registers: its lists take that room
-  // at once instead of growing.
-  NetworkBehaviour(size_t syncMembers, size_t typedCalls) {
-    syncMembers_.reserve(syncMembers);
-    closures_.reserve(typedCalls);
-  }
+  // For a behaviour that knows how many handlers of its own (typed Command,
+  // Rpc and TargetRpc members, and hooks set by SetHook) it registers: its
+  // list takes that room at once instead of growing.
+  explicit NetworkBehaviour(size_t ownHandlers) { closures_.reserve(ownHandlers); }
 
   // A server-to-clients call held by its slot alone, for a behaviour with
   // many calls of one shape (an Rpc member holds its owner and slot again).
@@ -322,14 +309,25 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   void ApplyStaged(bool initial);
   void DiscardStaged();
 
-  std::vector<SyncMember*> syncMembers_;
+  // Puts the hook into the slot (its own bytes among the object's handlers).
+  void HoldHook(detail::SyncSlot& slot, SyncHookInvoke invoke, const void* closure);
+  // Synchronised member `i` (< syncMemberCount()).
+  SyncMember* syncMember(size_t i) const {
+    const auto at = reinterpret_cast<uintptr_t>(this) + static_cast<uintptr_t>((*sync_)[i].offset);
+    return reinterpret_cast<SyncMember*>(at);
+  }
+
+  // The synchronised members registered and their hooks, shared with every
+  // object of the class.
+  const detail::SlotTable<detail::SyncSlot>* sync_ = nullptr;
   uint64_t dirtyMask_ = 0;
   // Members whose changes wait (DeferSync), and those of them now waiting.
   uint64_t deferredMask_ = 0, heldMask_ = 0;
   double deferSeconds_ = 0;
   // The slots registered, shared with every object of the class.
   const detail::RemoteCallTable* calls_ = nullptr;
-  // The handlers that are this object's own, in the order registered.
+  // The handlers that are this object's own (calls' and hooks'), in the
+  // order registered.
   std::vector<detail::RemoteCallClosure> closures_;
   NetworkIdentity* identity_ = nullptr;
   int componentIndex_ = -1;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <stdexcept>
 #include <type_traits>
 
 #include "platform/net/network_writer.h"
@@ -80,11 +81,26 @@ class SyncMaskOrder {
   std::array<uint8_t, 64> wireOf_{}, memberAt_{};
 };
 
+class SyncOwner;
+
+// Runs a member's hook with its old and new value (each a const T*): the
+// hook's own bytes are `closure`, null for a hook of the owner's class.
+using SyncHookInvoke = void (*)(const void* closure, SyncOwner& owner, const void* was, const void* now);
+
+// A member's hook as given where the member is made: how it runs and, for a
+// hook of the object's own, its bytes (one pointer's worth).
+struct SyncHookSpec {
+  SyncHookInvoke invoke = nullptr;
+  bool own = false;
+  alignas(void*) unsigned char bytes[sizeof(void*)] = {};
+};
+
 class SyncOwner {
  public:
   virtual ~SyncOwner() = default;
-  // Registers a member; returns its index (its bit in the dirty mask).
-  virtual int AddSyncMember(SyncMember* member) = 0;
+  // Registers a member and its hook (see SetSyncHook); returns its index
+  // (its bit in the dirty mask).
+  virtual int AddSyncMember(SyncMember* member, SyncHookInvoke invoke, const void* closure) = 0;
   virtual void SetSyncDirty(int index) = 0;
   // True where writes must reach clients: the server side of a spawned object.
   virtual bool SyncWritesTravel() const = 0;
@@ -99,6 +115,13 @@ class SyncOwner {
     if (SyncWritesTravel()) SetSyncDirty(index);
     return SyncHooksAtWrite();
   }
+  // Member `index`'s hook, held by the owner (the many objects of a class
+  // share what is the same in each): `closure` points at the hook's own
+  // bytes, one pointer's worth, or is null for a hook of the owner's class;
+  // a null `invoke` takes the hook away.
+  virtual void SetSyncHook(int index, SyncHookInvoke invoke, const void* closure) = 0;
+  // Runs member `index`'s hook, if it has one.
+  virtual void RunSyncHook(int index, const void* was, const void* now) = 0;
 };
 
 class SyncMember {
@@ -126,18 +149,45 @@ class SyncMember {
   virtual void Deferred() {}
 
  protected:
-  explicit SyncMember(SyncOwner* owner)
-      : owner_(owner), index_(static_cast<int8_t>(owner ? owner->AddSyncMember(this) : -1)) {}
-  void MarkDirty() {
-    if (owner_ && owner_->SyncWritesTravel()) owner_->SetSyncDirty(index_);
+  explicit SyncMember(SyncOwner* owner, const SyncHookSpec& hook = {})
+      : ownerOffset_(OffsetFrom(owner)),
+        index_(static_cast<int8_t>(owner ? owner->AddSyncMember(this, hook.invoke, hook.own ? hook.bytes : nullptr)
+                                         : -1)) {}
+  SyncOwner* owner() const {
+    if (ownerOffset_ == 0) return nullptr;
+    return reinterpret_cast<SyncOwner*>(reinterpret_cast<uintptr_t>(this) -
+                                        static_cast<uintptr_t>(static_cast<intptr_t>(ownerOffset_)));
   }
-  bool Travels() const { return owner_ && owner_->SyncWritesTravel(); }
-  bool HooksAtWrite() const { return owner_ && owner_->SyncHooksAtWrite(); }
+  void MarkDirty() {
+    SyncOwner* o = owner();
+    if (o && o->SyncWritesTravel()) o->SetSyncDirty(index_);
+  }
+  bool Travels() const {
+    SyncOwner* o = owner();
+    return o && o->SyncWritesTravel();
+  }
+  bool HooksAtWrite() const {
+    SyncOwner* o = owner();
+    return o && o->SyncHooksAtWrite();
+  }
   // After a write that changed the value: MarkDirty, then HooksAtWrite.
-  bool ValueWritten() { return owner_ && owner_->SyncValueWritten(index_); }
+  bool ValueWritten() {
+    SyncOwner* o = owner();
+    return o && o->SyncValueWritten(index_);
+  }
 
  private:
-  SyncOwner* owner_;
+  // A member lies inside its owner (or near it): its distance from it takes
+  // two bytes where a pointer takes eight. 0: no owner.
+  int16_t OffsetFrom(const SyncOwner* owner) const {
+    if (!owner) return 0;
+    const auto d = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(this) - reinterpret_cast<uintptr_t>(owner));
+    if (d == 0 || d < std::numeric_limits<int16_t>::min() || d > std::numeric_limits<int16_t>::max())
+      throw std::length_error("a synchronised member lies more than 32 kB from its owner");
+    return static_cast<int16_t>(d);
+  }
+
+  int16_t ownerOffset_;
   // At most 64 members (the dirty mask's bits); a byte, so a small value's
   // fields share the word it ends.
   int8_t index_;

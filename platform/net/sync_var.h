@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -35,13 +36,29 @@
 
 namespace platform::net {
 
+namespace detail {
+template <class Self, class F>
+struct ClassHookOf {};
+}  // namespace detail
+
+// Names a hook of the owner's class where a member is made (see
+// SyncVar::SetClassHook):
+//   SyncVar<int16_t> level{this, 0, ClassHook<Tower>([](Tower& self, int16_t was, int16_t now) { ... })};
+template <class Self, class F>
+constexpr detail::ClassHookOf<Self, F> ClassHook(F) {
+  static_assert(std::is_empty_v<F> && std::is_default_constructible_v<F>,
+                "a class's hook captures nothing: it is told the object");
+  return {};
+}
+
 template <class T>
 class SyncVar final : public SyncMember {
  public:
   explicit SyncVar(SyncOwner* owner, T initial = T{}) : SyncMember(owner), value_(std::move(initial)) {}
+  // With its hook: an object's own (see SetHook) or its class's (ClassHook).
   template <class F>
-  SyncVar(SyncOwner* owner, T initial, F hook) : SyncMember(owner), value_(std::move(initial)) {
-    SetHook(std::move(hook));
+  SyncVar(SyncOwner* owner, T initial, F hook) : SyncMember(owner, HookSpec(hook)), value_(std::move(initial)) {
+    if (!owner) throw std::logic_error("a SyncVar without an owner holds no hook");
   }
 
   const T& Get() const { return value_; }
@@ -58,25 +75,28 @@ class SyncVar final : public SyncMember {
     Set(value);
     return *this;
   }
-  // The hook is held in the value itself, not on the heap: a callable of at
-  // most one pointer's size that copies as bytes (a lambda capturing `this`
-  // or one pointer), void(const T& oldValue, const T& newValue).
+  // The hook is held by the owner, not on the heap: a callable of at most
+  // one pointer's size that copies as bytes (a lambda capturing `this` or
+  // one pointer), void(const T& oldValue, const T& newValue). Throws
+  // std::logic_error without an owner.
   template <class F>
   void SetHook(F hook) {
-    static_assert(sizeof(F) <= sizeof(hookClosure_) && alignof(F) <= alignof(void*) &&
-                      std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
-                  "a SyncVar hook captures at most one pointer");
-    ::new (static_cast<void*>(hookClosure_)) F(std::move(hook));
-    hookCall_ = [](const void* closure, const T& was, const T& now) {
-      (*std::launder(static_cast<const F*>(closure)))(was, now);
-    };
+    const SyncHookSpec spec = HookSpec(std::move(hook));
+    HookOwner().SetSyncHook(syncIndex(), spec.invoke, spec.bytes);
+  }
+  // A hook of the owner's class, held once for every object of it: it
+  // captures nothing and is told the object, void(Self&, const T& oldValue,
+  // const T& newValue).
+  template <class Self, class F>
+  void SetClassHook(F) {
+    HookOwner().SetSyncHook(syncIndex(), HookSpec(ClassHook<Self>(F{})).invoke, nullptr);
   }
 
   // Changes travel as steps from the value the clients hold; set on the
   // server and on its clients alike, before the object spawns.
   void TravelAsSteps() {
     static_assert(kSteps, "only whole numbers of 32 bits travel as steps");
-    steps_ = true;
+    flags_ |= kTravelsAsSteps;
   }
 
   void WriteFull(NetworkWriter& w) const override {
@@ -85,7 +105,7 @@ class SyncVar final : public SyncMember {
   }
   void WriteDelta(NetworkWriter& w) const override {
     if constexpr (kSteps) {
-      if (steps_) {
+      if (flags_ & kTravelsAsSteps) {
         w.WriteVarUInt(ZigZagEncode(int64_t{value_} - int64_t{held_}));
         return;
       }
@@ -99,20 +119,20 @@ class SyncVar final : public SyncMember {
   bool StageFull(NetworkReader& r) override { return Stage(r); }
   bool StageDelta(NetworkReader& r) override {
     if constexpr (kSteps) {
-      if (steps_) return StageStep(r);
+      if (flags_ & kTravelsAsSteps) return StageStep(r);
     }
     return Stage(r);
   }
   void ApplyStaged(bool initial) override {
-    if (!hasStaged_) return;
-    hasStaged_ = false;
+    if (!(flags_ & kStaged)) return;
+    flags_ &= static_cast<uint8_t>(~kStaged);
     bool changed = !(value_ == staged_);
     T old = std::exchange(value_, std::move(staged_));
     staged_ = T{};
     if (!initial && changed) RunHook(old);
   }
   void DiscardStaged() override {
-    hasStaged_ = false;
+    flags_ &= static_cast<uint8_t>(~kStaged);
     staged_ = T{};
   }
 
@@ -122,26 +142,57 @@ class SyncVar final : public SyncMember {
     if (ValueWritten()) RunHook(old);
   }
   void RunHook(const T& old) const {
-    if (hookCall_) hookCall_(hookClosure_, old, value_);
+    if (SyncOwner* o = owner()) o->RunSyncHook(syncIndex(), &old, &value_);
+  }
+  SyncOwner& HookOwner() const {
+    SyncOwner* o = owner();
+    if (!o) throw std::logic_error("a SyncVar without an owner holds no hook");
+    return *o;
+  }
+  template <class F>
+  static SyncHookSpec HookSpec(F hook) {
+    static_assert(sizeof(F) <= sizeof(void*) && alignof(F) <= alignof(void*) && std::is_trivially_copyable_v<F> &&
+                      std::is_trivially_destructible_v<F>,
+                  "a SyncVar hook captures at most one pointer");
+    SyncHookSpec spec;
+    spec.invoke = &InvokeOwnHook<F>;
+    spec.own = true;
+    ::new (static_cast<void*>(spec.bytes)) F(std::move(hook));
+    return spec;
+  }
+  template <class Self, class F>
+  static SyncHookSpec HookSpec(detail::ClassHookOf<Self, F>) {
+    static_assert(std::is_base_of_v<SyncOwner, Self>);
+    SyncHookSpec spec;
+    spec.invoke = &InvokeClassHook<Self, F>;
+    return spec;
+  }
+  template <class F>
+  static void InvokeOwnHook(const void* closure, SyncOwner&, const void* was, const void* now) {
+    (*std::launder(static_cast<const F*>(closure)))(*static_cast<const T*>(was), *static_cast<const T*>(now));
+  }
+  template <class Self, class F>
+  static void InvokeClassHook(const void*, SyncOwner& owner, const void* was, const void* now) {
+    F{}(static_cast<Self&>(owner), *static_cast<const T*>(was), *static_cast<const T*>(now));
   }
   bool Stage(NetworkReader& r) {
     T v = detail::ReadSyncValue<T>(r);
     if (!r.ok()) return false;
     staged_ = std::move(v);
-    hasStaged_ = true;
+    flags_ |= kStaged;
     return true;
   }
   bool StageStep(NetworkReader& r) {
     // A step between two values of 32 bits fits 33: its zigzag form 34.
     const int64_t step = ZigZagDecode(r.ReadVarUIntAtMost((uint64_t{1} << 34) - 1));
     if (!r.ok()) return false;
-    const int64_t v = int64_t{hasStaged_ ? staged_ : value_} + step;
+    const int64_t v = int64_t{(flags_ & kStaged) ? staged_ : value_} + step;
     if (v < int64_t{std::numeric_limits<T>::min()} || v > int64_t{std::numeric_limits<T>::max()}) {
       r.Fail("a step past the value's type");
       return false;
     }
     staged_ = static_cast<T>(v);
-    hasStaged_ = true;
+    flags_ |= kStaged;
     return true;
   }
 
@@ -150,16 +201,15 @@ class SyncVar final : public SyncMember {
   static constexpr bool kSteps = detail::kCompactInteger<T> && sizeof(T) == 4;
   struct NoValue {};
 
-  // First, so they share the word the member's index ends.
-  bool hasStaged_ = false;
-  bool steps_ = false;
+  enum : uint8_t { kStaged = 1, kTravelsAsSteps = 2 };
+  // First, so they share the word the member's index ends (a small value
+  // too).
+  uint8_t flags_ = 0;
   T value_;
   T staged_{};
   // Server: the value the clients hold (the last sent), where changes may
   // travel as steps.
   [[no_unique_address]] mutable std::conditional_t<kSteps, T, NoValue> held_{};
-  void (*hookCall_)(const void* closure, const T& was, const T& now) = nullptr;
-  alignas(void*) unsigned char hookClosure_[sizeof(void*)] = {};
 };
 
 }  // namespace platform::net

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <cstdio>
-#include <deque>
+#include <utility>
 #include <functional>
 #include <map>
 #include <memory>
@@ -284,9 +284,13 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
 class Wide : public NetworkBehaviour {
  public:
   static constexpr uint32_t ASSET = 0x31DE;
-  std::deque<SyncVar<int32_t>> values;
-  Wide() {
-    for (int i = 0; i < 40; ++i) values.emplace_back(this, 0);
+  // Members lie inside their behaviour: forty, each made in its place.
+  std::array<SyncVar<int32_t>, 40> values = Make(this, std::make_index_sequence<40>{});
+
+ private:
+  template <size_t... I>
+  static std::array<SyncVar<int32_t>, 40> Make(Wide* self, std::index_sequence<I...>) {
+    return {{((void)I, SyncVar<int32_t>(self, 0))...}};
   }
 };
 
@@ -799,6 +803,79 @@ TEST_F(NetworkTest, ObjectsOfOneClassShareCallsAndEachCallReachesItsOwnObject) {
   EXPECT_EQ(a->mana.Get(), 0);
   EXPECT_TRUE(a->events.empty());
   EXPECT_TRUE(b->events.empty());
+}
+
+// A behaviour with a hook of its class (held once for all its objects), a
+// hook of its own and a member without one.
+class Gauge : public NetworkBehaviour {
+ public:
+  static constexpr uint32_t ASSET = 0x6A06E;
+  std::vector<std::string> events;
+  SyncVar<int16_t> level{this, 0, ClassHook<Gauge>([](Gauge& self, int16_t was, int16_t now) {
+                            self.events.push_back("level " + std::to_string(was) + ">" + std::to_string(now));
+                          })};
+  SyncVar<float> fill{this, 0.0f, [this](float was, float now) {
+                        events.push_back("fill " + std::to_string(was) + ">" + std::to_string(now));
+                      }};
+  SyncVar<bool> lit{this};
+  SyncVar<int32_t> count{this};
+  Gauge() {
+    // Hooks set after the members were made.
+    lit.SetClassHook<Gauge>([](Gauge& self, bool, bool now) { self.events.push_back(now ? "lit" : "unlit"); });
+    count.SetHook([this](int32_t, int32_t now) { events.push_back("count " + std::to_string(now)); });
+  }
+};
+
+// Gauges share their members' slots and hooks: each hook runs for the
+// object whose value changed, with that object's values, and each value
+// lands on its own member.
+TEST_F(NetworkTest, ObjectsOfOneClassShareHooksAndEachHookRunsOnItsOwnObject) {
+  const auto make = [](engine::Runtime& runtime) {
+    GameObject* go = runtime.CreateGameObject("gauge");
+    go->AddComponent<NetworkIdentity>()->SetAssetId(Gauge::ASSET);
+    return go->AddComponent<Gauge>();
+  };
+  h.OnEveryClient([&](int, Network& net) {
+    net.client().RegisterSpawnHandler(Gauge::ASSET,
+                                      [&net, make](const SpawnInfo&) { return &make(net.runtime())->gameObject(); });
+  });
+  ASSERT_TRUE(h.ConnectAll());
+  const std::vector<Gauge*> gauges = h.OnServer([&] {
+    std::vector<Gauge*> made;
+    for (int i = 0; i < 3; ++i) {
+      made.push_back(make(h.server()));
+      EXPECT_TRUE(h.serverNet().server().Spawn(&made.back()->gameObject(), nullptr));
+    }
+    return made;
+  });
+  h.StepFor(0.2);
+  h.OnServer([&] {
+    gauges[0]->level = 3;
+    gauges[1]->level = -5;
+    gauges[1]->fill = 0.5f;
+    gauges[0]->lit = true;
+    gauges[2]->fill = 2.0f;
+    gauges[2]->count = 9;
+  });
+  h.Step();
+  const std::vector<std::string> expected[] = {
+      {"level 0>3", "lit"}, {"level 0>-5", "fill 0.000000>0.500000"}, {"fill 0.000000>2.000000", "count 9"}};
+  for (int c = 0; c < 2; ++c) {
+    for (size_t g = 0; g < gauges.size(); ++g) {
+      Gauge* copy = h.OnClient(c, [&] {
+        NetworkIdentity* identity = h.clientNet(c).client().FindSpawned(gauges[g]->netId());
+        return identity ? identity->gameObject().GetComponent<Gauge>() : nullptr;
+      });
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(copy->events, expected[g]) << c << " " << g;
+      EXPECT_EQ(copy->level.Get(), gauges[g]->level.Get());
+      EXPECT_EQ(copy->fill.Get(), gauges[g]->fill.Get());
+      EXPECT_EQ(copy->lit.Get(), gauges[g]->lit.Get());
+      EXPECT_EQ(copy->count.Get(), gauges[g]->count.Get());
+      EXPECT_EQ(copy->syncMemberCount(), 4u);
+    }
+  }
+  for (Gauge* g : gauges) EXPECT_TRUE(g->events.empty());
 }
 
 TEST_F(NetworkTest, ObjectReferencesResolveToEachSidesCopy) {

@@ -3,7 +3,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,13 +23,30 @@ struct FakeOwner : SyncOwner {
   uint64_t dirty = 0;
   bool travels = false;
   bool hooksAtWrite = false;
-  int AddSyncMember(SyncMember* m) override {
+  int AddSyncMember(SyncMember* m, SyncHookInvoke invoke, const void* closure) override {
     members.push_back(m);
+    SetSyncHook(static_cast<int>(members.size() - 1), invoke, closure);
     return static_cast<int>(members.size() - 1);
   }
   void SetSyncDirty(int i) override { dirty |= uint64_t{1} << i; }
   bool SyncWritesTravel() const override { return travels; }
   bool SyncHooksAtWrite() const override { return hooksAtWrite; }
+  struct Hook {
+    SyncHookInvoke invoke = nullptr;
+    alignas(void*) unsigned char bytes[sizeof(void*)] = {};
+    bool own = false;
+  };
+  std::vector<Hook> hooks = std::vector<Hook>(64);
+  void SetSyncHook(int i, SyncHookInvoke invoke, const void* closure) override {
+    Hook& h = hooks[static_cast<size_t>(i)];
+    h.invoke = invoke;
+    h.own = closure != nullptr;
+    if (closure) std::memcpy(h.bytes, closure, sizeof(h.bytes));
+  }
+  void RunSyncHook(int i, const void* was, const void* now) override {
+    const Hook& h = hooks[static_cast<size_t>(i)];
+    if (h.invoke) h.invoke(h.own ? h.bytes : nullptr, *this, was, now);
+  }
 };
 
 struct Slot {
@@ -62,6 +82,25 @@ bool Mirror(FakeOwner& from, FakeOwner& to) {
   }
   for (auto* m : to.members) m->ApplyStaged(false);
   return true;
+}
+
+// A member keeps its owner as a short distance: one too far is refused
+// when made, not left to reach the wrong object.
+TEST(SyncMembersTest, AMemberTooFarFromItsOwnerIsRefused) {
+  struct Near {
+    FakeOwner owner;
+    SyncVar<int32_t> value{&owner, 7};
+  };
+  struct Far {
+    FakeOwner owner;
+    char room[40000] = {};
+    SyncVar<int32_t> value{&owner, 7};
+  };
+  auto near = std::make_unique<Near>();
+  near->owner.travels = true;
+  near->value = 8;
+  EXPECT_EQ(near->owner.dirty, 1u);
+  EXPECT_THROW(std::make_unique<Far>(), std::length_error);
 }
 
 struct Side {
