@@ -64,9 +64,11 @@ SyncMaskOrder::SyncMaskOrder(std::initializer_list<int> first, size_t members) {
   }
 }
 
-int NetworkBehaviour::AddSyncMember(SyncMember* member, SyncHookInvoke invoke, const void* closure) {
+int NetworkBehaviour::AddSyncMember(SyncMember* member, const SyncMemberOps& ops, SyncHookInvoke invoke,
+                                    const void* closure) {
   if (syncMemberCount() >= 64) throw std::length_error("a NetworkBehaviour holds at most 64 synchronised members");
   detail::SyncSlot slot;
+  slot.ops = &ops;
   slot.offset = static_cast<ptrdiff_t>(reinterpret_cast<uintptr_t>(member) - reinterpret_cast<uintptr_t>(this));
   HoldHook(slot, invoke, closure);
   sync_ = detail::SlotTable<detail::SyncSlot>::Extend(sync_, slot);
@@ -118,11 +120,11 @@ void NetworkBehaviour::SetSyncDirty(int index) {
 
 void NetworkBehaviour::DeferSync(SyncMember& member, double seconds) {
   if (member.syncIndex() < 0 || static_cast<size_t>(member.syncIndex()) >= syncMemberCount() ||
-      syncMember(static_cast<size_t>(member.syncIndex())) != &member)
+      &syncMember(static_cast<size_t>(member.syncIndex())) != &member)
     throw std::invalid_argument("DeferSync: not a synchronised member of this behaviour");
   deferredMask_ |= uint64_t{1} << member.syncIndex();
   deferSeconds_ = seconds;
-  member.Deferred();
+  syncOps(static_cast<size_t>(member.syncIndex())).deferred(member);
 }
 
 namespace detail {
@@ -245,7 +247,7 @@ NetworkIdentity* NetworkBehaviour::FindIdentity(uint32_t id) const {
 }
 
 void NetworkBehaviour::WriteFull(NetworkWriter& w) const {
-  for (size_t i = 0, n = syncMemberCount(); i < n; ++i) syncMember(i)->WriteFull(w);
+  for (size_t i = 0, n = syncMemberCount(); i < n; ++i) syncOps(i).writeFull(syncMember(i), w);
 }
 
 namespace {
@@ -299,21 +301,25 @@ void NetworkBehaviour::WriteDelta(NetworkWriter& w, int foldBits, uint64_t fold)
     }
   }
   // Only the set bits: a behaviour has many members and few change at once.
-  for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
-    syncMember(static_cast<size_t>(std::countr_zero(bits)))->WriteDelta(w);
+  for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<size_t>(std::countr_zero(bits));
+    syncOps(i).writeDelta(syncMember(i), w);
+  }
 }
 
 void NetworkBehaviour::ClearDirtyMembers() {
   // A member holds changes only after a write that travels, which set its bit.
-  for (uint64_t bits = dirtyMask_ | heldMask_; bits != 0; bits &= bits - 1)
-    syncMember(static_cast<size_t>(std::countr_zero(bits)))->ClearChanges();
+  for (uint64_t bits = dirtyMask_ | heldMask_; bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<size_t>(std::countr_zero(bits));
+    syncOps(i).clearChanges(syncMember(i));
+  }
   dirtyMask_ = 0;
   heldMask_ = 0;
 }
 
 bool NetworkBehaviour::StageFull(NetworkReader& r) {
   for (size_t i = 0, n = syncMemberCount(); i < n; ++i)
-    if (!syncMember(i)->StageFull(r)) return false;
+    if (!syncOps(i).stageFull(syncMember(i), r)) return false;
   return r.ok();
 }
 
@@ -376,22 +382,22 @@ bool NetworkBehaviour::StageDelta(NetworkReader& r, uint64_t head, size_t begin)
     for (size_t i = 0; i < members; ++i) {
       if (!(mask & (uint64_t{1} << i))) continue;
       const size_t at = r.position();
-      if (!syncMember(i)->StageDelta(r)) return false;
+      if (!syncOps(i).stageDelta(syncMember(i), r)) return false;
       stateTally(*this, static_cast<int>(i), r.position() - at);
     }
     return r.ok();
   }
   for (size_t i = 0; i < members; ++i)
-    if ((mask & (uint64_t{1} << i)) && !syncMember(i)->StageDelta(r)) return false;
+    if ((mask & (uint64_t{1} << i)) && !syncOps(i).stageDelta(syncMember(i), r)) return false;
   return r.ok();
 }
 
 void NetworkBehaviour::ApplyStaged(bool initial) {
-  for (size_t i = 0, n = syncMemberCount(); i < n; ++i) syncMember(i)->ApplyStaged(initial);
+  for (size_t i = 0, n = syncMemberCount(); i < n; ++i) syncOps(i).applyStaged(syncMember(i), initial);
 }
 
 void NetworkBehaviour::DiscardStaged() {
-  for (size_t i = 0, n = syncMemberCount(); i < n; ++i) syncMember(i)->DiscardStaged();
+  for (size_t i = 0, n = syncMemberCount(); i < n; ++i) syncOps(i).discardStaged(syncMember(i));
 }
 
 }  // namespace platform::net

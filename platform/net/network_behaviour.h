@@ -129,6 +129,7 @@ using RemoteCallTable = SlotTable<RemoteCallSlot>;
 // A synchronised member as every object of a class registers it: where it
 // lies in the object and the hook that runs when its value changes.
 struct SyncSlot {
+  const SyncMemberOps* ops = nullptr;
   // From the behaviour's start to the member's.
   ptrdiff_t offset = 0;
   SyncHookInvoke hook = nullptr;
@@ -204,7 +205,7 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   size_t syncMemberCount() const { return sync_ ? sync_->size() : 0; }
 
   // SyncOwner.
-  int AddSyncMember(SyncMember* member, SyncHookInvoke invoke, const void* closure) final;
+  int AddSyncMember(SyncMember* member, const SyncMemberOps& ops, SyncHookInvoke invoke, const void* closure) final;
   void SetSyncDirty(int index) final;
   bool SyncWritesTravel() const final { return isServer(); }
   bool SyncHooksAtWrite() const final { return isServer() && isClient(); }
@@ -311,11 +312,12 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
 
   // Puts the hook into the slot (its own bytes among the object's handlers).
   void HoldHook(detail::SyncSlot& slot, SyncHookInvoke invoke, const void* closure);
-  // Synchronised member `i` (< syncMemberCount()).
-  SyncMember* syncMember(size_t i) const {
+  // Synchronised member `i` (< syncMemberCount()) and its kind's operations.
+  SyncMember& syncMember(size_t i) const {
     const auto at = reinterpret_cast<uintptr_t>(this) + static_cast<uintptr_t>((*sync_)[i].offset);
-    return reinterpret_cast<SyncMember*>(at);
+    return *reinterpret_cast<SyncMember*>(at);
   }
+  const SyncMemberOps& syncOps(size_t i) const { return *(*sync_)[i].ops; }
 
   // The synchronised members registered and their hooks, shared with every
   // object of the class.

@@ -84,20 +84,20 @@ class NetworkIdentity final : public engine::Behaviour {
   void ResetServerSide();
   void ResetClientSide();
 
-  uint32_t netId_ = 0;
   // When the server first showed it: objects spawned inside another's
   // OnStartServer are shown before it, and a late client sees that order too.
   uint64_t shownSeq_ = 0;
-  uint32_t assetId_ = 0;
   Network* network_ = nullptr;
   NetworkServer* server_ = nullptr;
   NetworkClient* client_ = nullptr;
   NetworkConnection* owner_ = nullptr;
+  // Held changes wait in the server's list under this number.
+  uint64_t heldSeq_ = 0;
+  uint32_t netId_ = 0;
+  uint32_t assetId_ = 0;
   bool isOwned_ = false;
   bool isLocalPlayer_ = false;
   bool dirtyQueued_ = false;
-  // Held changes wait in the server's list under this number.
-  uint64_t heldSeq_ = 0;
   // Host: the server despawned it for good; the host's client destroys it once
   // it has stopped showing it.
   bool destroyWhenHidden_ = false;

@@ -61,7 +61,7 @@ class SyncList final : public SyncMember {
   using const_iterator = typename std::deque<T>::const_iterator;
 
   explicit SyncList(SyncOwner* owner, Callback callback = nullptr)
-      : SyncMember(owner), callback_(std::move(callback)) {}
+      : SyncMember(owner, kSyncMemberOps<SyncList>), callback_(std::move(callback)) {}
 
   size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
@@ -100,13 +100,13 @@ class SyncList final : public SyncMember {
     Changed(SyncListOp::Clear, 0, T{}, T{});
   }
 
-  void WriteFull(NetworkWriter& w) const override {
+  void WriteFull(NetworkWriter& w) const {
     w.WriteVarUInt(items_.size());
     for (const T& item : items_) detail::WriteSyncValue(w, item);
   }
   // Each change: its operation in the low three bits of a varint whose
   // other bits hold the index (none for Add and Clear), then its item.
-  void WriteDelta(NetworkWriter& w) const override {
+  void WriteDelta(NetworkWriter& w) const {
     w.WriteVarUInt(changes_.size());
     bool reshaped = false;
     for (const Change& c : changes_) {
@@ -118,10 +118,10 @@ class SyncList final : public SyncMember {
         detail::WriteSyncValue(w, c.item);
     }
   }
-  void ClearChanges() override { changes_.clear(); }
-  void Deferred() override { mergeSets_ = true; }
+  void ClearChanges() { changes_.clear(); }
+  void Deferred() { mergeSets_ = true; }
 
-  bool StageFull(NetworkReader& r) override {
+  bool StageFull(NetworkReader& r) {
     uint64_t n = r.ReadVarUInt();
     if (!r.CheckCount(n, MAX_ARRAY_COUNT, detail::kSyncValueMinSize<T>)) return false;
     std::deque<T> items;
@@ -130,7 +130,7 @@ class SyncList final : public SyncMember {
     stagedFull_ = std::move(items);
     return true;
   }
-  bool StageDelta(NetworkReader& r) override {
+  bool StageDelta(NetworkReader& r) {
     uint64_t n = r.ReadVarUInt();
     if (!r.CheckCount(n, MAX_ARRAY_COUNT, 1)) return false;
     // Replays sizes so that every index is checked against the list as it
@@ -179,7 +179,7 @@ class SyncList final : public SyncMember {
     for (Change& c : changes) stagedChanges_.push_back(std::move(c));
     return true;
   }
-  void ApplyStaged(bool initial) override {
+  void ApplyStaged(bool initial) {
     if (stagedFull_) {
       items_ = std::move(*stagedFull_);
       stagedFull_.reset();
@@ -188,7 +188,7 @@ class SyncList final : public SyncMember {
     stagedChanges_.clear();
     for (Change& c : changes) Apply(c, !initial);
   }
-  void DiscardStaged() override {
+  void DiscardStaged() {
     stagedFull_.reset();
     stagedChanges_.clear();
   }

@@ -83,6 +83,27 @@ class SyncMaskOrder {
 
 class SyncOwner;
 
+// What a kind of member does with one (one table for each kind: a member
+// holds no pointer to it, its owner's table of members does). The
+// operations are the ones SyncVar and SyncList name alike:
+//   WriteFull, WriteDelta (the changes since the last ClearChanges),
+//   ClearChanges, StageFull and StageDelta (parse into the staging area;
+//   false, and the reader failed, when malformed), ApplyStaged (hooks run
+//   unless `initial`: the full state of a spawn, which OnStartClient sees
+//   instead), DiscardStaged and Deferred (the owner holds the member's
+//   changes back for a while, see NetworkBehaviour::DeferSync; a list then
+//   merges writes to one entry).
+struct SyncMemberOps {
+  void (*writeFull)(const SyncMember&, NetworkWriter&);
+  void (*writeDelta)(const SyncMember&, NetworkWriter&);
+  void (*clearChanges)(SyncMember&);
+  bool (*stageFull)(SyncMember&, NetworkReader&);
+  bool (*stageDelta)(SyncMember&, NetworkReader&);
+  void (*applyStaged)(SyncMember&, bool initial);
+  void (*discardStaged)(SyncMember&);
+  void (*deferred)(SyncMember&);
+};
+
 // Runs a member's hook with its old and new value (each a const T*): the
 // hook's own bytes are `closure`, null for a hook of the owner's class.
 using SyncHookInvoke = void (*)(const void* closure, SyncOwner& owner, const void* was, const void* now);
@@ -98,9 +119,10 @@ struct SyncHookSpec {
 class SyncOwner {
  public:
   virtual ~SyncOwner() = default;
-  // Registers a member and its hook (see SetSyncHook); returns its index
-  // (its bit in the dirty mask).
-  virtual int AddSyncMember(SyncMember* member, SyncHookInvoke invoke, const void* closure) = 0;
+  // Registers a member of kind `ops` and its hook (see SetSyncHook); returns
+  // its index (its bit in the dirty mask).
+  virtual int AddSyncMember(SyncMember* member, const SyncMemberOps& ops, SyncHookInvoke invoke,
+                            const void* closure) = 0;
   virtual void SetSyncDirty(int index) = 0;
   // True where writes must reach clients: the server side of a spawned object.
   virtual bool SyncWritesTravel() const = 0;
@@ -124,35 +146,22 @@ class SyncOwner {
   virtual void RunSyncHook(int index, const void* was, const void* now) = 0;
 };
 
+// A member holds no virtual table: its owner reaches it through the
+// SyncMemberOps of its kind.
 class SyncMember {
  public:
-  virtual ~SyncMember() = default;
   SyncMember(const SyncMember&) = delete;
   SyncMember& operator=(const SyncMember&) = delete;
 
   // The member's position in its behaviour's order (its dirty bit).
   int syncIndex() const { return index_; }
 
-  virtual void WriteFull(NetworkWriter& w) const = 0;
-  // The changes since the last ClearChanges.
-  virtual void WriteDelta(NetworkWriter& w) const = 0;
-  virtual void ClearChanges() = 0;
-  // Parse into the staging area; false (and the reader failed) when malformed.
-  virtual bool StageFull(NetworkReader& r) = 0;
-  virtual bool StageDelta(NetworkReader& r) = 0;
-  // Applies what was staged. Hooks run unless `initial` (the full state of a
-  // spawn, which OnStartClient sees instead).
-  virtual void ApplyStaged(bool initial) = 0;
-  virtual void DiscardStaged() = 0;
-  // The owner holds this member's changes back for a while (see
-  // NetworkBehaviour::DeferSync); a list then merges writes to one entry.
-  virtual void Deferred() {}
-
  protected:
-  explicit SyncMember(SyncOwner* owner, const SyncHookSpec& hook = {})
+  SyncMember(SyncOwner* owner, const SyncMemberOps& ops, const SyncHookSpec& hook = {})
       : ownerOffset_(OffsetFrom(owner)),
-        index_(static_cast<int8_t>(owner ? owner->AddSyncMember(this, hook.invoke, hook.own ? hook.bytes : nullptr)
-                                         : -1)) {}
+        index_(static_cast<int8_t>(
+            owner ? owner->AddSyncMember(this, ops, hook.invoke, hook.own ? hook.bytes : nullptr) : -1)) {}
+  ~SyncMember() = default;
   SyncOwner* owner() const {
     if (ownerOffset_ == 0) return nullptr;
     return reinterpret_cast<SyncOwner*>(reinterpret_cast<uintptr_t>(this) -
@@ -189,8 +198,24 @@ class SyncMember {
 
   int16_t ownerOffset_;
   // At most 64 members (the dirty mask's bits); a byte, so a small value's
-  // fields share the word it ends.
+  // fields follow in the same word.
   int8_t index_;
+};
+
+// The operations of member kind M (a class derived from SyncMember that
+// names them; Deferred is optional).
+template <class M>
+inline constexpr SyncMemberOps kSyncMemberOps{
+    [](const SyncMember& m, NetworkWriter& w) { static_cast<const M&>(m).WriteFull(w); },
+    [](const SyncMember& m, NetworkWriter& w) { static_cast<const M&>(m).WriteDelta(w); },
+    [](SyncMember& m) { static_cast<M&>(m).ClearChanges(); },
+    [](SyncMember& m, NetworkReader& r) { return static_cast<M&>(m).StageFull(r); },
+    [](SyncMember& m, NetworkReader& r) { return static_cast<M&>(m).StageDelta(r); },
+    [](SyncMember& m, bool initial) { static_cast<M&>(m).ApplyStaged(initial); },
+    [](SyncMember& m) { static_cast<M&>(m).DiscardStaged(); },
+    [](SyncMember& m) {
+      if constexpr (requires(M& x) { x.Deferred(); }) static_cast<M&>(m).Deferred();
+    },
 };
 
 }  // namespace platform::net

@@ -54,10 +54,12 @@ constexpr detail::ClassHookOf<Self, F> ClassHook(F) {
 template <class T>
 class SyncVar final : public SyncMember {
  public:
-  explicit SyncVar(SyncOwner* owner, T initial = T{}) : SyncMember(owner), value_(std::move(initial)) {}
+  explicit SyncVar(SyncOwner* owner, T initial = T{})
+      : SyncMember(owner, kSyncMemberOps<SyncVar>), value_(std::move(initial)) {}
   // With its hook: an object's own (see SetHook) or its class's (ClassHook).
   template <class F>
-  SyncVar(SyncOwner* owner, T initial, F hook) : SyncMember(owner, HookSpec(hook)), value_(std::move(initial)) {
+  SyncVar(SyncOwner* owner, T initial, F hook)
+      : SyncMember(owner, kSyncMemberOps<SyncVar>, HookSpec(hook)), value_(std::move(initial)) {
     if (!owner) throw std::logic_error("a SyncVar without an owner holds no hook");
   }
 
@@ -99,11 +101,11 @@ class SyncVar final : public SyncMember {
     flags_ |= kTravelsAsSteps;
   }
 
-  void WriteFull(NetworkWriter& w) const override {
+  void WriteFull(NetworkWriter& w) const {
     if constexpr (kSteps) held_ = value_;
     detail::WriteSyncValue(w, value_);
   }
-  void WriteDelta(NetworkWriter& w) const override {
+  void WriteDelta(NetworkWriter& w) const {
     if constexpr (kSteps) {
       if (flags_ & kTravelsAsSteps) {
         w.WriteVarUInt(ZigZagEncode(int64_t{value_} - int64_t{held_}));
@@ -113,17 +115,17 @@ class SyncVar final : public SyncMember {
     detail::WriteSyncValue(w, value_);
   }
   // The changes went out (or went to nobody, who will get the full state).
-  void ClearChanges() override {
+  void ClearChanges() {
     if constexpr (kSteps) held_ = value_;
   }
-  bool StageFull(NetworkReader& r) override { return Stage(r); }
-  bool StageDelta(NetworkReader& r) override {
+  bool StageFull(NetworkReader& r) { return Stage(r); }
+  bool StageDelta(NetworkReader& r) {
     if constexpr (kSteps) {
       if (flags_ & kTravelsAsSteps) return StageStep(r);
     }
     return Stage(r);
   }
-  void ApplyStaged(bool initial) override {
+  void ApplyStaged(bool initial) {
     if (!(flags_ & kStaged)) return;
     flags_ &= static_cast<uint8_t>(~kStaged);
     bool changed = !(value_ == staged_);
@@ -131,7 +133,7 @@ class SyncVar final : public SyncMember {
     staged_ = T{};
     if (!initial && changed) RunHook(old);
   }
-  void DiscardStaged() override {
+  void DiscardStaged() {
     flags_ &= static_cast<uint8_t>(~kStaged);
     staged_ = T{};
   }

@@ -19,12 +19,24 @@ namespace {
 // Stands in for a NetworkBehaviour: the server side records dirty bits, the
 // client side receives what the server side writes.
 struct FakeOwner : SyncOwner {
-  std::vector<SyncMember*> members;
+  // A member reached through its kind's operations, as a behaviour does.
+  struct Member {
+    SyncMember* member;
+    const SyncMemberOps* ops;
+    void WriteFull(NetworkWriter& w) const { ops->writeFull(*member, w); }
+    void WriteDelta(NetworkWriter& w) const { ops->writeDelta(*member, w); }
+    void ClearChanges() const { ops->clearChanges(*member); }
+    bool StageFull(NetworkReader& r) const { return ops->stageFull(*member, r); }
+    bool StageDelta(NetworkReader& r) const { return ops->stageDelta(*member, r); }
+    void ApplyStaged(bool initial) const { ops->applyStaged(*member, initial); }
+    void DiscardStaged() const { ops->discardStaged(*member); }
+  };
+  std::vector<Member> members;
   uint64_t dirty = 0;
   bool travels = false;
   bool hooksAtWrite = false;
-  int AddSyncMember(SyncMember* m, SyncHookInvoke invoke, const void* closure) override {
-    members.push_back(m);
+  int AddSyncMember(SyncMember* m, const SyncMemberOps& ops, SyncHookInvoke invoke, const void* closure) override {
+    members.push_back({m, &ops});
     SetSyncHook(static_cast<int>(members.size() - 1), invoke, closure);
     return static_cast<int>(members.size() - 1);
   }
@@ -70,17 +82,17 @@ struct Slot {
 bool Mirror(FakeOwner& from, FakeOwner& to) {
   NetworkWriter w;
   for (size_t i = 0; i < from.members.size(); ++i)
-    if (from.dirty & (uint64_t{1} << i)) from.members[i]->WriteDelta(w);
+    if (from.dirty & (uint64_t{1} << i)) from.members[i].WriteDelta(w);
   NetworkReader r(w.span());
   for (size_t i = 0; i < to.members.size(); ++i)
-    if (from.dirty & (uint64_t{1} << i)) to.members[i]->StageDelta(r);
-  for (auto* m : from.members) m->ClearChanges();
+    if (from.dirty & (uint64_t{1} << i)) to.members[i].StageDelta(r);
+  for (const auto& m : from.members) m.ClearChanges();
   from.dirty = 0;
   if (!r.ok() || !r.AtEnd()) {
-    for (auto* m : to.members) m->DiscardStaged();
+    for (const auto& m : to.members) m.DiscardStaged();
     return false;
   }
-  for (auto* m : to.members) m->ApplyStaged(false);
+  for (const auto& m : to.members) m.ApplyStaged(false);
   return true;
 }
 
@@ -188,12 +200,12 @@ TEST(SyncMembersTest, FullStateReplacesWithoutHooks) {
   server.flags.Add(false);
   server.crits.Add(5);
   NetworkWriter w;
-  for (auto* m : server.owner.members) m->WriteFull(w);
+  for (const auto& m : server.owner.members) m.WriteFull(w);
   client.board.Add(Slot{});  // stale local content
   NetworkReader r(w.span());
-  for (auto* m : client.owner.members) ASSERT_TRUE(m->StageFull(r));
+  for (const auto& m : client.owner.members) ASSERT_TRUE(m.StageFull(r));
   ASSERT_TRUE(r.AtEnd());
-  for (auto* m : client.owner.members) m->ApplyStaged(true);
+  for (const auto& m : client.owner.members) m.ApplyStaged(true);
   EXPECT_EQ(client.mana.Get(), 40);
   EXPECT_EQ(client.board.ToVector(), server.board.ToVector());
   EXPECT_EQ(client.timers.ToVector(), std::vector<float>{0.5f});
@@ -335,9 +347,12 @@ TEST(SyncMembersTest, AWholeNumberTravelsAsItsStepFromTheClientsValue) {
   unsignedVar.TravelAsSteps();
   SyncVar<int32_t> top{&small, INT32_MAX};
   top.TravelAsSteps();
-  const std::pair<SyncMember*, uint64_t> bad[] = {
-      {&top, ZigZagEncode(1)}, {&unsignedVar, ZigZagEncode(-1)}, {&unsignedVar, ZigZagEncode(int64_t{1} << 32)},
-      {&top, uint64_t{1} << 34}};
+  const FakeOwner::Member& unsignedMember = small.members[0];
+  const FakeOwner::Member& topMember = small.members[1];
+  const std::pair<const FakeOwner::Member*, uint64_t> bad[] = {{&topMember, ZigZagEncode(1)},
+                                                               {&unsignedMember, ZigZagEncode(-1)},
+                                                               {&unsignedMember, ZigZagEncode(int64_t{1} << 32)},
+                                                               {&topMember, uint64_t{1} << 34}};
   for (const auto& [member, wire] : bad) {
     NetworkWriter w;
     w.WriteVarUInt(wire);
