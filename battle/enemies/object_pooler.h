@@ -1,6 +1,10 @@
 // ObjectPooler: the match's pools of short-lived battle objects by tag
 // (enemies, bullets, thrown objects, effects, damage numbers), built from
-// pool profiles when the match starts, and the per-side enemy ids. A take
+// pool profiles when the match starts, and the per-side enemy ids. A pool
+// makes each instance when it is first taken, in the place in the pass
+// order kept for it at the start (where the server shows the pool's
+// objects, the first is made at the start and the others' spawns are kept
+// with its state), so a match plays as if all were made then. A take
 // gives the object free the longest; an effect pool that runs dry hands out
 // its oldest object in use again, while an enemy pool grows instead (a live
 // enemy is never taken over). Networked tags (enemies, bombs) exist only

@@ -189,6 +189,7 @@ class Runtime {
   // made when the place was kept (after what was made before, before what
   // was made after), in the order it is made. Places kept one after another
   // keep that order among themselves. A place holds room for 2^20 orders.
+  // (The Start pass still starts behaviours in the order they were added.)
   struct Place {
     uint64_t order = 0;
   };
