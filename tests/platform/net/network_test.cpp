@@ -645,11 +645,12 @@ TEST_F(NetworkTest, AKeptSpawnIsShownAtOnceAndTakenOverByTheObjectMadeLater) {
   ASSERT_TRUE(h.WaitUntilReady(0));
   Board* first = SpawnBoard();
   NetworkServer& server = h.serverNet().server();
-  const auto [kept, givenUp] = h.OnServer([&] {
+  const auto keptIds = h.OnServer([&] {
     auto state = std::make_shared<const std::vector<uint8_t>>(
         NetworkServer::FullStateOf(*first->gameObject().GetComponent<NetworkIdentity>()));
     return std::pair{server.KeepSpawn(Board::ASSET, state), server.KeepSpawn(Board::ASSET, state)};
   });
+  const uint32_t kept = keptIds.first, givenUp = keptIds.second;
   Board* after = SpawnBoard();
   // The ids spawning them then would have given.
   EXPECT_EQ(kept, first->netId() + 1);
