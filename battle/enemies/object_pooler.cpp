@@ -1,6 +1,7 @@
 #include "battle/enemies/object_pooler.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "battle/enemies/enemy.h"
 #include "battle/enemies/enemy_sync.h"
@@ -38,7 +39,13 @@ void ObjectPooler::MakeNetworked(GameObject& obj, const std::string& tag) {
   if (IsEnemyTag(tag) && obj.GetComponent<Enemy>() && !obj.GetComponent<EnemySync>()) obj.AddComponent<EnemySync>();
 }
 
-GameObject* ObjectPooler::MakeInstance(const Pool& pool) {
+platform::net::NetworkServer* ObjectPooler::SpawningServer(const std::string& tag) {
+  auto* net = platform::net::Network::Of(runtime());
+  if (!net || !IsNetworkedTag(tag) || !ctx_->role.serverActive || !net->server().active()) return nullptr;
+  return &net->server();
+}
+
+GameObject* ObjectPooler::MakeInstance(const Pool& pool, uint32_t keptNetId) {
   if (!pool.objectPrefab) return nullptr;
   GameObject* obj = pool.objectPrefab(*ctx_);
   if (!obj) return nullptr;
@@ -48,7 +55,12 @@ GameObject* ObjectPooler::MakeInstance(const Pool& pool) {
   const bool networked = net && IsNetworkedTag(pool.nameTag);
   if (networked) MakeNetworked(*obj, pool.nameTag);
   obj->SetActive(false);
-  if (networked && ctx_->role.serverActive && net->server().active()) net->server().Spawn(obj);
+  if (auto* server = SpawningServer(pool.nameTag)) {
+    if (keptNetId != 0)
+      server->SpawnKept(obj, keptNetId);
+    else
+      server->Spawn(obj);
+  }
   return obj;
 }
 
@@ -76,19 +88,69 @@ void ObjectPooler::RegisterClientSpawnHandlers(platform::net::NetworkClient& cli
 void ObjectPooler::InitializeDictionary(const Pool& pool) {
   if (poolDictionary.count(pool.nameTag)) return;
   std::vector<GameObject*> list;
+  std::vector<Unmade> unmade;
   const bool networked = IsNetworkedTag(pool.nameTag);
-  if (!networked || ctx_->role.serverActive) {
-    for (int i = 0; i < pool.size; ++i)
-      if (GameObject* obj = MakeInstance(pool)) list.push_back(obj);
+  if ((!networked || ctx_->role.serverActive) && pool.objectPrefab) {
+    // An instance is made when first taken, in a place kept for it now.
+    // Where the server shows the pool's objects to its clients, the first
+    // is made now: the others are shown as it was when spawned.
+    platform::net::NetworkServer* server = SpawningServer(pool.nameTag);
+    std::shared_ptr<const std::vector<uint8_t>> shownState;
+    for (int i = 0; i < pool.size; ++i) {
+      if (server && !shownState) {
+        GameObject* obj = MakeInstance(pool);
+        if (!obj) continue;
+        list.push_back(obj);
+        if (auto* identity = obj->GetComponent<platform::net::NetworkIdentity>(); identity && identity->isServer())
+          shownState =
+              std::make_shared<const std::vector<uint8_t>>(platform::net::NetworkServer::FullStateOf(*identity));
+        else
+          server = nullptr;
+        continue;
+      }
+      const uint32_t netId = server ? server->KeepSpawn(AssetIdOfTag(pool.nameTag), shownState) : 0;
+      if (server && netId == 0) {
+        // The server cannot show an object not made yet (its host's client
+        // shows the objects themselves): made now.
+        if (GameObject* obj = MakeInstance(pool)) list.push_back(obj);
+        continue;
+      }
+      unmade.push_back({runtime().KeepPlace(), netId});
+    }
   }
   auto& free = poolDictionary[pool.nameTag] = std::move(list);
   auto& inUse = poolActiveDictionary[pool.nameTag];
   const bool enemy = IsEnemyTag(pool.nameTag);
-  TagLists& lists = tagLists_[pool.nameTag] = TagLists{&free, &inUse, enemy, {}};
+  TagLists& lists = tagLists_[pool.nameTag] = TagLists{&free, &inUse, enemy, {}, {}, std::move(unmade), 0, free.size()};
+  if (!lists.unmade.empty()) lists.pool = pool;
   if (enemy) enemiesInUse_.push_back(&lists.inUseEnemies);
 }
 
+GameObject* ObjectPooler::MakeKept(TagLists& lists) {
+  auto& rt = runtime();
+  while (lists.nextUnmade < lists.unmade.size()) {
+    const Unmade kept = lists.unmade[lists.nextUnmade++];
+    rt.BeginAt(kept.place);
+    GameObject* obj = MakeInstance(lists.pool, kept.netId);
+    rt.EndAt();
+    if (obj) return obj;
+  }
+  return nullptr;
+}
+
+void ObjectPooler::ForgetUnmade() {
+  for (auto& [tag, lists] : tagLists_) {
+    platform::net::NetworkServer* server = SpawningServer(tag);
+    for (size_t i = lists.nextUnmade; i < lists.unmade.size(); ++i)
+      if (server && lists.unmade[i].netId != 0) server->ForgetKept(lists.unmade[i].netId);
+    lists.nextUnmade = lists.unmade.size();
+  }
+}
+
+void ObjectPooler::OnDestroy() { ForgetUnmade(); }
+
 void ObjectPooler::OnStartServer() {
+  ForgetUnmade();
   poolDictionary.clear();
   poolActiveDictionary.clear();
   enemiesInUse_.clear();
@@ -222,9 +284,14 @@ GameObject* ObjectPooler::Take(TagLists& lists, std::string_view tag) {
   auto& free = *lists.free;
   auto& inUse = *lists.inUse;
   GameObject* obj = nullptr;
-  if (!free.empty()) {
+  // The instances made at the start come first, then those not made yet,
+  // then those given back.
+  if (lists.madeFirst == 0 && lists.nextUnmade < lists.unmade.size()) obj = MakeKept(lists);
+  if (obj) {
+  } else if (!free.empty()) {
     obj = free.front();
     free.erase(free.begin());
+    if (lists.madeFirst > 0) --lists.madeFirst;
   } else if (lists.enemy && ctx_->role.serverActive) {
     // Enemy pools grow rather than take over an enemy that is still walking.
     if (const Pool* p = FindPool(std::string(tag))) obj = MakeInstance(*p);
@@ -322,6 +389,12 @@ const std::vector<GameObject*>& ObjectPooler::FreeList(const std::string& tag) c
   static const std::vector<GameObject*> none;
   auto it = poolDictionary.find(tag);
   return it == poolDictionary.end() ? none : it->second;
+}
+
+size_t ObjectPooler::FreeCount(const std::string& tag) const {
+  auto it = tagLists_.find(tag);
+  if (it == tagLists_.end()) return 0;
+  return it->second.free->size() + (it->second.unmade.size() - it->second.nextUnmade);
 }
 
 const std::vector<GameObject*>& ObjectPooler::InUseList(const std::string& tag) const {

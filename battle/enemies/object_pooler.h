@@ -1,6 +1,10 @@
 // ObjectPooler: the match's pools of short-lived battle objects by tag
 // (enemies, bullets, thrown objects, effects, damage numbers), built from
-// pool profiles when the match starts, and the per-side enemy ids. A take
+// pool profiles when the match starts, and the per-side enemy ids. A pool
+// makes each instance when it is first taken, in the place in the pass
+// order kept for it at the start (where the server shows the pool's
+// objects, the first is made at the start and the others' spawns are kept
+// with its state), so a match plays as if all were made then. A take
 // gives the object free the longest; an effect pool that runs dry hands out
 // its oldest object in use again, while an enemy pool grows instead (a live
 // enemy is never taken over). Networked tags (enemies, bombs) exist only
@@ -19,9 +23,11 @@
 #include "battle/enemies/battle_context.h"
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
+#include "platform/engine/runtime.h"
 
 namespace platform::net {
 class NetworkClient;
+class NetworkServer;
 }
 
 namespace battle::enemies {
@@ -67,6 +73,11 @@ class ObjectPooler : public platform::engine::Behaviour {
   // Builds the start profiles (basic, boss effects, arena effects, event).
   void OnStartServer();
   void OnStartClient();
+
+ protected:
+  void OnDestroy() override;
+
+ public:
   void InitializeDictionary(const Pool& pool);
   void InitializeEventSpecificObject(const std::string& gameModeId);
   void InitializeUnitSpecificObject(const std::vector<int>& indexList);
@@ -106,7 +117,11 @@ class ObjectPooler : public platform::engine::Behaviour {
   void RegisterClientSpawnHandlers(platform::net::NetworkClient& client);
   static uint32_t AssetIdOfTag(const std::string& tag);
 
+  // The made objects free to take (given back, or made with the pool).
   const std::vector<platform::engine::GameObject*>& FreeList(const std::string& tag) const;
+  // How many takes the tag can give before it reuses or grows: its free
+  // objects and its instances not made yet.
+  size_t FreeCount(const std::string& tag) const;
   const std::vector<platform::engine::GameObject*>& InUseList(const std::string& tag) const;
   // Client: the copies of a networked tag the server spawned to it (enemies
   // are listed apart, for their reconnection); none on the server.
@@ -117,7 +132,11 @@ class ObjectPooler : public platform::engine::Behaviour {
   std::array<int, 2> lastEnemyIDs{0, 0};
 
  private:
-  platform::engine::GameObject* MakeInstance(const Pool& pool);
+  platform::engine::GameObject* MakeInstance(const Pool& pool, uint32_t keptNetId = 0);
+  // The server that shows the tag's objects to its clients, if any.
+  platform::net::NetworkServer* SpawningServer(const std::string& tag);
+  // Gives up the kept spawns of the instances never made.
+  void ForgetUnmade();
   void MakeNetworked(platform::engine::GameObject& obj, const std::string& tag);
   const Pool* FindPool(const std::string& tag) const;
   bool IdInUse(int id) const;
@@ -127,6 +146,12 @@ class ObjectPooler : public platform::engine::Behaviour {
   BattleContext* ctx_;
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolDictionary;
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolActiveDictionary;
+  // An instance not made yet: its place, and where the server shows it, the
+  // spawn kept for it (its network id; 0 for none).
+  struct Unmade {
+    platform::engine::Runtime::Place place;
+    uint32_t netId = 0;
+  };
   // Each known tag's pair of lists (the two maps' values), found with one
   // hash lookup by the takes and returns.
   struct TagLists {
@@ -136,6 +161,16 @@ class ObjectPooler : public platform::engine::Behaviour {
     // An enemy tag's in-use objects' Enemy components, in the in-use list's
     // order: the id scan reads them without a lookup per object.
     std::vector<platform::engine::Ref<Enemy>> inUseEnemies;
+    // The pool's instances not made yet: each is made when first taken, in
+    // the place kept for it when the pool was set up (so it is met, and its
+    // behaviours called, where one made then would have been). They come
+    // before every object in `free`, in the order their places were kept.
+    Pool pool;
+    std::vector<Unmade> unmade;
+    size_t nextUnmade = 0;
+    // How many of `free`'s first objects were made when the pool was set
+    // up and not taken yet: they come before those not made.
+    size_t madeFirst = 0;
   };
   // The enemy tags' in-use components (the table's values stay put).
   std::vector<const std::vector<platform::engine::Ref<Enemy>>*> enemiesInUse_;
@@ -143,6 +178,7 @@ class ObjectPooler : public platform::engine::Behaviour {
   // The literals TakeLiteral has seen, by address (values of tagLists_).
   std::unordered_map<const char*, TagLists*> literalLists_;
   platform::engine::GameObject* Take(TagLists& lists, std::string_view tag);
+  platform::engine::GameObject* MakeKept(TagLists& lists);
   mutable std::unordered_map<const platform::engine::GameObject*, platform::engine::Ref<Enemy>> enemyOf_;
   // Tags asked for that no pool profile has; each is reported once.
   std::set<std::string> missingTags_;

@@ -98,6 +98,9 @@ class Behaviour : public Component {
   // OnEnable was delivered and OnDisable not yet.
   bool enableDelivered_ = false;
   size_t behaviourIndex_ = 0;
+  // Its place in the order the passes call behaviours in: when it was
+  // registered, or the place kept for it (Runtime::KeepPlace).
+  uint64_t order_ = 0;
   uint8_t ownPasses_ = 0;  // set by the Runtime when registered
   uint8_t listed_ = 0;     // the Runtime's pass lists that hold it
   uint8_t leftPasses_ = 0; // passes it was taken out of (SetInPass)

@@ -168,6 +168,7 @@ void Runtime::Impl::Register(Component* c) {
   components.push_back(c);
   if (auto* b = c->AsBehaviour()) {
     b->behaviourIndex_ = behaviours.size();
+    b->order_ = rt.TakeOrder();
     b->ownPasses_ = OwnPasses(*b);
     behaviours.push_back(b);
     if (enabledBits.size() * 64 < behaviours.size()) {
@@ -198,17 +199,16 @@ void Runtime::Impl::Enlist(Behaviour& b) {
 }
 
 std::vector<Runtime::Impl::PassEntry>::iterator Runtime::Impl::PlaceOf(std::vector<PassEntry>& entries,
-                                                                        size_t index) {
-  return std::lower_bound(entries.begin(), entries.end(), index,
-                          [](const PassEntry& e, size_t i) { return e.behaviour->behaviourIndex_ < i; });
+                                                                        uint64_t order) {
+  return std::lower_bound(entries.begin(), entries.end(), order,
+                          [](const PassEntry& e, uint64_t o) { return e.behaviour->order_ < o; });
 }
 
 void Runtime::Impl::Insert(PassList& list, Behaviour& b) {
   auto& entries = list.entries;
   // Most join after everyone listed (made later than them).
-  auto at = entries.empty() || entries.back().behaviour->behaviourIndex_ < b.behaviourIndex_
-                ? entries.end()
-                : PlaceOf(entries, b.behaviourIndex_);
+  auto at = entries.empty() || entries.back().behaviour->order_ < b.order_ ? entries.end()
+                                                                           : PlaceOf(entries, b.order_);
   const size_t place = static_cast<size_t>(at - entries.begin());
   if (list.running) list.HoldPlace();
   entries.insert(at, PassEntry{&b, PassFunction(b, list.bit)});
@@ -219,7 +219,7 @@ void Runtime::Impl::Insert(PassList& list, Behaviour& b) {
 
 void Runtime::Impl::DelistFrom(PassList& list, Behaviour& b) {
   auto& entries = list.entries;
-  auto at = PlaceOf(entries, b.behaviourIndex_);
+  auto at = PlaceOf(entries, b.order_);
   if (at != entries.end() && at->behaviour == &b) {
     const size_t place = static_cast<size_t>(at - entries.begin());
     if (list.running) list.HoldPlace();

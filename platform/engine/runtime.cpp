@@ -340,7 +340,7 @@ int64_t Behaviour::updatePassFrame() const {
   const int64_t frame = runtime_->time_.frameCount();
   // A running pass calls in registration order: it is past this one once it
   // calls this one or a later one.
-  if (impl.updateList.running) return impl.updateList.Calling() >= behaviourIndex_ ? frame : frame - 1;
+  if (impl.updateList.running) return impl.updateList.Calling() >= order_ ? frame : frame - 1;
   return impl.updatePassDone == frame ? frame : frame - 1;
 }
 
@@ -471,6 +471,33 @@ void Runtime::SetEpochClock(EpochClock clock) {
 }
 
 GameObject* Runtime::CreateGameObject(std::string name) { return impl_->Create(std::move(name)); }
+
+namespace {
+// The orders between two places taken in turn, for a kept place's contents.
+constexpr uint64_t kPlaceRoom = uint64_t{1} << 20;
+}  // namespace
+
+uint64_t Runtime::TakeOrder() {
+  Impl& impl = *impl_;
+  if (!impl.filling) return impl.lastOrder += kPlaceRoom;
+  if (impl.fillNext + 1 >= impl.fillEnd && !impl.fillOverrun) {
+    impl.fillOverrun = true;
+    platform::log::Error("engine: a kept place ran out of room; what follows meets out of place");
+  }
+  return ++impl.fillNext;
+}
+
+Runtime::Place Runtime::KeepPlace() { return Place{impl_->lastOrder += kPlaceRoom}; }
+
+void Runtime::BeginAt(Place place) {
+  Impl& impl = *impl_;
+  if (impl.filling) platform::log::Error("engine: BeginAt inside another kept place; the outer one ends here");
+  impl.filling = true;
+  impl.fillNext = place.order;
+  impl.fillEnd = place.order + kPlaceRoom;
+}
+
+void Runtime::EndAt() { impl_->filling = false; }
 
 uint64_t Runtime::hierarchyVersion() const { return impl_->hierarchyVersion; }
 uint64_t Runtime::watchedComponentChanges() const { return impl_->watchedComponentChanges; }

@@ -178,6 +178,25 @@ class Runtime {
   // Creates an active empty object (see GameObject::Create).
   GameObject* CreateGameObject(std::string name = "GameObject");
 
+  // The order things made in this Runtime are met in: the frame passes call
+  // behaviours by it, and other layers may sort what they hold by it (the
+  // physics world meets colliders in it). Each call hands out a later place
+  // than any before it, or, while a kept place is being filled, the next
+  // place of that one.
+  uint64_t TakeOrder();
+  // A place kept now for something made later: what is made between
+  // BeginAt(place) and EndAt() is met where it would have been had it been
+  // made when the place was kept (after what was made before, before what
+  // was made after), in the order it is made. Places kept one after another
+  // keep that order among themselves. A place holds room for 2^20 orders.
+  // (The Start pass still starts behaviours in the order they were added.)
+  struct Place {
+    uint64_t order = 0;
+  };
+  Place KeepPlace();
+  void BeginAt(Place place);
+  void EndAt();
+
   // Live objects (for tools and tests).
   size_t objectCount() const;
   // Changes whenever a component is added or destroyed or an object becomes

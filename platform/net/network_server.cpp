@@ -64,6 +64,7 @@ void NetworkServer::Stop() {
   for (auto& [netId, ref] : spawned_)
     if (NetworkIdentity* identity = ref.get()) identity->ResetServerSide();
   spawned_.clear();
+  kept_.clear();
   dirty_.clear();
   held_.clear();
   localInbox_.clear();
@@ -247,12 +248,23 @@ void NetworkServer::SetReady(NetworkConnection& c) {
   c.isReady_ = true;
   // Its first state message counts from 0: it has read none before.
   if (!c.isLocal()) statesAnew_ = true;
-  std::vector<NetworkIdentity*> shown;
+  // The spawned objects and the kept spawns, in the order they were shown.
+  struct Shown {
+    uint64_t seq;
+    NetworkIdentity* identity;
+    uint32_t keptId;
+  };
+  std::vector<Shown> shown;
   for (auto& [netId, ref] : spawned_)
-    if (NetworkIdentity* identity = ref.get()) shown.push_back(identity);
-  std::sort(shown.begin(), shown.end(),
-            [](const NetworkIdentity* a, const NetworkIdentity* b) { return a->shownSeq_ < b->shownSeq_; });
-  for (NetworkIdentity* identity : shown) SendSpawn(*identity, c);
+    if (NetworkIdentity* identity = ref.get()) shown.push_back({identity->shownSeq_, identity, 0});
+  if (!c.isLocal())
+    for (const auto& [netId, kept] : kept_) shown.push_back({kept.shownSeq, nullptr, netId});
+  std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.seq < b.seq; });
+  for (const Shown& s : shown)
+    if (s.identity) SendSpawn(*s.identity, c);
+    else SendKeptSpawn(s.keptId, kept_.at(s.keptId), c);
+  if (c.isLocal() && !kept_.empty())
+    platform::log::Error("server: the host's client cannot be shown {} objects not made yet", kept_.size());
   onReady.Raise(c);
 }
 
@@ -262,20 +274,7 @@ bool NetworkServer::Spawn(engine::GameObject* object, NetworkConnection* owner) 
     return false;
   }
   NetworkIdentity* identity = object ? object->GetComponent<NetworkIdentity>() : nullptr;
-  if (!identity) {
-    platform::log::Warn("Spawn: '{}' has no NetworkIdentity; ignored", object ? object->name : "null");
-    return false;
-  }
-  if (identity->server_ || identity->client_ || identity->netId_ != 0) {
-    platform::log::Warn("Spawn: '{}' is already spawned (net id {}); ignored", object->name, identity->netId_);
-    return false;
-  }
-  identity->CollectBehaviours();
-  if (identity->behaviours().size() > protocol::MAX_BEHAVIOURS) {
-    platform::log::Error("Spawn: '{}' has more than {} networked behaviours; not spawned", object->name,
-                         protocol::MAX_BEHAVIOURS);
-    return false;
-  }
+  if (!CanSpawn(object, identity)) return false;
   identity->netId_ = nextNetId_++;
   identity->network_ = &network_;
   identity->server_ = this;
@@ -290,6 +289,80 @@ bool NetworkServer::Spawn(engine::GameObject* object, NetworkConnection* owner) 
     if (c->isReady()) SendSpawn(*identity, *c);
   identity->ClearDirty();
   return true;
+}
+
+bool NetworkServer::CanSpawn(const engine::GameObject* object, NetworkIdentity* identity) {
+  if (!identity) {
+    platform::log::Warn("Spawn: '{}' has no NetworkIdentity; ignored", object ? object->name : "null");
+    return false;
+  }
+  if (identity->server_ || identity->client_ || identity->netId_ != 0) {
+    platform::log::Warn("Spawn: '{}' is already spawned (net id {}); ignored", object->name, identity->netId_);
+    return false;
+  }
+  identity->CollectBehaviours();
+  if (identity->behaviours().size() > protocol::MAX_BEHAVIOURS) {
+    platform::log::Error("Spawn: '{}' has more than {} networked behaviours; not spawned", object->name,
+                         protocol::MAX_BEHAVIOURS);
+    return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> NetworkServer::FullStateOf(const NetworkIdentity& identity) {
+  NetworkWriter w;
+  identity.WriteFull(w);
+  auto bytes = w.span();
+  return {bytes.begin(), bytes.end()};
+}
+
+uint32_t NetworkServer::KeepSpawn(uint32_t assetId, std::shared_ptr<const std::vector<uint8_t>> fullState) {
+  if (!active_ || localClient_ || !fullState) return 0;
+  const uint32_t netId = nextNetId_++;
+  const Kept& kept = kept_[netId] = Kept{nextShownSeq_++, assetId, std::move(fullState)};
+  for (const auto& [id, c] : connections_)
+    if (c->isReady() && !c->isLocal()) SendKeptSpawn(netId, kept, *c);
+  return netId;
+}
+
+void NetworkServer::SendKeptSpawn(uint32_t netId, const Kept& kept, NetworkConnection& to) {
+  NetworkWriter& w = writer_;
+  w.Clear();
+  WriteMessageId(w, MessageIdOf(protocol::SPAWN));
+  w.WriteVarUInt(netId);
+  w.WriteUInt32(kept.assetId);
+  w.WriteByte(0);
+  w.WriteRaw(*kept.fullState);
+  to.SendBytes(w.span(), Channel::Reliable);
+}
+
+bool NetworkServer::SpawnKept(engine::GameObject* object, uint32_t netId) {
+  auto it = kept_.find(netId);
+  if (!active_ || it == kept_.end()) {
+    platform::log::Error("Spawn: no spawn is kept under net id {}", netId);
+    return false;
+  }
+  NetworkIdentity* identity = object ? object->GetComponent<NetworkIdentity>() : nullptr;
+  if (!CanSpawn(object, identity)) return false;
+  const Kept kept = std::move(it->second);
+  kept_.erase(it);
+  identity->netId_ = netId;
+  identity->network_ = &network_;
+  identity->server_ = this;
+  identity->ClearDirty();
+  spawned_[netId] = engine::Ref<NetworkIdentity>(identity);
+  if (!identity->awake_) mayHoldSilent_ = true;
+  for (NetworkBehaviour* b : identity->behaviours()) b->OnStartServer();
+  identity->shownSeq_ = kept.shownSeq;
+  if (identity->assetId_ != kept.assetId || FullStateOf(*identity) != *kept.fullState)
+    platform::log::Error("Spawn: '{}' (net id {}) differs from the state its clients were shown", object->name,
+                         netId);
+  identity->ClearDirty();
+  return true;
+}
+
+void NetworkServer::ForgetKept(uint32_t netId) {
+  if (kept_.erase(netId) != 0) SendDespawn(netId);
 }
 
 bool NetworkServer::SpawnPlayer(NetworkConnection& c, engine::GameObject* player) {

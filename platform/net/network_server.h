@@ -94,6 +94,25 @@ class NetworkServer {
   // Hides the object on every client and destroys it.
   void Destroy(engine::GameObject* object);
 
+  // A spawn kept for an object made later (a pool's instance, made when it
+  // is first taken): it takes the network id and the place among the shown
+  // objects that spawning it now would give, and every ready client (and
+  // each that becomes ready later) is shown it now with `fullState`, the
+  // full state the object will have when it is made (FullStateOf a made
+  // one of the same kind). Returns its network id; 0 when the server is not
+  // active or the host's own client is connected (it shows the server's
+  // objects themselves, so an object not made yet cannot be shown to it).
+  uint32_t KeepSpawn(uint32_t assetId, std::shared_ptr<const std::vector<uint8_t>> fullState);
+  // Spawns the object in the spawn kept under `netId`: as Spawn, but under
+  // that id and place, and shown to no client again. False (logged) when
+  // no such spawn is kept or the object cannot be spawned; an object whose
+  // full state differs from the one shown is spawned and reported.
+  bool SpawnKept(engine::GameObject* object, uint32_t netId);
+  // Gives up a kept spawn whose object is not made: the clients hide it.
+  void ForgetKept(uint32_t netId);
+  // The full state the object shows a client when spawned (Spawn).
+  static std::vector<uint8_t> FullStateOf(const NetworkIdentity& identity);
+
   NetworkIdentity* FindSpawned(uint32_t netId) const;
   // Spawned objects in network id order.
   std::vector<NetworkIdentity*> spawned() const;
@@ -112,6 +131,15 @@ class NetworkServer {
   void RegisterInternalHandlers();
   void SetReady(NetworkConnection& connection);
   void SendSpawn(NetworkIdentity& identity, NetworkConnection& to);
+  // A kept spawn: shown to a connection as its object will be when made.
+  struct Kept {
+    uint64_t shownSeq;
+    uint32_t assetId;
+    std::shared_ptr<const std::vector<uint8_t>> fullState;
+  };
+  void SendKeptSpawn(uint32_t netId, const Kept& kept, NetworkConnection& to);
+  // Checks the identity may be spawned; logs why not.
+  bool CanSpawn(const engine::GameObject* object, NetworkIdentity* identity);
   // A run of state changes goes out as few messages as the size limit
   // allows (one while a frame's changes fit): BeginStates, AddState for each
   // object in the order it changed, SendStates.
@@ -142,6 +170,7 @@ class NetworkServer {
   std::map<int, std::unique_ptr<NetworkConnection>> connections_;
   MessageHandlers handlers_;
   std::map<uint32_t, engine::Ref<NetworkIdentity>> spawned_;
+  std::map<uint32_t, Kept> kept_;
   // Objects whose state changed, in the order they first changed since the
   // last send, each with the id it was queued under: an entry counts only
   // while its object is alive and still spawned here under that id (as the

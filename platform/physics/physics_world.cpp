@@ -176,7 +176,7 @@ PhysicsWorld& PhysicsWorld::Join(Collider& collider) {
     runtime.SetSlot<PhysicsWorld>(w);
   }
   collider.world_ = w;
-  collider.sequence_ = w->nextSequence_++;
+  collider.sequence_ = runtime.TakeOrder();
   w->colliders_.push_back(&collider);
   collider.transform().Watch(collider);
   return *w;

@@ -177,7 +177,6 @@ class PhysicsWorld {
 
   engine::Runtime& runtime_;
   int hookId_ = 0;
-  uint64_t nextSequence_ = 1;
   std::vector<Collider*> colliders_;  // registration order
   // Those between OnEnable and OnDisable, in registration order: every live
   // collider is among them, so a query need not look at the pooled rest.

@@ -42,6 +42,13 @@ struct Runtime::Impl {
   // See Runtime::watchedComponentChanges().
   uint64_t watchedComponentChanges = 0;
 
+  // See Runtime::TakeOrder(): the last place handed out, and while a kept
+  // place is being filled, the next of its own and where it ends.
+  uint64_t lastOrder = 0;
+  uint64_t fillNext = 0, fillEnd = 0;
+  bool filling = false;
+  bool fillOverrun = false;
+
   // Owned objects in creation order; null slots are compacted at frame end.
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<Component*> components;
@@ -81,20 +88,20 @@ struct Runtime::Impl {
     // Listed behaviours now disabled: the entries a sweep would drop.
     size_t stale = 0;
     uint8_t bit = 0;  // the pass's bit in Behaviour::ownPasses_ and listed_
-    // The behaviourIndex_ of the entry being called, once the cursor has
-    // been let go (see Calling).
-    size_t held = 0;
+    // The order_ of the entry being called, once the cursor has been let go
+    // (see Calling).
+    uint64_t held = 0;
     // The first frame whose pass may sweep the list again.
     int64_t sweepFrom = 0;
     // The running pass's place as an index, before the entries change.
     void HoldPlace() {
       if (!cursor) return;
-      held = cursor[-1].behaviour->behaviourIndex_;
+      held = cursor[-1].behaviour->order_;
       next = static_cast<size_t>(cursor - entries.data());
       cursor = nullptr;
     }
-    // While the pass runs: the behaviourIndex_ of the entry it is calling.
-    size_t Calling() const { return cursor ? cursor[-1].behaviour->behaviourIndex_ : held; }
+    // While the pass runs: the order_ of the entry it is calling.
+    uint64_t Calling() const { return cursor ? cursor[-1].behaviour->order_ : held; }
   };
   PassList updateList{{}, nullptr, 0, false, 0, 1}, lateUpdateList{{}, nullptr, 0, false, 0, 2},
       fixedUpdateList{{}, nullptr, 0, false, 0, 4};
@@ -218,8 +225,8 @@ struct Runtime::Impl {
   // that do not hold it yet.
   void Enlist(Behaviour& b);
   void Insert(PassList& list, Behaviour& b);
-  // The first entry not before `index` in registration order.
-  static std::vector<PassEntry>::iterator PlaceOf(std::vector<PassEntry>& entries, size_t index);
+  // The first entry not before `order` (a Behaviour::order_).
+  static std::vector<PassEntry>::iterator PlaceOf(std::vector<PassEntry>& entries, uint64_t order);
   // Takes a forgotten behaviour out of every pass list.
   void Delist(Behaviour& b);
   // Takes the behaviour out of one pass list that holds it.

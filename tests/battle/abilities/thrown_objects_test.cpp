@@ -32,7 +32,7 @@ using testing::PlainAttackData;
 using testing::Flat;
 using testing::Ready;
 
-size_t Free(MatchWorld& w, const char* tag) { return w.battle.pooler->FreeList(tag).size(); }
+size_t Free(MatchWorld& w, const char* tag) { return w.battle.pooler->FreeCount(tag); }
 
 // An enemy held where it stands, so a throw can land on it.
 enemies::Enemy* Standing(MatchWorld& w, float at, int health = 1000) {

@@ -163,7 +163,7 @@ TEST(Pools, ARestartedPoolerWorksFromItsNewListsAndLateTagsJoinThem) {
   Enemy* a = w.Spawn("Monster", 0, 10);
   ASSERT_TRUE(a);
   EXPECT_EQ(w.pooler->InUseList("Monster"), (std::vector<platform::engine::GameObject*>{&a->gameObject()}));
-  EXPECT_EQ(w.pooler->FreeList("Monster").size(), 1u);
+  EXPECT_EQ(w.pooler->FreeCount("Monster"), 1u);
   w.pooler->lastEnemyIDs[0] = a->enemyID - 1;
   EXPECT_EQ(w.pooler->CreateEnemyID(0, 0), a->enemyID + 1) << "the live enemy of the new list is skipped";
   w.pooler->DisableObject(&a->gameObject(), true);
@@ -174,14 +174,45 @@ TEST(Pools, ARestartedPoolerWorksFromItsNewListsAndLateTagsJoinThem) {
   EXPECT_EQ(w.pooler->GetObjectFromDictionary("NoSuchTag"), nullptr);
 }
 
+// An instance is made when first taken, and is then called where one made
+// with its pool would have been: before what was made after the pool was
+// set up. Taken again once given back, it is the same object, after the
+// pool's instances never taken.
+TEST(Pools, AnInstanceMadeOnItsFirstTakeIsCalledInThePoolsPlace) {
+  BattleWorld w(2);
+  struct Later : platform::engine::Behaviour {
+    const platform::engine::Behaviour* watched = nullptr;
+    bool watchedWasPassed = false;
+    void Update() override {
+      watchedWasPassed = watched && watched->updatePassFrame() == runtime().time().frameCount();
+    }
+  };
+  auto* later = platform::engine::GameObject::Create("later")->AddComponent<Later>();
+  EXPECT_TRUE(w.pooler->FreeList("Monster").empty()) << "none is made before it is taken";
+  Enemy* first = w.Spawn("Monster", 0, 100);
+  ASSERT_TRUE(first);
+  later->watched = first;
+  w.Run(0.1f);
+  EXPECT_TRUE(later->watchedWasPassed) << "the update pass reaches the enemy before the behaviour made after it";
+  w.pooler->DisableObject(&first->gameObject(), true);
+  EXPECT_EQ(w.pooler->FreeList("Monster"), (std::vector<platform::engine::GameObject*>{&first->gameObject()}));
+  Enemy* second = w.Spawn("Monster", 0, 100);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first) << "the instance never taken comes before the one given back";
+  later->watched = second;
+  w.Run(0.1f);
+  EXPECT_TRUE(later->watchedWasPassed);
+  EXPECT_EQ(w.Spawn("Monster", 0, 100), first);
+}
+
 TEST(Pools, NetworkedTagsAreEmptyOnAClient) {
   BattleWorld w;
   w.context.role = {false, true};
   ObjectPooler* client = w.pooler->gameObject().AddComponent<ObjectPooler>(&w.context);
   client->basicPoolProfile = w.pooler->basicPoolProfile;
   client->OnStartClient();
-  EXPECT_TRUE(client->FreeList("Monster").empty());
-  EXPECT_EQ(client->FreeList("Bullet").size(), 2u);
+  EXPECT_EQ(client->FreeCount("Monster"), 0u);
+  EXPECT_EQ(client->FreeCount("Bullet"), 2u);
 }
 
 TEST(TargetLists, QueriesAndFallbacks) {

@@ -31,19 +31,19 @@ TEST(PoolData, ProjectFilesBuildThePoolsWithTheirTemplates) {
   ObjectPooler* pooler = w.pooler->gameObject().AddComponent<ObjectPooler>(&w.context);
   ApplyPoolProfiles(*pooler, profiles.value());
   pooler->OnStartServer();
-  EXPECT_EQ(pooler->FreeList("Monster").size(), 40u);
-  EXPECT_EQ(pooler->FreeList("Bullet").size(), 150u);
-  EXPECT_TRUE(pooler->FreeList("JokerBomb").empty());  // follows the decks
+  EXPECT_EQ(pooler->FreeCount("Monster"), 40u);
+  EXPECT_EQ(pooler->FreeCount("Bullet"), 150u);
+  EXPECT_EQ(pooler->FreeCount("JokerBomb"), 0u);  // follows the decks
   pooler->InitializeUnitSpecificObject({37});
-  EXPECT_EQ(pooler->FreeList("JokerBomb").size(), 10u);
+  EXPECT_EQ(pooler->FreeCount("JokerBomb"), 10u);
   // Every tag the spawn front takes without a deck table is there from the start.
   for (const char* tag : {"EnemyDeathFx1", "StunnedCirclingStars", "BossDeathEffect", "TrojanHorseDeathEffect",
                           "DamageValue", "DamageEffectValue", "SleepingBeautyHeart", "ManaBlockerEffect"})
-    EXPECT_FALSE(pooler->FreeList(tag).empty()) << tag;
-  auto* mini = pooler->FreeList("TrojanMiniBoss").front()->GetComponent<MiniBoss>();
+    EXPECT_GT(pooler->FreeCount(tag), 0u) << tag;
+  auto* mini = pooler->GetObjectFromDictionary("TrojanMiniBoss")->GetComponent<MiniBoss>();
   ASSERT_NE(mini, nullptr);
   EXPECT_EQ(mini->healthDamage, 1);
-  auto* boss = pooler->FreeList("Boss").front()->GetComponent<Boss>();
+  auto* boss = pooler->GetObjectFromDictionary("Boss")->GetComponent<Boss>();
   ASSERT_NE(boss, nullptr);
   EXPECT_FALSE(boss->oneShottable);
 }

@@ -127,7 +127,7 @@ TEST_F(SpawnFront, BombsAreTakenOnlyOnTheServer) {
   w.context.role = {false, true};
   EXPECT_EQ(w.spawner->SpawnDukeNukeBomb(0), nullptr);
   EXPECT_EQ(w.spawner->SpawnJokerBomb({}), nullptr);
-  EXPECT_EQ(w.pooler->FreeList("NukeDukeBomb").size(), 1u);
+  EXPECT_EQ(w.pooler->FreeCount("NukeDukeBomb"), 1u);
 }
 
 TEST_F(SpawnFront, HeartReturnsOnceWhenItsParticlesStopOnEveryUse) {

@@ -347,7 +347,7 @@ TEST(ThrownObjectsMatch, PoseidonStonesRollOnEveryClientWhereTheServersDoAndGoBa
   auto stones = [&](int process) {  // -1: the server
     auto count = [](battle::flow::MatchScene& scene) {
       auto* pool = scene.spawner()->gameObject().GetComponent<battle::enemies::ObjectPooler>();
-      return std::pair{pool->FreeList("PoseidonWave").size(), pool->InUseList("PoseidonWave").size()};
+      return std::pair{pool->FreeCount("PoseidonWave"), pool->InUseList("PoseidonWave").size()};
     };
     return process < 0 ? m.h.OnServer([&] { return count(*m.server); })
                        : m.h.OnClient(process, [&] { return count(*m.clients[static_cast<size_t>(process)]); });
@@ -486,7 +486,7 @@ TEST(ThrownObjectsMatch, RoyalCastleStarsFallOntoTheRaisedUnitsOnEveryPhone) {
     EXPECT_TRUE(m.h.OnClient(c, [&] {
       const auto* pool =
           m.clients[static_cast<size_t>(c)]->spawner()->gameObject().GetComponent<battle::enemies::ObjectPooler>();
-      return pool->InUseList("Starfall").empty() && pool->FreeList("Starfall").size() >= 2;
+      return pool->InUseList("Starfall").empty() && pool->FreeCount("Starfall") >= 2;
     })) << c;
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "tests/platform/engine/engine_fixture.h"
 
@@ -599,6 +600,34 @@ TEST_F(LifecycleTest, BehavioursTakenOutOfAPassAndPutBackKeepTheirOrder) {
 // Out of the update pass, B can still tell which frames' update passes have
 // gone past its place: those before the one running until the pass calls a
 // behaviour after it, even when the call before it edits the list.
+// A behaviour made in a kept place is called in every pass after what was
+// made before the place and before what was made after it, whichever of two
+// places is filled first, also when filled from inside a pass.
+TEST_F(LifecycleTest, BehavioursMadeInKeptPlacesAreCalledWhereTheyWouldHaveBeen) {
+  GameObject::Create("A")->AddComponent<Recorder>(log, "A");
+  const Runtime::Place first = runtime.KeepPlace(), second = runtime.KeepPlace();
+  auto* c = GameObject::Create("C")->AddComponent<Recorder>(log, "C");
+  auto makeAt = [&](Runtime::Place place, const char* id) {
+    runtime.BeginAt(place);
+    GameObject::Create(id)->AddComponent<Recorder>(log, id);
+    runtime.EndAt();
+  };
+  makeAt(second, "Y");
+  runtime.Step(0.02f);
+  bool made = false;
+  c->onUpdate = [&] {
+    if (!std::exchange(made, true)) makeAt(first, "X");
+  };
+  runtime.Step(0.02f);
+  GameObject::Create("D")->AddComponent<Recorder>(log, "D");
+  runtime.Step(0.02f);
+  log.clear();
+  runtime.Step(0.02f);
+  EXPECT_THAT(log, ElementsAre("A:FixedUpdate", "X:FixedUpdate", "Y:FixedUpdate", "C:FixedUpdate", "D:FixedUpdate",
+                               "A:Update", "X:Update", "Y:Update", "C:Update", "D:Update", "A:LateUpdate",
+                               "X:LateUpdate", "Y:LateUpdate", "C:LateUpdate", "D:LateUpdate"));
+}
+
 TEST_F(LifecycleTest, UpdatePassFrameFollowsThePassPlace) {
   Log got;
   RecorderRow row(got, "ABC");

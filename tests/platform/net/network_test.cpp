@@ -640,6 +640,62 @@ TEST_F(NetworkTest, LateJoinerGetsTheFullState) {
   EXPECT_EQ(ClientBoard(h, 0, board->netId())->mana.Get(), 13);
 }
 
+// A spawn kept for an object made later (a pool's instance made when first
+// taken): the ready clients are shown it at once and a late joiner with the
+// others; the object made later takes it over without being shown again,
+// and a kept spawn given up is hidden.
+TEST_F(NetworkTest, AKeptSpawnIsShownAtOnceAndTakenOverByTheObjectMadeLater) {
+  h.ConnectClient(0);
+  ASSERT_TRUE(h.WaitUntilReady(0));
+  Board* first = SpawnBoard();
+  NetworkServer& server = h.serverNet().server();
+  const auto keptIds = h.OnServer([&] {
+    auto state = std::make_shared<const std::vector<uint8_t>>(
+        NetworkServer::FullStateOf(*first->gameObject().GetComponent<NetworkIdentity>()));
+    return std::pair{server.KeepSpawn(Board::ASSET, state), server.KeepSpawn(Board::ASSET, state)};
+  });
+  const uint32_t kept = keptIds.first, givenUp = keptIds.second;
+  Board* after = SpawnBoard();
+  // The ids spawning them then would have given.
+  EXPECT_EQ(kept, first->netId() + 1);
+  EXPECT_EQ(givenUp, kept + 1);
+  EXPECT_EQ(after->netId(), givenUp + 1);
+  h.ConnectClient(1);
+  ASSERT_TRUE(h.WaitUntilReady(1));
+  h.Step();
+  Board* copies[2] = {ClientBoard(h, 0, kept), ClientBoard(h, 1, kept)};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(copies[i], nullptr) << i;
+    EXPECT_NE(ClientBoard(h, i, givenUp), nullptr) << i;
+    EXPECT_NE(ClientBoard(h, i, after->netId()), nullptr) << i;
+  }
+
+  LogCapture logs;
+  Board* made = h.OnServer([&] {
+    GameObject* go = MakeBoard(h.server());
+    EXPECT_TRUE(server.SpawnKept(go, kept));
+    return go->GetComponent<Board>();
+  });
+  EXPECT_EQ(made->netId(), kept);
+  EXPECT_EQ(made->startedServer, 1);
+  EXPECT_FALSE(logs.Contains("differs")) << "it shows the state the clients were shown";
+  h.OnServer([&] { made->mana = 5; });
+  h.Step();
+  for (int i = 0; i < 2; ++i) {
+    // The same copy, not one shown again.
+    EXPECT_EQ(ClientBoard(h, i, kept), copies[i]) << i;
+    EXPECT_EQ(copies[i]->mana.Get(), 5) << i;
+    EXPECT_EQ(copies[i]->events, std::vector<std::string>{"mana 0>5"}) << i;
+  }
+  // A kept spawn is taken over once; one given up is hidden.
+  h.OnServer([&] {
+    EXPECT_FALSE(server.SpawnKept(MakeBoard(h.server()), kept));
+    server.ForgetKept(givenUp);
+  });
+  h.Step();
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(ClientBoard(h, i, givenUp), nullptr) << i;
+}
+
 // A behaviour whose timers the clients need only soon: their changes wait.
 class Clock : public NetworkBehaviour {
  public:
