@@ -49,6 +49,15 @@ UnitModel MakeEmptyUnitModel() {
   return m;
 }
 
+namespace {
+// What an empty slot's unit holds: data only (no ability objects), so every
+// unit copies the one made for the process.
+const UnitModel& EmptyModel() {
+  static const UnitModel empty = MakeEmptyUnitModel();
+  return empty;
+}
+}  // namespace
+
 Unit::Unit(int towerIndex_, bool userTower_)
     : towerIndex(towerIndex_), userTower(userTower_), userIndex(userTower_ ? 0 : 1) {
   // The attack loop's compared bytes: the levels, the hack state, then the
@@ -66,8 +75,7 @@ Unit::Unit(int towerIndex_, bool userTower_)
                 offsetof(Unit, IsAnimatorPaused) == offsetof(Unit, isActive) + 2 &&
                 offsetof(Unit, isMinibossSlowed) == offsetof(Unit, isActive) + 3);
 #pragma GCC diagnostic pop
-  emptyModel = MakeEmptyUnitModel();
-  model = emptyModel;
+  model = EmptyModel();
 }
 
 void Unit::Awake() { worldPosition = transform().position(); }
@@ -202,7 +210,7 @@ void Unit::DeactivateFunctions(bool calculateTime) {
     platform::log::Error("Unit {} deactivated with no board listening", towerIndex);
   }
   mergeLevel = 0;
-  model = emptyModel;
+  model = EmptyModel();
   WakeAttackLoop();
   if (OnMergeLevelChange) OnMergeLevelChange(0);
 }

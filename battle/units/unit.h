@@ -367,7 +367,6 @@ class Unit : public platform::engine::Behaviour {
   int towerIndex;
   bool userTower;
   int userIndex;
-  UnitModel emptyModel;
   platform::Vector3 worldPosition;
   std::optional<double> startTime;
   AuraData auraData;

@@ -59,6 +59,7 @@ struct RecordReader {
       return;
     }
     out.clear();
+    out.reserve(it->size());
     for (size_t i = 0; i < it->size(); ++i) {
       const std::string name = std::string(key) + "[" + std::to_string(i) + "]";
       auto r = platform::json::As<T>((*it)[i], name);

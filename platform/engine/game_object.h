@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/interned_text.h"
 #include "platform/engine/transform.h"
 
 namespace platform::engine {
@@ -46,8 +47,10 @@ class GameObject final : public Object {
   // (logged) when no Runtime is bound on this thread.
   static GameObject* Create(std::string name = "GameObject");
 
-  std::string name;
-  std::string tag = "Untagged";
+  // Names and tags are few distinct texts: every object of one text shares
+  // its one stored copy.
+  InternedText name;
+  InternedText tag = "Untagged";
   int layer = 0;
 
  private:
@@ -176,7 +179,7 @@ T* GameObject::GetComponentInParent() const {
 }
 
 inline Transform& Component::transform() const { return gameObject_->transform(); }
-inline const std::string& Component::name() const { return gameObject_->name; }
+inline const std::string& Component::name() const { return gameObject_->name.str(); }
 inline bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
 template <class T>
 T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }

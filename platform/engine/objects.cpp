@@ -71,7 +71,7 @@ void Object::FindAll(bool (*match)(const Component*), std::vector<Component*>& o
 
 // ---- GameObject
 
-GameObject::GameObject(std::string objectName) : name(std::move(objectName)) {}
+GameObject::GameObject(std::string objectName) : name(objectName) {}
 
 GameObject* GameObject::Create(std::string name) {
   Runtime* rt = Runtime::Current();

@@ -297,7 +297,7 @@ void UnitAttack::OnDestroy() {
   // HasEnemy, through the enemies' own lists.
   const UnitTargeter* t = targeter_;
   if (!t) return kWhole;
-  if (t->model.targeting != core::Targeting::None) {
+  if (t->targeting() != core::Targeting::None) {
     const AbilityContext* tc = t->BoundContext();
     if (!tc || !tc->targets) return kWhole;
     const enemies::ActiveTargets* own = tc->targets->ActiveLists();
@@ -375,7 +375,7 @@ void UnitAttack::Frame() {
 [[gnu::always_inline]] inline bool UnitAttack::HasEnemy() const {
   const UnitTargeter* t = targeter_;
   if (!t) return false;
-  if (t->model.targeting == core::Targeting::None) return true;
+  if (t->targeting() == core::Targeting::None) return true;
   const TargetLists& lists = t->context().Targets();
   if (const enemies::ActiveTargets* own = lists.ActiveLists()) [[likely]]
     return ActiveTargetsAdapter::AnyTargetIn(*own, t->UserIndex());

@@ -5,13 +5,13 @@ namespace battle::abilities {
 using core::Targeting;
 
 bool UnitTargeter::TargetSyncRequired() const {
-  return model.targeting != Targeting::None && model.targeting != Targeting::First &&
-         model.targeting != Targeting::Lowest_Stun_Stack;
+  return targeting_ != Targeting::None && targeting_ != Targeting::First &&
+         targeting_ != Targeting::Lowest_Stun_Stack;
 }
 
 EnemyTarget* UnitTargeter::Query() {
   auto& t = context().Targets();
-  switch (model.targeting) {
+  switch (targeting_) {
     case Targeting::First: return t.FirstTarget(userIndex);
     case Targeting::Strongest: return t.StrongestTarget(userIndex);
     case Targeting::Random: return t.RandomTarget(userIndex);

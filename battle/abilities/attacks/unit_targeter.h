@@ -20,7 +20,9 @@ class UnitTargeter : public platform::engine::Behaviour {
   const AbilityContext& context() const { return context_ ? *context_ : AbilityContext::Default(); }
   // The context as set (null: none was).
   const AbilityContext* BoundContext() const { return context_; }
-  void SetModel(const units::UnitModel& unitModel) { model = unitModel; }
+  // Keeps what targeting reads of the unit's model: its targeting.
+  void SetModel(const units::UnitModel& unitModel) { targeting_ = unitModel.targeting; }
+  core::Targeting targeting() const { return targeting_; }
   void SetSlot(int user, int tower) {
     userIndex = user;
     towerIndex = tower;
@@ -33,7 +35,7 @@ class UnitTargeter : public platform::engine::Behaviour {
 
   // Asked by the unit's attack loop in every frame: inline.
   bool CanAttack() const {
-    return model.targeting == core::Targeting::None || context().Targets().TargetExist(userIndex);
+    return targeting_ == core::Targeting::None || context().Targets().TargetExist(userIndex);
   }
   bool HasUnpoisonedTarget() const {
     auto& t = context().Targets();
@@ -54,7 +56,7 @@ class UnitTargeter : public platform::engine::Behaviour {
   // CanAttack() or any of the four above, as the attack loop asks in every
   // frame: one question of the lists (the five only read them).
   [[gnu::always_inline]] bool HasAnyTarget() const {
-    return model.targeting == core::Targeting::None || context().Targets().AnyTargetExists(userIndex);
+    return targeting_ == core::Targeting::None || context().Targets().AnyTargetExists(userIndex);
   }
   bool TargetSyncRequired() const;
 
@@ -70,16 +72,13 @@ class UnitTargeter : public platform::engine::Behaviour {
   int TargetedEnemyID = -1;
 
  private:
-  // Read with the model's front in every frame (HasAnyTarget): beside it.
+  // Read together in every frame (HasAnyTarget).
   int userIndex = 0;
   int towerIndex = 0;
   int side = 0;
+  core::Targeting targeting_ = core::Targeting::None;
   const AbilityContext* context_ = nullptr;
 
- public:
-  units::UnitModel model;
-
- private:
   EnemyTarget* Query();
   void Publish(const EnemyTarget& e);
 };

@@ -117,7 +117,7 @@ TEST(EnemyAdapters, TargetingModesQueryTheRealLists) {
   front->PoisonEffect(1, 0, false, -1, "Cobra", 1, 0, 0);
   units::Unit& cobra = w.Place(0, 0, 0, K(UnitName::COBRA));
   auto* targeter = cobra.GetComponent<UnitTargeter>();
-  ASSERT_EQ(targeter->model.targeting, core::Targeting::Not_Poisoned);
+  ASSERT_EQ(targeter->targeting(), core::Targeting::Not_Poisoned);
   EnemyTarget* picked = targeter->GetNewEnemyTarget();
   ASSERT_NE(picked, nullptr);
   EXPECT_EQ(picked->EnemyID(), back->EnemyID());

@@ -442,7 +442,9 @@ TEST(ShotAttacks, RampUpEachShotFromItsOwnCopy) {
   RampUpAttack a(PlainAttackData(1, 100), {115, 10, 2, 0, 3, 0, 3, 0, 3}, &w.context);
   Ready(a);
   a.targeting = w.At(0, 0).GetComponent<UnitTargeter>();
-  a.targeting->model.targeting = core::Targeting::First;
+  units::UnitModel first;
+  first.targeting = core::Targeting::First;
+  a.targeting->SetModel(first);
   FakeEnemy e(1, 100000, {2, 0, 0}), other(2, 100000, {2, 0, 0});
   w.targets.enemies = {&e, &other};
   auto shoot = [&] {

@@ -51,7 +51,7 @@ TEST(EventSystem, RaycastsStopAtTheTopTargetAndHonourGroupsSortingAndMasks) {
   Vector2 centre{540, 960};
   auto top = [&] {
     auto* g = es.Raycast(centre).gameObject.get();
-    return g ? g->name : std::string("none");
+    return g ? g->name.str() : std::string("none");
   };
   EXPECT_EQ(top(), "Over");
   EXPECT_EQ(es.RaycastAll(centre).size(), 2u);
