@@ -286,8 +286,8 @@ GameObject* ObjectPooler::Take(TagLists& lists, std::string_view tag) {
   GameObject* obj = nullptr;
   // The instances made at the start come first, then those not made yet,
   // then those given back.
-  if (lists.madeFirst == 0 && lists.nextUnmade < lists.unmade.size()) obj = MakeKept(lists);
-  if (obj) {
+  if (GameObject* made = lists.madeFirst == 0 ? MakeKept(lists) : nullptr) {
+    obj = made;
   } else if (!free.empty()) {
     obj = free.front();
     free.erase(free.begin());
