@@ -25,9 +25,11 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,6 +43,7 @@
 #include "network/match/match_server.h"
 #include "platform/base/log.h"
 #include "platform/http/web_request.h"
+#include "platform/net/io_loop.h"
 
 #ifndef MTD_DATA_DIR
 #define MTD_DATA_DIR "data"
@@ -94,6 +97,43 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
   return std::nullopt;
 }
 
+// Hands back the main thread's stack pages more than `keepPages` below
+// this call: a deeper call made earlier (the data's reading, the match's
+// build) left them resident, private to each server. A later call that
+// goes as deep finds them again, zeroed. The stack's low end is read from
+// /proc/self/maps on the first call (after the data's reading, the deepest
+// the server goes); nothing when it is not found. Never
+// inlined: the caller's frame, its locals included, lies above this one's.
+[[gnu::noinline]] void ReleaseStackBelowHere(int keepPages) {
+  static uintptr_t low = [] {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+      if (line.size() >= 7 && line.compare(line.size() - 7, 7, "[stack]") == 0)
+        return static_cast<uintptr_t>(std::stoull(line.substr(0, line.find('-')), nullptr, 16));
+    return uintptr_t{0};
+  }();
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t end = (here & ~(page - 1)) - static_cast<uintptr_t>(keepPages) * page;
+  if (low != 0 && low < end && end < here) madvise(reinterpret_cast<void*>(low), end - low, MADV_DONTNEED);
+}
+
+// Every few seconds on the frame loop, the stack below the loop's alarm is
+// handed back: what the match's build, a phone's full state or a
+// reconnection went deeper than a frame keeps for the rest of the match.
+// One page below the alarm's call stays; a frame's calls take back what
+// they use. The alarm is the loop's own, so it costs no system call and no
+// wake-up of its own when it falls within a frame's.
+void ReleaseStackOnLoop(platform::net::IoLoop& loop) {
+  static constexpr auto kEvery = std::chrono::seconds(5);
+  auto id = std::make_shared<int>(-1);
+  *id = loop.AddAlarm([&loop, id] {
+    ReleaseStackBelowHere(1);
+    loop.SetAlarm(*id, std::chrono::steady_clock::now() + kEvery);
+  });
+  loop.SetAlarm(*id, std::chrono::steady_clock::now() + kEvery);
+}
+
 std::unique_ptr<platform::net::Transport> MakeTransport(uint16_t port,
                                                        const std::shared_ptr<platform::net::IoLoop>& loop) {
   // KCP, TCP and websocket on the base port and the two above it, all on
@@ -102,6 +142,7 @@ std::unique_ptr<platform::net::Transport> MakeTransport(uint16_t port,
   options.loop = loop;
   auto t = network::match::ExtendedMultiplexTransport::MakeDefault(options);
   t->SetPorts(port);
+  ReleaseStackOnLoop(*loop);
   return t;
 }
 
@@ -216,26 +257,6 @@ int RunHosted(const Args& args, battle::bot::BotMatchContent& content) {
   return server.exitCode();
 }
 
-// Hands back the main thread's stack pages below this call: reading the
-// data went deeper than the match loop goes, and those pages would stay
-// resident, private to each server. A later call that goes as deep finds
-// them again, zeroed. Nothing when the stack's mapping is not found. Never
-// inlined: the caller's frame, its locals included, lies above this one's.
-[[gnu::noinline]] void ReleaseStackBelowHere() {
-  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  // Four pages below this frame stay, for its own locals and the calls it
-  // still makes.
-  const uintptr_t end = (here & ~(page - 1)) - 4 * page;
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);) {
-    if (line.size() < 7 || line.compare(line.size() - 7, 7, "[stack]") != 0) continue;
-    const uintptr_t low = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
-    if (low < end && end < here) madvise(reinterpret_cast<void*>(low), end - low, MADV_DONTNEED);
-    return;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,6 +295,8 @@ int main(int argc, char** argv) {
   // match runs for its whole length.
   malloc_trim(0);
 #endif
-  ReleaseStackBelowHere();
+  // Four pages below this call stay, for its own locals and the calls it
+  // still makes.
+  ReleaseStackBelowHere(4);
   return args.local ? RunLocal(args, content.value()) : RunHosted(args, content.value());
 }
