@@ -19,12 +19,12 @@
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -32,7 +32,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "apps/command_line.h"
@@ -230,24 +229,32 @@ int RunHosted(const Args& args, battle::bot::BotMatchContent& content) {
   options.content.heroIds = matchOptions.heroIds;
   options.dataContent = &content;
 
-  // SIGTERM reaches the session through the main thread's dispatcher: a
-  // watcher thread waits for it, the handler does nothing itself. The
-  // watcher sleeps until a signal comes (no wake-up on a timer); the end
-  // of the session sends it one of its own.
+  // SIGTERM reaches the session through the main thread's dispatcher: it
+  // is blocked in every thread (those made later take the mask) and read
+  // from a signal descriptor the frame loop watches, so no thread waits for
+  // it and the loop wakes only when one comes. One that comes before the
+  // loop runs is read at its first wait.
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  const int signals = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (signals < 0) {
+    fmt::print(stderr, "mtd_server: no signal descriptor\n");
+    return 1;
+  }
   host::HostedServer server(std::move(options));
-  std::atomic<bool> done{false};
-  std::thread watcher([&] {
-    int sig = 0;
-    while (sigwait(&set, &sig) == 0 && !done) server.RequestTermination();
-  });
-  auto result = network::match::RunHostedMatchServer(ServerOptions(args), content, MakeTransport, server);
-  done = true;
-  pthread_kill(watcher.native_handle(), SIGTERM);
-  watcher.join();
+  auto makeTransport = [&server, signals](uint16_t port, const std::shared_ptr<platform::net::IoLoop>& loop) {
+    auto transport = MakeTransport(port, loop);
+    loop->Watch(signals, [&server, signals] {
+      signalfd_siginfo info;
+      while (read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) server.RequestTermination();
+    });
+    return transport;
+  };
+  auto result = network::match::RunHostedMatchServer(ServerOptions(args), content, makeTransport, server);
+  // The loop that watched it is gone with the match server.
+  close(signals);
   platform::http::WaitForWorkers(2.0);
   if (!result.ok()) {
     fmt::print(stderr, "mtd_server: {}\n", result.error().message);
@@ -261,10 +268,10 @@ int RunHosted(const Args& args, battle::bot::BotMatchContent& content) {
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
-  // The match loop runs the sockets too; the other threads (the stop
-  // watcher, the HTTP requests of a hosted server) allocate little and
-  // seldom. glibc would give each its own arena with its own touched pages;
-  // the main arena serves them all.
+  // The match loop runs the sockets too; the other threads (the HTTP
+  // requests of a hosted server) allocate little and seldom. glibc would
+  // give each its own arena with its own touched pages; the main arena
+  // serves them all.
   mallopt(M_ARENA_MAX, 1);
   // Set, these stay glibc's defaults. Left to glibc, the first large block
   // freed (the data's text, several megabytes) raises the mapping threshold
