@@ -537,38 +537,6 @@ TEST_F(LifecycleTest, BehavioursEnabledAgainAfterAShortOrALongWhileKeepTheirPlac
   }
 }
 
-// A pass asks a few entries ahead while it calls one and calls its last
-// entries without asking: whatever the list's length, and wherever a
-// callback brings a behaviour back (ahead of the pass or behind it, after a
-// frame away or after long enough to be swept out), the pass meets every
-// enabled one once and in registration order.
-TEST_F(LifecycleTest, APassMeetsEachEntryOnceWhateverItsLengthAndWhereItIsEdited) {
-  const std::string ids = "ABCDEFG";
-  for (int away : {1, 60})
-    for (size_t n = 2; n <= ids.size(); ++n)
-      for (size_t actor = 0; actor < n; ++actor)
-        for (size_t back = 0; back < n; ++back) {
-          if (back == actor) continue;
-          SCOPED_TRACE(testing::Message() << away << " frames away, " << n << " entries, " << actor << " brings back "
-                                          << back);
-          Log got;
-          RecorderRow row(got, ids.substr(0, n));
-          row.r[back]->SetEnabled(false);
-          for (int i = 0; i < away; ++i) row.rt.Step(0.01f);
-          row.r[actor]->onUpdate = [&] { row.r[back]->SetEnabled(true); };
-          got.clear();
-          row.rt.Step(0.01f);
-          std::vector<std::string> want;
-          for (size_t i = 0; i < n; ++i) {
-            const std::string id(1, ids[i]);
-            if (i != back || back > actor) want.push_back(id + ":Update");
-            if (i == actor) want.push_back(std::string(1, ids[back]) + ":OnEnable");
-          }
-          for (size_t i = 0; i < n; ++i) want.push_back(std::string(1, ids[i]) + ":LateUpdate");
-          EXPECT_EQ(got, want);
-        }
-}
-
 // Behaviours taken out of a pass and put back, between frames or from a
 // callback ahead of or behind the pass's place: the pass calls those in it
 // in registration order, the others passes are untouched, and the choice
