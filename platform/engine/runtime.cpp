@@ -365,32 +365,26 @@ void Runtime::Impl::RunPass(PassList& list, const char* what) {
       for (;;) {
         const PassEntry* p = list.entries.data() + list.next;
         const PassEntry* const end = list.entries.data() + list.entries.size();
-        // The entries with one kPassLookAhead places further on end here.
-        const PassEntry* const asking = end - p > kPassLookAhead ? end - kPassLookAhead : p;
-        // Calls the entry at p (if enabled) and steps past it; false once
-        // the call edited the list.
-        auto call = [&list, &p]() __attribute__((always_inline)) {
+        bool edited = false;
+        while (p != end) {
+          // The behaviours lie apart in memory: ask for a later one ahead.
+          if (end - p > kPassLookAhead) {
+            // Its enabled flag, and the line after it, where a behaviour's
+            // own fields begin (an address only: a small behaviour ends
+            // before it).
+            const auto later = reinterpret_cast<uintptr_t>(&p[kPassLookAhead].behaviour->enableDelivered_);
+            __builtin_prefetch(reinterpret_cast<const void*>(later));
+            __builtin_prefetch(reinterpret_cast<const void*>(later + 64));
+          }
           const PassEntry e = *p++;
-          if (!e.behaviour->enableDelivered_) return true;
+          if (!e.behaviour->enableDelivered_) continue;
           list.cursor = p;
           e.run(e.behaviour);
-          return list.cursor != nullptr;
-        };
-        bool edited = false;
-        while (p != asking) {
-          // The behaviours lie apart in memory: ask for a later one ahead,
-          // its enabled flag and the line after it, where a behaviour's
-          // own fields begin (an address only: a small behaviour ends
-          // before it).
-          const auto later = reinterpret_cast<uintptr_t>(&p[kPassLookAhead].behaviour->enableDelivered_);
-          __builtin_prefetch(reinterpret_cast<const void*>(later));
-          __builtin_prefetch(reinterpret_cast<const void*>(later + 64));
-          if (!call()) {
+          if (!list.cursor) {
             edited = true;
             break;
           }
         }
-        while (!edited && p != end) edited = !call();
         if (!edited) break;
       }
       break;
