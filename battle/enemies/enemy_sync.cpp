@@ -396,8 +396,11 @@ void EnemySync::Send(const Enemy& e, EnemyRpc call, std::span<const float> args)
     default: {
       const int i = static_cast<int>(call);
       if (i >= 0 && i < kCallCount && callSlots_[static_cast<size_t>(i)] >= 0) {
-        callArgs_.assign(args.begin(), args.end());
-        SendRpcSlot(callSlots_[static_cast<size_t>(i)], callArgs_);
+        // One list per thread for every enemy's calls: it is written out
+        // before the next call fills it.
+        thread_local std::vector<float> callArgs;
+        callArgs.assign(args.begin(), args.end());
+        SendRpcSlot(callSlots_[static_cast<size_t>(i)], callArgs);
       }
     }
   }

@@ -112,8 +112,6 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   int8_t cmdActivateBoss_ = -1;
   int8_t rpcActivateBoss_ = -1;
   std::array<int8_t, kEnemyRpcCount> callSlots_;
-  // The numbers of the call being sent, in the list those calls travel as.
-  std::vector<float> callArgs_;
 };
 
 // Routes every enemy call through the EnemySync of the enemy's object; an
