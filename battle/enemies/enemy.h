@@ -21,6 +21,7 @@
 #include "core/lazy_event.h"
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
+#include "platform/engine/interned_text.h"
 #include "platform/tween/tween.h"
 
 namespace battle::abilities {
@@ -385,20 +386,22 @@ class Enemy : public platform::engine::Behaviour {
        isNextPoisonAttackPartialHacked = false;
   int currentPoisonDamage = 0, poisonPlayerIndex = 0, poisonerTowerIndex = -1;
   float poisonDamageInterval = 0, poisonDamageTimer = 0, poisonPartialHackValue = 0, poisonPartialHackChance = 0;
-  std::string poisonUnitName;
+  // The damage dealers' names here are few distinct texts (the units'): each
+  // holds the one stored copy of its text.
+  platform::engine::InternedText poisonUnitName;
   bool isCactivisted = false, isCactivistedHacked = false, isNextCactivistAttackCritical = false,
        isNextCactivistAttackPartialHacked = false;
   int currentCactivistDamage = 0, cactivistPlayerIndex = 0, cactivistTowerIndex = -1;
   float cactivistDamageInterval = 0, cactivistDamageTimer = 0, cactivistPartialHackValue = 0,
         cactivistPartialHackChance = 0;
-  std::string cactivistUnitName;
+  platform::engine::InternedText cactivistUnitName;
   bool isInfected = false, isInfectedHacked = false;
   int currentPlagueCloudDamage = 0, plaguePlayerIndex = 0, infectedCloudTowerIndex = -1;
   float currentPlagueCloudDuration = 0, currentPlagueCloudDamageInterval = 1, infectedPartialHackValue = 0,
         infectedPartialHackChance = 0;
-  std::string plagueUnitName;
+  platform::engine::InternedText plagueUnitName;
   bool isBurning = false;
-  std::string burningName;
+  platform::engine::InternedText burningName;
   int burnPlayerIndex = 0;
   float burnDamageInterval = 0, burnDamageTimer = 0, currentBurnPercentage = 0, burningPartialHackValue = 0,
         burningPartialHackChance = 0;
@@ -409,7 +412,7 @@ class Enemy : public platform::engine::Behaviour {
   bool isMagneted = false;
   float magnetSlowPercentage = 0;
   float increasedDamageTakenPercentage = 0;
-  std::string increasedDamageTakenUnitName;
+  platform::engine::InternedText increasedDamageTakenUnitName;
   int increasedDamageTakenPlayerIndex = 0;
   bool isManaStolen = false;
   bool isNextNukeDukeBombPartialHacked = false;

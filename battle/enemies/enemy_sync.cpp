@@ -82,9 +82,6 @@ auto EnemySync::CopyHook(Body) {
 }
 
 EnemySync::EnemySync() :
-    // The 8 typed calls' handlers (the other kinds' calls and the hooks are
-    // the class's).
-    NetworkBehaviour(8),
     isPoisonedHacked(this, {}, CopyHook<bool>([](Enemy& e, bool, bool v) { e.isPoisonedHacked = v; })),
     poisonDamageInterval(this, {}, CopyHook<float>([](Enemy& e, float, float v) { e.poisonDamageInterval = v; })),
     cactivistDamageInterval(this, {}, CopyHook<float>(
@@ -132,76 +129,79 @@ EnemySync::EnemySync() :
     pathPosition(this, 0.0f, CopyHook<float>(
         [](Enemy& e, float, float v) { e.ServerPathRecord(v, e.serverPathRate); })),
     pathRate(this, 0.0f, CopyHook<float>(
-        [](Enemy& e, float, float v) { e.ServerPathRecord(e.serverPathPosition, v); })),
-    RpcSetEnemyValuesOnClient(this, "RpcSetEnemyValuesOnClient",
-                              [this](bool isPlayer0, float start, float speed, bool isCoop, int32_t maxHealth,
-                                     bool isTrojan, bool isPuppeteer) {
-                                if (ClientCopy())
-                                  enemy_->SetEnemyValuesOnClient(isPlayer0, start, speed, isCoop, maxHealth,
-                                                                 isTrojan, isPuppeteer);
-                              }),
-    RpcShowDamageValue(this, "RpcShowDamageValue",
-                       [this](int32_t damage, bool isHeal, bool isCritical) {
-                         if (ClientCopy())
-                           enemy_->OnRemoteCallOnClient(EnemyRpc::ShowDamageValue,
-                                                        {static_cast<float>(damage), isHeal ? 1.0f : 0.0f,
-                                                         isCritical ? 1.0f : 0.0f});
-                       }),
-    RpcSpawnManaEffect(this, "RpcSpawnManaEffect",
-                       [this](int32_t mana, bool isSteal, int32_t user) {
-                         if (ClientCopy())
-                           enemy_->OnRemoteCallOnClient(EnemyRpc::SpawnManaEffect,
-                                                        {static_cast<float>(mana), isSteal ? 1.0f : 0.0f,
-                                                         static_cast<float>(user)});
-                       },
-                       Options(EnemyRpc::SpawnManaEffect)),
-    RpcSpawnManaEffectForPomPom(this, "RpcSpawnManaEffectForPomPom",
-                                [this](int32_t mana, bool isSteal, int32_t user) {
-                                  if (ClientCopy())
-                                    enemy_->OnRemoteCallOnClient(EnemyRpc::SpawnManaEffectForPomPom,
-                                                                 {static_cast<float>(mana), isSteal ? 1.0f : 0.0f,
-                                                                  static_cast<float>(user)});
-                                },
-                                Options(EnemyRpc::SpawnManaEffectForPomPom)),
-    CmdGetEnemyReconnectionData(
-        this, "CmdGetEnemyReconnectionData",
-        [this](net::NetworkConnection& sender, int32_t) {
-          if (!Resolve() || !isServer()) return;
-          const EnemyReconnectionData d = enemy_->GetReconnectionData();
-          RpcSetEnemyValuesOnClientReconnect(sender, d.isPlayer0, d.tweenStartPosition, d.speed, d.isCoop,
-                                             d.maxHealth, d.hasSlowEffect, d.stoneTimeLeft,
-                                             d.isFirstShotTakenByList);
-        },
-        AnyClient()),
-    RpcSetEnemyValuesOnClientReconnect(
-        this, "RpcSetEnemyValuesOnClientReconnect",
-        [this](bool isPlayer0, float start, float speed, bool isCoop, int32_t maxHealth, bool slowed, float stone,
-               const std::vector<uint8_t>& firstShots) {
-          if (!ClientCopy()) return;
-          EnemyReconnectionData d;
-          d.isPlayer0 = isPlayer0;
-          d.tweenStartPosition = start;
-          d.speed = speed;
-          d.isCoop = isCoop;
-          d.maxHealth = maxHealth;
-          d.hasSlowEffect = slowed;
-          d.stoneTimeLeft = stone;
-          d.isFirstShotTakenByList = firstShots;
-          enemy_->SetEnemyValuesOnClientReconnect(d);
-        }),
-    CmdTriggerActivateBossOnReconnect(
-        this, "CmdTriggerActivateBossOnReconnect",
-        [this](net::NetworkConnection& sender, int32_t) {
-          if (!Resolve() || !isServer()) return;
-          if (auto* boss = dynamic_cast<Boss*>(enemy_))
-            RpcActivateBossOReconnection(sender, boss->currentChildIndex, boss->DashTimer(), boss->CastTimeLeft());
-        },
-        AnyClient()),
-    RpcActivateBossOReconnection(this, "RpcActivateBossOReconnection", [this](int32_t child, float dash, float cast) {
-      if (!ClientCopy()) return;
-      if (auto* boss = dynamic_cast<Boss*>(enemy_)) boss->ClientActivateBossOnReconnection(child, dash, cast);
-    }) {
+        [](Enemy& e, float, float v) { e.ServerPathRecord(e.serverPathPosition, v); })) {
   callSlots_.fill(-1);
+  const auto slot = [](int s) { return static_cast<int8_t>(s); };
+  // The calls with their own argument types first, in this order (their
+  // slots' order on the wire), then the calls that carry numbers.
+  callSlots_[static_cast<size_t>(EnemyRpc::SetEnemyValuesOnClient)] =
+      slot(AddRpcSlot<EnemySync, bool, float, float, bool, int32_t, bool, bool>(
+          "RpcSetEnemyValuesOnClient", 0,
+          [](EnemySync& self, intptr_t, bool isPlayer0, float start, float speed, bool isCoop, int32_t maxHealth,
+             bool isTrojan, bool isPuppeteer) {
+            if (self.ClientCopy())
+              self.enemy_->SetEnemyValuesOnClient(isPlayer0, start, speed, isCoop, maxHealth, isTrojan,
+                                                  isPuppeteer);
+          }));
+  callSlots_[static_cast<size_t>(EnemyRpc::ShowDamageValue)] = slot(AddRpcSlot<EnemySync, int32_t, bool, bool>(
+      "RpcShowDamageValue", 0, [](EnemySync& self, intptr_t, int32_t damage, bool isHeal, bool isCritical) {
+        if (self.ClientCopy())
+          self.enemy_->OnRemoteCallOnClient(EnemyRpc::ShowDamageValue,
+                                            {static_cast<float>(damage), isHeal ? 1.0f : 0.0f,
+                                             isCritical ? 1.0f : 0.0f});
+      }));
+  // The two mana calls differ only by the call they report (their tag).
+  for (const EnemyRpc call : {EnemyRpc::SpawnManaEffect, EnemyRpc::SpawnManaEffectForPomPom})
+    callSlots_[static_cast<size_t>(call)] = slot(AddRpcSlot<EnemySync, int32_t, bool, int32_t>(
+        EnemyRpcName(call), static_cast<intptr_t>(call),
+        [](EnemySync& self, intptr_t kind, int32_t mana, bool isSteal, int32_t user) {
+          if (self.ClientCopy())
+            self.enemy_->OnRemoteCallOnClient(static_cast<EnemyRpc>(kind),
+                                              {static_cast<float>(mana), isSteal ? 1.0f : 0.0f,
+                                               static_cast<float>(user)});
+        },
+        Options(call)));
+  cmdGetReconnectionData_ = slot(AddCommandSlot<EnemySync, int32_t>(
+      "CmdGetEnemyReconnectionData", 0,
+      [](EnemySync& self, net::NetworkConnection& sender, intptr_t, int32_t) {
+        if (!self.Resolve() || !self.isServer()) return;
+        const EnemyReconnectionData d = self.enemy_->GetReconnectionData();
+        self.SendTargetRpcSlot(self.rpcReconnectionData_, sender, d.isPlayer0, d.tweenStartPosition, d.speed,
+                               d.isCoop, d.maxHealth, d.hasSlowEffect, d.stoneTimeLeft,
+                               d.isFirstShotTakenByList);
+      },
+      AnyClient()));
+  rpcReconnectionData_ =
+      slot(AddTargetRpcSlot<EnemySync, bool, float, float, bool, int32_t, bool, float, std::vector<uint8_t>>(
+          "RpcSetEnemyValuesOnClientReconnect", 0,
+          [](EnemySync& self, intptr_t, bool isPlayer0, float start, float speed, bool isCoop, int32_t maxHealth,
+             bool slowed, float stone, const std::vector<uint8_t>& firstShots) {
+            if (!self.ClientCopy()) return;
+            EnemyReconnectionData d;
+            d.isPlayer0 = isPlayer0;
+            d.tweenStartPosition = start;
+            d.speed = speed;
+            d.isCoop = isCoop;
+            d.maxHealth = maxHealth;
+            d.hasSlowEffect = slowed;
+            d.stoneTimeLeft = stone;
+            d.isFirstShotTakenByList = firstShots;
+            self.enemy_->SetEnemyValuesOnClientReconnect(d);
+          }));
+  cmdActivateBoss_ = slot(AddCommandSlot<EnemySync, int32_t>(
+      "CmdTriggerActivateBossOnReconnect", 0,
+      [](EnemySync& self, net::NetworkConnection& sender, intptr_t, int32_t) {
+        if (!self.Resolve() || !self.isServer()) return;
+        if (auto* boss = dynamic_cast<Boss*>(self.enemy_))
+          self.SendTargetRpcSlot(self.rpcActivateBoss_, sender, int32_t{boss->currentChildIndex},
+                                 float{boss->DashTimer()}, float{boss->CastTimeLeft()});
+      },
+      AnyClient()));
+  rpcActivateBoss_ = slot(AddTargetRpcSlot<EnemySync, int32_t, float, float>(
+      "RpcActivateBossOReconnection", 0, [](EnemySync& self, intptr_t, int32_t child, float dash, float cast) {
+        if (!self.ClientCopy()) return;
+        if (auto* boss = dynamic_cast<Boss*>(self.enemy_)) boss->ClientActivateBossOnReconnection(child, dash, cast);
+      }));
   for (int i = 0; i < kCallCount; ++i) {
     const auto call = static_cast<EnemyRpc>(i);
     if (HasTypedCall(call)) continue;
@@ -382,23 +382,25 @@ void EnemySync::Send(const Enemy& e, EnemyRpc call, std::span<const float> args)
   const auto arg = [&](size_t i) { return i < args.size() ? args[i] : 0.0f; };
   switch (call) {
     case EnemyRpc::SetEnemyValuesOnClient:
-      RpcSetEnemyValuesOnClient(e.playerIndex == 0, e.tweenStartPosition, e.speed, e.isCoop, e.maxHealth,
-                                e.isTrojanEnemy, e.isPuppeteerEnemy);
+      SendRpcSlot(callSlots_[static_cast<size_t>(call)], e.playerIndex == 0, e.tweenStartPosition, e.speed,
+                  e.isCoop, int32_t{e.maxHealth}, e.isTrojanEnemy, e.isPuppeteerEnemy);
       return;
     case EnemyRpc::ShowDamageValue:
-      RpcShowDamageValue(SaturatingTruncate(arg(0)), arg(1) != 0, arg(2) != 0);
+      SendRpcSlot(callSlots_[static_cast<size_t>(call)], SaturatingTruncate(arg(0)), arg(1) != 0, arg(2) != 0);
       return;
     case EnemyRpc::SpawnManaEffect:
-      RpcSpawnManaEffect(SaturatingTruncate(arg(0)), arg(1) != 0, SaturatingTruncate(arg(2)));
-      return;
     case EnemyRpc::SpawnManaEffectForPomPom:
-      RpcSpawnManaEffectForPomPom(SaturatingTruncate(arg(0)), arg(1) != 0, SaturatingTruncate(arg(2)));
+      SendRpcSlot(callSlots_[static_cast<size_t>(call)], SaturatingTruncate(arg(0)), arg(1) != 0,
+                  SaturatingTruncate(arg(2)));
       return;
     default: {
       const int i = static_cast<int>(call);
       if (i >= 0 && i < kCallCount && callSlots_[static_cast<size_t>(i)] >= 0) {
-        callArgs_.assign(args.begin(), args.end());
-        SendRpcSlot(callSlots_[static_cast<size_t>(i)], callArgs_);
+        // One list per thread for every enemy's calls: it is written out
+        // before the next call fills it.
+        thread_local std::vector<float> callArgs;
+        callArgs.assign(args.begin(), args.end());
+        SendRpcSlot(callSlots_[static_cast<size_t>(i)], callArgs);
       }
     }
   }
@@ -406,12 +408,12 @@ void EnemySync::Send(const Enemy& e, EnemyRpc call, std::span<const float> args)
 
 void EnemySync::RequestReconnectionData(int playerIndex) {
   if (!isClient() || isServer()) return;
-  CmdGetEnemyReconnectionData(playerIndex);
+  SendCommandSlot(cmdGetReconnectionData_, int32_t{playerIndex});
 }
 
 void EnemySync::RequestBossActivation(int playerIndex) {
   if (!isClient() || isServer()) return;
-  CmdTriggerActivateBossOnReconnect(playerIndex);
+  SendCommandSlot(cmdActivateBoss_, int32_t{playerIndex});
 }
 
 namespace {

@@ -104,20 +104,14 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   Enemy* enemy_ = nullptr;
   // Server: the time the pair was last written.
   double pathSentAt_ = 0;
-  platform::net::Rpc<bool, float, float, bool, int32_t, bool, bool> RpcSetEnemyValuesOnClient;
-  platform::net::Rpc<int32_t, bool, bool> RpcShowDamageValue;
-  platform::net::Rpc<int32_t, bool, int32_t> RpcSpawnManaEffect;
-  platform::net::Rpc<int32_t, bool, int32_t> RpcSpawnManaEffectForPomPom;
-  platform::net::Command<int32_t> CmdGetEnemyReconnectionData;
-  platform::net::TargetRpc<bool, float, float, bool, int32_t, bool, float, std::vector<uint8_t>>
-      RpcSetEnemyValuesOnClientReconnect;
-  platform::net::Command<int32_t> CmdTriggerActivateBossOnReconnect;
-  platform::net::TargetRpc<int32_t, float, float> RpcActivateBossOReconnection;
-  // The other calls' slots, one per EnemyRpc kind, carrying their numbers
-  // (-1 for the typed ones).
+  // Every call is held by its slot alone (the handlers are the class's): one
+  // byte each, for the calls of the enemy's kind and the four reconnection
+  // calls.
+  int8_t cmdGetReconnectionData_ = -1;
+  int8_t rpcReconnectionData_ = -1;
+  int8_t cmdActivateBoss_ = -1;
+  int8_t rpcActivateBoss_ = -1;
   std::array<int8_t, kEnemyRpcCount> callSlots_;
-  // The numbers of the call being sent, in the list those calls travel as.
-  std::vector<float> callArgs_;
 };
 
 // Routes every enemy call through the EnemySync of the enemy's object; an

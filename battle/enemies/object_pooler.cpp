@@ -96,6 +96,8 @@ void ObjectPooler::InitializeDictionary(const Pool& pool) {
     // is made now: the others are shown as it was when spawned.
     platform::net::NetworkServer* server = SpawningServer(pool.nameTag);
     std::shared_ptr<const std::vector<uint8_t>> shownState;
+    // The list stays for the match: built to the pool's size, not grown.
+    unmade.reserve(static_cast<size_t>(std::max(pool.size, 0)));
     for (int i = 0; i < pool.size; ++i) {
       if (server && !shownState) {
         GameObject* obj = MakeInstance(pool);

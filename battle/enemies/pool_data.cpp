@@ -100,8 +100,18 @@ platform::Result<EnemyTemplates> LoadEnemyTemplates(const json& document, BossMo
 PoolTemplate MakePoolTemplate(const EnemyTemplates& templates, const EnemyTemplate& t) {
   // Only a boss's maker reads the boss models: the other pools' makers (most
   // of the profiles' pools) hold no copy of them.
-  auto models = t.kind == "Boss" ? std::make_shared<const BossModels>(templates.bossModels) : nullptr;
-  return [t, models](BattleContext& ctx) -> GameObject* {
+  // The template values and the models are held once, shared by every copy
+  // of the maker (the content's profiles, each match's pooler and its pools'
+  // lists): a copy takes a reference, not the values.
+  struct Values {
+    EnemyTemplate t;
+    std::shared_ptr<const BossModels> models;
+  };
+  auto values = std::make_shared<const Values>(
+      Values{t, t.kind == "Boss" ? std::make_shared<const BossModels>(templates.bossModels) : nullptr});
+  return [values](BattleContext& ctx) -> GameObject* {
+    const EnemyTemplate& t = values->t;
+    const std::shared_ptr<const BossModels>& models = values->models;
     GameObject* obj = GameObject::Create(t.name);
     for (int i = 0; i < t.modelChildren; ++i) {
       GameObject* model = GameObject::Create(t.name + " model " + std::to_string(i));

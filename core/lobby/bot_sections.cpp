@@ -114,6 +114,8 @@ void ReadDecks(const Json& section, const char* key, List list, BotDeckReader re
     errors.push_back(platform::Error{kBotSectionError, std::string(key) + ": not an array"});
     return;
   }
+  // Built to size: the match server keeps the decks for its whole life.
+  out.reserve(out.size() + it->size());
   for (size_t i = 0; i < it->size(); ++i) {
     auto deck = ReadDeck((*it)[i], std::string(key) + "[" + std::to_string(i) + "]", list, reader, errors);
     if (deck) out.push_back(std::move(*deck));

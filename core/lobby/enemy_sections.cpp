@@ -177,6 +177,8 @@ void ReadSpawnerSection(Reader& r, const Json& section, EnemySections& out) {
     if (!it->is_array()) {
       r.Report("spawner.spawners", "not an array");
     } else {
+      // The sections are kept for the process: their lists are built to size.
+      out.SpawnerData.reserve(it->size());
       for (size_t i = 0; i < it->size(); ++i) {
         const std::string path = "spawner.spawners[" + std::to_string(i) + "]";
         if (!(*it)[i].is_object()) {
@@ -191,6 +193,7 @@ void ReadSpawnerSection(Reader& r, const Json& section, EnemySections& out) {
   if (out.SpawnerData.size() < EnemySections::ARENA_COUNT)
     r.Report("spawner.spawners", "fewer entries than arenas; later arenas use the last entry");
   if (auto it = section.find("coop_data"); it != section.end() && it->is_array()) {
+    out.CoopWaveDatas.reserve(it->size());
     for (size_t i = 0; i < it->size(); ++i) {
       const std::string path = "spawner.coop_data[" + std::to_string(i) + "]";
       const Json& w = (*it)[i];
@@ -311,6 +314,7 @@ void ReadGameModifiers(Reader& r, const Json& section, EnemySections& out) {
     if (!out.ArenaModifierDictionary.emplace(mod.ID, mod).second) return fail(path + " repeats id " + mod.ID);
   }
   std::set<std::pair<int, int>> seen;
+  out.ArenaGroupsList.reserve(groups->size());
   for (size_t i = 0; i < groups->size(); ++i) {
     const std::string path = "game_modifiers.config.arena_groups[" + std::to_string(i) + "]";
     const Json& g = (*groups)[i];

@@ -52,6 +52,8 @@ SectionItem<Record, Spec> ReadItem(const Json& item, const std::string& path, Re
   if (auto it = item.find("index"); it == item.end() || it->is_null()) out.indexMissing = true;
   if (auto it = item.find("info_fields"); it != item.end() && it->is_array()) {
     out.lines.emplace();
+    // Built to size: the lines stay with the content.
+    out.lines->reserve(it->size());
     for (size_t j = 0; j < it->size(); ++j) {
       auto line = readSpec((*it)[j], path + ".info_fields[" + std::to_string(j) + "]");
       if (!line.ok()) {

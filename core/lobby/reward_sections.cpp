@@ -105,6 +105,8 @@ std::vector<core::AvatarSO> ReadAvatarRecords(const Json& document, std::vector<
   const Json* list = Section(document, "avatars", errors);
   if (!list) return avatars;
   std::set<int32_t> ids;
+  // Kept for the process (the end screen's): built to size.
+  avatars.reserve(list->size());
   for (size_t i = 0; i < list->size(); ++i) {
     const std::string path = At("avatars", i);
     if (!(*list)[i].is_object()) {

@@ -161,6 +161,16 @@ bool InvokeShared(const RemoteCallClosure*, NetworkBehaviour& owner, intptr_t ta
   return true;
 }
 
+// As InvokeShared, for a shared handler told the sender too (a command's).
+template <class Self, class Handler, class... Args>
+bool InvokeSharedFrom(const RemoteCallClosure*, NetworkBehaviour& owner, intptr_t tag, NetworkReader& r,
+                      NetworkConnection& sender) {
+  std::tuple<std::decay_t<Args>...> args{ReadCallArgument<std::decay_t<Args>>(r)...};
+  if (!r.ok() || !r.AtEnd()) return false;
+  std::apply([&](auto&... a) { Handler{}(static_cast<Self&>(owner), sender, tag, a...); }, args);
+  return true;
+}
+
 template <class... Args>
 class RemoteCall;
 }  // namespace detail
@@ -234,6 +244,19 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   // On the server: sends the call of `slot`, as an Rpc member's call does.
   template <class... Args>
   bool SendRpcSlot(int slot, const Args&... args) const;
+  // The same for a call to one client (a TargetRpc member's): the handler is
+  // void(Self&, intptr_t tag, const Args&...); SendTargetRpcSlot sends it.
+  template <class Self, class... Args, class F>
+  int AddTargetRpcSlot(std::string_view name, intptr_t tag, F handler, RpcOptions options = {});
+  template <class... Args>
+  bool SendTargetRpcSlot(int slot, NetworkConnection& target, const Args&... args) const;
+  // The same for a client-to-server call (a Command member's): the handler
+  // is void(Self&, NetworkConnection& sender, intptr_t tag, const Args&...);
+  // SendCommandSlot sends it from a client.
+  template <class Self, class... Args, class F>
+  int AddCommandSlot(std::string_view name, intptr_t tag, F handler, CommandOptions options = {});
+  template <class... Args>
+  bool SendCommandSlot(int slot, const Args&... args) const;
 
   // The member's changes wait on the server until the object's state next
   // goes out for another change, or `seconds` at most (a list's writes to
@@ -423,6 +446,40 @@ bool NetworkBehaviour::SendRpcSlot(int slot, const Args&... args) const {
   if (!BeginRemoteCall(slot, w)) return false;
   (detail::WriteCallArgument<std::decay_t<Args>>(w, args), ...);
   return SendRpc(slot, w);
+}
+
+template <class Self, class... Args, class F>
+int NetworkBehaviour::AddTargetRpcSlot(std::string_view name, intptr_t tag, F, RpcOptions options) {
+  static_assert(std::is_empty_v<F> && std::is_default_constructible_v<F>,
+                "a shared call's handler captures nothing: it is told the object");
+  static_assert(std::is_base_of_v<NetworkBehaviour, Self>);
+  return AddRemoteCall(name, detail::RemoteCallKind::TargetRpc, options.channel, true,
+                       &detail::InvokeShared<Self, F, Args...>, tag, nullptr);
+}
+
+template <class... Args>
+bool NetworkBehaviour::SendTargetRpcSlot(int slot, NetworkConnection& target, const Args&... args) const {
+  ScratchWriter w;
+  if (!BeginRemoteCall(slot, w)) return false;
+  (detail::WriteCallArgument<std::decay_t<Args>>(w, args), ...);
+  return SendTargetRpc(slot, target, w);
+}
+
+template <class Self, class... Args, class F>
+int NetworkBehaviour::AddCommandSlot(std::string_view name, intptr_t tag, F, CommandOptions options) {
+  static_assert(std::is_empty_v<F> && std::is_default_constructible_v<F>,
+                "a shared call's handler captures nothing: it is told the object");
+  static_assert(std::is_base_of_v<NetworkBehaviour, Self>);
+  return AddRemoteCall(name, detail::RemoteCallKind::Command, options.channel, options.requiresAuthority,
+                       &detail::InvokeSharedFrom<Self, F, Args...>, tag, nullptr);
+}
+
+template <class... Args>
+bool NetworkBehaviour::SendCommandSlot(int slot, const Args&... args) const {
+  ScratchWriter w;
+  if (!BeginRemoteCall(slot, w)) return false;
+  (detail::WriteCallArgument<std::decay_t<Args>>(w, args), ...);
+  return SendCommand(slot, w);
 }
 
 // A server-to-one-client call: void(const Args&...) runs on that client.

@@ -48,6 +48,49 @@ TEST(PoolData, ProjectFilesBuildThePoolsWithTheirTemplates) {
   EXPECT_FALSE(boss->oneShottable);
 }
 
+// A maker's copies (the pooler's profiles) hold its template values once for
+// all of them: they make whole instances after the profiles and templates
+// they came from are gone, and each instance takes the values as its own.
+TEST(PoolData, MakersCopiedIntoAPoolerOutliveTheirProfilesAndGiveEachInstanceItsOwnValues) {
+  testing::BattleWorld w;
+  ObjectPooler* pooler = w.pooler->gameObject().AddComponent<ObjectPooler>(&w.context);
+  {
+    auto profiles = LoadPoolProfiles(ReadData("pool_profiles.json"), ProjectTemplates());
+    ASSERT_TRUE(profiles.ok()) << profiles.error().message;
+    ApplyPoolProfiles(*pooler, profiles.value());
+  }
+  pooler->OnStartServer();
+  platform::engine::GameObject* first = pooler->GetObjectFromDictionary("MiniBoss");
+  platform::engine::GameObject* second = pooler->GetObjectFromDictionary("MiniBoss");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(first, second);
+  auto* a = first->GetComponent<MiniBoss>();
+  auto* b = second->GetComponent<MiniBoss>();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  a->healthDamage = 7;
+  a->pathDuration = 1;
+  EXPECT_EQ(b->healthDamage, 2);
+  EXPECT_TRUE(b->oneShottable);
+  for (platform::engine::GameObject* o : {first, second}) {
+    EXPECT_EQ(o->name, "MiniBoss");
+    EXPECT_EQ(o->tag, "Enemy");
+    // Two model children and the freeze aura's child.
+    EXPECT_EQ(o->transform().childCount(), 3);
+    auto* body = o->GetComponent<platform::physics::SphereCollider>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->radius(), 0.9f);
+  }
+  platform::engine::GameObject* third = pooler->GetObjectFromDictionary("MiniBoss");
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetComponent<MiniBoss>()->healthDamage, 2);
+  EXPECT_FLOAT_EQ(third->GetComponent<MiniBoss>()->pathDuration, b->pathDuration);
+  auto* boss = pooler->GetObjectFromDictionary("Boss")->GetComponent<Boss>();
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->healthDamage, 3);
+}
+
 TEST(PoolData, BadEntriesAreReportedByName) {
   const EnemyTemplates templates = ProjectTemplates();
   const auto profiles = [](const std::string& basic) {

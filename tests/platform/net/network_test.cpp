@@ -84,10 +84,24 @@ class Board : public NetworkBehaviour {
   // A call whose handler is the class's, told the object and its slot's tag.
   bool Shout(int32_t n) { return SendRpcSlot(shoutSlot_, n); }
 
+  // A command and a call to one client held by their slots the same way:
+  // the command answers its sender alone.
+  bool Ask(int32_t n) { return SendCommandSlot(askSlot_, n); }
+
   Board() {
     shoutSlot_ = AddRpcSlot<Board, int32_t>("RpcShout", 7, [](Board& self, intptr_t tag, int32_t n) {
       self.events.push_back("shout " + std::to_string(tag) + " " + std::to_string(n));
     });
+    askSlot_ = AddCommandSlot<Board, int32_t>(
+        "CmdAsk", 3, [](Board& self, NetworkConnection& sender, intptr_t tag, int32_t n) {
+          self.lastSender = sender.connectionId();
+          self.events.push_back("ask " + std::to_string(tag) + " " + std::to_string(n));
+          self.SendTargetRpcSlot(self.answerSlot_, sender, n * 10, std::string("to ") + std::to_string(n));
+        });
+    answerSlot_ = AddTargetRpcSlot<Board, int32_t, std::string>(
+        "RpcAnswer", 5, [](Board& self, intptr_t tag, int32_t n, const std::string& text) {
+          self.events.push_back("answer " + std::to_string(tag) + " " + std::to_string(n) + " " + text);
+        });
   }
 
  protected:
@@ -101,6 +115,8 @@ class Board : public NetworkBehaviour {
 
  private:
   int shoutSlot_ = -1;
+  int askSlot_ = -1;
+  int answerSlot_ = -1;
 };
 
 GameObject* MakeBoard(engine::Runtime& runtime) {
@@ -859,6 +875,34 @@ TEST_F(NetworkTest, ObjectsOfOneClassShareCallsAndEachCallReachesItsOwnObject) {
   EXPECT_EQ(a->mana.Get(), 0);
   EXPECT_TRUE(a->events.empty());
   EXPECT_TRUE(b->events.empty());
+}
+
+// A command held by its slot keeps its authority rule and tells the handler
+// its own object and the sender; the answer held by its slot reaches that
+// client's copy of that object alone.
+TEST_F(NetworkTest, CommandsAndCallsToOneClientHeldBySlotsReachTheirOwnObjectAndSender) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* a = SpawnBoard(0);
+  Board* b = SpawnBoard(0);
+  h.Step();
+  Board* mineB = ClientBoard(h, 0, b->netId());
+  Board* theirsB = ClientBoard(h, 1, b->netId());
+  EXPECT_TRUE(h.OnClient(0, [&] { return mineB->Ask(4); }));
+  h.StepFor(0.1);
+  EXPECT_EQ(b->events, std::vector<std::string>{"ask 3 4"});
+  EXPECT_EQ(b->lastSender, h.ServerConnectionOf(0)->connectionId());
+  EXPECT_TRUE(a->events.empty());
+  EXPECT_EQ(mineB->events, std::vector<std::string>{"answer 5 40 to 4"});
+  EXPECT_TRUE(ClientBoard(h, 0, a->netId())->events.empty());
+  EXPECT_TRUE(theirsB->events.empty());
+
+  LogCapture logs;
+  h.OnClient(1, [&] { theirsB->Ask(9); });
+  h.StepFor(0.1);
+  EXPECT_EQ(b->events, std::vector<std::string>{"ask 3 4"});
+  EXPECT_TRUE(logs.Contains("CmdAsk: refused from connection"));
+  EXPECT_TRUE(theirsB->events.empty());
+  EXPECT_FALSE(h.OnServer([&] { return b->Ask(1); }));
 }
 
 // A behaviour with a hook of its class (held once for all its objects), a
