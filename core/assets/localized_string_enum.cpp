@@ -1,8 +1,11 @@
 #include "core/assets/localized_string_enum.h"
 
+#include <cstdint>
+
 namespace core {
 namespace {
 
+// The keys as written; read only while compiling, to build kPacked.
 constexpr std::string_view kKeys[LocalizationStringEnumToStringReference::kMemberCount] = {
     LocalizationConstants::NOTASSIGNEDREF,
     LocalizationConstants::LOADING,
@@ -651,12 +654,47 @@ constexpr std::string_view kKeys[LocalizationStringEnumToStringReference::kMembe
     LocalizationConstants::EVENTENDSINTENMINUTES,
 };
 
+constexpr int kKeyCount = LocalizationStringEnumToStringReference::kMemberCount;
+
+constexpr size_t kKeysLength = [] {
+  size_t n = 0;
+  for (std::string_view key : kKeys) n += key.size();
+  return n;
+}();
+
+// Every key's characters one after another, and where each begins: a table
+// of text views would hold a pointer for each key, which a position-
+// independent program has the loader write in every process; offsets into
+// one array need no writing.
+struct PackedKeys {
+  char text[kKeysLength];
+  uint32_t start[kKeyCount + 1];
+};
+
+constexpr PackedKeys kPacked = [] {
+  PackedKeys p{};
+  uint32_t at = 0;
+  for (int i = 0; i < kKeyCount; ++i) {
+    p.start[i] = at;
+    for (char c : kKeys[i]) p.text[at++] = c;
+  }
+  p.start[kKeyCount] = at;
+  return p;
+}();
+
+static_assert([] {
+  for (int i = 0; i < kKeyCount; ++i)
+    if (std::string_view(kPacked.text + kPacked.start[i], kPacked.start[i + 1] - kPacked.start[i]) != kKeys[i])
+      return false;
+  return true;
+}());
+
 }  // namespace
 
 std::string_view LocalizationStringEnumToStringReference::GetStringReference(LocalizedStringEnum stringEnum) {
   const auto v = static_cast<int32_t>(stringEnum);
   if (v < 1 || v >= kMemberCount) return LocalizationConstants::NOTASSIGNEDREF;
-  return kKeys[v];
+  return {kPacked.text + kPacked.start[v], kPacked.start[v + 1] - kPacked.start[v]};
 }
 
 }  // namespace core

@@ -77,6 +77,8 @@ TEST_F(LocalizationTest, KeyStringsFollowTheTable) {
   EXPECT_EQ(R::GetStringReference(LocalizedStringEnum::TUTOSTEP1), "tutoStep1");
   EXPECT_EQ(R::GetStringReference(LocalizedStringEnum::ORNAMENTEPIC), "ornamentepic");
   EXPECT_EQ(static_cast<int>(LocalizedStringEnum::ORNAMENTEPIC), 640);
+  EXPECT_EQ(R::GetStringReference(static_cast<LocalizedStringEnum>(R::kMemberCount - 1)),
+            LocalizationConstants::EVENTENDSINTENMINUTES);
 }
 
 TEST_F(LocalizationTest, DisabledUntilInitAndDeviceLanguageChoice) {
