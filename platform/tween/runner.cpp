@@ -411,7 +411,7 @@ TweenRunner::~TweenRunner() {
   holds.reserve(all.size());
   for (Node* n : all) {
     n->Abandon();
-    holds.push_back(std::move(n->listed));
+    holds.push_back(n->Unlist());
   }
 }
 
@@ -596,11 +596,11 @@ void TweenRunner::Sweep() {
       }
       Node* n = list[i];
       if (!n->alive) {
-        dead_.push_back(std::move(n->listed));
+        dead_.push_back(n->Unlist());
         --leaving;
       } else if (n->parent) {
         // Its sequence holds it now.
-        n->listed.reset();
+        n->Unlist();
         --leaving;
       } else {
         list[w] = n;
@@ -612,11 +612,11 @@ void TweenRunner::Sweep() {
   // Made after every listed one, so appending keeps each list in order.
   for (Node* n : pending_) {
     if (!n->alive) {
-      dead_.push_back(std::move(n->listed));
+      dead_.push_back(n->Unlist());
     } else if (!n->parent) {
       active_[KindIndex(n->updateKind)].push_back(n);
     } else {
-      n->listed.reset();
+      n->Unlist();
     }
   }
   pending_.clear();
@@ -634,7 +634,7 @@ void TweenRunner::Sweep() {
 void TweenRunner::Enlist(const detail::NodeRef& node) {
   node->runner = this;
   node->order = nextOrder_++;
-  node->listed = node;
+  node->List();
   (updating_ ? pending_ : active_[KindIndex(node->updateKind)]).push_back(node.get());
 }
 
