@@ -333,7 +333,7 @@ class PathNode final : public Vector3Node {
     if (std::isfinite(lengths.back())) {
       i = hint >= 1 && hint < lengths.size() && lengths[hint - 1] < want ? hint : 1;
       while (i < lengths.size() && lengths[i] < want) ++i;
-      hint = i;
+      hint = static_cast<uint32_t>(i);
     } else {
       i = static_cast<size_t>(std::lower_bound(lengths.begin() + 1, lengths.end(), want) - lengths.begin());
     }
@@ -365,8 +365,10 @@ class PathNode final : public Vector3Node {
   std::vector<Vector3, detail::StoreAllocator<Vector3>> waypoints;
   std::vector<float, detail::StoreAllocator<float>> lengths;
   int resolution = 10;
-  // Where the last render's search ended.
-  size_t hint = 1;
+  // Where the last render's search ended. Only a hint: the lengths never
+  // fall, so any start whose sample before it is short of `want` finds
+  // the same answer (hence 32 bits are enough, beside `resolution`).
+  uint32_t hint = 1;
   // The segment whose factors Point keeps.
   static constexpr size_t kNoSegment = SIZE_MAX;
   size_t kept = kNoSegment;
