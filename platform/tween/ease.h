@@ -3,13 +3,14 @@
 // between. Pure functions, safe on any thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform::tween {
 
-enum class Ease {
+enum class Ease : uint8_t {
   Linear,
   InSine, OutSine, InOutSine,
   InQuad, OutQuad, InOutQuad,

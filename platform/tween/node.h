@@ -267,26 +267,27 @@ class Node : public Counted, public StepFlags {
   // bits, read as an unsigned number, are below this one's (a -0 takes the
   // full step, which comes to the same).
   double onlyCycleEnd = 0;
-  // A float's value, at least +0 (never -0).
-  double timeScale = 1;
+  // At least +0 (never -0). Set from a float, so the float holds it
+  // exactly; a step widens it to double, as it did the float it came from.
+  float timeScale = 1;
   bool unscaled = false;
   // No curve and a linear ease: the progress is the eased value
   // (EaseChanged keeps it).
   bool linearEase = false;
   bool playFired = false;
+  Ease ease = Ease::OutQuad;
   // A draw reads these too (the child of a sequence its delay): kept with
   // the fields above, a sequence's child is drawn from the tween's first
   // cache lines without the later ones.
   uint32_t gen = 0;
+  int loops = 1;
   double duration = 0;
   std::unique_ptr<Callbacks> cb;
-  Ease ease = Ease::OutQuad;
-  LoopType loopType = LoopType::Restart;
   std::unique_ptr<Rare> rare;
   Node* parent = nullptr;
-  int loops = 1;
   int cycle = 0;
   UpdateKind updateKind = UpdateKind::Frame;
+  LoopType loopType = LoopType::Restart;
   // Render does nothing (a delayed call).
   bool drawsNothing = false;
   bool autoKill = true;
@@ -295,14 +296,25 @@ class Node : public Counted, public StepFlags {
   bool completing = false;
   enum class Kind : uint8_t { Tween, Sequence, Call };
   Kind kind = Kind::Tween;
+  // The runner holds the tween while one of its lists has it (a plain
+  // pointer there): from Enlist until the sweep that takes it out. The hold
+  // is one count in `refs`, with this flag set, rather than a NodeRef to
+  // the tween itself.
+  bool listed = false;
   TweenRunner* runner = nullptr;
   // Rank in the order the runner took its tweens in.
   uint64_t order = 0;
   double delayElapsed = 0;
   const void* target = nullptr;
-  // The runner's hold on the tween while one of its lists has it (a plain
-  // pointer there): from Enlist until the sweep that takes it out.
-  NodeRef listed;
+
+  // Takes the runner's hold (Enlist).
+  void List() {
+    ++refs;
+    listed = true;
+  }
+  // Hands the runner's hold over to the caller, who drops it when the
+  // returned NodeRef goes.
+  NodeRef Unlist();
 
  private:
   bool Fire(std::function<void()> Callbacks::*which, uint32_t g);
@@ -420,5 +432,13 @@ inline NodeRef::NodeRef(Node* node) noexcept : p_(node) {
   if (p_) ++p_->refs;
 }
 inline Node* NodeRef::get() const noexcept { return static_cast<Node*>(p_); }
+
+inline NodeRef Node::Unlist() {
+  // The new NodeRef's count stands for the list's hold.
+  NodeRef held(this);
+  --refs;
+  listed = false;
+  return held;
+}
 
 }  // namespace platform::tween::detail

@@ -46,21 +46,20 @@ Quaternion Interp(Quaternion a, Quaternion b, float e, int k) {
 // Quaternion::SlerpUnclamped from a fixed `a` to a fixed `b`: what depends
 // on the two ends alone (the short way's sign, the angle and its sine) is
 // worked out once, the same operations on the same values, so every
-// result is SlerpUnclamped's own to the last bit.
+// result is SlerpUnclamped's own to the last bit. The ends stay with the
+// caller, who passes the same two to At: the short way's `b` is `to`
+// or its negation, which is exact.
 struct FixedSlerp {
-  void Between(Quaternion from, Quaternion to) {
-    a = from;
-    b = to;
+  void Between(Quaternion a, Quaternion b) {
     d = Quaternion::Dot(a, b);
-    if (d < 0) {
-      b = {-b.x, -b.y, -b.z, -b.w};
-      d = -d;
-    }
+    flip = d < 0;
+    if (flip) d = -d;
     if (d > 0.9995f) return;
     th = std::acos(d);
     s = std::sin(th);
   }
-  Quaternion At(float t) const {
+  Quaternion At(float t, Quaternion a, Quaternion to) const {
+    const Quaternion b = flip ? Quaternion{-to.x, -to.y, -to.z, -to.w} : to;
     if (d > 0.9995f) {
       return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
                         a.w + (b.w - a.w) * t}.normalized();
@@ -68,8 +67,8 @@ struct FixedSlerp {
     const float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
   }
-  Quaternion a, b;
   float d = 1, th = 0, s = 0;
+  bool flip = false;
 };
 
 inline float Add(float a, float b) { return a + b; }
@@ -91,15 +90,18 @@ class AccessorNode : public Node {
   // A missing setter becomes one that does nothing.
   void Bind(std::function<T()> get, std::function<void(T)> set) {
     const bool gets = static_cast<bool>(get), sets = static_cast<bool>(set);
-    functions = std::make_unique<Functions>(Functions{std::move(get), std::move(set)});
-    access = {functions.get(), gets ? &CallGetter : nullptr, sets ? &CallSetter : &SetNothing};
+    // Bound once, on a new tween.
+    access = {new Functions{std::move(get), std::move(set)}, gets ? &CallGetter : nullptr,
+              sets ? &CallSetter : &SetNothing};
+    ownsFunctions = true;
   }
   void Bind(Access<T> a) {
     access = a;
     if (!access.set) access.set = &SetNothing;
   }
+  ~AccessorNode() override { DropFunctions(); }
   void Release() override {
-    functions.reset();
+    DropFunctions();
     access = {nullptr, nullptr, &SetNothing};
     Node::Release();
   }
@@ -109,15 +111,27 @@ class AccessorNode : public Node {
 
   Access<T> access{nullptr, nullptr, &SetNothing};
 
- private:
+ public:
+  // The caller's functions, when bound to them: access.object points here.
   struct Functions {
     std::function<T()> get;
     std::function<void(T)> set;
+    // A From tween's start before SetRelative (From binds functions).
+    T fromValue{};
   };
+  Functions* BoundFunctions() const { return ownsFunctions ? static_cast<Functions*>(access.object) : nullptr; }
+
+ private:
   static T CallGetter(const void* f) { return static_cast<const Functions*>(f)->get(); }
   static void CallSetter(void* f, T v) { static_cast<Functions*>(f)->set(v); }
   static void SetNothing(void*, T) {}
-  std::unique_ptr<Functions> functions;
+  void DropFunctions() {
+    if (!ownsFunctions) return;
+    ownsFunctions = false;
+    delete static_cast<Functions*>(access.object);
+  }
+  // access.object is the Functions this tween made (Bind with functions).
+  bool ownsFunctions = false;
 };
 
 template <class T>
@@ -139,11 +153,13 @@ class ValueNode final : public AccessorNode<T> {
   void SetRelative(bool r) override {
     relative = r;
     if (!fromMode) return;
-    start = r ? Add(end, fromValue) : fromValue;
+    // A From tween is bound to functions, which hold its `from` until the
+    // tween dies (its start then no longer shows).
+    if (const auto* f = this->BoundFunctions()) start = r ? Add(end, f->fromValue) : f->fromValue;
     Set(start);
   }
 
-  T start{}, end{}, fromValue{};
+  T start{}, end{};
   bool relative = false;
   bool fromMode = false;
   bool fixedStart = false;
@@ -173,7 +189,7 @@ class RotationNode final : public AccessorNode<Quaternion> {
     switch (path) {
       case RotationPath::Shortest:
         // Interp's slerp, then its whole turns for incremental loops.
-        Set(k == 0 ? slerp.At(e) : Interp(startQ, endQ, e, k));
+        Set(k == 0 ? slerp.At(e, startQ, endQ) : Interp(startQ, endQ, e, k));
         break;
       case RotationPath::Beyond360:
         Set(Quaternion::Euler(startEuler + (endEuler - startEuler) * f));
@@ -317,7 +333,7 @@ class PathNode final : public Vector3Node {
     if (std::isfinite(lengths.back())) {
       i = hint >= 1 && hint < lengths.size() && lengths[hint - 1] < want ? hint : 1;
       while (i < lengths.size() && lengths[i] < want) ++i;
-      hint = i;
+      hint = static_cast<uint32_t>(i);
     } else {
       i = static_cast<size_t>(std::lower_bound(lengths.begin() + 1, lengths.end(), want) - lengths.begin());
     }
@@ -349,8 +365,10 @@ class PathNode final : public Vector3Node {
   std::vector<Vector3, detail::StoreAllocator<Vector3>> waypoints;
   std::vector<float, detail::StoreAllocator<float>> lengths;
   int resolution = 10;
-  // Where the last render's search ended.
-  size_t hint = 1;
+  // Where the last render's search ended. Only a hint: the lengths never
+  // fall, so any start whose sample before it is short of `want` finds
+  // the same answer (hence 32 bits are enough, beside `resolution`).
+  uint32_t hint = 1;
   // The segment whose factors Point keeps.
   static constexpr size_t kNoSegment = SIZE_MAX;
   size_t kept = kNoSegment;
@@ -411,7 +429,7 @@ TweenRunner::~TweenRunner() {
   holds.reserve(all.size());
   for (Node* n : all) {
     n->Abandon();
-    holds.push_back(std::move(n->listed));
+    holds.push_back(n->Unlist());
   }
 }
 
@@ -596,11 +614,11 @@ void TweenRunner::Sweep() {
       }
       Node* n = list[i];
       if (!n->alive) {
-        dead_.push_back(std::move(n->listed));
+        dead_.push_back(n->Unlist());
         --leaving;
       } else if (n->parent) {
         // Its sequence holds it now.
-        n->listed.reset();
+        n->Unlist();
         --leaving;
       } else {
         list[w] = n;
@@ -612,11 +630,11 @@ void TweenRunner::Sweep() {
   // Made after every listed one, so appending keeps each list in order.
   for (Node* n : pending_) {
     if (!n->alive) {
-      dead_.push_back(std::move(n->listed));
+      dead_.push_back(n->Unlist());
     } else if (!n->parent) {
       active_[KindIndex(n->updateKind)].push_back(n);
     } else {
-      n->listed.reset();
+      n->Unlist();
     }
   }
   pending_.clear();
@@ -634,7 +652,7 @@ void TweenRunner::Sweep() {
 void TweenRunner::Enlist(const detail::NodeRef& node) {
   node->runner = this;
   node->order = nextOrder_++;
-  node->listed = node;
+  node->List();
   (updating_ ? pending_ : active_[KindIndex(node->updateKind)]).push_back(node.get());
 }
 
@@ -713,7 +731,7 @@ template <TweenValue T>
 Tween TweenRunner::From(Getter<T> getter, Setter<T> setter, T from, float duration) {
   auto n = MakeBound<ValueNode<T>>(duration, defaultEase_, std::move(getter), std::move(setter));
   n->end = n->CanGet() ? n->Get() : T{};
-  n->start = n->fromValue = from;
+  n->start = n->BoundFunctions()->fromValue = from;
   n->fromMode = n->fixedStart = true;
   n->Set(from);
   return Adopt(std::move(n));

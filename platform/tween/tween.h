@@ -29,7 +29,7 @@ enum class UpdateKind : uint8_t { Frame, Fixed };
 
 // How a looping tween starts its next cycle: from the start again, back and
 // forth, or from where the previous cycle ended (values shift by end - start).
-enum class LoopType { Restart, Yoyo, Incremental };
+enum class LoopType : uint8_t { Restart, Yoyo, Incremental };
 
 // An identifier given to tweens so they can be found, killed or spared as a
 // group. Holds nothing, an integer or a text; equal only to an identifier of

@@ -547,6 +547,28 @@ TEST_F(TweenTest, FromRelativeIntAndValueTweens) {
   EXPECT_EQ(seen.back(), 3);
 }
 
+// A From tween's `from` stays known for SetRelative before it starts, in
+// either order of toggling, and a dead one (its functions dropped) writes
+// nothing when asked.
+TEST_F(TweenTest, FromKeepsItsStartForRelative) {
+  value = 8;
+  Tween t = runner.From<float>([&] { return value; }, [&](float v) { value = v; }, 2, 1).SetEase(Ease::Linear);
+  t.SetRelative(true);
+  EXPECT_FLOAT_EQ(value, 10);  // 8 + 2
+  t.SetRelative(false);
+  EXPECT_FLOAT_EQ(value, 2);
+  t.SetRelative(true);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 9);  // halfway from 10 back to 8
+
+  float other = 4;
+  Tween dead = runner.From<float>([&] { return other; }, [&](float v) { other = v; }, 1, 1);
+  dead.Kill();
+  Step(0);  // the sweep drops its functions
+  dead.SetRelative(true);
+  EXPECT_FLOAT_EQ(other, 1);
+}
+
 TEST_F(TweenTest, CurveAndDefaultEases) {
   Float(10, 1).SetEase(EaseCurve::Linear({{0, 0}, {0.5f, 1}, {1, 1}}));
   Step(0.25f);
