@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,12 @@ TEST(MiniTournament, TheOwnRowOpensTheOwnProfileAndTheCardOnceItsReplyArrives) {
   EXPECT_EQ(w.calls, (std::vector<std::string>{"own profile"}));
   ASSERT_TRUE(w.manager->profileCard().isOpen());
   EXPECT_EQ(w.manager->participantData[1].userInfo.victories, 2);
-  EXPECT_NE(w.f.world.backend->RequestLog().back().target.find("tournament_id=t%261&player_id="), std::string::npos);
+  // The profile's request, wherever it stands among the menu's own
+  // requests of the same half second.
+  const auto& requests = w.f.world.backend->RequestLog();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) {
+    return r.target.find("tournament_id=t%261&player_id=") != std::string::npos;
+  }));
   // The tournament's profile must carry "profile": without it no card opens.
   w.manager->profileCard().CloseLeaderBoardProfilePanel();
   w.f.Run(0.5);
