@@ -161,6 +161,15 @@ bool InvokeShared(const RemoteCallClosure*, NetworkBehaviour& owner, intptr_t ta
   return true;
 }
 
+// What a call held by its slot asks of its handler: the class's, capturing
+// nothing, told the object it runs on.
+template <class Self, class Handler>
+constexpr void CheckSharedHandler() {
+  static_assert(std::is_empty_v<Handler> && std::is_default_constructible_v<Handler>,
+                "a shared call's handler captures nothing: it is told the object");
+  static_assert(std::is_base_of_v<NetworkBehaviour, Self>);
+}
+
 // As InvokeShared, for a shared handler told the sender too (a command's).
 template <class Self, class Handler, class... Args>
 bool InvokeSharedFrom(const RemoteCallClosure*, NetworkBehaviour& owner, intptr_t tag, NetworkReader& r,
@@ -303,6 +312,13 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   // Checks the role and writes the call's header; false (logged) when the call
   // cannot be made here.
   bool BeginRemoteCall(int slot, NetworkWriter& w) const;
+  // BeginRemoteCall, then the arguments of a call held by its slot.
+  template <class... Args>
+  bool WriteSlotCall(NetworkWriter& w, int slot, const Args&... args) const {
+    if (!BeginRemoteCall(slot, w)) return false;
+    (detail::WriteCallArgument<std::decay_t<Args>>(w, args), ...);
+    return true;
+  }
   bool SendCommand(int slot, const NetworkWriter& w) const;
   bool SendRpc(int slot, const NetworkWriter& w) const;
   bool SendTargetRpc(int slot, NetworkConnection& target, const NetworkWriter& w) const;
@@ -433,9 +449,7 @@ class Rpc : private detail::RemoteCall<Args...> {
 
 template <class Self, class... Args, class F>
 int NetworkBehaviour::AddRpcSlot(std::string_view name, intptr_t tag, F, RpcOptions options) {
-  static_assert(std::is_empty_v<F> && std::is_default_constructible_v<F>,
-                "a shared call's handler captures nothing: it is told the object");
-  static_assert(std::is_base_of_v<NetworkBehaviour, Self>);
+  detail::CheckSharedHandler<Self, F>();
   return AddRemoteCall(name, detail::RemoteCallKind::Rpc, options.channel, true,
                        &detail::InvokeShared<Self, F, Args...>, tag, nullptr);
 }
@@ -443,16 +457,13 @@ int NetworkBehaviour::AddRpcSlot(std::string_view name, intptr_t tag, F, RpcOpti
 template <class... Args>
 bool NetworkBehaviour::SendRpcSlot(int slot, const Args&... args) const {
   ScratchWriter w;
-  if (!BeginRemoteCall(slot, w)) return false;
-  (detail::WriteCallArgument<std::decay_t<Args>>(w, args), ...);
+  if (!WriteSlotCall(w, slot, args...)) return false;
   return SendRpc(slot, w);
 }
 
 template <class Self, class... Args, class F>
 int NetworkBehaviour::AddTargetRpcSlot(std::string_view name, intptr_t tag, F, RpcOptions options) {
-  static_assert(std::is_empty_v<F> && std::is_default_constructible_v<F>,
-                "a shared call's handler captures nothing: it is told the object");
-  static_assert(std::is_base_of_v<NetworkBehaviour, Self>);
+  detail::CheckSharedHandler<Self, F>();
   return AddRemoteCall(name, detail::RemoteCallKind::TargetRpc, options.channel, true,
                        &detail::InvokeShared<Self, F, Args...>, tag, nullptr);
 }
@@ -460,16 +471,13 @@ int NetworkBehaviour::AddTargetRpcSlot(std::string_view name, intptr_t tag, F, R
 template <class... Args>
 bool NetworkBehaviour::SendTargetRpcSlot(int slot, NetworkConnection& target, const Args&... args) const {
   ScratchWriter w;
-  if (!BeginRemoteCall(slot, w)) return false;
-  (detail::WriteCallArgument<std::decay_t<Args>>(w, args), ...);
+  if (!WriteSlotCall(w, slot, args...)) return false;
   return SendTargetRpc(slot, target, w);
 }
 
 template <class Self, class... Args, class F>
 int NetworkBehaviour::AddCommandSlot(std::string_view name, intptr_t tag, F, CommandOptions options) {
-  static_assert(std::is_empty_v<F> && std::is_default_constructible_v<F>,
-                "a shared call's handler captures nothing: it is told the object");
-  static_assert(std::is_base_of_v<NetworkBehaviour, Self>);
+  detail::CheckSharedHandler<Self, F>();
   return AddRemoteCall(name, detail::RemoteCallKind::Command, options.channel, options.requiresAuthority,
                        &detail::InvokeSharedFrom<Self, F, Args...>, tag, nullptr);
 }
@@ -477,8 +485,7 @@ int NetworkBehaviour::AddCommandSlot(std::string_view name, intptr_t tag, F, Com
 template <class... Args>
 bool NetworkBehaviour::SendCommandSlot(int slot, const Args&... args) const {
   ScratchWriter w;
-  if (!BeginRemoteCall(slot, w)) return false;
-  (detail::WriteCallArgument<std::decay_t<Args>>(w, args), ...);
+  if (!WriteSlotCall(w, slot, args...)) return false;
   return SendCommand(slot, w);
 }
 
