@@ -90,12 +90,13 @@ class AccessorNode : public Node {
   // A missing setter becomes one that does nothing.
   void Bind(std::function<T()> get, std::function<void(T)> set) {
     const bool gets = static_cast<bool>(get), sets = static_cast<bool>(set);
-    // Bound once, on a new tween.
+    DropFunctions();
     access = {new Functions{std::move(get), std::move(set)}, gets ? &CallGetter : nullptr,
               sets ? &CallSetter : &SetNothing};
     ownsFunctions = true;
   }
   void Bind(Access<T> a) {
+    DropFunctions();
     access = a;
     if (!access.set) access.set = &SetNothing;
   }
