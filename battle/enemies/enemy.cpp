@@ -310,46 +310,100 @@ void Enemy::BuildPathSequence(float firstCornerDepth, bool isMonsterOrMiniBoss) 
   TweenInitialize();
   auto& self = transform();
   auto& model = ModelTransform();
+  const float turnTime = D * (isCoop ? 0.36f : 0.5f);
+  const int i = ViewSide(*ctx_, playerIndex);
+  // Only the first move is made now: the sequence makes each later item
+  // when the walk first reaches it (or a jump, a kill of its target or the
+  // end does), from this walk's values kept here, so an enemy holds the
+  // tweens of the stretch it walks and those behind it, not those ahead.
+  struct Walk {
+    Enemy* enemy;
+    tw::TweenRunner* runner;
+    platform::engine::Transform* self;
+    platform::engine::Transform* model;
+    float D, turnTime, firstCornerDepth;
+    Vector3 secondTurn;
+    std::array<Vector3, 2> corner[2];
+    Vector3 to[2];
+    bool coop;
+  };
+  Walk walk{this,
+            &runner,
+            &self,
+            &model,
+            D,
+            turnTime,
+            firstCornerDepth,
+            isMonsterOrMiniBoss ? kMonsterSecondTurn[i] : kOtherSecondTurn[i],
+            {rotationRightPath, rotationDownPath},
+            {path[2], path[3]},
+            isCoop};
   auto linear = [](tw::Tween t) {
     t.SetEase(tw::Ease::Linear);
     return t;
   };
-  // The model's local depth, through plain functions on the transform.
-  const tw::Access<float> modelDepth{
-      &model,
-      [](const void* m) { return static_cast<const platform::engine::Transform*>(m)->localPosition().z; },
-      [](void* m, float z) {
-        auto& t = *static_cast<platform::engine::Transform*>(m);
-        auto p = t.localPosition();
-        p.z = z;
-        t.SetLocalPosition(p);
-      }};
-  auto depth = [&](float to, float duration) {
-    return linear(runner.To<float>(modelDepth, to, duration).SetTarget(&model));
-  };
-  const float turnTime = D * (isCoop ? 0.36f : 0.5f);
-  const Vector3 firstTurn = kFirstTurn;
-  const int i = ViewSide(*ctx_, playerIndex);
-  const Vector3 secondTurn = isMonsterOrMiniBoss ? kMonsterSecondTurn[i] : kOtherSecondTurn[i];
-  // Eleven items on the board's own path, five on the co-op one.
+  pathTween.SetItemMaker([w = walk, linear](int item) -> tw::TweenRef {
+    using platform::engine::TweenMove;
+    using platform::engine::TweenPath;
+    using platform::engine::TweenRotate;
+    const float D = w.D;
+    // The model's local depth, through plain functions on the transform.
+    auto depth = [&](float to, float duration) {
+      const tw::Access<float> modelDepth{
+          w.model,
+          [](const void* m) { return static_cast<const platform::engine::Transform*>(m)->localPosition().z; },
+          [](void* m, float z) {
+            auto& t = *static_cast<platform::engine::Transform*>(m);
+            auto p = t.localPosition();
+            p.z = z;
+            t.SetLocalPosition(p);
+          }};
+      return linear(w.runner->To<float>(modelDepth, to, duration).SetTarget(w.model));
+    };
+    Enemy* e = w.enemy;
+    if (!w.coop) {
+      switch (item) {
+        case 0: return linear(TweenPath(*w.self, w.corner[0], 0.5f * D, 20));
+        case 1: return linear(TweenRotate(*w.model, kFirstTurn, w.turnTime));
+        case 2: return depth(w.firstCornerDepth, 0.5f * D);
+        case 3: return linear(TweenMove(*w.self, w.to[0], 1.25f * D));
+        case 4: return w.runner->DelayedCall(0, [e] { e->PassedHalfway(); });
+        case 5: return linear(TweenPath(*w.self, w.corner[1], 0.5f * D, 20));
+        case 6: return linear(TweenRotate(*w.model, w.secondTurn, w.turnTime));
+        case 7: return depth(0, 0.5f * D);
+        case 8: return w.runner->DelayedCall(0, [e] { e->PassedThreeQuarter(); });
+        case 9: return linear(TweenMove(*w.self, w.to[1], D));
+      }
+    } else {
+      switch (item) {
+        case 0: return linear(TweenPath(*w.self, w.corner[0], 0.36f * D, 20));
+        case 1: return linear(TweenRotate(*w.model, kFirstTurn, w.turnTime));
+        case 2: return w.runner->DelayedCall(0, [e] { e->PassedHalfway(); });
+        case 3: return linear(TweenMove(*w.self, w.to[0], 1.62f * D));
+      }
+    }
+    return {};
+  });
+  // Eleven items on the board's own path, five on the co-op one, at the
+  // places and in the order they run in.
   pathTween.Reserve(isCoop ? 5 : 11);
   pathTween.Insert(0, linear(platform::engine::TweenMove(self, path[1], D)));
   if (!isCoop) {
-    pathTween.Insert(D, linear(platform::engine::TweenPath(self, rotationRightPath, 0.5f * D, 20)));
-    pathTween.Insert(D, linear(platform::engine::TweenRotate(model, firstTurn, turnTime)));
-    pathTween.Insert(D, depth(firstCornerDepth, 0.5f * D));
-    pathTween.Insert(1.5f * D, linear(platform::engine::TweenMove(self, path[2], 1.25f * D)));
-    pathTween.InsertCallback(2.75f * D, [this] { PassedHalfway(); });
-    pathTween.Insert(2.75f * D, linear(platform::engine::TweenPath(self, rotationDownPath, 0.5f * D, 20)));
-    pathTween.Insert(2.75f * D, linear(platform::engine::TweenRotate(model, secondTurn, turnTime)));
-    pathTween.Insert(2.75f * D, depth(0, 0.5f * D));
-    pathTween.InsertCallback(3.25f * D, [this] { PassedThreeQuarter(); });
-    pathTween.Insert(3.25f * D, linear(platform::engine::TweenMove(self, path[3], D)));
+    pathTween.InsertLater(D, 0.5f * D, &self, 0);
+    pathTween.InsertLater(D, turnTime, &model, 1);
+    pathTween.InsertLater(D, 0.5f * D, &model, 2);
+    pathTween.InsertLater(1.5f * D, 1.25f * D, &self, 3);
+    pathTween.InsertLater(2.75f * D, 0, nullptr, 4);
+    pathTween.InsertLater(2.75f * D, 0.5f * D, &self, 5);
+    pathTween.InsertLater(2.75f * D, turnTime, &model, 6);
+    pathTween.InsertLater(2.75f * D, 0.5f * D, &model, 7);
+    pathTween.InsertLater(3.25f * D, 0, nullptr, 8);
+    pathTween.InsertLater(3.25f * D, D, &self, 9);
   } else {
-    pathTween.Insert(D, linear(platform::engine::TweenPath(self, rotationRightPath, 0.36f * D, 20)));
-    pathTween.Insert(D, linear(platform::engine::TweenRotate(model, firstTurn, turnTime)));
-    pathTween.InsertCallback(D + 0.18f * D, [this] { PassedHalfway(); });
-    pathTween.Insert(1.36f * D, linear(platform::engine::TweenMove(self, path[2], 1.62f * D)));
+    pathTween.InsertLater(D, 0.36f * D, &self, 0);
+    pathTween.InsertLater(D, turnTime, &model, 1);
+    pathTween.InsertLater(D + 0.18f * D, 0, nullptr, 2);
+    pathTween.InsertLater(1.36f * D, 1.62f * D, &self, 3);
   }
   entry_.tween = pathTween;
 }

@@ -390,6 +390,7 @@ bool SequenceNode::FindSpan(size_t i, double local) {
   size_t j = i;
   double end = std::numeric_limits<double>::infinity();
   while (j < count && children[j].at <= local) {
+    Reach(j);
     end = std::min(end, children[j].end);
     ++j;
   }
@@ -433,7 +434,7 @@ void SequenceNode::RenderSpan(double local, double from, int dir, bool fire) {
         if (prefix) passed = i + 1;
         continue;
       }
-      c.node->DriveForward(local - c.at, fire);
+      Reach(i)->DriveForward(local - c.at, fire);
       if (!Still(g)) return;
       if (prefix) {
         if (c.end <= local) passed = i + 1;
@@ -448,7 +449,7 @@ void SequenceNode::RenderSpan(double local, double from, int dir, bool fire) {
       const Child& c = first[i];
       if (c.at > local) break;
       if (from >= 0 && c.end <= from) continue;
-      c.node->DriveLocal(local - c.at, +1, fire);
+      Reach(i)->DriveLocal(local - c.at, +1, fire);
       if (!Still(g)) return;
     }
     size_t p = from < 0 ? 0 : passed;
@@ -459,7 +460,7 @@ void SequenceNode::RenderSpan(double local, double from, int dir, bool fire) {
     for (size_t i = count; i-- > 0;) {
       const Child& c = first[i];
       if (c.at >= from || c.end < local) continue;
-      c.node->DriveLocal(local - c.at, -1, fire);
+      Reach(i)->DriveLocal(local - c.at, -1, fire);
       if (!Still(g)) return;
     }
     // Back at the start: items at 0 run again when it moves forward.
@@ -468,7 +469,10 @@ void SequenceNode::RenderSpan(double local, double from, int dir, bool fire) {
 }
 
 void SequenceNode::RewindBody() {
-  for (size_t i = children.size(); i-- > 0;) children[i].node->RewindSilently();
+  // An item not made yet stands at its start already.
+  for (size_t i = children.size(); i-- > 0;) {
+    if (Node* n = children[i].node.get()) n->RewindSilently();
+  }
   prevLocal = -1;
   passed = 0;
 }
@@ -481,6 +485,7 @@ void SequenceNode::EnterNextCycle() {
 void SequenceNode::EnterPreviousCycle() {
   if (loopType == LoopType::Yoyo) return;
   // The previous cycle had run to its end: put the children back there.
+  ReachAll();
   for (auto& c : children) {
     Node* n = c.node.get();
     if (!n->alive) continue;
@@ -491,7 +496,10 @@ void SequenceNode::EnterPreviousCycle() {
 }
 
 void SequenceNode::Release() {
-  for (auto& c : children) c.node->Release();
+  for (auto& c : children) {
+    if (c.node) c.node->Release();
+  }
+  later.reset();
   // A dead sequence never draws, moves or takes a child again: its children
   // go with their memory (a handle held elsewhere keeps its own), so a dead
   // sequence kept by its owner (a pooled enemy's last walk) holds one node.
@@ -502,22 +510,82 @@ void SequenceNode::Release() {
 }
 
 void SequenceNode::KillChildren() {
-  for (auto& c : children) c.node->KillNow();
+  for (auto& c : children) {
+    if (c.node) {
+      c.node->KillNow();
+    } else if (c.later >= 0) {
+      // Never made: it had nothing to run, and its target no longer counts.
+      if (runner) runner->TargetLeft(later->targets[static_cast<size_t>(c.later)]);
+      c.later = -1;
+    }
+  }
 }
 
 void SequenceNode::AbandonChildren() {
-  for (auto& c : children) c.node->Abandon();
+  for (auto& c : children) {
+    if (c.node) c.node->Abandon();
+    c.later = -1;
+  }
 }
 
 void SequenceNode::BumpChildren() {
-  for (auto& c : children) c.node->Bump();
+  for (auto& c : children) {
+    if (c.node) c.node->Bump();
+  }
+}
+
+void SequenceNode::AddLater(double at, double length, const void* t, int index) {
+  for (const Child& c : children) {
+    if (c.later == index) return;  // each index once
+  }
+  if (!later) later = std::make_unique<Later>();
+  auto& targets = later->targets;
+  const auto slot = static_cast<size_t>(index);
+  if (targets.size() <= slot) targets.resize(slot + 1, nullptr);
+  targets[slot] = t;
+  auto pos = std::upper_bound(children.begin(), children.end(), at,
+                              [](double a, const Child& c) { return a < c.at; });
+  children.insert(pos, Child{at, at + length, NodeRef(), index});
+  passed = 0;
+  spanOf = SIZE_MAX;
+  duration = std::max(duration, at + length);
+  if (runner) runner->TargetTaken(t);
+}
+
+Node* SequenceNode::MakeLater(Child& c) {
+  const auto index = static_cast<size_t>(c.later);
+  c.later = -1;
+  // The made tween counts its own target from here.
+  if (runner) runner->TargetLeft(later->targets[index]);
+  NodeRef n = later->make ? later->make(static_cast<int>(index)).node_ : NodeRef();
+  const bool fits = n && n->alive && !n->parent && !n->captured && n->runner == runner && !n->IsSequence() &&
+                    !n->cb && c.at + n->PlacedLength() == c.end;
+  if (!fits) {
+    // Left out: a tween of this runner running on its own dies, and the
+    // place holds a dead call, which every pass leaves out.
+    if (n && n->alive && !n->parent && n->runner == runner) n->KillNow();
+    auto* hole = new CallNode();
+    hole->alive = false;
+    hole->playing = false;
+    n = NodeRef(hole);
+  }
+  n->parent = this;
+  n->SetLane();
+  if (fits && n->runner) n->runner->Changed(n->updateKind, n->order);
+  if (n->loops < 0) n->loops = 1;
+  c.node = std::move(n);
+  return c.node.get();
 }
 
 int SequenceNode::KillNestedTarget(const void* t) {
   int killed = 0;
-  for (auto& c : children) {
+  for (size_t i = 0; i < children.size(); ++i) {
+    Child& c = children[i];
+    // An item not made yet is made for its kill, as it would have been
+    // there all along.
+    if (!c.node && c.later >= 0 && later->targets[static_cast<size_t>(c.later)] == t) Reach(i);
     Node* n = c.node.get();
-    if (!n->alive) continue;
+    if (!n || !n->alive) continue;
     if (n->target == t) {
       n->KillNow();
       ++killed;

@@ -352,7 +352,17 @@ class SequenceNode final : public Node {
     double at;
     // at + the child's placed length: where its span ends.
     double end;
+    // Empty while a later item is not yet made (see Later).
     NodeRef node;
+    // The maker's index of a later item not yet made, else -1.
+    int32_t later = -1;
+  };
+  // What the items placed to be made later need (Sequence::InsertLater):
+  // their maker, and each index's target, which counts for the runner's
+  // KillTarget until the item is made or dies with the sequence.
+  struct Later : FromStore {
+    ItemMaker make;
+    std::vector<const void*, StoreAllocator<const void*>> targets;
   };
 
   SequenceNode() { kind = Kind::Sequence; }
@@ -368,6 +378,21 @@ class SequenceNode final : public Node {
   void BumpChildren() override;
 
   void Add(double at, NodeRef child);
+  // Places later item `index` of `length` with `target` at `at`.
+  void AddLater(double at, double length, const void* target, int index);
+  // Child `i`, made first when it is a later item not made yet; null for a
+  // place left empty. May run the maker (user code).
+  Node* Reach(size_t i) {
+    Child& c = children[i];
+    if (c.node || c.later < 0) return c.node.get();
+    return MakeLater(c);
+  }
+  [[gnu::noinline]] Node* MakeLater(Child& c);
+  // Makes every later item not made yet.
+  void ReachAll() {
+    if (!later) return;
+    for (size_t i = 0; i < children.size(); ++i) Reach(i);
+  }
   int KillNestedTarget(const void* target);
 
   // Render's every case but a forward one inside the span, kept out of line
@@ -404,6 +429,8 @@ class SequenceNode final : public Node {
   Node* spanNode = nullptr;
   double spanEnd = 0;
   bool spanGrows = false;
+  // Set with the first item placed to be made later.
+  std::unique_ptr<Later> later;
 };
 
 // Delayed call, or a callback placed in a sequence.

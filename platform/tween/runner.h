@@ -259,6 +259,7 @@ class TweenRunner {
   friend class BusyScope;
   friend class TweenRef;
   friend class detail::Node;
+  friend class detail::SequenceNode;
 };
 
 #define MTD_TWEEN_EXTERN(T)                                                              \

@@ -315,4 +315,22 @@ Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
   return *this;
 }
 
+Sequence& Sequence::InsertLater(float atSeconds, float length, const void* target, int index) {
+  SequenceNode* seq = AsSequence(node_);
+  if (!seq || !seq->alive || seq->captured || index < 0) return *this;
+  if (!std::isfinite(atSeconds) || !std::isfinite(length)) return *this;
+  const double at = std::max<double>(atSeconds, 0.0);
+  seq->AddLater(at, std::max<double>(length, 0.0), target, index);
+  seq->lastAt = at;
+  return *this;
+}
+
+Sequence& Sequence::SetItemMaker(ItemMaker make) {
+  SequenceNode* seq = AsSequence(node_);
+  if (!seq || !seq->alive || seq->captured) return *this;
+  if (!seq->later) seq->later = std::make_unique<SequenceNode::Later>();
+  seq->later->make = std::move(make);
+  return *this;
+}
+
 }  // namespace platform::tween

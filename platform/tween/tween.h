@@ -52,6 +52,7 @@ class TweenId {
 
 namespace detail {
 class Node;
+class SequenceNode;
 
 // The count of a tween's holders: its handles, its runner's list while it
 // is listed, and its sequence. Tweens are main-thread only, so the count is
@@ -197,6 +198,7 @@ class TweenRef {
   detail::NodeRef node_;
   friend class TweenRunner;
   friend class Sequence;
+  friend class detail::SequenceNode;
 };
 
 // Settings, chainable. Set them before the tween first advances (right after
@@ -268,6 +270,9 @@ class Tween : public TweenControl<Tween> {
   friend class TweenRunner;
 };
 
+// Makes the item a sequence placed with InsertLater under `index`.
+using ItemMaker = std::function<TweenRef(int index)>;
+
 // A timeline of tweens, intervals and callbacks. Children are placed when
 // added and must be fresh tweens of the same runner that have not advanced
 // yet and belong to no other sequence; anything else is ignored. Add children
@@ -293,6 +298,22 @@ class Sequence : public TweenControl<Sequence> {
   // forward.
   Sequence& AppendCallback(std::function<void()> fn);
   Sequence& InsertCallback(float atSeconds, std::function<void()> fn);
+  // Places an item at `atSeconds` that the maker (SetItemMaker) makes only
+  // when the sequence first needs it: when its playhead first reaches the
+  // place, moving forward or by a jump, when it moves back into a cycle
+  // that ran to its end, or when KillTarget(target) reaches it. The
+  // sequence plays as if the item had been added here. `make(index)` must
+  // return a fresh tween of this runner (a delayed call of 0 s stands for
+  // a callback) with `target` as its target, exactly `length` seconds long
+  // with its delay and loops, and no callbacks or listeners: an item never
+  // made has nothing to run when the sequence dies. Until it is made its
+  // target counts for KillTarget; an empty handle from the maker leaves
+  // the place empty. Like adding, it does nothing once the sequence has
+  // started.
+  Sequence& InsertLater(float atSeconds, float length, const void* target, int index);
+  // The maker of the items placed with InsertLater, called from the
+  // sequence's advance or control calls. Set it with the first of them.
+  Sequence& SetItemMaker(ItemMaker make);
 
  private:
   explicit Sequence(detail::NodeRef node) : TweenControl<Sequence>(std::move(node)) {}
