@@ -33,10 +33,9 @@ float Node::EaseShaped(double t) const {
   return EvaluateEase(ease, static_cast<float>(t), rare->easeParam, rare->easePeriod);
 }
 
-bool Node::Fire(std::function<void()> Callbacks::*which, uint32_t g) {
+bool Node::Fire(Callbacks::Kind which, uint32_t g) {
   if (!cb) return true;
-  auto& fn = (*cb).*which;
-  if (fn) fn();
+  cb->Run(which);
   return Still(g);
 }
 
@@ -73,7 +72,7 @@ bool Node::FinishCycle(bool fire, uint32_t g) {
   if (!fire) return true;
   CycleEnd();
   if (!Still(g)) return false;
-  return Fire(&Callbacks::onStepComplete, g);
+  return Fire(Callbacks::StepComplete, g);
 }
 
 void Node::EndSteadyCall() {
@@ -86,7 +85,7 @@ void Node::EndSteadyCall() {
   if (!Still(g)) return;
   if (cb) {
     // The call gave itself callbacks: they run as the full step runs them.
-    if (Fire(&Callbacks::onStepComplete, g)) Finish(true, g);
+    if (Fire(Callbacks::StepComplete, g)) Finish(true, g);
     return;
   }
   // Finish and, with auto-kill, KillNow, with no callbacks, listeners or
@@ -107,7 +106,7 @@ bool Node::Finish(bool fire, uint32_t g) {
   complete = true;
   playing = false;
   // A tween on its own reports completion even when a jump got it there.
-  if ((fire || !parent) && !Fire(&Callbacks::onComplete, g)) return false;
+  if ((fire || !parent) && !Fire(Callbacks::Complete, g)) return false;
   Notify(true);
   if (!Still(g)) return false;
   if (autoKill && !parent) KillNow();
@@ -129,7 +128,7 @@ bool Node::MoveAcross(double target, int dir, bool fire, bool toEnd) {
         cyclePos = 0;
         if (!RenderCycle(+1, fire, g)) return false;
         if (infinite && !toEnd) {
-          if (fire && !Fire(&Callbacks::onUpdate, g)) return false;
+          if (fire && !Fire(Callbacks::Update, g)) return false;
           if (!FinishCycle(fire, g)) return false;
           ++cycle;
           EnterNextCycle();
@@ -140,7 +139,7 @@ bool Node::MoveAcross(double target, int dir, bool fire, bool toEnd) {
         ++cycle;
         EnterNextCycle();
       }
-      if (fire && !Fire(&Callbacks::onUpdate, g)) return false;
+      if (fire && !Fire(Callbacks::Update, g)) return false;
       if (!FinishCycle(fire, g)) return false;
       return Finish(fire, g);
     }
@@ -176,7 +175,7 @@ bool Node::MoveAcross(double target, int dir, bool fire, bool toEnd) {
     }
     cyclePos = targetPos;
     if (!RenderCycle(dir, fire, g)) return false;
-    if (fire && !Fire(&Callbacks::onUpdate, g)) return false;
+    if (fire && !Fire(Callbacks::Update, g)) return false;
     if (!finish) return true;
     if (!FinishCycle(fire, g)) return false;
     return Finish(fire, g);
@@ -202,7 +201,7 @@ bool Node::MoveAcross(double target, int dir, bool fire, bool toEnd) {
   }
   cyclePos = targetPos;
   if (!RenderCycle(dir, fire, g)) return false;
-  if (fire && !Fire(&Callbacks::onUpdate, g)) return false;
+  if (fire && !Fire(Callbacks::Update, g)) return false;
   return true;
 }
 
@@ -220,11 +219,11 @@ void Node::Advance(double dt) {
   if (!Still(g)) return;
   if (!playFired) {
     playFired = true;
-    if (!Fire(&Callbacks::onPlay, g)) return;
+    if (!Fire(Callbacks::Play, g)) return;
   }
   if (!startFired) {
     startFired = true;
-    if (!Fire(&Callbacks::onStart, g)) return;
+    if (!Fire(Callbacks::Start, g)) return;
   }
   if (backwards) {
     const double to = Position() - dt;
@@ -261,7 +260,7 @@ bool Node::DriveAcross(double local, int dir, bool fire) {
   const uint32_t g = gen;
   if (fire && !startFired && t >= 0) {
     startFired = true;
-    if (!Fire(&Callbacks::onStart, g)) return false;
+    if (!Fire(Callbacks::Start, g)) return false;
   }
   return MoveTo(std::max(t, 0.0), dir, fire);
 }
@@ -288,7 +287,7 @@ void Node::KillNow() {
   playing = false;
   Bump();
   KillChildren();
-  if (cb && cb->onKill) cb->onKill();
+  if (cb) cb->Run(Callbacks::Kill);
   Notify(complete);
 }
 
@@ -344,8 +343,7 @@ void Node::SetPlaying(bool p) {
   playing = p;
   if (p) playFired = true;
   if (cb) {
-    auto& fn = p ? cb->onPlay : cb->onPause;
-    if (fn) fn();
+    cb->Run(p ? Callbacks::Play : Callbacks::Pause);
   }
 }
 

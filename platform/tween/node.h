@@ -19,9 +19,57 @@ class TweenRunner;
 
 namespace platform::tween::detail {
 
-// Kept apart so a tween without callbacks stays small.
+// Kept apart so a tween without callbacks stays small, and holding only
+// the callbacks that were set: most tweens with any have one (a walk's
+// OnComplete), so each set one is an entry of its own, listed from the
+// last one set, with a bit per kind telling at once whether it has one.
+// An entry stays where it is until the block goes (Release, the tween's
+// end), so a callback may set any callback, its own too, while it runs.
 struct Callbacks : FromStore {
-  std::function<void()> onStart, onPlay, onPause, onUpdate, onStepComplete, onComplete, onKill;
+  enum Kind : uint8_t { Start, Play, Pause, Update, StepComplete, Complete, Kill };
+  struct Entry : FromStore {
+    Entry* next;
+    std::function<void()> fn;
+    Kind kind;
+  };
+  Callbacks() = default;
+  Callbacks(const Callbacks&) = delete;
+  Callbacks& operator=(const Callbacks&) = delete;
+  ~Callbacks() {
+    while (head) {
+      Entry* e = head;
+      head = e->next;
+      delete e;
+    }
+  }
+  // The function set for `k`, or null when none was.
+  std::function<void()>* Find(Kind k) {
+    if (!((set >> k) & 1u)) return nullptr;
+    for (Entry* e = head; e; e = e->next) {
+      if (e->kind == k) return &e->fn;
+    }
+    return nullptr;
+  }
+  const std::function<void()>* Find(Kind k) const { return const_cast<Callbacks*>(this)->Find(k); }
+  // A callback of `k` is set and not empty.
+  bool Has(Kind k) const {
+    const auto* f = Find(k);
+    return f && *f;
+  }
+  // Runs the callback of `k`, if any.
+  void Run(Kind k) {
+    if (auto* f = Find(k); f && *f) (*f)();
+  }
+  // The place of `k`'s function, made when there is none yet.
+  std::function<void()>& Slot(Kind k) {
+    if (auto* f = Find(k)) return *f;
+    head = new Entry{{}, head, nullptr, k};
+    set = static_cast<uint8_t>(set | (1u << k));
+    return head->fn;
+  }
+
+  Entry* head = nullptr;
+  uint8_t set = 0;
   std::vector<std::function<void(bool)>> listeners;
 };
 
@@ -87,7 +135,7 @@ class Node : public Counted, public StepFlags {
   virtual void RewindBody() { Render(EaseAt(0), -1, false); }
   // Work at the end of each cycle before OnStepComplete (delayed calls).
   virtual void CycleEnd() {}
-  virtual bool HasCycleWork() const { return cb && cb->onStepComplete; }
+  virtual bool HasCycleWork() const { return cb && cb->Has(Callbacks::StepComplete); }
   // Sequence hooks when the playhead wraps into the next / previous cycle.
   virtual void EnterNextCycle() {}
   virtual void EnterPreviousCycle() {}
@@ -317,7 +365,7 @@ class Node : public Counted, public StepFlags {
   NodeRef Unlist();
 
  private:
-  bool Fire(std::function<void()> Callbacks::*which, uint32_t g);
+  bool Fire(Callbacks::Kind which, uint32_t g);
   bool RenderCycle(int dir, bool fire, uint32_t g);
   // MoveTo inside the only cycle (see InsideOnlyCycle): the cycle is the
   // first and not a yoyo's return, so the progress is target / duration.
@@ -330,7 +378,7 @@ class Node : public Counted, public StepFlags {
     Render(EaseAt(target / duration), +1, fire);
     if (fire && cb) {
       if (!Still(g)) return false;
-      if (cb->onUpdate) cb->onUpdate();
+      cb->Run(Callbacks::Update);
     }
     return Still(g);
   }

@@ -225,16 +225,19 @@ void TweenRef::SetAutoKillImpl(bool autoKill) {
 
 void TweenRef::SetCallbackImpl(Event event, std::function<void()> fn) {
   if (!node_ || !node_->alive) return;
+  using K = detail::Callbacks::Kind;
   auto& c = CallbacksOf(*node_);
+  K kind = K::Start;
   switch (event) {
-    case Event::Start: c.onStart = std::move(fn); break;
-    case Event::Play: c.onPlay = std::move(fn); break;
-    case Event::Pause: c.onPause = std::move(fn); break;
-    case Event::Update: c.onUpdate = std::move(fn); break;
-    case Event::StepComplete: c.onStepComplete = std::move(fn); break;
-    case Event::Complete: c.onComplete = std::move(fn); break;
-    case Event::Kill: c.onKill = std::move(fn); break;
+    case Event::Start: kind = K::Start; break;
+    case Event::Play: kind = K::Play; break;
+    case Event::Pause: kind = K::Pause; break;
+    case Event::Update: kind = K::Update; break;
+    case Event::StepComplete: kind = K::StepComplete; break;
+    case Event::Complete: kind = K::Complete; break;
+    case Event::Kill: kind = K::Kill; break;
   }
+  c.Slot(kind) = std::move(fn);
 }
 
 Tween& Tween::SetRelative(bool relative) {
