@@ -195,6 +195,37 @@ TEST_F(TweenTest, ATweenMayKillOrCompleteItselfInItsOwnCallbacks) {
   EXPECT_FLOAT_EQ(value, 10);
 }
 
+TEST_F(TweenTest, EachCallbackKeepsTheLastOneSet) {
+  std::vector<std::string> heard;
+  auto hear = [&](const char* what) { return [&heard, what] { heard.push_back(what); }; };
+  Tween t = Float(10, 1);
+  // Each kind twice, the second time in another order; Update's second is
+  // empty, which clears it.
+  t.OnKill(hear("kill 1")).OnComplete(hear("complete 1")).OnStart(hear("start 1")).OnUpdate(hear("update 1"));
+  t.OnPause(hear("pause 1")).OnStepComplete(hear("step 1")).OnPlay(hear("play 1"));
+  t.OnPlay(hear("play")).OnStepComplete(hear("step")).OnPause(hear("pause")).OnUpdate(nullptr);
+  t.OnStart(hear("start")).OnComplete(hear("complete")).OnKill(hear("kill"));
+  t.Pause();
+  t.Play();
+  Step(0.5f);
+  Step(0.6f);
+  EXPECT_EQ(heard, (std::vector<std::string>{"pause", "play", "start", "step", "complete", "kill"}));
+}
+
+TEST_F(TweenTest, ACallbackMaySetOtherCallbacksWhileItRuns) {
+  int updates = 0, completes = 0, kills = 0;
+  Tween t = Float(10, 1);
+  t.OnUpdate([&] {
+    ++updates;
+    t.OnComplete([&] { ++completes; }).OnKill([&] { ++kills; });
+    if (updates == 2) t.OnStart(nullptr);
+  });
+  StepN(12, 0.1f);
+  EXPECT_EQ(updates, 10);
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(kills, 1);
+}
+
 TEST_F(TweenTest, KilledDelayedCallNeverFires) {
   int calls = 0;
   Tween call = runner.DelayedCall(1, [&] { ++calls; });
