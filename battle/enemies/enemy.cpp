@@ -342,6 +342,8 @@ void Enemy::BuildPathSequence(float firstCornerDepth, bool isMonsterOrMiniBoss) 
     t.SetEase(tw::Ease::Linear);
     return t;
   };
+  // The items by their place on the walk's timeline; the first move (0)
+  // is made at once.
   pathTween.SetItemMaker([w = walk, linear](int item) -> tw::TweenRef {
     using platform::engine::TweenMove;
     using platform::engine::TweenPath;
@@ -363,23 +365,23 @@ void Enemy::BuildPathSequence(float firstCornerDepth, bool isMonsterOrMiniBoss) 
     Enemy* e = w.enemy;
     if (!w.coop) {
       switch (item) {
-        case 0: return linear(TweenPath(*w.self, w.corner[0], 0.5f * D, 20));
-        case 1: return linear(TweenRotate(*w.model, kFirstTurn, w.turnTime));
-        case 2: return depth(w.firstCornerDepth, 0.5f * D);
-        case 3: return linear(TweenMove(*w.self, w.to[0], 1.25f * D));
-        case 4: return w.runner->DelayedCall(0, [e] { e->PassedHalfway(); });
-        case 5: return linear(TweenPath(*w.self, w.corner[1], 0.5f * D, 20));
-        case 6: return linear(TweenRotate(*w.model, w.secondTurn, w.turnTime));
-        case 7: return depth(0, 0.5f * D);
-        case 8: return w.runner->DelayedCall(0, [e] { e->PassedThreeQuarter(); });
-        case 9: return linear(TweenMove(*w.self, w.to[1], D));
+        case 1: return linear(TweenPath(*w.self, w.corner[0], 0.5f * D, 20));
+        case 2: return linear(TweenRotate(*w.model, kFirstTurn, w.turnTime));
+        case 3: return depth(w.firstCornerDepth, 0.5f * D);
+        case 4: return linear(TweenMove(*w.self, w.to[0], 1.25f * D));
+        case 5: return w.runner->DelayedCall(0, [e] { e->PassedHalfway(); });
+        case 6: return linear(TweenPath(*w.self, w.corner[1], 0.5f * D, 20));
+        case 7: return linear(TweenRotate(*w.model, w.secondTurn, w.turnTime));
+        case 8: return depth(0, 0.5f * D);
+        case 9: return w.runner->DelayedCall(0, [e] { e->PassedThreeQuarter(); });
+        case 10: return linear(TweenMove(*w.self, w.to[1], D));
       }
     } else {
       switch (item) {
-        case 0: return linear(TweenPath(*w.self, w.corner[0], 0.36f * D, 20));
-        case 1: return linear(TweenRotate(*w.model, kFirstTurn, w.turnTime));
-        case 2: return w.runner->DelayedCall(0, [e] { e->PassedHalfway(); });
-        case 3: return linear(TweenMove(*w.self, w.to[0], 1.62f * D));
+        case 1: return linear(TweenPath(*w.self, w.corner[0], 0.36f * D, 20));
+        case 2: return linear(TweenRotate(*w.model, kFirstTurn, w.turnTime));
+        case 3: return w.runner->DelayedCall(0, [e] { e->PassedHalfway(); });
+        case 4: return linear(TweenMove(*w.self, w.to[0], 1.62f * D));
       }
     }
     return {};
@@ -389,21 +391,21 @@ void Enemy::BuildPathSequence(float firstCornerDepth, bool isMonsterOrMiniBoss) 
   pathTween.Reserve(isCoop ? 5 : 11);
   pathTween.Insert(0, linear(platform::engine::TweenMove(self, path[1], D)));
   if (!isCoop) {
-    pathTween.InsertLater(D, 0.5f * D, &self, 0);
-    pathTween.InsertLater(D, turnTime, &model, 1);
-    pathTween.InsertLater(D, 0.5f * D, &model, 2);
-    pathTween.InsertLater(1.5f * D, 1.25f * D, &self, 3);
-    pathTween.InsertLater(2.75f * D, 0, nullptr, 4);
-    pathTween.InsertLater(2.75f * D, 0.5f * D, &self, 5);
-    pathTween.InsertLater(2.75f * D, turnTime, &model, 6);
-    pathTween.InsertLater(2.75f * D, 0.5f * D, &model, 7);
-    pathTween.InsertLater(3.25f * D, 0, nullptr, 8);
-    pathTween.InsertLater(3.25f * D, D, &self, 9);
+    pathTween.InsertLater(D, 0.5f * D, &self);
+    pathTween.InsertLater(D, turnTime, &model);
+    pathTween.InsertLater(D, 0.5f * D, &model);
+    pathTween.InsertLater(1.5f * D, 1.25f * D, &self);
+    pathTween.InsertLater(2.75f * D, 0, nullptr);
+    pathTween.InsertLater(2.75f * D, 0.5f * D, &self);
+    pathTween.InsertLater(2.75f * D, turnTime, &model);
+    pathTween.InsertLater(2.75f * D, 0.5f * D, &model);
+    pathTween.InsertLater(3.25f * D, 0, nullptr);
+    pathTween.InsertLater(3.25f * D, D, &self);
   } else {
-    pathTween.InsertLater(D, 0.36f * D, &self, 0);
-    pathTween.InsertLater(D, turnTime, &model, 1);
-    pathTween.InsertLater(D + 0.18f * D, 0, nullptr, 2);
-    pathTween.InsertLater(1.36f * D, 1.62f * D, &self, 3);
+    pathTween.InsertLater(D, 0.36f * D, &self);
+    pathTween.InsertLater(D, turnTime, &model);
+    pathTween.InsertLater(D + 0.18f * D, 0, nullptr);
+    pathTween.InsertLater(1.36f * D, 1.62f * D, &self);
   }
   entry_.tween = pathTween;
 }

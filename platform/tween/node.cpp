@@ -511,10 +511,11 @@ void SequenceNode::KillChildren() {
   for (auto& c : children) {
     if (c.node) {
       c.node->KillNow();
-    } else if (c.later >= 0) {
-      // Never made: it had nothing to run, and its target no longer counts.
-      if (runner) runner->TargetLeft(later->targets[static_cast<size_t>(c.later)]);
-      c.later = -1;
+    } else {
+      // Never made: it had nothing to run, and its target no longer counts
+      // (a dead sequence never makes it).
+      if (runner) runner->TargetLeft(c.target);
+      c.target = nullptr;
     }
   }
 }
@@ -522,7 +523,6 @@ void SequenceNode::KillChildren() {
 void SequenceNode::AbandonChildren() {
   for (auto& c : children) {
     if (c.node) c.node->Abandon();
-    c.later = -1;
   }
 }
 
@@ -532,30 +532,25 @@ void SequenceNode::BumpChildren() {
   }
 }
 
-void SequenceNode::AddLater(double at, double length, const void* t, int index) {
-  for (const Child& c : children) {
-    if (c.later == index) return;  // each index once
-  }
-  if (!later) later = std::make_unique<Later>();
-  auto& targets = later->targets;
-  const auto slot = static_cast<size_t>(index);
-  if (targets.size() <= slot) targets.resize(slot + 1, nullptr);
-  targets[slot] = t;
+void SequenceNode::AddLater(double at, double length, const void* t) {
   auto pos = std::upper_bound(children.begin(), children.end(), at,
                               [](double a, const Child& c) { return a < c.at; });
-  children.insert(pos, Child{at, at + length, NodeRef(), index});
+  children.insert(pos, Child{at, at + length, NodeRef(), t});
   passed = 0;
   spanOf = SIZE_MAX;
   duration = std::max(duration, at + length);
   if (runner) runner->TargetTaken(t);
 }
 
-Node* SequenceNode::MakeLater(Child& c) {
-  const auto index = static_cast<size_t>(c.later);
-  c.later = -1;
-  // The made tween counts its own target from here.
-  if (runner) runner->TargetLeft(later->targets[index]);
-  NodeRef n = later->make ? later->make(static_cast<int>(index)).node_ : NodeRef();
+Node* SequenceNode::MakeLater(size_t i) {
+  Child& c = children[i];
+  NodeRef n;
+  if (alive) {
+    // The made tween counts its own target from here.
+    if (runner) runner->TargetLeft(c.target);
+    if (later && later->make) n = later->make(static_cast<int>(i)).node_;
+  }
+  c.target = nullptr;
   const bool fits = n && n->alive && !n->parent && !n->captured && n->runner == runner && !n->IsSequence() &&
                     !n->cb && c.at + n->PlacedLength() == c.end;
   if (!fits) {
@@ -581,7 +576,7 @@ int SequenceNode::KillNestedTarget(const void* t) {
     Child& c = children[i];
     // An item not made yet is made for its kill, as it would have been
     // there all along.
-    if (!c.node && c.later >= 0 && later->targets[static_cast<size_t>(c.later)] == t) Reach(i);
+    if (!c.node && c.target == t) Reach(i);
     Node* n = c.node.get();
     if (!n || !n->alive) continue;
     if (n->target == t) {

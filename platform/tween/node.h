@@ -400,17 +400,16 @@ class SequenceNode final : public Node {
     double at;
     // at + the child's placed length: where its span ends.
     double end;
-    // Empty while a later item is not yet made (see Later).
+    // Empty while an item placed to be made later (Sequence::InsertLater)
+    // is not made yet: only such an item is ever empty.
     NodeRef node;
-    // The maker's index of a later item not yet made, else -1.
-    int32_t later = -1;
+    // Such an item's target while it is not made, which counts for the
+    // runner's KillTarget until it is made or dies with the sequence.
+    const void* target = nullptr;
   };
-  // What the items placed to be made later need (Sequence::InsertLater):
-  // their maker, and each index's target, which counts for the runner's
-  // KillTarget until the item is made or dies with the sequence.
+  // The maker of the items placed to be made later.
   struct Later : FromStore {
     ItemMaker make;
-    std::vector<const void*, StoreAllocator<const void*>> targets;
   };
 
   SequenceNode() { kind = Kind::Sequence; }
@@ -426,19 +425,18 @@ class SequenceNode final : public Node {
   void BumpChildren() override;
 
   void Add(double at, NodeRef child);
-  // Places later item `index` of `length` with `target` at `at`.
-  void AddLater(double at, double length, const void* target, int index);
-  // Child `i`, made first when it is a later item not made yet; null for a
-  // place left empty. May run the maker (user code).
+  // Places an item of `length` with `target` at `at`, to be made later.
+  void AddLater(double at, double length, const void* target);
+  // Child `i`, made first when it is an item placed to be made later and
+  // not made yet. May run the maker (user code).
   Node* Reach(size_t i) {
     Child& c = children[i];
-    if (c.node || c.later < 0) return c.node.get();
-    return MakeLater(c);
+    if (c.node) return c.node.get();
+    return MakeLater(i);
   }
-  [[gnu::noinline]] Node* MakeLater(Child& c);
-  // Makes every later item not made yet.
+  [[gnu::noinline]] Node* MakeLater(size_t i);
+  // Makes every item not made yet.
   void ReachAll() {
-    if (!later) return;
     for (size_t i = 0; i < children.size(); ++i) Reach(i);
   }
   int KillNestedTarget(const void* target);

@@ -318,12 +318,12 @@ Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
   return *this;
 }
 
-Sequence& Sequence::InsertLater(float atSeconds, float length, const void* target, int index) {
+Sequence& Sequence::InsertLater(float atSeconds, float length, const void* target) {
   SequenceNode* seq = AsSequence(node_);
-  if (!seq || !seq->alive || seq->captured || index < 0) return *this;
+  if (!seq || !seq->alive || seq->captured) return *this;
   if (!std::isfinite(atSeconds) || !std::isfinite(length)) return *this;
   const double at = std::max<double>(atSeconds, 0.0);
-  seq->AddLater(at, std::max<double>(length, 0.0), target, index);
+  seq->AddLater(at, std::max<double>(length, 0.0), target);
   seq->lastAt = at;
   return *this;
 }

@@ -270,8 +270,10 @@ class Tween : public TweenControl<Tween> {
   friend class TweenRunner;
 };
 
-// Makes the item a sequence placed with InsertLater under `index`.
-using ItemMaker = std::function<TweenRef(int index)>;
+// Makes the item a sequence placed with InsertLater at `place`: its place
+// among the sequence's items in time order (items at the same time in the
+// order they were placed), counting every item.
+using ItemMaker = std::function<TweenRef(int place)>;
 
 // A timeline of tweens, intervals and callbacks. Children are placed when
 // added and must be fresh tweens of the same runner that have not advanced
@@ -302,15 +304,17 @@ class Sequence : public TweenControl<Sequence> {
   // when the sequence first needs it: when its playhead first reaches the
   // place, moving forward or by a jump, when it moves back into a cycle
   // that ran to its end, or when KillTarget(target) reaches it. The
-  // sequence plays as if the item had been added here. `make(index)` must
-  // return a fresh tween of this runner (a delayed call of 0 s stands for
-  // a callback) with `target` as its target, exactly `length` seconds long
-  // with its delay and loops, and no callbacks or listeners: an item never
-  // made has nothing to run when the sequence dies. Until it is made its
-  // target counts for KillTarget; an empty handle from the maker leaves
-  // the place empty. Like adding, it does nothing once the sequence has
-  // started.
-  Sequence& InsertLater(float atSeconds, float length, const void* target, int index);
+  // sequence plays as if the item had been added here. The maker must
+  // return a fresh tween of this runner, not a sequence (a delayed call of
+  // 0 s stands for a callback), with `target` as its target, exactly
+  // `length` seconds long with its delay and loops, and no callbacks or
+  // listeners: an item never made has nothing to run when the sequence
+  // dies. Anything else leaves the place empty (a tween of this runner so
+  // given is killed). Until it is made its target counts for KillTarget.
+  // Place every item before the sequence first advances or a KillTarget
+  // runs, so the places the maker is given are those of the whole
+  // timeline. Like adding, it does nothing once the sequence has started.
+  Sequence& InsertLater(float atSeconds, float length, const void* target);
   // The maker of the items placed with InsertLater, called from the
   // sequence's advance or control calls. Set it with the first of them.
   Sequence& SetItemMaker(ItemMaker make);

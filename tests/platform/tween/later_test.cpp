@@ -45,20 +45,21 @@ class LaterSequence {
     }
     seq.SetItemMaker([this](int item) -> TweenRef {
       ++made;
+      // By place in time: a's move (0) is made at once.
       switch (item) {
-        case 0: return Move(&b, 2, 1);
-        case 1: return runner_.DelayedCall(0, [this] { Log("c1"); });
-        case 2: return Move(&a, 3, 0.5f);
-        case 3: return runner_.DelayedCall(0, [this] { Log("c2"); });
+        case 1: return Move(&b, 2, 1);
+        case 2: return runner_.DelayedCall(0, [this] { Log("c1"); });
+        case 3: return Move(&a, 3, 0.5f);
         case 4: return Move(&b, -1, 1);
+        case 5: return runner_.DelayedCall(0, [this] { Log("c2"); });
       }
       return {};
     });
-    seq.InsertLater(0.5f, 1, &b, 0);
-    seq.InsertLater(1, 0, nullptr, 1);
-    seq.InsertLater(1, 0.5f, &a, 2);
-    seq.InsertLater(2, 0, nullptr, 3);
-    seq.InsertLater(1.5f, 1, &b, 4);
+    seq.InsertLater(0.5f, 1, &b);
+    seq.InsertLater(1, 0, nullptr);
+    seq.InsertLater(1, 0.5f, &a);
+    seq.InsertLater(2, 0, nullptr);
+    seq.InsertLater(1.5f, 1, &b);
   }
 
   Tween Move(float* v, float end, float duration) {
@@ -166,7 +167,7 @@ TEST_F(LaterTest, AnItemThatDoesNotFitLeavesItsPlaceEmpty) {
     if (item == 1) return {};
     return runner.To<float>([&] { return wrong; }, [&](float v) { wrong = v; }, 5, 2).SetTarget(&wrong);
   });
-  seq.InsertLater(0, 1, &wrong, 0).InsertLater(0, 1, nullptr, 1);
+  seq.InsertLater(0, 1, &wrong).InsertLater(0, 1, nullptr);
   EXPECT_FLOAT_EQ(seq.Duration(), 1);
   StepN(30, kFrame);
   EXPECT_EQ(wrong, 0);
