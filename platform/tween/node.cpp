@@ -208,9 +208,11 @@ bool Node::MoveAcross(double target, int dir, bool fire, bool toEnd) {
 void Node::Advance(double dt) {
   if (!delayDone) {
     if (!backwards) {
-      delayElapsed += dt;
-      if (delayElapsed < delay) return;
-      dt = delayElapsed - delay;
+      // Only a delay above 0 leaves delayDone unset.
+      double& elapsed = Rares().delayElapsed;
+      elapsed += dt;
+      if (elapsed < delay) return;
+      dt = elapsed - delay;
     }
     delayDone = true;
   }
@@ -333,7 +335,7 @@ void Node::RestartNow() {
   RewindSilently();
   if (!Still(g)) return;
   backwards = false;
-  delayElapsed = 0;
+  if (rare) rare->delayElapsed = 0;
   delayDone = delay <= 0;
   SetPlaying(true);
 }

@@ -73,13 +73,16 @@ struct Callbacks : FromStore {
   std::vector<std::function<void(bool)>> listeners;
 };
 
-// What few tweens set, kept apart as well: an identifier, a curve, and an
-// ease's parameters other than the defaults.
+// What few tweens set, kept apart as well: an identifier, a curve, an
+// ease's parameters other than the defaults, and the time a delay has run.
 struct Rare : FromStore {
   TweenId id;
   std::shared_ptr<const EaseCurve> curve;
   float easeParam = kEaseDefaultParam;
   float easePeriod = 0;
+  // Time spent in the delay before the first start (a tween with a delay,
+  // which only one of our tweens sets).
+  double delayElapsed = 0;
 };
 
 // Which pass steps a tween, in its step word: none for a sequence's child
@@ -336,23 +339,24 @@ class Node : public Counted, public StepFlags {
   int cycle = 0;
   UpdateKind updateKind = UpdateKind::Frame;
   LoopType loopType = LoopType::Restart;
-  // Render does nothing (a delayed call).
-  bool drawsNothing = false;
-  bool autoKill = true;
-  bool notified = false;
-  // Set while Complete() runs, so a callback asking for it again is a no-op.
-  bool completing = false;
   enum class Kind : uint8_t { Tween, Sequence, Call };
   Kind kind = Kind::Tween;
+  // The flags no step tests share one byte, so the state after the
+  // parent, the cycle and the three kinds is a multiple of 16 bytes.
+  // Render does nothing (a delayed call).
+  bool drawsNothing : 1 = false;
+  bool autoKill : 1 = true;
+  bool notified : 1 = false;
+  // Set while Complete() runs, so a callback asking for it again is a no-op.
+  bool completing : 1 = false;
   // The runner holds the tween while one of its lists has it (a plain
   // pointer there): from Enlist until the sweep that takes it out. The hold
   // is one count in `refs`, with this flag set, rather than a NodeRef to
   // the tween itself.
-  bool listed = false;
+  bool listed : 1 = false;
   TweenRunner* runner = nullptr;
   // Rank in the order the runner took its tweens in.
   uint64_t order = 0;
-  double delayElapsed = 0;
   const void* target = nullptr;
 
   // Takes the runner's hold (Enlist).
