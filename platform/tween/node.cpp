@@ -558,7 +558,7 @@ Node* SequenceNode::MakeLater(size_t i) {
   if (!fits) {
     // Left out: a tween of this runner running on its own dies, and the
     // place holds a dead call, which every pass leaves out.
-    if (n && n->alive && !n->parent && n->runner == runner) n->KillNow();
+    if (n && n.get() != this && n->alive && !n->parent && n->runner == runner) n->KillNow();
     auto* hole = new CallNode();
     hole->alive = false;
     hole->playing = false;
