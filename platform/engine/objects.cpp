@@ -149,7 +149,7 @@ GameObject* Runtime::Impl::Create(std::string name) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
   GameObject* go = owned.get();
   go->runtime_ = &rt;
-  go->registryIndex_ = objects.size();
+  go->registryIndex_ = static_cast<uint32_t>(objects.size());
   objects.push_back(std::move(owned));
   auto t = std::make_unique<Transform>();
   go->transform_ = t.get();
