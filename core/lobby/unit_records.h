@@ -238,8 +238,8 @@ platform::Result<HeroSpecsSerializable> ReadHeroSpecs(const nlohmann::ordered_js
                                                       std::string_view path);
 
 // Makes the ability records of `units` that hold the same values, bit for bit
-// (0 and -0 stay apart), share one copy of them. A table of units keeps about
-// 165 distinct records of its 384.
+// (0 and -0 stay apart), share one copy of them (the shipped table holds 165
+// distinct records of its 384).
 void ShareActionRecords(std::vector<std::optional<UnitSerializable>>& units);
 
 // Starting rank of a card of that rarity: rarity x 2 (Common 0 ... Legendary
