@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -106,7 +105,7 @@ TEST(ShareActionRecords, SharesOnlyRecordsOfTheSameBits) {
     ShareActionRecords(units);
     EXPECT_EQ(units[0]->effect1.SharesWith(units[1]->effect2), c.shares);
     EXPECT_EQ(*units[0]->effect1, base);
-    EXPECT_TRUE(*units[1]->effect2 == c.other || std::isnan(c.other.single_value));
+    EXPECT_EQ(*units[1]->effect2, c.other);
     EXPECT_FALSE(units[2].has_value());
   }
   // A NaN of the same bits is the same record, though it never equals itself.
