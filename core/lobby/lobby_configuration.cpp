@@ -1,6 +1,7 @@
 #include "core/lobby/lobby_configuration.h"
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "platform/base/json.h"
@@ -119,6 +120,8 @@ void PlaceItems(std::vector<SectionItem<Record, Spec>>& items, const std::string
   for (int32_t slot = 0; slot < n; ++slot)
     if (!data[slot])
       errors.push_back(At(kMissingRecord, key, "no record for index " + std::to_string(slot)));
+  // The table stays with the content: records of the same values share them.
+  if constexpr (std::is_same_v<Record, UnitSerializable>) ShareActionRecords(data);
 }
 
 // Reads one list section ("units" or "heroes") into a table by index and the

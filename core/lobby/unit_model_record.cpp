@@ -39,7 +39,7 @@ UnitModelRecord MakeUnitModelRecord(const UnitSerializable& unitData) {
   m.rarity = static_cast<core::Rarity>(unitData.rarity);
   m.unitType = static_cast<core::UnitType>(unitData.unit_type);
   m.animationType = static_cast<core::AnimationType>(unitData.animation_type);
-  m.targeting = static_cast<core::Targeting>(unitData.base_action.targeting);
+  m.targeting = static_cast<core::Targeting>(unitData.base_action->targeting);
   m.active = unitData.status == 1;
   m.is_awakeable = unitData.is_awakeable == 1;
   m.trophyLevel = unitData.trophy_level;

@@ -1,5 +1,7 @@
 #include "core/lobby/unit_records.h"
 
+#include <bit>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/base/json.h"
@@ -252,6 +254,70 @@ platform::Result<HeroSpecsSerializable> ReadHeroSpecs(const Json& obj, std::stri
     f.Read("upgradeValType", r.upgradeValType);
     f.Read("icon", r.icon);
   });
+}
+
+SharedUnitAction::SharedUnitAction() {
+  // Every record made empty shares this one; the first write copies it.
+  static const std::shared_ptr<UnitActionSerializable> kZero = std::make_shared<UnitActionSerializable>();
+  values_ = kZero;
+}
+
+SharedUnitAction::SharedUnitAction(UnitActionSerializable values)
+    : values_(std::make_shared<UnitActionSerializable>(std::move(values))) {}
+
+SharedUnitAction& SharedUnitAction::operator=(UnitActionSerializable values) {
+  values_ = std::make_shared<UnitActionSerializable>(std::move(values));
+  return *this;
+}
+
+UnitActionSerializable& SharedUnitAction::Edit() {
+  if (values_.use_count() != 1) values_ = std::make_shared<UnitActionSerializable>(*values_);
+  return *values_;
+}
+
+namespace {
+// The record's numbers as their bits, so 0 and -0 (or two NaNs of different
+// bits) never count as the same values.
+bool SameBits(const UnitActionSerializable& a, const UnitActionSerializable& b) {
+  for (const auto& field : kActionFloats)
+    if (std::bit_cast<uint32_t>(a.*field.field) != std::bit_cast<uint32_t>(b.*field.field)) return false;
+  if (a.targeting != b.targeting || a.type != b.type || a.aura != b.aura) return false;
+  if (a.multiple_values.size() != b.multiple_values.size()) return false;
+  for (size_t i = 0; i < a.multiple_values.size(); ++i)
+    if (std::bit_cast<uint32_t>(a.multiple_values[i]) != std::bit_cast<uint32_t>(b.multiple_values[i])) return false;
+  return true;
+}
+
+size_t BitsHash(const UnitActionSerializable& r) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint32_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (const auto& field : kActionFloats) mix(std::bit_cast<uint32_t>(r.*field.field));
+  mix(static_cast<uint32_t>(r.targeting));
+  mix(static_cast<uint32_t>(r.type));
+  mix(static_cast<uint32_t>(r.aura));
+  for (float v : r.multiple_values) mix(std::bit_cast<uint32_t>(v));
+  return static_cast<size_t>(h);
+}
+}  // namespace
+
+void ShareActionRecords(std::vector<std::optional<UnitSerializable>>& units) {
+  std::unordered_multimap<size_t, SharedUnitAction> seen;
+  auto share = [&seen](SharedUnitAction& action) {
+    const size_t hash = BitsHash(*action);
+    auto [from, to] = seen.equal_range(hash);
+    for (auto it = from; it != to; ++it)
+      if (SameBits(*it->second, *action)) {
+        action = it->second;
+        return;
+      }
+    seen.emplace(hash, action);
+  };
+  for (auto& unit : units) {
+    if (!unit) continue;
+    for (SharedUnitAction* action : {&unit->base_action, &unit->effect1, &unit->effect2, &unit->coop.base_action,
+                                     &unit->coop.effect1, &unit->coop.effect2})
+      share(*action);
+  }
 }
 
 platform::Result<int32_t> GetStartingRank(int32_t rarity) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,11 +75,40 @@ struct UnitActionSerializable {
   bool operator==(const UnitActionSerializable&) const = default;
 };
 
+// An ability record as a unit record holds it. Copies of the unit record, and
+// records of the same values (ShareActionRecords), share one copy of it: it
+// reads in place (it converts to the record; `->` reads a field), and a holder
+// that writes it (`Edit`) first takes a copy of its own when the values are
+// shared, so no other holder sees the change.
+class SharedUnitAction {
+ public:
+  SharedUnitAction();  // the all-zero record
+  SharedUnitAction(UnitActionSerializable values);  // NOLINT(google-explicit-constructor)
+  SharedUnitAction& operator=(UnitActionSerializable values);
+
+  const UnitActionSerializable& get() const { return *values_; }
+  operator const UnitActionSerializable&() const { return *values_; }  // NOLINT(google-explicit-constructor)
+  const UnitActionSerializable& operator*() const { return *values_; }
+  const UnitActionSerializable* operator->() const { return values_.get(); }
+  // The values for writing, this holder's own from now on.
+  UnitActionSerializable& Edit();
+  // Whether the two hold one copy of their values.
+  bool SharesWith(const SharedUnitAction& other) const { return values_ == other.values_; }
+
+  friend bool operator==(const SharedUnitAction& a, const SharedUnitAction& b) {
+    return a.values_ == b.values_ || *a.values_ == *b.values_;
+  }
+  friend bool operator==(const SharedUnitAction& a, const UnitActionSerializable& b) { return *a.values_ == b; }
+
+ private:
+  std::shared_ptr<UnitActionSerializable> values_;
+};
+
 // The three ability records used instead of the top-level ones in co-op.
 struct UnitCoopSerializable {
-  UnitActionSerializable base_action;
-  UnitActionSerializable effect1;
-  UnitActionSerializable effect2;
+  SharedUnitAction base_action;
+  SharedUnitAction effect1;
+  SharedUnitAction effect2;
 
   bool operator==(const UnitCoopSerializable&) const = default;
 };
@@ -138,9 +168,9 @@ struct UnitSerializable {
   bool excluded_from_chests = false;
   UnitAwakeningSerializable awakening_effect1;
   UnitAwakeningSerializable awakening_effect2;
-  UnitActionSerializable base_action;
-  UnitActionSerializable effect1;
-  UnitActionSerializable effect2;
+  SharedUnitAction base_action;
+  SharedUnitAction effect1;
+  SharedUnitAction effect2;
 
   bool operator==(const UnitSerializable&) const = default;
 };
@@ -206,6 +236,11 @@ platform::Result<UnitSpecsSerializable> ReadUnitSpecs(const nlohmann::ordered_js
 platform::Result<HeroSerializable> ReadHero(const nlohmann::ordered_json& obj, std::string_view path);
 platform::Result<HeroSpecsSerializable> ReadHeroSpecs(const nlohmann::ordered_json& obj,
                                                       std::string_view path);
+
+// Makes the ability records of `units` that hold the same values, bit for bit
+// (0 and -0 stay apart), share one copy of them (the shipped table holds 165
+// distinct records of its 384).
+void ShareActionRecords(std::vector<std::optional<UnitSerializable>>& units);
 
 // Starting rank of a card of that rarity: rarity x 2 (Common 0 ... Legendary
 // 6); fails for a rarity outside 0 to 3.

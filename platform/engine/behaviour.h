@@ -92,21 +92,23 @@ class Behaviour : public Component {
   friend class Runtime;
   friend class GameObject;
 
+  // Laid out by size, so the flags, the index and the frame fill two words.
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   // OnEnable was delivered and OnDisable not yet.
   bool enableDelivered_ = false;
-  size_t behaviourIndex_ = 0;
-  // Its place in the order the passes call behaviours in: when it was
-  // registered, or the place kept for it (Runtime::KeepPlace).
-  uint64_t order_ = 0;
   uint8_t ownPasses_ = 0;  // set by the Runtime when registered
   uint8_t listed_ = 0;     // the Runtime's pass lists that hold it
   uint8_t leftPasses_ = 0; // passes it was taken out of (SetInPass)
+  // Position in the Runtime's list of behaviours.
+  uint32_t behaviourIndex_ = 0;
   // The frame count (low bits) at its last OnDisable: a pass list keeps the
   // entry of one disabled a short while, as pooled ones soon come back.
   uint32_t disabledFrame_ = 0;
+  // Its place in the order the passes call behaviours in: when it was
+  // registered, or the place kept for it (Runtime::KeepPlace).
+  uint64_t order_ = 0;
 };
 
 inline Behaviour* Component::AsBehaviour() { return isBehaviour_ ? static_cast<Behaviour*>(this) : nullptr; }

@@ -41,10 +41,12 @@ class Component : public Object {
   friend class GameObject;
   friend class Runtime;
   friend class Behaviour;
+  // The flag and the index sit in the room Object leaves at its end, so a
+  // component's own fields start 8 bytes earlier.
   bool isBehaviour_ = false;
-  GameObject* gameObject_ = nullptr;
   // Position in the Runtime's creation-ordered component list.
-  size_t registryIndex_ = 0;
+  uint32_t registryIndex_ = 0;
+  GameObject* gameObject_ = nullptr;
 };
 
 }  // namespace platform::engine

@@ -152,13 +152,15 @@ class GameObject final : public Object {
 
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
-  size_t registryIndex_ = 0;
-  // The destruction that collected this object last (see DestroyNow).
-  uint64_t destroyMark_ = 0;
+  // The index and the version share one word (32 bits each: a version wraps
+  // only after 4 G changes of one object's components).
+  uint32_t registryIndex_ = 0;
   // Moves componentsVersion_, and the Runtime's count of marked objects'
   // changes when this one is marked.
   void ComponentsChanged();
-  uint64_t componentsVersion_ = 1;
+  uint32_t componentsVersion_ = 1;
+  // The destruction that collected this object last (see DestroyNow).
+  uint64_t destroyMark_ = 0;
 };
 
 template <class F>

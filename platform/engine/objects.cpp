@@ -149,7 +149,7 @@ GameObject* Runtime::Impl::Create(std::string name) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
   GameObject* go = owned.get();
   go->runtime_ = &rt;
-  go->registryIndex_ = objects.size();
+  go->registryIndex_ = static_cast<uint32_t>(objects.size());
   objects.push_back(std::move(owned));
   auto t = std::make_unique<Transform>();
   go->transform_ = t.get();
@@ -164,10 +164,10 @@ GameObject* Runtime::Impl::Create(std::string name) {
 
 void Runtime::Impl::Register(Component* c) {
   HierarchyChanged();
-  c->registryIndex_ = components.size();
+  c->registryIndex_ = static_cast<uint32_t>(components.size());
   components.push_back(c);
   if (auto* b = c->AsBehaviour()) {
-    b->behaviourIndex_ = behaviours.size();
+    b->behaviourIndex_ = static_cast<uint32_t>(behaviours.size());
     b->order_ = rt.TakeOrder();
     b->ownPasses_ = OwnPasses(*b);
     behaviours.push_back(b);
@@ -531,12 +531,12 @@ void Runtime::Impl::DestroyRootsOf(int sceneHandle) {
 namespace {
 // Closes the empty slots of a registry list, keeping the order and telling
 // each entry its new place.
-template <class List, class Item>
-void CloseGaps(List& list, size_t Item::*place) {
+template <class List, class Item, class Index>
+void CloseGaps(List& list, Index Item::*place) {
   size_t n = 0;
   for (auto& entry : list)
     if (entry) {
-      (*entry).*place = n;
+      (*entry).*place = static_cast<Index>(n);
       list[n++] = std::move(entry);
     }
   list.resize(n);

@@ -79,7 +79,7 @@ FirstSummon PlayFirstSummon(const battle::bot::BotMatchContent& content) {
   FirstSummon seen;
   if (const auto* phone = firstUnit(match.clientScene())) {
     seen.phoneKind = phone->Index();
-    if (const auto* record = match.content().match.lobby.Unit(phone->Index())) seen.phoneDamage = record->base_action.single_value;
+    if (const auto* record = match.content().match.lobby.Unit(phone->Index())) seen.phoneDamage = record->base_action->single_value;
   }
   if (const auto* server = firstUnit(match.serverScene())) {
     seen.serverKind = server->Index();

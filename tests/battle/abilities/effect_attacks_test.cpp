@@ -221,7 +221,7 @@ TEST(EffectAttacks, FactoryGivesEachKindItsAttack) {
   EXPECT_TRUE(dynamic_cast<BoneBreakerAttack*>(made(UnitName::BONE_BREAKER).get()));
 
   core::lobby::UnitSerializable cowboy = *lobby.Unit(static_cast<int>(UnitName::COWBOY));
-  cowboy.effect1.merge_single_value_type = 7;
+  cowboy.effect1.Edit().merge_single_value_type = 7;
   const auto refused = UnitActionFactory::CreateUnitAction(cowboy);
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().message.find("executionPercentage"), std::string::npos);

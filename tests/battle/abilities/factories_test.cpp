@@ -112,17 +112,17 @@ UnitSerializable Record(int index) {
   UnitSerializable u;
   u.index = index;
   u.name = "K";
-  u.base_action.interval = 1;
-  u.coop.base_action.interval = 1;
-  for (auto* r : {&u.effect1, &u.effect2, &u.coop.effect1, &u.coop.effect2}) r->interval = 2;
+  u.base_action.Edit().interval = 1;
+  u.coop.base_action.Edit().interval = 1;
+  for (auto* r : {&u.effect1, &u.effect2, &u.coop.effect1, &u.coop.effect2}) r->Edit().interval = 2;
   return u;
 }
 
 TEST(Factories, CoopBabaYagaCarriesItsSpeedBuffAndPvpZeros) {
   UnitSerializable u = Record(static_cast<int>(UnitName::BABAYAGA));
-  u.effect1.single_value = 40;
-  u.coop.effect1.single_value = 40;
-  u.coop.effect1.duration = 3;
+  u.effect1.Edit().single_value = 40;
+  u.coop.effect1.Edit().single_value = 40;
+  u.coop.effect1.Edit().duration = 3;
   auto pvp = UnitActionFactory::CreateUnitAction(u);
   auto coop = UnitActionFactory::CreateUnitActionCoop(u);
   ASSERT_TRUE(pvp.ok() && coop.ok());
@@ -138,10 +138,10 @@ TEST(Factories, CoopBabaYagaCarriesItsSpeedBuffAndPvpZeros) {
 
 TEST(Factories, NurseDamageAndSpeedCarryTheSameNumbers) {
   UnitSerializable u = Record(static_cast<int>(UnitName::NURSE));
-  u.effect1.single_value = 15;
-  u.effect1.single_value_type = 1;
-  u.effect1.merge_single_value = 5;
-  u.effect2.probability = 30;
+  u.effect1.Edit().single_value = 15;
+  u.effect1.Edit().single_value_type = 1;
+  u.effect1.Edit().merge_single_value = 5;
+  u.effect2.Edit().probability = 30;
   auto b = UnitBuffFactory::CreateBuff(u);
   ASSERT_TRUE(b.ok());
   auto* n = dynamic_cast<NurseBuff*>(b.value().get());
@@ -160,11 +160,11 @@ TEST(Factories, BadRecordsAreRefusedWithTheField) {
     const char* field;
   } cases[] = {
       {"strict type", UnitName::POM_POM_DEMON,
-       [](UnitSerializable& u) { u.effect1.merge_single_value_type = 7; }, "killChance"},
+       [](UnitSerializable& u) { u.effect1.Edit().merge_single_value_type = 7; }, "killChance"},
       {"zero attack interval", UnitName::ARCHER,
-       [](UnitSerializable& u) { u.coop.base_action.interval = 0; }, "interval"},
+       [](UnitSerializable& u) { u.coop.base_action.Edit().interval = 0; }, "interval"},
       {"buff value type", UnitName::TOTEM,
-       [](UnitSerializable& u) { u.effect1.single_value_type = 5; }, "speedBuffType"},
+       [](UnitSerializable& u) { u.effect1.Edit().single_value_type = 5; }, "speedBuffType"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -37,7 +37,7 @@ class RecordingFactory : public UnitAbilityFactory {
                                                bool isCoop) const override {
     calls.push_back("attack");
     auto a = std::make_shared<FakeAttack>();
-    a->damage = isCoop ? u.coop.base_action.single_value : u.base_action.single_value;
+    a->damage = isCoop ? u.coop.base_action->single_value : u.base_action->single_value;
     a->coop = isCoop;
     return a;
   }
@@ -75,10 +75,10 @@ UnitSerializable Record() {
   u.excluded_from_chests = true;
   u.awakening_effect1 = {"one", 3, 15, 20, 1};
   u.awakening_effect2 = {"two", 0, 20, 0, 2};
-  u.base_action.targeting = 1;
-  u.base_action.single_value = 8;
-  u.coop.base_action.targeting = 4;
-  u.coop.base_action.single_value = 10;
+  u.base_action.Edit().targeting = 1;
+  u.base_action.Edit().single_value = 8;
+  u.coop.base_action.Edit().targeting = 4;
+  u.coop.base_action.Edit().single_value = 10;
   return u;
 }
 
@@ -168,7 +168,7 @@ TEST(UnitModelBuilder, EveryKindOfTheShippedConfigurationBuilds) {
       EXPECT_FALSE(m.GetTargetingText().empty());
       EXPECT_GT(m.awakeningOne.target_count, 0);
       EXPECT_EQ(static_cast<FakeAttack&>(*m.attack).damage,
-                coop ? u.coop.base_action.single_value : u.base_action.single_value);
+                coop ? u.coop.base_action->single_value : u.base_action->single_value);
     }
   }
 }

@@ -90,27 +90,27 @@ TEST(ShippedLobbyConfiguration, RecordsFitWhatTheBattleReads) {
                                     UnitName::GRAVE_DIGGER};
   for (UnitName kind : noAttack) {
     const auto* u = c.Unit(static_cast<int32_t>(kind));
-    EXPECT_EQ(u->base_action.targeting, 0) << u->name;
+    EXPECT_EQ(u->base_action->targeting, 0) << u->name;
     EXPECT_EQ(u->animation_type, static_cast<int32_t>(AnimationType::Idle)) << u->name;
   }
   // These aim at a point of the path, which the attack loop does only for
   // kinds without a targeting rule.
   for (UnitName kind : boardPosition)
-    EXPECT_EQ(c.Unit(static_cast<int32_t>(kind))->base_action.targeting, 0);
+    EXPECT_EQ(c.Unit(static_cast<int32_t>(kind))->base_action->targeting, 0);
   // The ability factories index effect1's list of these two.
-  EXPECT_FALSE(c.Unit(static_cast<int32_t>(UnitName::BLACKJACK))->effect1.multiple_values.empty());
+  EXPECT_FALSE(c.Unit(static_cast<int32_t>(UnitName::BLACKJACK))->effect1->multiple_values.empty());
   EXPECT_FALSE(
-      c.Unit(static_cast<int32_t>(UnitName::RANKED_OFFICER))->effect1.multiple_values.empty());
+      c.Unit(static_cast<int32_t>(UnitName::RANKED_OFFICER))->effect1->multiple_values.empty());
   // The five tutorial kinds are open from the start.
   for (int32_t i = 0; i <= 4; ++i) {
     EXPECT_EQ(c.Unit(i)->arena, 0);
     EXPECT_EQ(c.Unit(i)->rarity, 0);
   }
   for (const auto& u : c.UnitData()) {
-    EXPECT_GE(u->base_action.interval, 0) << u->name;
-    if (u->base_action.single_value > 0) {
-      EXPECT_GT(u->base_action.interval, 0) << u->name;
-      EXPECT_GT(u->coop.base_action.single_value, u->base_action.single_value) << u->name;
+    EXPECT_GE(u->base_action->interval, 0) << u->name;
+    if (u->base_action->single_value > 0) {
+      EXPECT_GT(u->base_action->interval, 0) << u->name;
+      EXPECT_GT(u->coop.base_action->single_value, u->base_action->single_value) << u->name;
     }
   }
 }
@@ -135,15 +135,15 @@ TEST(ShippedLobbyConfiguration, KeyValuesOfSomeKinds) {
     SCOPED_TRACE(u->name);
     EXPECT_EQ(u->rarity, row.rarity);
     EXPECT_EQ(u->unit_type, row.unitType);
-    EXPECT_EQ(u->base_action.targeting, row.targeting);
-    EXPECT_FLOAT_EQ(u->base_action.single_value, row.damage);
-    EXPECT_FLOAT_EQ(u->base_action.interval, row.interval);
-    EXPECT_FLOAT_EQ(u->effect1.single_value, row.effect1Single);
+    EXPECT_EQ(u->base_action->targeting, row.targeting);
+    EXPECT_FLOAT_EQ(u->base_action->single_value, row.damage);
+    EXPECT_FLOAT_EQ(u->base_action->interval, row.interval);
+    EXPECT_FLOAT_EQ(u->effect1->single_value, row.effect1Single);
   }
   const auto* baba = c.Unit(static_cast<int32_t>(UnitName::BABAYAGA));
-  EXPECT_FLOAT_EQ(baba->effect1.single_value, 0);
-  EXPECT_FLOAT_EQ(baba->coop.effect1.single_value, 20);
-  EXPECT_FLOAT_EQ(baba->coop.effect1.duration, 5);
+  EXPECT_FLOAT_EQ(baba->effect1->single_value, 0);
+  EXPECT_FLOAT_EQ(baba->coop.effect1->single_value, 20);
+  EXPECT_FLOAT_EQ(baba->coop.effect1->duration, 5);
   const auto* siren = c.Hero(static_cast<int32_t>(HeroName::SIREN));
   EXPECT_EQ(siren->id, "hero_siren");
   EXPECT_FLOAT_EQ(siren->effect1->duration, 6);
@@ -166,9 +166,9 @@ TEST(LobbyConfiguration, AbsentKeysReadAsZeroAndUnknownKeysAreIgnored) {
   EXPECT_EQ(u->name, "A");
   EXPECT_EQ(u->rarity, 0);
   EXPECT_EQ(u->status, 0);
-  EXPECT_FLOAT_EQ(u->base_action.interval, 1.5f);
-  EXPECT_EQ(u->base_action.targeting, 1);
-  EXPECT_EQ(u->base_action.multiple_values, (std::vector<float>{1, 2.5f}));
+  EXPECT_FLOAT_EQ(u->base_action->interval, 1.5f);
+  EXPECT_EQ(u->base_action->targeting, 1);
+  EXPECT_EQ(u->base_action->multiple_values, (std::vector<float>{1, 2.5f}));
   EXPECT_EQ(u->effect1, UnitActionSerializable{});
   EXPECT_EQ(u->coop, UnitCoopSerializable{});
   EXPECT_EQ(u->awakening_effect2, UnitAwakeningSerializable{});
