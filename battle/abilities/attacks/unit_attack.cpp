@@ -245,8 +245,8 @@ bool UnitAttack::Reload() {
 void UnitAttack::Update() {
   const float dt = runtime().time().deltaTime();
   const Short& s = short_;
-  if (s.stamp && s.stamp->value == s.seen && dt == s.delta && *s.playing &&
-      (!s.enemies || !s.enemies->empty()) && attack_->attackInterval == s.interval &&
+  if (s.stamp->value == s.seen && dt == s.delta && *s.playing && !s.enemies->empty() &&
+      attack_->attackInterval == s.interval &&
       attackCounter < s.threshold) [[likely]] {
     attackCounter += dt;
     return;
@@ -362,13 +362,18 @@ void UnitAttack::OnDestroy() {
   return Inline::kFire;
 }
 
+const units::ChangeStamp UnitAttack::kNoStamp{};
+
 // The match's stamp is the one the unit's own board context bumps (none
 // bound: no short way).
 void UnitAttack::Arm(float delta, float interval, float threshold, const bool* playing,
                      const std::vector<enemies::EnemyEntry>* enemies) {
   const units::BoardContext* bc = unit_->BoundContext();
   if (!bc || !bc->attackStamp) return;
-  short_ = Short{bc->attackStamp, bc->attackStamp->value, playing, enemies, delta, interval, threshold};
+  // What a kind that needs no enemy list reads: never empty.
+  static const std::vector<enemies::EnemyEntry> kAny(1);
+  short_ = Short{bc->attackStamp, bc->attackStamp->value, playing, enemies ? enemies : &kAny,
+                 delta, interval, threshold};
 }
 
 // An empty slot whose emptying was already taken (no kind read, no attack

@@ -200,17 +200,22 @@ class UnitAttack : public platform::engine::Behaviour {
   // that counted with what it found: the match's stamp as it was, the
   // frame's delta, the attack's interval and the threshold it made. The
   // playing flag and the first enemy list it found the unit's side to have
-  // are read again (null list: the kind needs none). Every own write that
-  // CountOnly reads disarms it; every other one bumps the stamp.
+  // are read again (a list of one when the kind needs none). Every own
+  // write that CountOnly reads disarms it; every other one bumps the stamp.
+  // Disarmed, it holds a stamp that never moves and a value it never has.
   struct Short {
-    const units::ChangeStamp* stamp = nullptr;  // null: disarmed
-    uint64_t seen = 0;
+    const units::ChangeStamp* stamp = &kNoStamp;
+    uint64_t seen = 1;
     const bool* playing = nullptr;
     const std::vector<enemies::EnemyEntry>* enemies = nullptr;
     float delta = 0, interval = 0, threshold = 0;
   };
+  static const units::ChangeStamp kNoStamp;
   Short short_;
-  void Disarm() { short_.stamp = nullptr; }
+  void Disarm() {
+    short_.stamp = &kNoStamp;
+    short_.seen = 1;
+  }
   [[gnu::noinline]] void Arm(float delta, float interval, float threshold, const bool* playing,
            const std::vector<enemies::EnemyEntry>* enemies);
   void SetCountMode();

@@ -145,8 +145,8 @@ struct Shooter {
       : world(w), pool(4, &w.context), unit(w.Place(0, 0, static_cast<int>(kind), 1, targeting)),
         model(w.runtime) {
     w.context.bullets = &pool;
-    unit.model.animationType = type;
-    unit.model.attack = std::make_shared<BaseAttack>(PlainAttackData(interval, damage), &w.context);
+    unit.EditModel().animationType = type;
+    unit.EditModel().attack = std::make_shared<BaseAttack>(PlainAttackData(interval, damage), &w.context);
     loop = unit.GetComponent<UnitAttack>();
     loop->SetGraphics(model.gfx);
     model.gfx->Bind(model.animator, [this] { loop->Attack(); }, false);
@@ -247,7 +247,7 @@ TEST(AttackLoop, CounterRestartsAtEveryAttackStartAndHoldsWhilePaused) {
   EXPECT_NEAR(shotAt - starts.at[0], 0.5, 0.07);
   EXPECT_NEAR(counterAtShot, shotAt - starts.at[0], 0.07);
 
-  s.unit.IsAnimatorPaused = true;
+  s.unit.SetAnimatorPause(true);
   const float held = s.loop->attackCounter;
   const Starts paused = RunAndWatchStarts(w, *s.loop, 2);
   EXPECT_TRUE(paused.at.empty());
@@ -276,7 +276,7 @@ TEST(AttackLoop, AnimationLengthAndMinibossSlow) {
   Shooter s(w, 2, 1);
   FakeEnemy enemy(1, 100000, {200, 0, 0});
   w.targets.enemies = {&enemy};
-  s.unit.isMinibossSlowed = true;
+  s.unit.SetMinibossSlowed(true);
   const Starts starts = RunAndWatchStarts(w, *s.loop, 6);
   ASSERT_GE(starts.at.size(), 2u);
   EXPECT_NEAR(starts.at[1] - starts.at[0], 2.4, 0.07);
@@ -296,7 +296,7 @@ TEST(AttackLoop, AnIdleKindNeverShootsAndARequestedShotIsRefundedOnTheServer) {
   w.targets.enemies = {&enemy};
   w.Step(5);
   EXPECT_TRUE(w.network.attackTimers.empty());
-  s.unit.isMinibossSlowed = true;
+  s.unit.SetMinibossSlowed(true);
   s.loop->attackCounter = 0;
   s.loop->Attack();
   EXPECT_FLOAT_EQ(s.loop->attackCounter, 2.4f);
@@ -323,7 +323,7 @@ TEST(AttackLoop, ServerDrawsPerShotHackThenCriticalThenThirtySplashEntries) {
     AbilityWorld w;
     Shooter s(w, 1, 1, core::AnimationType::Attack, c.kind);
     if (!c.server) w.context.role = {false, true};
-    s.unit.partialHackValue = c.hackValue;
+    s.unit.SetHackState(s.unit.IsHacked, c.hackValue, s.unit.hackHitChance);
     // The shot, then splash entries 0 to 8: entry 8 is drawn but has no bit.
     w.random.critical = {false, true, false, false, false, false, false, false, false, true};
     s.loop->Attack();
@@ -433,8 +433,8 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
       {"both animation", UnitName::ARCHER, AnimationType::Both, 1.5f, nullptr, nullptr},
       {"idle loop kind", UnitName::CHEF, AnimationType::Idle, 0.4f, nullptr, nullptr},
       {"animator paused", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.IsAnimatorPaused = true; },
-       [](units::Unit& u, PlayingMatch&) { u.IsAnimatorPaused = false; }},
+       [](units::Unit& u, PlayingMatch&) { u.SetAnimatorPause(true); },
+       [](units::Unit& u, PlayingMatch&) { u.SetAnimatorPause(false); }},
       {"inactive", UnitName::ARCHER, AnimationType::Attack, 0.5f,
        [](units::Unit& u, PlayingMatch&) { u.SetUnitActive(false); },
        [](units::Unit& u, PlayingMatch&) { u.SetUnitActive(true); }},
@@ -445,26 +445,26 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
        [](units::Unit& u, PlayingMatch&) { u.SetUnitCanAttack(false); },
        [](units::Unit& u, PlayingMatch&) { u.SetUnitCanAttack(true); }},
       {"mini-boss slow", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.isMinibossSlowed = true; },
-       [](units::Unit& u, PlayingMatch&) { u.isMinibossSlowed = false; }},
+       [](units::Unit& u, PlayingMatch&) { u.SetMinibossSlowed(true); },
+       [](units::Unit& u, PlayingMatch&) { u.SetMinibossSlowed(false); }},
       {"idle animation", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.model.animationType = AnimationType::Idle; },
-       [](units::Unit& u, PlayingMatch&) { u.model.animationType = AnimationType::Attack; }},
+       [](units::Unit& u, PlayingMatch&) { u.EditModel().animationType = AnimationType::Idle; },
+       [](units::Unit& u, PlayingMatch&) { u.EditModel().animationType = AnimationType::Attack; }},
       {"merge level", UnitName::ARCHER, AnimationType::Attack, 0.5f,
        [](units::Unit& u, PlayingMatch&) { u.SetMergeLevelTo(3, {}, {}, false); },
        [](units::Unit& u, PlayingMatch&) { u.SetMergeLevelTo(2, {}, {}, false); }},
       {"hacked alone", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.IsHacked = true; },
-       [](units::Unit& u, PlayingMatch&) { u.IsHacked = false; }},
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(true, u.partialHackValue, u.hackHitChance); },
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(false, u.partialHackValue, u.hackHitChance); }},
       {"hack value alone", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.partialHackValue = 0.25f; },
-       [](units::Unit& u, PlayingMatch&) { u.partialHackValue = -0.0f; }},
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(u.IsHacked, 0.25f, u.hackHitChance); },
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(u.IsHacked, -0.0f, u.hackHitChance); }},
       {"hack chance alone", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.hackHitChance = 30; },
-       [](units::Unit& u, PlayingMatch&) { u.hackHitChance = 0; }},
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(u.IsHacked, u.partialHackValue, 30); },
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(u.IsHacked, u.partialHackValue, 0); }},
       {"hooked attack", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.model.attack = std::make_shared<HookedAttack>(PlainAttackData(0.4f, 1)); },
-       [](units::Unit& u, PlayingMatch&) { u.model.attack = std::make_shared<BaseAttack>(PlainAttackData(0.3f, 1)); }},
+       [](units::Unit& u, PlayingMatch&) { u.EditModel().attack = std::make_shared<HookedAttack>(PlainAttackData(0.4f, 1)); },
+       [](units::Unit& u, PlayingMatch&) { u.EditModel().attack = std::make_shared<BaseAttack>(PlainAttackData(0.3f, 1)); }},
       {"emptied", UnitName::ARCHER, AnimationType::Attack, 0.5f,
        [](units::Unit& u, PlayingMatch&) { u.DeactivateUnit(false); }, nullptr},
   };
@@ -529,7 +529,7 @@ TEST(AttackLoop, AnEmptiedSlotFiresAgainOnceLoaded) {
   const Case cases[] = {
       {"placed", [&](AbilityWorld& w, units::Unit& u) {
          w.Place(0, 0, static_cast<int>(core::UnitName::ARCHER), 1, core::Targeting::None);
-         u.model.attack = std::make_shared<BaseAttack>(PlainAttackData(0.5f, 1));
+         u.EditModel().attack = std::make_shared<BaseAttack>(PlainAttackData(0.5f, 1));
        }},
       {"model set", [&](AbilityWorld&, units::Unit& u) {
          u.SetModel(archer());
@@ -561,8 +561,8 @@ TEST(AttackLoop, ANaNHackValueIsReadAgainInEveryFrame) {
   for (const float value : {0.25f, std::nanf("")}) {
     AbilityWorld w;
     Shooter s(w, 0.5f, 1, core::AnimationType::Attack, core::UnitName::ARCHER, core::Targeting::None);
-    s.unit.partialHackValue = value;
-    s.unit.hackHitChance = 30;
+    s.unit.SetHackState(s.unit.IsHacked, value, s.unit.hackHitChance);
+    s.unit.SetHackState(s.unit.IsHacked, s.unit.partialHackValue, 30);
     w.Step(1.0 / 30);
     int reads = 0;
     for (int f = 0; f < 5; ++f) {
@@ -583,9 +583,9 @@ TEST(AttackLoop, AttackValuesGiveTheAuraItsBuffAndEffect) {
                         Case{std::make_shared<BandOfBrothersAura>(), true, false}}) {
     AbilityWorld w;
     units::Unit& u = w.Place(1, 2, static_cast<int>(core::UnitName::POM_POM_DEMON), 3);
-    u.model.aura = c.aura;
-    u.model.buff = std::make_shared<DamageBuff>(DamageBuffData{10, 0, 0, 3, 0, 3, 0, 3});
-    u.model.effect = std::make_shared<InstaKillEffect>(OneValueData{});
+    u.EditModel().aura = c.aura;
+    u.EditModel().buff = std::make_shared<DamageBuff>(DamageBuffData{10, 0, 0, 3, 0, 3, 0, 3});
+    u.EditModel().effect = std::make_shared<InstaKillEffect>(OneValueData{});
     u.GetComponent<UnitAttack>()->UpdateAttackValues();
     const units::AuraData& spread = u.GetAuraData();
     EXPECT_EQ(spread.buff == u.model.buff, c.spreadsBuff);
