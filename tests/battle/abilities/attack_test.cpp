@@ -13,6 +13,7 @@
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/abilities/projectiles/bullet.h"
 #include "tests/support/abilities/ability_doubles.h"
+#include "tests/support/abilities/match_world.h"
 
 namespace battle::abilities {
 namespace {
@@ -508,6 +509,117 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
     }
     EXPECT_EQ(runs[true], runs[false]) << c.name;
   }
+}
+
+// An archer of a match in miniature with real enemy lists, a bound playing
+// flag and a modifier, its match's stamp bound or not: without it every
+// frame of the loop is decided in full.
+struct StampedArcher {
+  struct Playing : testing::MatchAbilities {
+    Playing() { playingFlag_ = &playing; }
+    bool IsPlaying() const override { return playing; }
+    bool playing = true;
+  };
+  explicit StampedArcher(bool stamped) {
+    w.context.match = &match;
+    w.boardContext.match = &services;
+    if (stamped) w.boardContext.attackStamp = &stamp;
+    enemy = w.Spawn(0, 100000000, 0.1f);
+    loop->attack()->attackInterval = 0.3f;
+  }
+  // What the match's own modifier writes do (BaseGameManager::SetCurrentModifier).
+  void SetModifier(int type) {
+    services.modifier.type = type;
+    stamp.Bump();
+  }
+  testing::MatchWorld w{1};
+  Playing match;
+  ModifierMatch services;
+  units::ChangeStamp stamp;
+  units::Unit& unit = w.Place(0, 0, 0, K(core::UnitName::ARCHER));
+  UnitAttack* loop = unit.GetComponent<UnitAttack>();
+  enemies::Enemy* enemy = nullptr;
+};
+
+// Each change of what a counting frame tests, made while the stamped loop is
+// on its short way and undone later, with its frames' delta: the stamped and
+// the unstamped run agree in the counter, bit for bit, and in the attacks
+// started, in every frame.
+TEST(AttackLoop, ShortWayFramesDoWhatTheFullFrameDoes) {
+  using Change = std::function<void(StampedArcher&)>;
+  struct Case {
+    const char* name;
+    Change change, undo;  // before frames 23 and 47, both mid-count
+    float dt = 1.0f / 30;  // of the frames between
+  };
+  const Case cases[] = {
+      {"nothing", nullptr, nullptr},
+      {"delta", nullptr, nullptr, 1.0f / 20},
+      {"animator paused", [](StampedArcher& a) { a.unit.SetAnimatorPause(true); },
+       [](StampedArcher& a) { a.unit.SetAnimatorPause(false); }},
+      {"mini-boss slow", [](StampedArcher& a) { a.unit.SetMinibossSlowed(true); },
+       [](StampedArcher& a) { a.unit.SetMinibossSlowed(false); }},
+      {"inactive", [](StampedArcher& a) { a.unit.SetUnitActive(false); },
+       [](StampedArcher& a) { a.unit.SetUnitActive(true); }},
+      {"cannot attack", [](StampedArcher& a) { a.unit.SetUnitCanAttack(false); },
+       [](StampedArcher& a) { a.unit.SetUnitCanAttack(true); }},
+      {"merge level", [](StampedArcher& a) { a.unit.SetMergeLevelTo(3, {}, {}, false); }, nullptr},
+      {"hacked", [](StampedArcher& a) { a.unit.SetHackState(true, 0.5f, 30); },
+       [](StampedArcher& a) { a.unit.SetHackState(false, 0, 0); }},
+      {"idle animation", [](StampedArcher& a) { a.unit.EditModel().animationType = core::AnimationType::Idle; },
+       [](StampedArcher& a) { a.unit.EditModel().animationType = core::AnimationType::Attack; }},
+      {"enemy list emptied", [](StampedArcher& a) { a.enemy->Destroy("x", 0, {}); },
+       [](StampedArcher& a) { a.enemy = a.w.Spawn(0, 100000000, 0.1f); }},
+      {"out of play", [](StampedArcher& a) { a.match.playing = false; },
+       [](StampedArcher& a) { a.match.playing = true; }},
+      {"corner modifier on a blocking slot",
+       [](StampedArcher& a) {
+         a.w.boards[0]->GetGridSlot(0, 0)->isAttackBlockingTile = true;
+         a.SetModifier(10);
+       },
+       [](StampedArcher& a) { a.SetModifier(-1); }},
+      {"interval", [](StampedArcher& a) { a.loop->attack()->attackInterval = 0.05f; },
+       [](StampedArcher& a) { a.loop->attack()->attackInterval = 0.4f; }},
+  };
+  struct Seen {
+    float counter;
+    size_t starts;
+    bool operator==(const Seen&) const = default;
+  };
+  for (const Case& c : cases) {
+    std::vector<Seen> runs[2];
+    for (const bool stamped : {true, false}) {
+      StampedArcher a(stamped);
+      for (int f = 0; f < 60; ++f) {
+        if (f == 23 && c.change) c.change(a);
+        if (f == 47 && c.undo) c.undo(a);
+        const float dt = f >= 23 && f < 47 ? c.dt : 1.0f / 30;
+        a.w.Run(dt, dt);
+        runs[stamped].push_back({a.loop->attackCounter, a.w.network.attackTimers.size()});
+      }
+      EXPECT_GE(a.w.network.attackTimers.size(), 3u) << c.name;
+    }
+    ASSERT_EQ(runs[true].size(), runs[false].size());
+    for (size_t f = 0; f < runs[true].size(); ++f)
+      EXPECT_EQ(runs[true][f], runs[false][f]) << c.name << " frame " << f;
+  }
+}
+
+// The short way is taken: a write that does not bump the stamp goes unseen
+// by it (a corner modifier here), and the bump that should have come with it
+// is heard in the next frame.
+TEST(AttackLoop, ShortWayHearsOnlyTheStamp) {
+  StampedArcher a(true);
+  a.w.Run(0.2f);
+  a.w.boards[0]->GetGridSlot(0, 0)->isAttackBlockingTile = true;
+  a.loop->attackCounter = 0;
+  a.services.modifier.type = 10;
+  a.w.Run(0.2f);
+  EXPECT_GT(a.loop->attackCounter, 0.1f);
+  a.stamp.Bump();
+  const float counter = a.loop->attackCounter;
+  a.w.Run(0.2f);
+  EXPECT_EQ(a.loop->attackCounter, counter);
 }
 
 // An empty slot's loop leaves the pass; the unit's own calls that load a
