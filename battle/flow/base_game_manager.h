@@ -41,6 +41,10 @@
 #include "platform/task/task.h"
 #include "platform/tween/tween.h"
 
+namespace battle::units {
+struct ChangeStamp;
+}  // namespace battle::units
+
 namespace battle::flow {
 
 class TotalUnitDamageCalculator;
@@ -172,7 +176,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   std::optional<int> PowerUpPrice(int userIndex, int deckSlot) const;
   int GameModeEventModifier() const override { return static_cast<int>(options_.eventModifier); }
   const battle::units::ArenaModifierState& CurrentModifier() const override { return currentModifier_; }
-  void SetCurrentModifier(battle::units::ArenaModifierState modifier) { currentModifier_ = std::move(modifier); }
+  void SetCurrentModifier(battle::units::ArenaModifierState modifier);
+  // The stamp the units' attack loops read (ChangeStamp): every change of
+  // the modifier in force bumps it. The scene binds it and takes it back.
+  void SetAttackStamp(battle::units::ChangeStamp* stamp) { attackStamp_ = stamp; }
   // The active arena modifier's id; empty when there is none.
   const std::string& CurrentModifierId() const { return currentModifierId_; }
   // A rejoining phone takes the modifier in force from its record: a
@@ -551,6 +558,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   SpawnerPort* spawner_ = nullptr;
   SpawnerPort* deckPools_ = nullptr;
   EnemyModifierPort* enemyModifier_ = nullptr;
+  battle::units::ChangeStamp* attackStamp_ = nullptr;
   ManaDisplayPort* manaDisplay_ = nullptr;
   QuestCounterPort* quests_ = nullptr;
   UnitEventPort* unitEvents_ = nullptr;

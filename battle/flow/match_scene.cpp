@@ -239,6 +239,7 @@ MatchScene::MatchScene(platform::engine::Runtime& runtime, const MatchContent& c
   boardContext_.role = units::NetworkRole{server, !server};
   boardContext_.random = &random_;
   boardContext_.buffs = &buffs_;
+  boardContext_.attackStamp = &attackStamp_;
 
   abilityContext_.role = abilities::AbilityRole{server, !server};
   abilityContext_.random = &abilityRandom_;
@@ -281,6 +282,7 @@ MatchScene::~MatchScene() {
   }
   StopWatching(managerWatch_);
   StopWatching(boardsWatch_);
+  if (BaseGameManager* m = stampedManager_.get()) m->SetAttackStamp(nullptr);
   heroSpells_.reset();
   unitEvents_.reset();
   kindSequences_.reset();
@@ -491,6 +493,11 @@ void MatchScene::BindManager(BaseGameManager* manager) {
   abilityRandom_.Bind(random);
   spawnerAdapter_->Bind(manager);
   if (heroSpells_) heroSpells_->world().manager = manager;
+  if (BaseGameManager* old = stampedManager_.get(); old && old != manager) old->SetAttackStamp(nullptr);
+  if (manager) manager->SetAttackStamp(&attackStamp_);
+  stampedManager_ = manager;
+  // The loops' playing flag, match and modifier are others now.
+  attackStamp_.Bump();
 }
 
 void MatchScene::UnbindManager() { BindManager(nullptr); }

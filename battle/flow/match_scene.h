@@ -199,6 +199,9 @@ class MatchScene {
   RandomProxy random_;
   AbilityBuffs buffs_;
   BoardsAbilityNetwork abilityNetwork_;
+  // The units' attack loops' stamp, bound in the board context and the
+  // manager; it outlives every object that reads it.
+  battle::units::ChangeStamp attackStamp_;
   battle::units::BoardContext boardContext_;
   ManagerEnemyServices enemyServices_;
   ManagerEnemyRandom enemyRandom_;
@@ -228,6 +231,9 @@ class MatchScene {
   std::unique_ptr<HeroSpells> heroSpells_;
   battle::units::NetworkedUnitManager* boardsNetwork_ = nullptr;
   Watched managerWatch_;
+  // The manager that bumps attackStamp_ (its modifier), taken back from it
+  // when the scene or the manager goes.
+  platform::engine::Ref<BaseGameManager> stampedManager_;
   Watched boardsWatch_;
   bool objectsDestroyed_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "battle/enemies/enemy.h"
 #include "battle/flow/base_game_manager.h"
+#include "battle/units/unit.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
@@ -46,14 +47,19 @@ void BaseGameManager::ReconnectionSelectArenaModifier(const std::string& id) {
   if (enemyModifier_) enemyModifier_->Restore(id);
 }
 
+void BaseGameManager::SetCurrentModifier(battle::units::ArenaModifierState modifier) {
+  currentModifier_ = std::move(modifier);
+  if (attackStamp_) attackStamp_->Bump();
+}
+
 void BaseGameManager::TakeArenaModifier(const std::string& id) {
   currentModifierId_ = id;
   auto it = options_.modifiers.find(id);
-  currentModifier_ = it != options_.modifiers.end() ? it->second : battle::units::ArenaModifierState{};
+  SetCurrentModifier(it != options_.modifiers.end() ? it->second : battle::units::ArenaModifierState{});
 }
 
 void BaseGameManager::ClearArenaModifier() {
-  currentModifier_ = battle::units::ArenaModifierState{};
+  SetCurrentModifier(battle::units::ArenaModifierState{});
   if (enemyModifier_) enemyModifier_->Reset();
 }
 

@@ -588,7 +588,7 @@ void NetworkedUnitManager::ProcessUnitChangeAction(int board, const SyncUnit& n,
   const int levelBefore = u->MergeLevel();
   auto clearing = [u] {
     u->SetHacked(false, 0, false, false, 0);
-    u->isMinibossSlowed = false;
+    u->SetMinibossSlowed(false);
     u->SetUnitSleeping(false, false);
     u->KillTimer(true, false);
   };

@@ -66,16 +66,16 @@ Unit::Unit(int towerIndex_, bool userTower_)
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
   constexpr size_t from = offsetof(Unit, rankLevel);
   static_assert(offsetof(Unit, mergeLevel) == from + 4 && offsetof(Unit, powerUpLevel) == from + 8 &&
-                offsetof(Unit, IsHacked) == from + 12 && offsetof(Unit, partialHackValue) == from + 16 &&
-                offsetof(Unit, hackHitChance) == from + 20 && offsetof(Unit, model) == from + 24);
+                offsetof(Unit, isHacked_) == from + 12 && offsetof(Unit, partialHackValue_) == from + 16 &&
+                offsetof(Unit, hackHitChance_) == from + 20 && offsetof(Unit, model_) == from + 24);
   static_assert(offsetof(UnitModel, index) == 0 && offsetof(UnitModel, animationType) == 4 &&
-                sizeof(model.animationType) == 4 && kAttackSourceBytes == 32);
+                sizeof(model_.animationType) == 4 && kAttackSourceBytes == 32);
   // AttackStateWord's four flags, one byte each in a row.
   static_assert(offsetof(Unit, canAttack) == offsetof(Unit, isActive) + 1 &&
-                offsetof(Unit, IsAnimatorPaused) == offsetof(Unit, isActive) + 2 &&
-                offsetof(Unit, isMinibossSlowed) == offsetof(Unit, isActive) + 3);
+                offsetof(Unit, isAnimatorPaused_) == offsetof(Unit, isActive) + 2 &&
+                offsetof(Unit, isMinibossSlowed_) == offsetof(Unit, isActive) + 3);
 #pragma GCC diagnostic pop
-  model = EmptyModel();
+  model_ = EmptyModel();
 }
 
 void Unit::Awake() { worldPosition = transform().position(); }
@@ -113,6 +113,7 @@ void Unit::NewUnit(const UnitModel& newModel, int newRankLevel, int newMergeLeve
   rankLevel = newRankLevel;
   mergeLevel = newMergeLevel;
   powerUpLevel = newPowerUpLevel;
+  TellAttackLoop();
   KillTimer(false, false);
   kindState = {};
   SetModel(newModel);
@@ -132,14 +133,16 @@ void Unit::NewUnit(const UnitModel& newModel, int newRankLevel, int newMergeLeve
 }
 
 void Unit::SetModel(const UnitModel& unitModel) {
-  if (IsEmptyUnit() || model.index != unitModel.index) model = unitModel;
+  if (IsEmptyUnit() || model_.index != unitModel.index) model_ = unitModel;
   WakeAttackLoop();
+  TellAttackLoop();
 }
 
 void Unit::FinishActivation(bool canAttackAfter, bool keepCanAttack) {
   StartTime();
   isActive = true;
   if (!keepCanAttack) canAttack = canAttackAfter;
+  TellAttackLoop();
 }
 
 void Unit::ActivateUnit(bool isAnimated, core::UnitAction action, bool canAttackAfter) {
@@ -151,7 +154,7 @@ void Unit::ActivateUnit(bool isAnimated, core::UnitAction action, bool canAttack
     const int oldOrder = platformSortingOrder;
     platformSortingOrder = oldOrder + 1;
     if (OnMergeLevelChange) OnMergeLevelChange(mergeLevel);
-    const bool keep = model.index == Kind(UnitName::BLACKJACK);
+    const bool keep = model_.index == Kind(UnitName::BLACKJACK);
     appearTween = platform::engine::TweenPunchScale(t, t.localScale() * kScaleModifier, 3 * d,
                                                     kVibrato, kElasticity);
     appearTween.AddCompletionListener([this, canAttackAfter, keep, oldOrder](bool completed) {
@@ -184,13 +187,14 @@ void Unit::DeactivateFunctions(bool calculateTime) {
   switcheroShield = false;
   isPeacemakerShieldActive = false;
   isBlackJackEnrageActive = false;
-  isMinibossSlowed = false;
+  isMinibossSlowed_ = false;
   hackedEffectShown = false;
   isGolden = false;
-  IsHacked = false;
+  isHacked_ = false;
   isCursed = false;
   if (OnUnitHackStateChanged) OnUnitHackStateChanged();
-  partialHackValue = 0;
+  partialHackValue_ = 0;
+  TellAttackLoop();
   IsFrozen = false;
   isMentorBuffed = false;
   voodooEffectShown = false;
@@ -210,8 +214,9 @@ void Unit::DeactivateFunctions(bool calculateTime) {
     platform::log::Error("Unit {} deactivated with no board listening", towerIndex);
   }
   mergeLevel = 0;
-  model = EmptyModel();
+  model_ = EmptyModel();
   WakeAttackLoop();
+  TellAttackLoop();
   if (OnMergeLevelChange) OnMergeLevelChange(0);
 }
 
@@ -219,6 +224,7 @@ void Unit::MergeLevelChangeFunctions(int newMergeLevel, bool isMentored) {
   KillTimer(false, isMentored);
   mergeLevel = newMergeLevel;
   WakeAttackLoop();
+  TellAttackLoop();
   if (OnMergeLevelChange) OnMergeLevelChange(newMergeLevel);
   if (ShowMergeableUnitsOnChangeEvent) ShowMergeableUnitsOnChangeEvent(*this);
 }
@@ -241,10 +247,11 @@ void Unit::DemoteMergeLevelTo(int newMergeLevel, const std::function<void(Unit&)
 }
 
 void Unit::SetUnitUpgradeLevel(int index, int newPowerUpLevel, bool isDowngrade) {
-  if (index != model.index) return;
+  if (index != model_.index) return;
   CalculateAndSendTime();
   powerUpLevel = newPowerUpLevel;
   WakeAttackLoop();
+  TellAttackLoop();
   StartTime();
 }
 
@@ -266,36 +273,36 @@ bool Unit::IsUnitOnRowCenter() const {
 
 // ---- predicates ----
 
-bool Unit::IsNotEmptyUnit(const Unit& target) { return target.model.index != -1 && target.mergeLevel > 0; }
+bool Unit::IsNotEmptyUnit(const Unit& target) { return target.model_.index != -1 && target.mergeLevel > 0; }
 bool Unit::NotMaxMergeLevel() const { return mergeLevel < core::Constants::MERGE_LEVEL_MAX; }
 
 bool Unit::IsMergeable(const Unit& target) const {
-  return mergeLevel <= 5 && model.index == target.model.index && IsSameMergeLevel(target) &&
+  return mergeLevel <= 5 && model_.index == target.model_.index && IsSameMergeLevel(target) &&
          !SwitcheroMoveBlocked;
 }
 bool Unit::IsMentorable(const Unit& target) const {
-  return mergeLevel <= 5 && IsSameMergeLevel(target) && model.index == Kind(UnitName::MENTOR);
+  return mergeLevel <= 5 && IsSameMergeLevel(target) && model_.index == Kind(UnitName::MENTOR);
 }
 bool Unit::IsSwitchable(const Unit& target) const {
-  return !SwitcheroMoveBlocked && model.index != target.model.index && IsSameMergeLevel(target) &&
-         model.index == Kind(UnitName::SWITCHERO);
+  return !SwitcheroMoveBlocked && model_.index != target.model_.index && IsSameMergeLevel(target) &&
+         model_.index == Kind(UnitName::SWITCHERO);
 }
 bool Unit::IsNurseable(const Unit& target) const {
-  return IsSameMergeLevel(target) && model.index == Kind(UnitName::NURSE);
+  return IsSameMergeLevel(target) && model_.index == Kind(UnitName::NURSE);
 }
 bool Unit::IsJokerable(const Unit& target) const {
-  return mergeLevel <= 5 && IsSameMergeLevel(target) && model.index == Kind(UnitName::JOKER);
+  return mergeLevel <= 5 && IsSameMergeLevel(target) && model_.index == Kind(UnitName::JOKER);
 }
 bool Unit::IsCopyPastable(const Unit& target) const {
-  return (IsSameMergeLevel(target) || isGolden) && model.index == Kind(UnitName::CHAMELEON);
+  return (IsSameMergeLevel(target) || isGolden) && model_.index == Kind(UnitName::CHAMELEON);
 }
 bool Unit::IsTransformable(const Unit& target) const {
   return !isTransformerCooldown && (IsSameMergeLevel(target) || isTransformableAnyRank) &&
-         model.index == Kind(UnitName::TRANSFORMER);
+         model_.index == Kind(UnitName::TRANSFORMER);
 }
 bool Unit::IsOnlyTargetJoker(const Unit& target) const {
-  return mergeLevel <= 5 && model.index != target.model.index && IsSameMergeLevel(target) &&
-         target.model.index == Kind(UnitName::JOKER);
+  return mergeLevel <= 5 && model_.index != target.model_.index && IsSameMergeLevel(target) &&
+         target.model_.index == Kind(UnitName::JOKER);
 }
 bool Unit::IsMergeableAnyType(const Unit& target) const {
   if (&target == this || !IsNotEmptyUnit(target) || target.mergeLevel < 1) return false;
@@ -348,7 +355,7 @@ void Unit::ContinueTimer() {
 }
 
 void Unit::SetAnimatorPause(bool pause) {
-  IsAnimatorPaused = pause;
+  SetFlag(isAnimatorPaused_, pause);
   if (pause) {
     PauseTimer();
   } else {
@@ -385,11 +392,8 @@ void Unit::SetUnitFrozenClient(bool freeze) {
 void Unit::SetHacked(bool hacked, float partialHackVal, bool isCurse, bool isBossHack,
                      float newHackHitChance) {
   if (hacked && HasProtection(true, false)) return;
-  partialHackValue = partialHackVal;
-  IsHacked = hacked;
   isCursed = isCurse;
-  hackHitChance = newHackHitChance;
-  WakeAttackLoop();
+  SetHackState(hacked, partialHackVal, newHackHitChance);
   if (!isBossHack && OnUnitHackStateChanged) OnUnitHackStateChanged();
   if (hacked) {
     isJustTargeted = true;
@@ -480,7 +484,7 @@ void Unit::CalculateAndSendTime() {
   if (!context().role.serverActive || !startTime) return;
   const double seconds = Now() - *startTime;
   startTime.reset();
-  context().Match().CalculateTimerValue(model.index, seconds, userIndex, mergeLevel, powerUpLevel);
+  context().Match().CalculateTimerValue(model_.index, seconds, userIndex, mergeLevel, powerUpLevel);
 }
 
 void Unit::UpdateTimerValue() {

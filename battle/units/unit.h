@@ -26,6 +26,16 @@ namespace battle::units {
 
 class Board;
 
+// A count bumped by every write of what a unit's attack loop tests on the
+// frames that only count towards its interval: the loop that finds it as it
+// was on its last full counting frame takes the short way (UnitAttack::Update).
+// One per match, bound in its board context; nothing is bumped without one,
+// and then the loops always take the full frame.
+struct ChangeStamp {
+  uint64_t value = 0;
+  void Bump() { ++value; }
+};
+
 // The match pieces a unit and its manager reach; owned by the unit manager.
 struct BoardContext {
   NetworkRole role;
@@ -33,6 +43,9 @@ struct BoardContext {
   MatchServices* match = nullptr;
   RandomManager* random = nullptr;
   UnitBuffPort* buffs = nullptr;
+  // The match's attack-loop stamp: the units bump it when they change what
+  // their loops read, and so do the match's modifier and wiring writes.
+  ChangeStamp* attackStamp = nullptr;
 
   UnitNetwork& Network() const;
   // Every unit's attack loop asks for it each frame: inline, with the
@@ -83,17 +96,24 @@ class Unit : public platform::engine::Behaviour {
 
   // Binds the match pieces; without them the unit acts as a server with no
   // peers. The context must outlive the unit's use.
-  void SetContext(const BoardContext* context) { context_ = context; }
+  void SetContext(const BoardContext* context) {
+    TellAttackLoop();
+    context_ = context;
+    TellAttackLoop();
+  }
   const BoardContext& context() const { return context_ ? *context_ : BoardContext::Default(); }
   // The context as set (null: none was).
   const BoardContext* BoundContext() const { return context_; }
-  void SetBoard(Board* board) { board_ = board; }
+  void SetBoard(Board* board) {
+    board_ = board;
+    TellAttackLoop();
+  }
   Board* board() const { return board_; }
 
   // Properties.
   std::vector<platform::engine::GameObject*>& BuffImages() { return buffImages; }
   int MergeLevel() const { return mergeLevel; }
-  int Index() const { return model.index; }
+  int Index() const { return model_.index; }
   bool IsActive() const { return isActive; }
   bool CanAttack() const { return canAttack; }
   int UserIndex() const { return userIndex; }
@@ -101,7 +121,7 @@ class Unit : public platform::engine::Behaviour {
   int TowerIndex() const { return towerIndex; }
   int RankLevel() const { return rankLevel; }
   int PowerUpLevel() const { return powerUpLevel; }
-  const std::shared_ptr<Aura>& GetAura() const { return model.aura; }
+  const std::shared_ptr<Aura>& GetAura() const { return model_.aura; }
   // The effect and buff the unit's aura spreads (set with the attack values).
   const AuraData& GetAuraData() const { return auraData; }
   void SetAuraData(AuraData data) { auraData = std::move(data); }
@@ -127,8 +147,8 @@ class Unit : public platform::engine::Behaviour {
                        const std::function<void(Unit&)>& newUnit, bool isMentored);
   void DemoteMergeLevelTo(int newMergeLevel, const std::function<void(Unit&)>& oldUnit,
                           const std::function<void(Unit&)>& newUnit, bool isSelfDemote);
-  void SetUnitActive(bool active) { isActive = active; }
-  void SetUnitCanAttack(bool value) { canAttack = value; }
+  void SetUnitActive(bool active) { SetFlag(isActive, active); }
+  void SetUnitCanAttack(bool value) { SetFlag(canAttack, value); }
   // A power-up of kind `index`; other kinds ignore it.
   void SetUnitUpgradeLevel(int index, int newPowerUpLevel, bool isDowngrade);
   void MergeMove(platform::Vector3 position);
@@ -136,10 +156,10 @@ class Unit : public platform::engine::Behaviour {
   void SetMergeableColorActive(bool mergeable) { mergeableHighlight = mergeable; }
   bool IsUnitOnColumnCenter() const;
   bool IsUnitOnRowCenter() const;
-  int GetMergeLevelToIndexId() const { return model.index + mergeLevel * 1000; }
+  int GetMergeLevelToIndexId() const { return model_.index + mergeLevel * 1000; }
 
   // Merge and ability predicates; `this` is the dragged or acting unit.
-  bool IsEmptyUnit() const { return model.index == -1; }
+  bool IsEmptyUnit() const { return model_.index == -1; }
   static bool IsNotEmptyUnit(const Unit& target);
   bool NotMaxMergeLevel() const;
   bool IsSameMergeLevel(const Unit& target) const { return mergeLevel == target.mergeLevel; }
@@ -166,6 +186,16 @@ class Unit : public platform::engine::Behaviour {
   void SetUnitFrozenClient(bool freeze);
   void SetHacked(bool hacked, float partialHackVal, bool isCurse, bool isBossHack,
                  float newHackHitChance);
+  // The hack fields alone, with none of SetHacked's rules and looks.
+  void SetHackState(bool hacked, float partialHackVal, float newHackHitChance) {
+    isHacked_ = hacked;
+    partialHackValue_ = partialHackVal;
+    hackHitChance_ = newHackHitChance;
+    WakeAttackLoop();
+    TellAttackLoop();
+  }
+  // The boss's slow of the unit's attacks (the interval counts 1.2 times).
+  void SetMinibossSlowed(bool slowed) { SetFlag(isMinibossSlowed_, slowed); }
   void SetUnitGoldenOnServer(bool golden);
   void SetUnitGoldenOnClient(bool golden);
   // Client mirrors of record flags.
@@ -226,13 +256,17 @@ class Unit : public platform::engine::Behaviour {
 
  private:
   // The unit's attack loop reads these, the fields below and the model's
-  // front in every frame: they lie together, a cache line or two.
+  // front in every frame: they lie together, a cache line or two. Only the
+  // unit's own calls write them, and each tells the attack loop.
   bool isActive = false;
   bool canAttack = true;
+  bool isAnimatorPaused_ = false;
+  bool isMinibossSlowed_ = false;
 
  public:
-  bool IsAnimatorPaused = false;
-  bool isMinibossSlowed = false;
+  // Read-only views of the two flags above (SetAnimatorPause, SetMinibossSlowed).
+  const bool& IsAnimatorPaused = isAnimatorPaused_;
+  const bool& isMinibossSlowed = isMinibossSlowed_;
 
   // isActive, canAttack, IsAnimatorPaused and isMinibossSlowed in one read,
   // as the attack loop asks them in every frame.
@@ -281,12 +315,36 @@ class Unit : public platform::engine::Behaviour {
   int rankLevel = 0;
   int mergeLevel = 0;
   int powerUpLevel = 0;
+  bool isHacked_ = false;
+  float partialHackValue_ = 0;
+  float hackHitChance_ = 0;
+  UnitModel model_;
+
+  // Every write of what the attack loop tests on its counting frames bumps
+  // the match's stamp (ChangeStamp) through here.
+  void TellAttackLoop() const {
+    if (context_ && context_->attackStamp) context_->attackStamp->Bump();
+  }
+  void SetFlag(bool& flag, bool value) {
+    if (flag == value) return;
+    flag = value;
+    TellAttackLoop();
+  }
 
  public:
-  bool IsHacked = false;
-  float partialHackValue = 0;
-  float hackHitChance = 0;
-  UnitModel model;
+  // Read-only views of the hack fields (SetHacked, SetHackState) and the
+  // model (NewUnit, SetModel, EditModel).
+  const bool& IsHacked = isHacked_;
+  const float& partialHackValue = partialHackValue_;
+  const float& hackHitChance = hackHitChance_;
+  const UnitModel& model = model_;
+  // The model to change in place: the attack loop follows what is written
+  // through it before the unit's next frame.
+  UnitModel& EditModel() {
+    WakeAttackLoop();
+    TellAttackLoop();
+    return model_;
+  }
   BoardKindState kindState;
   // Speed percentage added by on-summon buffs (the Joker's), in percent.
   float SpeedBuff = 0;

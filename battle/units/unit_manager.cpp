@@ -430,7 +430,7 @@ void UnitManager::MergeAction(Unit& D, Unit& T, float skillCooldownReduction,
     u->isJokerBuffed = false;
   }
   T.SetHacked(false, 0, false, false, 0);
-  T.isMinibossSlowed = false;
+  T.SetMinibossSlowed(false);
   T.isBlackJackEnrageActive = false;
   const float r = Rules().ProcessMerger(*this, D, skillCooldownReduction);
   T.KillTimer(true, false);
@@ -522,7 +522,7 @@ bool UnitManager::ProcessTutorialMerge(Unit& D, Unit& T) {
 
 void UnitManager::TutorialMergeAction(Unit& D, Unit& T, float skillCooldownReduction) {
   T.SetHacked(false, 0, false, false, 0);
-  T.isMinibossSlowed = false;
+  T.SetMinibossSlowed(false);
   DestroyUnit(D);
   TutorialMerge(T, T.MergeLevel() + 1);
   MergeHappenedForUser.Raise(isUser_, skillCooldownReduction);
@@ -575,7 +575,7 @@ void UnitManager::ProcessForceMerge(Unit& D, Unit& T) {
   D.isMentorBuffed = false;
   T.isMentorBuffed = false;
   T.SetHacked(false, 0, false, false, 0);
-  T.isMinibossSlowed = false;
+  T.SetMinibossSlowed(false);
   T.isBlackJackEnrageActive = false;
   ProcessOnDestroyEffectUnits(T);
   ProcessOnDestroyEffectUnits(D);

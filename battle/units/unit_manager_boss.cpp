@@ -317,7 +317,7 @@ void UnitManager::ShuffledUnitActions(Unit& unit, bool isBabaYaga) {
   unit.KillTimer(true, false);
   if (unit.Index() == K(UnitName::MANA_MAMA) || unit.Index() == K(UnitName::MANIAC))
     Rules().OnDestroyEffect(*this, unit);
-  unit.isMinibossSlowed = false;
+  unit.SetMinibossSlowed(false);
   unit.SetHacked(false, 0, false, false, 0);
   unit.isMentorBuffed = false;
   unit.isJokerBuffed = false;

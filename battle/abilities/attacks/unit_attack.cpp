@@ -71,6 +71,7 @@ void UnitAttack::Awake() {
 
 void UnitAttack::Bind(units::Unit* unit, UnitTargeter* targeter, BuffsAndEffectsManager* buffs) {
   Unpark();
+  Disarm();
   unit_ = unit;
   loadedBytes_ = NoBytes();
   targeter_ = targeter;
@@ -127,6 +128,7 @@ float UnitAttack::AnimationLength(float interval, uint8_t kindFlags) {
 // nothing to do but a hooked attack's idle checks, and a hooked attack's
 // frame is the whole frame.
 void UnitAttack::SetCountMode() {
+  Disarm();
   const uint8_t f = kindFlags_;
   if (!attack_)
     countMode_ = f & kIdleLoop ? CountMode::kWhole : CountMode::kDone;
@@ -233,7 +235,27 @@ bool UnitAttack::Reload() {
 // Every slot's loop runs in every frame, empty ones included: the frames
 // that only count (or have nothing to do) are CountOnly's, inline and
 // without a call, and so is the way to a plain shot; the others go to Frame.
+//
+// A frame like the last one that counted takes the short way: nothing the
+// full frame tests has been written since (the match's stamp and the loop's
+// own state say so), the delta is that frame's, the match still plays, the
+// first enemy list it found the side to have is still not empty, and the
+// counter is still below the same threshold. The full frame would then count
+// too: the same add is made here, in the same float.
 void UnitAttack::Update() {
+  const float dt = runtime().time().deltaTime();
+  const Short& s = short_;
+  if (s.stamp->value == s.seen && dt == s.delta && *s.playing && !s.enemies->empty() &&
+      attack_->attackInterval == s.interval &&
+      attackCounter < s.threshold) [[likely]] {
+    attackCounter += dt;
+    return;
+  }
+  FullFrame();
+}
+
+// The frame as it is decided anew.
+void UnitAttack::FullFrame() {
   float interval = 0, length = 0;
   switch (CountOnly(interval, length)) {
     case Inline::kDone:
@@ -294,9 +316,13 @@ void UnitAttack::OnDestroy() {
   const uint32_t state = u->AttackStateWord();
   if (!*playing || !units::Unit::ReadyToAttack(state)) return f & kStopShown ? kWhole : kDone;
   if (ctx->role.clientActive) return kWhole;
-  // HasEnemy, through the enemies' own lists.
+  // HasEnemy, through the enemies' own lists. The short way reads the
+  // first of them again (none: the kind needs no enemy list); a side found
+  // by a later list, or by none, is left to this frame.
   const UnitTargeter* t = targeter_;
   if (!t) return kWhole;
+  const std::vector<enemies::EnemyEntry>* first = nullptr;
+  bool armable = true;
   if (t->targeting() != core::Targeting::None) {
     const AbilityContext* tc = t->BoundContext();
     if (!tc || !tc->targets) return kWhole;
@@ -306,10 +332,14 @@ void UnitAttack::OnDestroy() {
     // The lists' side of a side is itself.
     const int side = t->TargetSide();
     if (side != 0 && side != 1) __builtin_unreachable();
-    if (!own->TargetExist(side) && !own->SlowableTargetExists(side) &&
-        !own->ManaStealTargetExists(side) && !own->UnpoisonedTargetExists(side) &&
-        !own->UnInfectedTargetExists(side) && !(f & kNoEnemy))
-      return f & kStopShown ? kWhole : kDone;
+    if (own->TargetExist(side)) {
+      first = &own->EnemyList(side);
+    } else {
+      armable = false;
+      if (!own->SlowableTargetExists(side) && !own->ManaStealTargetExists(side) &&
+          !own->UnpoisonedTargetExists(side) && !own->UnInfectedTargetExists(side) && !(f & kNoEnemy))
+        return f & kStopShown ? kWhole : kDone;
+    }
   }
   // OnAttackBlockingTile, with the match's modifier already cached.
   if (u->board()) {
@@ -322,12 +352,28 @@ void UnitAttack::OnDestroy() {
   // The animation length is below 0 only for a negative interval.
   if (i < 0) return kWhole;
   if (attackCounter < i) {
-    attackCounter += runtime().time().deltaTime();
+    const float dt = runtime().time().deltaTime();
+    attackCounter += dt;
+    if (armable) Arm(dt, a->attackInterval, i, playing, first);
     return kDone;
   }
   interval = i;
   length = AnimationLength(i, f);
   return Inline::kFire;
+}
+
+const units::ChangeStamp UnitAttack::kNoStamp{};
+
+// The match's stamp is the one the unit's own board context bumps (none
+// bound: no short way).
+void UnitAttack::Arm(float delta, float interval, float threshold, const bool* playing,
+                     const std::vector<enemies::EnemyEntry>* enemies) {
+  const units::BoardContext* bc = unit_->BoundContext();
+  if (!bc || !bc->attackStamp) return;
+  // What a kind that needs no enemy list reads: never empty.
+  static const std::vector<enemies::EnemyEntry> kAny(1);
+  short_ = Short{bc->attackStamp, bc->attackStamp->value, playing, enemies ? enemies : &kAny,
+                 delta, interval, threshold};
 }
 
 // An empty slot whose emptying was already taken (no kind read, no attack

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "battle/abilities/ability_ports.h"
 #include "platform/engine/behaviour.h"
@@ -19,7 +20,12 @@ class Unit;
 struct UnitModel;
 class MatchServices;
 struct ArenaModifierState;
+struct ChangeStamp;
 }  // namespace battle::units
+
+namespace battle::enemies {
+struct EnemyEntry;
+}  // namespace battle::enemies
 
 namespace battle::abilities {
 
@@ -33,7 +39,10 @@ class UnitAttack : public platform::engine::Behaviour {
   static constexpr int SPLASH_DAMAGE_MAX_TARGETS = 30;
   static constexpr float ATTACK_SYNC_MIN_INTERVAL = 0.3f;  // seconds
 
-  void SetContext(const AbilityContext* c) { context_ = c; }
+  void SetContext(const AbilityContext* c) {
+    context_ = c;
+    Disarm();
+  }
   const AbilityContext& context() const { return context_ ? *context_ : AbilityContext::Default(); }
   // The parts the loop drives; found on the object when not given.
   void Bind(units::Unit* unit, UnitTargeter* targeter, BuffsAndEffectsManager* buffs);
@@ -98,6 +107,8 @@ class UnitAttack : public platform::engine::Behaviour {
   // kPark: an empty slot with nothing to do, which leaves the pass (Park).
   enum class Inline : uint8_t { kDone, kFire, kWhole, kPark };
   Inline CountOnly(float& interval, float& length);
+  // Update's frame when it does not take the short way.
+  [[gnu::noinline]] void FullFrame();
   // The whole frame.
   [[gnu::noinline]] void Frame();
   [[gnu::noinline]] void Park();
@@ -184,6 +195,29 @@ class UnitAttack : public platform::engine::Behaviour {
   // by every write of them): nothing to do, the whole frame, or the count.
   enum class CountMode : uint8_t { kDone, kWhole, kCount };
   CountMode countMode_ = CountMode::kDone;
+
+  // The short way of a counting frame (Update), armed by the last frame
+  // that counted with what it found: the match's stamp as it was, the
+  // frame's delta, the attack's interval and the threshold it made. The
+  // playing flag and the first enemy list it found the unit's side to have
+  // are read again (a list of one when the kind needs none). Every own
+  // write that CountOnly reads disarms it; every other one bumps the stamp.
+  // Disarmed, it holds a stamp that never moves and a value it never has.
+  struct Short {
+    const units::ChangeStamp* stamp = &kNoStamp;
+    uint64_t seen = 1;
+    const bool* playing = nullptr;
+    const std::vector<enemies::EnemyEntry>* enemies = nullptr;
+    float delta = 0, interval = 0, threshold = 0;
+  };
+  static const units::ChangeStamp kNoStamp;
+  Short short_;
+  void Disarm() {
+    short_.stamp = &kNoStamp;
+    short_.seen = 1;
+  }
+  [[gnu::noinline]] void Arm(float delta, float interval, float threshold, const bool* playing,
+           const std::vector<enemies::EnemyEntry>* enemies);
   void SetCountMode();
   static constexpr SourceBytes NoBytes() {
     return {{~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}}};

@@ -13,6 +13,7 @@
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/abilities/projectiles/bullet.h"
 #include "tests/support/abilities/ability_doubles.h"
+#include "tests/support/abilities/match_world.h"
 
 namespace battle::abilities {
 namespace {
@@ -145,8 +146,8 @@ struct Shooter {
       : world(w), pool(4, &w.context), unit(w.Place(0, 0, static_cast<int>(kind), 1, targeting)),
         model(w.runtime) {
     w.context.bullets = &pool;
-    unit.model.animationType = type;
-    unit.model.attack = std::make_shared<BaseAttack>(PlainAttackData(interval, damage), &w.context);
+    unit.EditModel().animationType = type;
+    unit.EditModel().attack = std::make_shared<BaseAttack>(PlainAttackData(interval, damage), &w.context);
     loop = unit.GetComponent<UnitAttack>();
     loop->SetGraphics(model.gfx);
     model.gfx->Bind(model.animator, [this] { loop->Attack(); }, false);
@@ -247,7 +248,7 @@ TEST(AttackLoop, CounterRestartsAtEveryAttackStartAndHoldsWhilePaused) {
   EXPECT_NEAR(shotAt - starts.at[0], 0.5, 0.07);
   EXPECT_NEAR(counterAtShot, shotAt - starts.at[0], 0.07);
 
-  s.unit.IsAnimatorPaused = true;
+  s.unit.SetAnimatorPause(true);
   const float held = s.loop->attackCounter;
   const Starts paused = RunAndWatchStarts(w, *s.loop, 2);
   EXPECT_TRUE(paused.at.empty());
@@ -276,7 +277,7 @@ TEST(AttackLoop, AnimationLengthAndMinibossSlow) {
   Shooter s(w, 2, 1);
   FakeEnemy enemy(1, 100000, {200, 0, 0});
   w.targets.enemies = {&enemy};
-  s.unit.isMinibossSlowed = true;
+  s.unit.SetMinibossSlowed(true);
   const Starts starts = RunAndWatchStarts(w, *s.loop, 6);
   ASSERT_GE(starts.at.size(), 2u);
   EXPECT_NEAR(starts.at[1] - starts.at[0], 2.4, 0.07);
@@ -296,7 +297,7 @@ TEST(AttackLoop, AnIdleKindNeverShootsAndARequestedShotIsRefundedOnTheServer) {
   w.targets.enemies = {&enemy};
   w.Step(5);
   EXPECT_TRUE(w.network.attackTimers.empty());
-  s.unit.isMinibossSlowed = true;
+  s.unit.SetMinibossSlowed(true);
   s.loop->attackCounter = 0;
   s.loop->Attack();
   EXPECT_FLOAT_EQ(s.loop->attackCounter, 2.4f);
@@ -323,7 +324,7 @@ TEST(AttackLoop, ServerDrawsPerShotHackThenCriticalThenThirtySplashEntries) {
     AbilityWorld w;
     Shooter s(w, 1, 1, core::AnimationType::Attack, c.kind);
     if (!c.server) w.context.role = {false, true};
-    s.unit.partialHackValue = c.hackValue;
+    s.unit.SetHackState(s.unit.IsHacked, c.hackValue, s.unit.hackHitChance);
     // The shot, then splash entries 0 to 8: entry 8 is drawn but has no bit.
     w.random.critical = {false, true, false, false, false, false, false, false, false, true};
     s.loop->Attack();
@@ -433,8 +434,8 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
       {"both animation", UnitName::ARCHER, AnimationType::Both, 1.5f, nullptr, nullptr},
       {"idle loop kind", UnitName::CHEF, AnimationType::Idle, 0.4f, nullptr, nullptr},
       {"animator paused", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.IsAnimatorPaused = true; },
-       [](units::Unit& u, PlayingMatch&) { u.IsAnimatorPaused = false; }},
+       [](units::Unit& u, PlayingMatch&) { u.SetAnimatorPause(true); },
+       [](units::Unit& u, PlayingMatch&) { u.SetAnimatorPause(false); }},
       {"inactive", UnitName::ARCHER, AnimationType::Attack, 0.5f,
        [](units::Unit& u, PlayingMatch&) { u.SetUnitActive(false); },
        [](units::Unit& u, PlayingMatch&) { u.SetUnitActive(true); }},
@@ -445,26 +446,26 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
        [](units::Unit& u, PlayingMatch&) { u.SetUnitCanAttack(false); },
        [](units::Unit& u, PlayingMatch&) { u.SetUnitCanAttack(true); }},
       {"mini-boss slow", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.isMinibossSlowed = true; },
-       [](units::Unit& u, PlayingMatch&) { u.isMinibossSlowed = false; }},
+       [](units::Unit& u, PlayingMatch&) { u.SetMinibossSlowed(true); },
+       [](units::Unit& u, PlayingMatch&) { u.SetMinibossSlowed(false); }},
       {"idle animation", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.model.animationType = AnimationType::Idle; },
-       [](units::Unit& u, PlayingMatch&) { u.model.animationType = AnimationType::Attack; }},
+       [](units::Unit& u, PlayingMatch&) { u.EditModel().animationType = AnimationType::Idle; },
+       [](units::Unit& u, PlayingMatch&) { u.EditModel().animationType = AnimationType::Attack; }},
       {"merge level", UnitName::ARCHER, AnimationType::Attack, 0.5f,
        [](units::Unit& u, PlayingMatch&) { u.SetMergeLevelTo(3, {}, {}, false); },
        [](units::Unit& u, PlayingMatch&) { u.SetMergeLevelTo(2, {}, {}, false); }},
       {"hacked alone", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.IsHacked = true; },
-       [](units::Unit& u, PlayingMatch&) { u.IsHacked = false; }},
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(true, u.partialHackValue, u.hackHitChance); },
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(false, u.partialHackValue, u.hackHitChance); }},
       {"hack value alone", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.partialHackValue = 0.25f; },
-       [](units::Unit& u, PlayingMatch&) { u.partialHackValue = -0.0f; }},
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(u.IsHacked, 0.25f, u.hackHitChance); },
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(u.IsHacked, -0.0f, u.hackHitChance); }},
       {"hack chance alone", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.hackHitChance = 30; },
-       [](units::Unit& u, PlayingMatch&) { u.hackHitChance = 0; }},
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(u.IsHacked, u.partialHackValue, 30); },
+       [](units::Unit& u, PlayingMatch&) { u.SetHackState(u.IsHacked, u.partialHackValue, 0); }},
       {"hooked attack", UnitName::ARCHER, AnimationType::Attack, 0.5f,
-       [](units::Unit& u, PlayingMatch&) { u.model.attack = std::make_shared<HookedAttack>(PlainAttackData(0.4f, 1)); },
-       [](units::Unit& u, PlayingMatch&) { u.model.attack = std::make_shared<BaseAttack>(PlainAttackData(0.3f, 1)); }},
+       [](units::Unit& u, PlayingMatch&) { u.EditModel().attack = std::make_shared<HookedAttack>(PlainAttackData(0.4f, 1)); },
+       [](units::Unit& u, PlayingMatch&) { u.EditModel().attack = std::make_shared<BaseAttack>(PlainAttackData(0.3f, 1)); }},
       {"emptied", UnitName::ARCHER, AnimationType::Attack, 0.5f,
        [](units::Unit& u, PlayingMatch&) { u.DeactivateUnit(false); }, nullptr},
   };
@@ -510,6 +511,117 @@ TEST(AttackLoop, FramesDecidedInlineAgreeWithTheWholeFrame) {
   }
 }
 
+// An archer of a match in miniature with real enemy lists, a bound playing
+// flag and a modifier, its match's stamp bound or not: without it every
+// frame of the loop is decided in full.
+struct StampedArcher {
+  struct Playing : testing::MatchAbilities {
+    Playing() { playingFlag_ = &playing; }
+    bool IsPlaying() const override { return playing; }
+    bool playing = true;
+  };
+  explicit StampedArcher(bool stamped) {
+    w.context.match = &match;
+    w.boardContext.match = &services;
+    if (stamped) w.boardContext.attackStamp = &stamp;
+    enemy = w.Spawn(0, 100000000, 0.1f);
+    loop->attack()->attackInterval = 0.3f;
+  }
+  // What the match's own modifier writes do (BaseGameManager::SetCurrentModifier).
+  void SetModifier(int type) {
+    services.modifier.type = type;
+    stamp.Bump();
+  }
+  testing::MatchWorld w{1};
+  Playing match;
+  ModifierMatch services;
+  units::ChangeStamp stamp;
+  units::Unit& unit = w.Place(0, 0, 0, K(core::UnitName::ARCHER));
+  UnitAttack* loop = unit.GetComponent<UnitAttack>();
+  enemies::Enemy* enemy = nullptr;
+};
+
+// Each change of what a counting frame tests, made while the stamped loop is
+// on its short way and undone later, with its frames' delta: the stamped and
+// the unstamped run agree in the counter, bit for bit, and in the attacks
+// started, in every frame.
+TEST(AttackLoop, ShortWayFramesDoWhatTheFullFrameDoes) {
+  using Change = std::function<void(StampedArcher&)>;
+  struct Case {
+    const char* name;
+    Change change, undo;  // before frames 23 and 47, both mid-count
+    float dt = 1.0f / 30;  // of the frames between
+  };
+  const Case cases[] = {
+      {"nothing", nullptr, nullptr},
+      {"delta", nullptr, nullptr, 1.0f / 20},
+      {"animator paused", [](StampedArcher& a) { a.unit.SetAnimatorPause(true); },
+       [](StampedArcher& a) { a.unit.SetAnimatorPause(false); }},
+      {"mini-boss slow", [](StampedArcher& a) { a.unit.SetMinibossSlowed(true); },
+       [](StampedArcher& a) { a.unit.SetMinibossSlowed(false); }},
+      {"inactive", [](StampedArcher& a) { a.unit.SetUnitActive(false); },
+       [](StampedArcher& a) { a.unit.SetUnitActive(true); }},
+      {"cannot attack", [](StampedArcher& a) { a.unit.SetUnitCanAttack(false); },
+       [](StampedArcher& a) { a.unit.SetUnitCanAttack(true); }},
+      {"merge level", [](StampedArcher& a) { a.unit.SetMergeLevelTo(3, {}, {}, false); }, nullptr},
+      {"hacked", [](StampedArcher& a) { a.unit.SetHackState(true, 0.5f, 30); },
+       [](StampedArcher& a) { a.unit.SetHackState(false, 0, 0); }},
+      {"idle animation", [](StampedArcher& a) { a.unit.EditModel().animationType = core::AnimationType::Idle; },
+       [](StampedArcher& a) { a.unit.EditModel().animationType = core::AnimationType::Attack; }},
+      {"enemy list emptied", [](StampedArcher& a) { a.enemy->Destroy("x", 0, {}); },
+       [](StampedArcher& a) { a.enemy = a.w.Spawn(0, 100000000, 0.1f); }},
+      {"out of play", [](StampedArcher& a) { a.match.playing = false; },
+       [](StampedArcher& a) { a.match.playing = true; }},
+      {"corner modifier on a blocking slot",
+       [](StampedArcher& a) {
+         a.w.boards[0]->GetGridSlot(0, 0)->isAttackBlockingTile = true;
+         a.SetModifier(10);
+       },
+       [](StampedArcher& a) { a.SetModifier(-1); }},
+      {"interval", [](StampedArcher& a) { a.loop->attack()->attackInterval = 0.05f; },
+       [](StampedArcher& a) { a.loop->attack()->attackInterval = 0.4f; }},
+  };
+  struct Seen {
+    float counter;
+    size_t starts;
+    bool operator==(const Seen&) const = default;
+  };
+  for (const Case& c : cases) {
+    std::vector<Seen> runs[2];
+    for (const bool stamped : {true, false}) {
+      StampedArcher a(stamped);
+      for (int f = 0; f < 60; ++f) {
+        if (f == 23 && c.change) c.change(a);
+        if (f == 47 && c.undo) c.undo(a);
+        const float dt = f >= 23 && f < 47 ? c.dt : 1.0f / 30;
+        a.w.Run(dt, dt);
+        runs[stamped].push_back({a.loop->attackCounter, a.w.network.attackTimers.size()});
+      }
+      EXPECT_GE(a.w.network.attackTimers.size(), 3u) << c.name;
+    }
+    ASSERT_EQ(runs[true].size(), runs[false].size());
+    for (size_t f = 0; f < runs[true].size(); ++f)
+      EXPECT_EQ(runs[true][f], runs[false][f]) << c.name << " frame " << f;
+  }
+}
+
+// The short way is taken: a write that does not bump the stamp goes unseen
+// by it (a corner modifier here), and the bump that should have come with it
+// is heard in the next frame.
+TEST(AttackLoop, ShortWayHearsOnlyTheStamp) {
+  StampedArcher a(true);
+  a.w.Run(0.2f);
+  a.w.boards[0]->GetGridSlot(0, 0)->isAttackBlockingTile = true;
+  a.loop->attackCounter = 0;
+  a.services.modifier.type = 10;
+  a.w.Run(0.2f);
+  EXPECT_GT(a.loop->attackCounter, 0.1f);
+  a.stamp.Bump();
+  const float counter = a.loop->attackCounter;
+  a.w.Run(0.2f);
+  EXPECT_EQ(a.loop->attackCounter, counter);
+}
+
 // An empty slot's loop leaves the pass; the unit's own calls that load a
 // kind again bring it back, and it counts and fires as before.
 TEST(AttackLoop, AnEmptiedSlotFiresAgainOnceLoaded) {
@@ -529,7 +641,7 @@ TEST(AttackLoop, AnEmptiedSlotFiresAgainOnceLoaded) {
   const Case cases[] = {
       {"placed", [&](AbilityWorld& w, units::Unit& u) {
          w.Place(0, 0, static_cast<int>(core::UnitName::ARCHER), 1, core::Targeting::None);
-         u.model.attack = std::make_shared<BaseAttack>(PlainAttackData(0.5f, 1));
+         u.EditModel().attack = std::make_shared<BaseAttack>(PlainAttackData(0.5f, 1));
        }},
       {"model set", [&](AbilityWorld&, units::Unit& u) {
          u.SetModel(archer());
@@ -561,8 +673,8 @@ TEST(AttackLoop, ANaNHackValueIsReadAgainInEveryFrame) {
   for (const float value : {0.25f, std::nanf("")}) {
     AbilityWorld w;
     Shooter s(w, 0.5f, 1, core::AnimationType::Attack, core::UnitName::ARCHER, core::Targeting::None);
-    s.unit.partialHackValue = value;
-    s.unit.hackHitChance = 30;
+    s.unit.SetHackState(s.unit.IsHacked, value, s.unit.hackHitChance);
+    s.unit.SetHackState(s.unit.IsHacked, s.unit.partialHackValue, 30);
     w.Step(1.0 / 30);
     int reads = 0;
     for (int f = 0; f < 5; ++f) {
@@ -583,9 +695,9 @@ TEST(AttackLoop, AttackValuesGiveTheAuraItsBuffAndEffect) {
                         Case{std::make_shared<BandOfBrothersAura>(), true, false}}) {
     AbilityWorld w;
     units::Unit& u = w.Place(1, 2, static_cast<int>(core::UnitName::POM_POM_DEMON), 3);
-    u.model.aura = c.aura;
-    u.model.buff = std::make_shared<DamageBuff>(DamageBuffData{10, 0, 0, 3, 0, 3, 0, 3});
-    u.model.effect = std::make_shared<InstaKillEffect>(OneValueData{});
+    u.EditModel().aura = c.aura;
+    u.EditModel().buff = std::make_shared<DamageBuff>(DamageBuffData{10, 0, 0, 3, 0, 3, 0, 3});
+    u.EditModel().effect = std::make_shared<InstaKillEffect>(OneValueData{});
     u.GetComponent<UnitAttack>()->UpdateAttackValues();
     const units::AuraData& spread = u.GetAuraData();
     EXPECT_EQ(spread.buff == u.model.buff, c.spreadsBuff);

@@ -23,8 +23,8 @@ std::shared_ptr<DamageAndSpeedBuff> RowColumnBuff(int user, int tower) {
 
 units::Unit& PlaceCyborc(AbilityWorld& w, int x, int y) {
   auto& u = w.Place(x, y, CYBORC);
-  u.model.aura = std::make_shared<CyborcAura>();
-  u.model.buff = RowColumnBuff(0, u.TowerIndex());
+  u.EditModel().aura = std::make_shared<CyborcAura>();
+  u.EditModel().buff = RowColumnBuff(0, u.TowerIndex());
   return u;
 }
 

@@ -33,7 +33,7 @@ class KindRulesTest : public ManagerTest {
     SetDeck(deck);
   }
   Unit& Awakened(Unit& u) {
-    u.model.is_awakeable = true;
+    u.EditModel().is_awakeable = true;
     return u;
   }
   KindRules rules;
@@ -142,7 +142,7 @@ TEST_F(KindRulesTest, AwakenedDwarfMergeEnragesAnyNumberForItsDuration) {
   const int d = K(UnitName::SEVEN_DWARVES);
   Unit& a = Awakened(Place(0, 0, d));
   Unit& b = Awakened(Place(0, 1, d));
-  a.model.awakeningOne.duration = 5;
+  a.EditModel().awakeningOne.duration = 5;
   rules.ProcessSevenDwarfes(manager, a);
   EXPECT_TRUE(a.kindState.dwarfEnraged);
   EXPECT_TRUE(b.kindState.dwarfEnraged);
@@ -159,7 +159,7 @@ TEST_F(KindRulesTest, ProphetGrowthTimerPausesWithTheUnitAndGrowsOrShrinksIt) {
   data.chance.value = 50;
   data.interval.value = 10;
   Unit& p = Place(2, 1, K(UnitName::PROPHET), 2);
-  p.model.effect = std::make_shared<GrowthEffect>(data);
+  p.EditModel().effect = std::make_shared<GrowthEffect>(data);
   manager.ProcessSpecialUnitsAndApplyAuras(p);
   ASSERT_TRUE(p.KindTimer().IsActive());
   Advance(4);
@@ -174,7 +174,7 @@ TEST_F(KindRulesTest, ProphetGrowthTimerPausesWithTheUnitAndGrowsOrShrinksIt) {
   EXPECT_EQ(p.MergeLevel(), 3);
   // A failed growth at level 1 removes the unit.
   Unit& small = Place(3, 1, K(UnitName::PROPHET), 1);
-  small.model.effect = std::make_shared<GrowthEffect>(data);
+  small.EditModel().effect = std::make_shared<GrowthEffect>(data);
   manager.ProcessSpecialUnitsAndApplyAuras(small);
   random.Script("growth", {0});
   Advance(10.1);
@@ -225,8 +225,8 @@ TEST_F(KindRulesTest, JokerFirstAwakeningGivesTheMergeResultItsSpeedOnce) {
   const int j = K(UnitName::JOKER);
   Unit& a = Awakened(Place(0, 0, j, 2));
   Unit& b = Awakened(Place(0, 1, j, 2));
-  a.model.awakeningOne.buff_value = 15;
-  b.model.awakeningOne.buff_value = 15;
+  a.EditModel().awakeningOne.buff_value = 15;
+  b.EditModel().awakeningOne.buff_value = 15;
   std::map<int, float> buffs;
   rules.MergeHooks(manager, b, a, b, buffs);
   ASSERT_EQ(buffs.size(), 1u);
@@ -298,8 +298,8 @@ TEST_F(MergeVariantsTest, MentorRaisesItsTargetAndNeverPastTheTopLevel) {
     SCOPED_TRACE(std::to_string(c.targetLevel) + (c.awakened ? " awakened" : ""));
     Unit& mentor = Place(0, 0, K(UnitName::MENTOR), c.targetLevel);
     Unit& target = Place(1, 0, K(UnitName::ARCHER), c.targetLevel);
-    mentor.model.is_awakeable = c.awakened;
-    mentor.model.awakeningOne.buff_value = static_cast<float>(c.jump);
+    mentor.EditModel().is_awakeable = c.awakened;
+    mentor.EditModel().awakeningOne.buff_value = static_cast<float>(c.jump);
     random.Script("awakening", {1});
     ASSERT_TRUE(manager.MergeUnits(mentor, target, false));
     EXPECT_TRUE(mentor.IsEmptyUnit());
@@ -328,9 +328,9 @@ TEST_F(MergeVariantsTest, TheShippedAwakenedMentorStillPromotes) {
     SCOPED_TRACE(drawn ? "the awakening's draw came up" : "the awakening's draw failed");
     Unit& mentor = Place(0, 0, K(UnitName::MENTOR), 2);
     Unit& target = Place(1, 0, K(UnitName::ARCHER), 2);
-    mentor.model.is_awakeable = true;
-    mentor.model.awakeningOne = awakening(shipped->awakening_effect1);
-    mentor.model.awakeningTwo = awakening(shipped->awakening_effect2);
+    mentor.EditModel().is_awakeable = true;
+    mentor.EditModel().awakeningOne = awakening(shipped->awakening_effect1);
+    mentor.EditModel().awakeningTwo = awakening(shipped->awakening_effect2);
     random.Script("awakening", {drawn});
     ASSERT_TRUE(manager.MergeUnits(mentor, target, false));
     EXPECT_TRUE(mentor.IsEmptyUnit());
@@ -392,7 +392,7 @@ using testing::PlainAttackData;
 TEST_F(KindRulesTest, SwitcheroSleepsAfterASwitchWhileTheUnitItMovedIsShielded) {
   DeckWith(K(UnitName::SWITCHERO));
   Unit& s = Place(0, 0, K(UnitName::SWITCHERO), 2);
-  s.model.effect = std::make_shared<SwitcheroEffect>(SwitcheroEffectData{Flat(3), Flat(5)});
+  s.EditModel().effect = std::make_shared<SwitcheroEffect>(SwitcheroEffectData{Flat(3), Flat(5)});
   Unit& archer = Place(1, 0, K(UnitName::ARCHER), 2);
   Place(2, 0, K(UnitName::COBRA), 2);
   ASSERT_TRUE(manager.MergeUnits(s, archer, false));
@@ -421,7 +421,7 @@ TEST_F(KindRulesTest, ChefGrowsEveryStepAndIsDemotedAtTheEndOfItsTimer) {
   DeckWith(K(UnitName::CHEF));
   Unit& chef = Place(2, 1, K(UnitName::CHEF), 2);
   auto attack = std::make_shared<ChefAttack>(PlainAttackData(1, 100), ChefAttackData{Flat(10), Flat(3), Flat(10)});
-  chef.model.attack = attack;
+  chef.EditModel().attack = attack;
   manager.ProcessSpecialUnitsAndApplyAuras(chef);
   ASSERT_TRUE(chef.KindTimer().IsActive());
   std::vector<int> steps;
@@ -453,7 +453,7 @@ TEST_F(KindRulesTest, AKindTimerStartedWhilePlayIsStoppedWaitsForPlay) {
   manager.SetIsPlaying(false);
   Unit& chef = Place(1, 1, K(UnitName::CHEF), 2);
   auto attack = std::make_shared<ChefAttack>(PlainAttackData(1, 100), ChefAttackData{Flat(10), Flat(3), Flat(10)});
-  chef.model.attack = attack;
+  chef.EditModel().attack = attack;
   manager.ProcessSpecialUnitsAndApplyAuras(chef);
   ASSERT_TRUE(chef.KindTimer().IsActive());
   Advance(30);
@@ -469,12 +469,12 @@ TEST_F(KindRulesTest, WerewolfRagesInALoopAndTheFearUnitReadiesItsBombOnItsCoold
   Unit& wolf = Place(0, 0, K(UnitName::WEREWOLF), 1);
   auto wolfAttack =
       std::make_shared<WereWolfAttack>(PlainAttackData(1, 100), WereWolfAttackData{Flat(3), Flat(5), Flat(40)});
-  wolf.model.attack = wolfAttack;
+  wolf.EditModel().attack = wolfAttack;
   Unit& fear = Place(1, 0, K(UnitName::FEAR), 1);
   const FearEffect fearEffect(FearEffectData{Flat(3), Flat(50), Flat(20), Flat(4)});
-  fear.model.effect = std::make_shared<FearEffect>(fearEffect);
+  fear.EditModel().effect = std::make_shared<FearEffect>(fearEffect);
   auto fearAttack = std::make_shared<FearAttack>(PlainAttackData(1, 10), fearEffect);
-  fear.model.attack = fearAttack;
+  fear.EditModel().attack = fearAttack;
   manager.ProcessSpecialUnitsAndApplyAuras(wolf);
   manager.ProcessSpecialUnitsAndApplyAuras(fear);
   std::vector<bool> rage, ready;
@@ -499,7 +499,7 @@ class CyborcBonusTest : public KindRulesTest {
     DeckWith(K(UnitName::CYBORC), rank);
     Unit& cyborc = Awakened(Place(0, 0, K(UnitName::CYBORC), 1));
     auto aura = std::make_shared<CyborcAura>();
-    cyborc.model.aura = aura;
+    cyborc.EditModel().aura = aura;
     random.Script("awakening", std::move(awakening));
     network.log.clear();
     const int before = random.CountOf("awakening");
@@ -555,8 +555,8 @@ TEST_F(CyborcBonusTest, AFullRowIsBonusedUntilOneOfItsCyborcsLeaves) {
     auto aura = std::make_shared<CyborcAura>();
     auto buff = std::make_shared<DamageAndSpeedBuff>(std::make_shared<DamageBuff>(DamageBuffData{20, 1, 0, 3, 0, 3, 0, 3}),
                                                      std::make_shared<SpeedBuff>(SpeedBuffData{10, 1, 0, 3, 0, 3, 0, 3}));
-    u.model.aura = aura;
-    u.model.buff = buff;
+    u.EditModel().aura = aura;
+    u.EditModel().buff = buff;
     u.SetAuraData(units::AuraData{nullptr, buff});
     auras.push_back(aura);
     row.push_back(&u);

@@ -375,7 +375,7 @@ TEST(Orbiters, TheAttackLoopPausesTheBladesOnABlockedSlot) {
     // An enemy on the side: a unit in its attack sets the state only then.
     ASSERT_NE(w.Spawn(0, 100000000), nullptr);
     units::Unit& u = w.Place(0, 1, 1, static_cast<int>(core::UnitName::SCARY_CROW));
-    u.model.animationType = animation;
+    u.EditModel().animationType = animation;
     w.boards[0]->GetGridSlot(u).isAttackBlockingTile = true;
     w.Run(0.1f);
     auto* orbit = dynamic_cast<OrbitAttack*>(u.model.attack.get());

@@ -453,10 +453,10 @@ TEST_F(BotBoardTest, TryUnitMergeDirectionAndFailures) {
   auto& b = P(1, 0, UnitName::ARCHER);
   Refresh();
   bot->MergeUnitList = {&a, &b};
-  a.IsAnimatorPaused = true;
+  a.SetAnimatorPause(true);
   EXPECT_TRUE(bot->TryUnitMerge());
   EXPECT_EQ(match.merges.back(), (RecordedMerge{b.TowerIndex(), a.TowerIndex()}));
-  b.IsAnimatorPaused = true;
+  b.SetAnimatorPause(true);
   EXPECT_FALSE(bot->TryUnitMerge());
   EXPECT_EQ(bot->MergeUnitList.size(), 2u);
   bot->MergeUnitList = {&a, &b, &a};
@@ -500,7 +500,7 @@ TEST_F(BotBoardTest, ARefusedMergeFailsAndIsNotTriedAgainOnTheSamePair) {
     EXPECT_EQ(match.merges.size(), 1u) << p.name;
     // Once a unit has changed the pair is worth another try.
     match.refuseMerges = false;
-    d.IsHacked = true;
+    d.SetHackState(true, d.partialHackValue, d.hackHitChance);
     Refresh();
     EXPECT_TRUE(p.attempt(*bot, d, t)) << p.name;
     EXPECT_EQ(match.merges.size(), 2u) << p.name;
@@ -521,7 +521,7 @@ TEST_F(BotBoardTest, ARefusedMergeFailsAndIsNotTriedAgainOnTheSamePair) {
 TEST_F(BotBoardTest, HackedMerges) {
   auto& hacked = P(0, 0, UnitName::ARCHER, 2);
   auto& partner = P(1, 0, UnitName::ARCHER, 2);
-  hacked.IsHacked = true;
+  hacked.SetHackState(true, hacked.partialHackValue, hacked.hackHitChance);
   hacked.IsSleeping = true;
   Refresh();
   ASSERT_TRUE(bot->TryMergeGivenHackedUnit(K(UnitName::ARCHER)));
@@ -534,7 +534,8 @@ TEST_F(BotBoardTest, HackedMerges) {
   auto& rage = P(0, 0, UnitName::RAGE, 1);
   auto& rage2 = P(1, 0, UnitName::RAGE, 1);
   auto& joker = P(2, 0, UnitName::JOKER, 1, 0, core::UnitType::Merge);
-  rage.IsHacked = rage2.IsHacked = true;
+  rage.SetHackState(true, rage.partialHackValue, rage.hackHitChance);
+  rage2.SetHackState(true, rage2.partialHackValue, rage2.hackHitChance);
   Refresh();
   ASSERT_TRUE(bot->TryMergeHackedUnit());
   EXPECT_EQ(Staged(), (RecordedMerge{joker.TowerIndex(), rage.TowerIndex()}));
@@ -543,7 +544,7 @@ TEST_F(BotBoardTest, HackedMerges) {
   match.Clear(1);
   for (int i = 0; i < 9; ++i) {
     auto& c = P(i / 3, i % 3, UnitName::CYBORC, 1);
-    c.IsHacked = i < 3;
+    c.SetHackState(i < 3, c.partialHackValue, c.hackHitChance);
   }
   Refresh();
   EXPECT_FALSE(bot->TryMergeHackedUnit());

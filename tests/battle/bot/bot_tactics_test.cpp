@@ -46,7 +46,8 @@ class BotTacticsTest : public ::testing::Test {
     for (units::GridSlot* slot : match.BoardOf(1).AllSlots()) {
       units::Unit& u = *slot->unit;
       u.isTargeted = u.isTargetedByEnemy = u.isGolden = u.isMentorBuffed = u.IsSwitcheroSleeping = false;
-      u.IsAnimatorPaused = u.IsHacked = false;
+      u.SetAnimatorPause(false);
+      u.SetHackState(false, u.partialHackValue, u.hackHitChance);
       u.kindState = {};
     }
     for (const Placed& p : board) P(p.x, p.y, p.kind, p.level);
@@ -258,17 +259,18 @@ TEST_F(BotTacticsTest, DebuffCounterMergesSleepingAndHackedUnitsWithTheirTwins) 
   // An awake twin is dragged onto the sleeping unit; a switcheroo's swap
   // sleep is not sleep.
   Board({{0, 0, A, 1}, {1, 0, A, 1}, {2, 0, S, 1}, {3, 0, S, 1}});
-  match.BoardOf(1).GetGridSlot(1, 0)->unit->IsAnimatorPaused = true;
+  match.BoardOf(1).GetGridSlot(1, 0)->unit->SetAnimatorPause(true);
   EXPECT_TRUE(bot->CounterSleepingUnit());
   EXPECT_EQ(OnlyMerge(), (RecordedMerge{Tower(0, 0), Tower(1, 0)}));
   Board({{0, 0, S, 1}, {1, 0, S, 1}});
   auto* swapping = match.BoardOf(1).GetGridSlot(0, 0)->unit;
-  swapping->IsAnimatorPaused = swapping->IsSwitcheroSleeping = true;
+  swapping->IsSwitcheroSleeping = true;
+  swapping->SetAnimatorPause(true);
   EXPECT_FALSE(bot->CounterSleepingUnit());
 
   // A hacked unit goes onto its unhacked twin 2.5 s later.
   Board({{0, 0, A, 2}, {1, 0, A, 2}});
-  match.BoardOf(1).GetGridSlot(1, 0)->unit->IsHacked = true;
+  match.BoardOf(1).GetGridSlot(1, 0)->unit->SetHackState(true, 0, 0);
   EXPECT_TRUE(bot->CounterHackedUnit());
   match.Advance(2.4);
   EXPECT_TRUE(match.hackedMerges.empty());
@@ -278,7 +280,7 @@ TEST_F(BotTacticsTest, DebuffCounterMergesSleepingAndHackedUnitsWithTheirTwins) 
   // A lone hacked Cyborc of a full column is held back.
   match.hackedMerges.clear();
   Board({{0, 0, C, 1}, {0, 1, C, 1}, {0, 2, C, 1}, {1, 0, C, 1}});
-  match.BoardOf(1).GetGridSlot(0, 0)->unit->IsHacked = true;
+  match.BoardOf(1).GetGridSlot(0, 0)->unit->SetHackState(true, 0, 0);
   EXPECT_FALSE(bot->CounterHackedUnit());
 }
 

@@ -3,6 +3,8 @@
 #include "battle/enemies/active_targets.h"
 #include "battle/enemies/arena_modifier.h"
 #include "battle/enemies/enemy.h"
+#include "battle/abilities/attacks/unit_attack.h"
+#include "battle/units/board.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "tests/support/flow/real_match.h"
@@ -63,6 +65,40 @@ TEST(ArenaModifierMatchTest, MergeRankDamageRaisesOddLevelsOnlyAndARejoinRestore
     m.ClientManager(1)->ReconnectionSelectArenaModifier("mod_16");
     EXPECT_TRUE(m.clients[1]->arenaModifier()->Is(ModifierType::MonsterDamageDecrease));
   });
+}
+
+// The server's units count on their loops' short way; the manager's taking
+// the corner modifier tells them: a unit on a blocking slot stops counting in
+// the next frame, and counts again once the modifier is gone.
+TEST(ArenaModifierMatchTest, TheCornerModifierStopsACountingUnitOnABlockingSlotAtOnce) {
+  flow_test::RealMatch m;
+  StartUnder(m, "mod_16");
+  battle::flow::BaseGameManager* s = m.ServerManager();
+  m.AsPlayer(0, [](flow_test::ScriptedPlayer& p) { p.CmdSummon(); });
+  battle::units::Unit* unit = nullptr;
+  ASSERT_TRUE(m.h.StepUntil([&] {
+    return m.h.OnServer([&] {
+      for (battle::units::Unit* u : m.server->unitManager(0).board().ActiveUnits())
+        if (u->IsActive() && u->CanAttack()) unit = u;
+      return unit != nullptr;
+    });
+  }, 5));
+  auto* loop = battle::abilities::UnitAttack::Of(*unit);
+  ASSERT_NE(loop, nullptr);
+  // Counting, frame after frame.
+  m.h.OnServer([&] { loop->attackCounter = 0; });
+  m.h.StepFor(0.1);
+  EXPECT_GT(m.h.OnServer([&] { return loop->attackCounter; }), 0);
+  m.h.OnServer([&] {
+    m.server->unitManager(0).board().GetGridSlot(*unit).isAttackBlockingTile = true;
+    s->SetCurrentModifier(battle::units::ArenaModifierState{99, ModifierType::CornerUnitDamages, {}});
+    loop->attackCounter = 0;
+  });
+  m.h.Step();
+  EXPECT_EQ(m.h.OnServer([&] { return loop->attackCounter; }), 0);
+  m.h.OnServer([&] { s->SetCurrentModifier(battle::units::ArenaModifierState{}); });
+  m.h.StepFor(0.1);
+  EXPECT_GT(m.h.OnServer([&] { return loop->attackCounter; }), 0);
 }
 
 }  // namespace

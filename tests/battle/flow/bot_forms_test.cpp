@@ -62,7 +62,7 @@ TEST(BotForms, BotMergeRefusesBusyOrUnequalUnitsAndNeverCountsTheMerge) {
   };
   const Case cases[] = {
       {"equal units", [](units::Unit&, units::Unit&) {}, true},
-      {"dragged paused", [](units::Unit& d, units::Unit&) { d.IsAnimatorPaused = true; }, false},
+      {"dragged paused", [](units::Unit& d, units::Unit&) { d.SetAnimatorPause(true); }, false},
       {"dragged in swap sleep", [](units::Unit& d, units::Unit&) { d.IsSwitcheroSleeping = true; }, false},
       {"target inactive", [](units::Unit&, units::Unit& t) { t.SetUnitActive(false); }, false},
   };
@@ -92,7 +92,7 @@ TEST(BotForms, HackedMergeNeedsAHackedUnitAndTheHeroSpellGoesTheServersWay) {
   b.m.h.StepFor(0.5);
   EXPECT_EQ(b.Units(), before);
   b.m.h.OnServer([&] {
-    t->IsHacked = true;
+    t->SetHackState(true, t->partialHackValue, t->hackHitChance);
     EXPECT_TRUE(b.s->BotHackedMerge(1, d, t));
   });
   b.m.h.StepFor(0.5);

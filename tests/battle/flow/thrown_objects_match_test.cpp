@@ -74,8 +74,8 @@ class MergeThrows : public ::testing::Test {
 
 TEST_F(MergeThrows, BlizzardFreezesTheFirstEnemiesOfItsOwnPathAndTheyTakeMore) {
   auto [t, d] = Pair(kBlizzard, [](Unit& u) {
-    u.model.awakeningOne = {"", 3.0f, 0, 40, 2};
-    u.model.awakeningTwo.chance = 0;  // the storm's own freeze stays out of the way
+    u.EditModel().awakeningOne = {"", 3.0f, 0, 40, 2};
+    u.EditModel().awakeningTwo.chance = 0;  // the storm's own freeze stays out of the way
   });
   ASSERT_TRUE(Merge(*d, *t));
   m.h.OnServer([&] {
@@ -105,16 +105,16 @@ TEST_F(MergeThrows, NukeDukeBombTakesTheStrongerHackAndItsOwnValues) {
   for (const Case c : {Case{30, 10, false, 10, 22}, Case{10, 30, true, 30, 22}, Case{0, 0, false, 0, 22}}) {
     SCOPED_TRACE(c.draggedHack);
     auto [t, d] = Pair(kNukeDuke, [](Unit& u) {
-      u.model.awakeningOne.buff_value = 100;  // twice the base radius
-      u.model.awakeningTwo.buff_value = 5;
+      u.EditModel().awakeningOne.buff_value = 100;  // twice the base radius
+      u.EditModel().awakeningTwo.buff_value = 5;
     });
     m.h.OnServer([&] {
-      t->IsHacked = true;
-      t->partialHackValue = c.targetHack;
-      t->hackHitChance = 11;
-      d->IsHacked = c.draggedHacked;
-      d->partialHackValue = c.draggedHack;
-      d->hackHitChance = 22;
+      t->SetHackState(true, t->partialHackValue, t->hackHitChance);
+      t->SetHackState(t->IsHacked, c.targetHack, t->hackHitChance);
+      t->SetHackState(t->IsHacked, t->partialHackValue, 11);
+      d->SetHackState(c.draggedHacked, d->partialHackValue, d->hackHitChance);
+      d->SetHackState(d->IsHacked, c.draggedHack, d->hackHitChance);
+      d->SetHackState(d->IsHacked, d->partialHackValue, 22);
     });
     // The target's bomb values, before the merge rebuilds its model.
     const auto [bombRadius, bombDamage, name, tower] = m.h.OnServer([&] {
@@ -190,8 +190,8 @@ TEST_F(MergeThrows, JokerBombLiesOnTheDrawnPointOnEveryClientAndStunsOnTouch) {
   for (const Case c : {Case{0, 0}, Case{100, 2}}) {
     SCOPED_TRACE(c.chance);
     auto [t, d] = Pair(kJoker, [&](Unit& u) {
-      u.model.is_awakeable = true;
-      u.model.awakeningTwo = {"", 2.0f, c.chance, 3.0f, 0};
+      u.EditModel().is_awakeable = true;
+      u.EditModel().awakeningTwo = {"", 2.0f, c.chance, 3.0f, 0};
     });
     ASSERT_TRUE(Merge(*d, *t));
     const auto bombs = Active<JokerBomb>();
@@ -234,8 +234,8 @@ TEST_F(MergeThrows, JokerBombLiesOnTheDrawnPointOnEveryClientAndStunsOnTouch) {
 // hides it once its explosion is over, as a phone that saw the landing does.
 TEST_F(MergeThrows, JokerBombsLyingOnThePathShowOnARejoinedPhoneUntilTheyGoOff) {
   auto [t, d] = Pair(kJoker, [](Unit& u) {
-    u.model.is_awakeable = true;
-    u.model.awakeningTwo = {"", 2.0f, 100, 3.0f, 0};
+    u.EditModel().is_awakeable = true;
+    u.EditModel().awakeningTwo = {"", 2.0f, 100, 3.0f, 0};
   });
   m.h.DisconnectClient(0);
   m.h.StepFor(0.2);

@@ -172,8 +172,11 @@ TEST_F(EffectLayerMatchTest, BoardChangesStartTheirEffectsAndStatesShowOnTheUnit
        EffectTakers::ExecutionerSlash.offset, -1},
       {"voodoo hit", [](units::Unit& x, bool on) { x.voodooEffectShown = on; }, EffectTakers::VoodooWitch.tag,
        EffectTakers::VoodooWitch.offset, -1},
-      {"hack", [](units::Unit& x, bool on) { x.IsHacked = on; }, nullptr, {}, EffectLayer::Hacked},
-      {"curse", [](units::Unit& x, bool on) { x.IsHacked = x.isCursed = on; }, nullptr, {}, EffectLayer::Cursed},
+      {"hack", [](units::Unit& x, bool on) { x.SetHackState(on, x.partialHackValue, x.hackHitChance); }, nullptr, {}, EffectLayer::Hacked},
+      {"curse", [](units::Unit& x, bool on) {
+         x.isCursed = on;
+         x.SetHackState(on, x.partialHackValue, x.hackHitChance);
+       }, nullptr, {}, EffectLayer::Cursed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -78,7 +78,7 @@ TEST(UnitParticlesTest, PeacemakerAuraWhileAloneAndSeerOrbByTheCountOfSeers) {
   for (const Case c : {Case{kPeacemaker, true, false, true, true, false}, Case{kPeacemaker, false, false, false, true, false},
                        Case{kSeer, false, false, false, true, false}, Case{kSeer, false, true, false, false, true}}) {
     SCOPED_TRACE(testing::Message() << c.kind << " alone " << c.alone << " odd " << c.odd);
-    unit.model.index = c.kind;
+    unit.EditModel().index = c.kind;
     unit.kindState.hermitAlone = c.alone;
     unit.kindState.seerOdd = c.odd;
     gfx->Sync(unit);

@@ -72,7 +72,7 @@ TEST_F(CurseTest, SpreadDrawsChanceFirstAndPicksAmongFreeNeighbours) {
   });
   Unit& cursed = Put(1, 1, 1);
   Unit& hacked = Put(2, 1, 1);
-  hacked.IsHacked = true;
+  hacked.SetHackState(true, hacked.partialHackValue, hacked.hackHitChance);
   Put(1, 0, 1);
   Put(1, 2, 1);
   curse.AddCursedTile(cursed, 0.5f, 20);

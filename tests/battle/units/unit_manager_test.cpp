@@ -190,7 +190,7 @@ TEST_F(MergeLevelRangeTest, ALevelOutsideOneToSixChangesNothingOnEitherSide) {
     network.log.clear();
     for (const int level : {0, -1, 7, 100}) {
       for (const bool mentored : {false, true}) {
-        clock.IsHacked = true;
+        clock.SetHackState(true, clock.partialHackValue, clock.hackHitChance);
         manager.SetUnitMergelevelFunctions(clock, level, mentored);
         EXPECT_EQ(clock.MergeLevel(), 6) << level;
         EXPECT_TRUE(clock.IsHacked) << level;

@@ -127,7 +127,7 @@ units::Unit& AbilityWorld::Place(int x, int y, int kind, int mergeLevel, core::T
   m.name = "Kind" + std::to_string(kind);
   m.targeting = targeting;
   m.animationType = core::AnimationType::Attack;
-  u.model = m;
+  u.EditModel() = m;
   u.SetMergeLevelTo(mergeLevel, {}, {}, false);
   u.SetUnitActive(true);
   board->OccupyGridSlot(*board->GetGridSlot(x, y));
