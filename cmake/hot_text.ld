@@ -5,7 +5,8 @@
    four hosted sessions ran beyond those: their start, the lobby
    document's reading and the lean HTTP transfer). Names kept up by hand
    since: the thunks of classes whose bases' sizes changed, and the unit
-   records' shared ability records. */
+   records' shared ability records, the walk's later items and the attack
+   loop's short way, each placed after the code that ran before it. */
 SECTIONS
 {
   .text.match :
@@ -3571,6 +3572,37 @@ SECTIONS
     *(.text._ZNSt17_Function_handlerIFSt8optionalINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEERKS6_EZN4apps11CommandLine8PositiveIfEERSC_S6_S6_S6_RT_dEUlS9_E_E10_M_managerERSt9_Any_dataRKSJ_St18_Manager_operation)
     *(.text._ZN4apps11CommandLine8PositiveIfEERS0_NSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_S8_RT_d)
     *(.text._ZN6battle3bot12_GLOBAL__N_18BotMatchC2ERKNS0_15BotMatchOptionsERKNS0_15BotMatchContentE)
+    *(.text._ZN4core5lobby21UnitSpecsSerializableD2Ev)
+    *(.text._ZN4core5lobby21HeroSpecsSerializableD2Ev)
+    *(.text._ZN6battle4flow10MatchScene11BindManagerEPNS0_15BaseGameManagerE)
+    *(.text._ZNSt6vectorIiSaIiEE14_M_move_assignEOS1_St17integral_constantIbLb1EE.constprop.0)
+    *(.text._ZN6battle9abilities10UnitAttack3ArmEfffPKbPKSt6vectorINS_7enemies10EnemyEntryESaIS6_EE)
+    *(.text._ZN6battle9abilities10UnitAttack9FullFrameEv)
+    *(.text._ZNSt23_Sp_counted_ptr_inplaceIKZN6battle7enemies16MakePoolTemplateERKNS1_14EnemyTemplatesERKNS1_13EnemyTemplateEE6ValuesSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv)
+    *(.text._ZNSt6vectorIfSaIfEED2Ev)
+    *(.text._ZNSt23_Sp_counted_ptr_inplaceIKZN6battle7enemies16MakePoolTemplateERKNS1_14EnemyTemplatesERKNS1_13EnemyTemplateEE6ValuesSaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv)
+    *(.text._ZZZZN6battle7enemies5Enemy17BuildPathSequenceEfbENKUliE0_clEiENKUlffE_clEffENUlPKvE_4_FUNES5_)
+    *(.text._ZZZZN6battle7enemies5Enemy17BuildPathSequenceEfbENKUliE0_clEiENKUlffE_clEffENUlPvfE0_4_FUNES4_f)
+    *(.text._ZNSt17_Function_handlerIFvvEZZN6battle7enemies5Enemy17BuildPathSequenceEfbENKUliE0_clEiEUlvE0_E10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation)
+    *(.text._ZNSt17_Function_handlerIFvvEZZN6battle7enemies5Enemy17BuildPathSequenceEfbENKUliE0_clEiEUlvE1_E10_M_managerERSt9_Any_dataRKS7_St18_Manager_operation)
+    *(.text._ZNSt17_Function_handlerIFN8platform5tween8TweenRefEiEZN6battle7enemies5Enemy17BuildPathSequenceEfbEUliE0_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation)
+    *(.text._ZZN6battle7enemies5Enemy17BuildPathSequenceEfbENKUliE0_clEi)
+    *(.text._ZNSt17_Function_handlerIFN8platform5tween8TweenRefEiEZN6battle7enemies5Enemy17BuildPathSequenceEfbEUliE0_E9_M_invokeERKSt9_Any_dataOi)
+    *(.text._ZNSt17_Function_handlerIFvvEZZN6battle7enemies5Enemy17BuildPathSequenceEfbENKUliE0_clEiEUlvE1_E9_M_invokeERKSt9_Any_data)
+    *(.text._ZNSt17_Function_handlerIFvvEZZN6battle7enemies5Enemy17BuildPathSequenceEfbENKUliE0_clEiEUlvE0_E9_M_invokeERKSt9_Any_data)
+    *(.text._ZN6battle5units4Unit16SetAnimatorPauseEb)
+    *(.text._ZNSt23_Sp_counted_ptr_inplaceIN4core5lobby22UnitActionSerializableESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_destroyEv)
+    *(.text._ZNSt23_Sp_counted_ptr_inplaceIN4core5lobby22UnitActionSerializableESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv)
+    *(.text._ZNSt10shared_ptrIN4core5lobby22UnitActionSerializableEED2Ev)
+    *(.text._ZNSt6vectorIN4core5lobby11ArenaGroupsESaIS2_EE7reserveEm)
+    *(.text._ZN8platform6engine12InternedTextC2ESt17basic_string_viewIcSt11char_traitsIcEE)
+    *(.text._ZN8platform6engine12InternedTextD2Ev)
+    *(.text._ZN8platform5tween6detail9Callbacks3RunENS2_4KindE.isra.0)
+    *(.text._ZN8platform5tween6detail12SequenceNode9MakeLaterEm)
+    *(.text._ZN8platform5tween8Sequence12SetItemMakerESt8functionIFNS0_8TweenRefEiEE)
+    *(.text._ZN8platform5tween6detail12SequenceNode8AddLaterEddPKv)
+    *(.text._ZN8platform5tween8Sequence11InsertLaterEffPKv)
+    *(.text._ZNSt6vectorIPN8platform5tween6detail4NodeESaIS4_EE17_M_realloc_insertIJRKS4_EEEvN9__gnu_cxx17__normal_iteratorIPS4_S6_EEDpOT_)
     *(.text._ZN5boost4asio6detail13epoll_reactor16descriptor_state11do_completeEPvPNS1_19scheduler_operationERKNS_6system10error_codeEm)
     *(.text._ZN5boost4asio6detail16service_registry6createINS1_13epoll_reactorENS0_17execution_contextEEEPNS5_7serviceEPv)
     *(.text._ZN5boost4asio6detail9scheduler3runERNS_6system10error_codeE.isra.0)
