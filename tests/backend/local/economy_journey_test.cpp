@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/local/local_backend.h"
+#include "backend/local/player_draws.h"
 #include "tests/support/backend/backend_world.h"
 #include "tests/support/backend/http_player.h"
 #include "tests/support/backend/match_reports.h"
@@ -217,6 +218,8 @@ TEST_F(EconomyJourneyTest, TheGoldAdvertPaysTheMatchsGoldTwiceMoreOncePerMatch) 
 
 // The shop roulette's spins land on the lobby's rewards by its
 // probabilities: each reward's count over the spins lies in its 99 % interval.
+// The player's generator starts from a stored seed, so the spins are the same
+// on every run (a new account's id, and with it its first draws, is not).
 TEST_F(EconomyJourneyTest, TheShopRouletteLandsByTheLobbysOdds) {
   Login();
   const json slots = lobby_["shop"]["spin_rewards"];
@@ -225,7 +228,10 @@ TEST_F(EconomyJourneyTest, TheShopRouletteLandsByTheLobbysOdds) {
   for (const auto& s : slots) total += s["probability"].get<double>();
   constexpr int kSpins = 400;
   const int64_t cost = Stored()["shop_roulette"]["gem_cost"];
-  Edit([&](json& p) { p["gem"] = cost * kSpins + 100'000; });
+  Edit([&](json& p) {
+    p["gem"] = cost * kSpins + 100'000;
+    PlayerDraws::Seed(p, 0x5eed'2027'0104ull);
+  });
   std::vector<int> counts(slots.size(), 0);
   for (int i = 0; i < kSpins; ++i) {
     const json spin = Act("/shop/roulette/spin");
