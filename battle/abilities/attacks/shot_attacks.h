@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "battle/abilities/attacks/base_attack.h"
+#include "battle/abilities/targets/held_target.h"
 
 namespace battle::abilities {
 
@@ -99,7 +100,7 @@ class RampUpAttack : public AttackKind<RampUpAttack> {
 
   RampUpAttackData rampUpData;
   int rampLevel = 0;
-  EnemyTarget* lastTarget = nullptr;
+  HeldTarget lastTarget;
   float currentRampRatio = 0, currentOverallDamage = 0;
   int damageCap = 0;
 

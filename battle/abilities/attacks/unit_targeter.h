@@ -5,6 +5,7 @@
 #pragma once
 
 #include "battle/abilities/ability_ports.h"
+#include "battle/abilities/targets/held_target.h"
 #include "battle/units/unit_model.h"
 #include "platform/engine/behaviour.h"
 
@@ -68,7 +69,7 @@ class UnitTargeter : public platform::engine::Behaviour {
   void GetTargetsAfterAttackAnimation(int targetAmount, TargetList& out);
   std::vector<EnemyTarget*> GetSimilarChainTargets(int targetAmount);
 
-  EnemyTarget* currentTarget = nullptr;
+  HeldTarget currentTarget;
   int TargetedEnemyID = -1;
 
  private:

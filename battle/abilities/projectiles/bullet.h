@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/abilities/ability_ports.h"
+#include "battle/abilities/targets/held_target.h"
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/ref.h"
@@ -45,7 +46,7 @@ class Bullet : public platform::engine::Behaviour {
   bool InPool() const { return inPool_; }
 
   units::Unit* myUnit = nullptr;
-  EnemyTarget* targetEnemy = nullptr;
+  HeldTarget targetEnemy;
   std::shared_ptr<BaseAttack> attack;
   int modelIndex = 0;
   int subState = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <typeinfo>
 
 #include "battle/abilities/effects/hit_effects.h"
 
@@ -188,24 +189,77 @@ uint64_t ActiveTargetsAdapter::NewEpoch() {
 
 EnemyAdapter* ActiveTargetsAdapter::Wrap(enemies::Enemy* enemy) {
   if (!enemy) return nullptr;
+  // An adapter given to another life since it was this enemy's is none of
+  // its own.
   auto current = [enemy](EnemyAdapter* a) {
-    return a->EnemyID() == static_cast<int16_t>(enemy->EnemyID()) && (a->IsAlive() || !enemy->IsAlive);
+    return a->enemy_.get() == enemy && a->EnemyID() == static_cast<int16_t>(enemy->EnemyID()) &&
+           (a->IsAlive() || !enemy->IsAlive);
   };
+  const auto frame = static_cast<uint32_t>(enemy->runtime().time().frameCount());
   enemies::Enemy::KeptAdapter& kept = enemy->keptAdapter;
-  if (kept.epoch == epoch_ && current(kept.adapter)) return kept.adapter;
+  if (kept.epoch == epoch_ && current(kept.adapter)) {
+    kept.adapter->handed_ = frame;
+    return kept.adapter;
+  }
   // The enemy keeps another lists' adapter (or none yet): these lists'
   // own record says.
   auto it = current_.find(enemy);
   if (kept.epoch != epoch_ && it != current_.end() && current(it->second)) {
     kept = {epoch_, it->second};
+    it->second->handed_ = frame;
     return it->second;
   }
   // First sight of this life (a pooled enemy back under a new id, or the
   // same id given to a new life after the old one ended).
-  EnemyAdapter* made = &adapters_.emplace_back(*enemy);
+  EnemyAdapter* made = TakeUnreachable(frame);
+  if (made) {
+    made->enemy_ = platform::engine::Ref<enemies::Enemy>(enemy);
+    made->id_ = static_cast<int16_t>(enemy->EnemyID());
+  } else {
+    made = new EnemyAdapter(*enemy);
+    adapters_.push_back(made);
+  }
+  made->handed_ = frame;
   current_[enemy] = made;
   kept = {epoch_, made};
   return made;
+}
+
+EnemyAdapter* ActiveTargetsAdapter::TakeUnreachable(uint32_t frame) {
+  // Nothing reaches an adapter that no HeldTarget keeps and that was last
+  // handed out before this frame (what a caller gathers lives within the
+  // frame); one of an ended life then answers nobody again.
+  const size_t n = adapters_.size();
+  for (size_t k = 0, i = lookFrom_; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
+    EnemyAdapter* a = adapters_[i];
+    if (a->holds_ != 0 || a->handed_ == frame || a->enemy()) continue;
+    lookFrom_ = i + 1 == n ? 0 : i + 1;
+    return a;
+  }
+  return nullptr;
+}
+
+void ActiveTargetsAdapter::DropAdapters() {
+  for (EnemyAdapter* a : adapters_) {
+    if (a->Held())
+      a->holds_ |= EnemyAdapter::kOrphan;
+    else
+      delete a;
+  }
+  adapters_.clear();
+  lookFrom_ = 0;
+}
+
+ActiveTargetsAdapter::~ActiveTargetsAdapter() { DropAdapters(); }
+
+void HeldTarget::Hold(EnemyTarget* target) {
+  if (target && typeid(*target) == typeid(EnemyAdapter)) ++static_cast<EnemyAdapter*>(target)->holds_;
+}
+
+void HeldTarget::Release(EnemyTarget* target) {
+  if (!target || typeid(*target) != typeid(EnemyAdapter)) return;
+  auto* a = static_cast<EnemyAdapter*>(target);
+  if (--a->holds_ == EnemyAdapter::kOrphan) delete a;
 }
 
 std::vector<EnemyTarget*> ActiveTargetsAdapter::FirstTargets(int u, int amount) {
@@ -239,7 +293,7 @@ std::vector<EnemyTarget*> ActiveTargetsAdapter::FirstChainTargets(int u, int amo
 void ActiveTargetsAdapter::Reset() {
   epoch_ = NewEpoch();
   current_.clear();
-  adapters_.clear();
+  DropAdapters();
 }
 
 void SpawnerEffects::SpawnBlast(const char* tag, platform::Vector3 position) {

@@ -4,14 +4,17 @@
 // adapter reports it dead for good, so a bullet or a targeter holding it
 // never lands on the enemy's next life. ActiveTargetsAdapter answers every
 // targeting query from the enemies' ActiveTargets and hands out one adapter
-// per enemy life.
+// per enemy life; an adapter of an ended life is given to a new one once
+// nothing can reach it (see Wrap), so the adapters stay about as many as
+// the enemies in play.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <unordered_map>
+#include <vector>
 
 #include "battle/abilities/ability_ports.h"
+#include "battle/abilities/targets/held_target.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/enemies/enemy.h"
 #include "battle/enemies/spawner.h"
@@ -63,8 +66,19 @@ class EnemyAdapter final : public EnemyTarget {
   void MarkFirstShotTaken(uint8_t robotId) override;
 
  private:
+  friend class ActiveTargetsAdapter;
+  friend class HeldTarget;
+  // The HeldTargets keeping it, and kOrphan once its lists are gone (the
+  // last of them then frees it).
+  static constexpr uint16_t kOrphan = 0x8000;
+  bool Held() const { return (holds_ & static_cast<uint16_t>(~kOrphan)) != 0; }
+
   platform::engine::Ref<enemies::Enemy> enemy_;
   int16_t id_;
+  uint16_t holds_ = 0;
+  // The frame it was last handed out in (the low 32 bits): a caller's list
+  // of the frame may still hold it.
+  uint32_t handed_ = 0;
 };
 
 class ActiveTargetsAdapter final : public TargetLists {
@@ -74,6 +88,10 @@ class ActiveTargetsAdapter final : public TargetLists {
       : targets_(targets), spawner_(spawner), epoch_(NewEpoch()) {
     activeLists_ = &targets;
   }
+  ActiveTargetsAdapter(const ActiveTargetsAdapter&) = delete;
+  ActiveTargetsAdapter& operator=(const ActiveTargetsAdapter&) = delete;
+  // Frees its adapters; one a HeldTarget still keeps goes with its last hold.
+  ~ActiveTargetsAdapter();
   // AnyTargetExists of the lists themselves, in the base's order: what the
   // adapter answers, and what the attack loop asks inline of ActiveLists().
   static bool AnyTargetIn(const enemies::ActiveTargets& t, int u) {
@@ -81,11 +99,13 @@ class ActiveTargetsAdapter final : public TargetLists {
            t.UnpoisonedTargetExists(u) || t.UnInfectedTargetExists(u);
   }
 
-  // The adapter of the enemy's current life (null for null). Adapters of
-  // ended lives stay valid, and dead, until Reset.
+  // The adapter of the enemy's current life (null for null). An adapter of
+  // an ended life stays valid, and dead, while a HeldTarget keeps it and in
+  // the frame it was last handed out (a caller's list of the frame may hold
+  // it); after that it may be given to a new life.
   EnemyAdapter* Wrap(enemies::Enemy* enemy);
-  // Drops every adapter. Only when nothing holds one any more (between
-  // matches, or at a wave end with no bullet in flight).
+  // Drops every adapter (one still held stays valid, and is never handed
+  // out again) and starts a new epoch.
   void Reset();
   size_t AdapterCount() const { return adapters_.size(); }
 
@@ -166,10 +186,18 @@ class ActiveTargetsAdapter final : public TargetLists {
   // and no Reset had before, so an adapter of other lists, or of these
   // before a Reset, is never taken for one of these. current_ is these
   // lists' own record, asked when the enemy keeps another lists' adapter.
+  // Either counts only while the adapter is still that enemy's (it may
+  // have been given to another life since).
   static uint64_t NewEpoch();
+  // An adapter of an ended life that nothing can reach, or null: looked
+  // for from where the last look stopped.
+  EnemyAdapter* TakeUnreachable(uint32_t frame);
+  void DropAdapters();
   uint64_t epoch_;
   std::unordered_map<const enemies::Enemy*, EnemyAdapter*> current_;
-  std::deque<EnemyAdapter> adapters_;
+  // Every adapter of these lists, each made once and kept at its address.
+  std::vector<EnemyAdapter*> adapters_;
+  size_t lookFrom_ = 0;
 };
 
 // The area attacks' effect objects, taken through the spawn front.
