@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/attacks/unit_attack.h"
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/hit_effects.h"
+#include "battle/abilities/targets/held_target.h"
 #include "tests/support/abilities/match_world.h"
 
 namespace battle::abilities {
@@ -77,8 +79,8 @@ TEST(EnemyAdapters, HitEffectsReachTheEnemysStatuses) {
 TEST(EnemyAdapters, AnAdapterFollowsOneLifeOfAPooledEnemy) {
   MatchWorld w(1, 1);
   enemies::Enemy* e = w.Spawn(0, 50);
-  EnemyAdapter* first = w.targets.Wrap(e);
-  EXPECT_EQ(w.targets.Wrap(e), first);
+  HeldTarget first = w.targets.Wrap(e);
+  EXPECT_EQ(w.targets.Wrap(e), first.get());
   e->Destroy("x", 0, {});
   EXPECT_FALSE(first->IsAlive());
   EXPECT_EQ(first->UpdateHealth(HitInfo{.damage = 10, .unitName = {}}), 0);
@@ -86,9 +88,101 @@ TEST(EnemyAdapters, AnAdapterFollowsOneLifeOfAPooledEnemy) {
   enemies::Enemy* again = w.Spawn(0, 50);
   ASSERT_EQ(again, e);  // the one pooled object, a new life
   EnemyAdapter* second = w.targets.Wrap(again);
-  EXPECT_NE(second, first);
+  EXPECT_NE(second, first.get());
   EXPECT_TRUE(second->IsAlive());
   EXPECT_FALSE(first->IsAlive());
+}
+
+// An adapter of an ended life goes to a new life only once nothing can
+// reach it: a HeldTarget keeps it, and so does being handed out in the
+// frame (a caller's list). A holder of the old life sees it gone, with its
+// old id, and its hits reach nobody; an adapter nothing reaches serves the
+// new life.
+TEST(EnemyAdapters, AnEndedLifesAdapterGoesToANewLifeOnlyOnceNothingReachesIt) {
+  enum class Kept { Held, HandedThisFrame, Nothing };
+  const struct {
+    const char* name;
+    Kept kept;
+  } cases[] = {
+      {"kept by a HeldTarget", Kept::Held},
+      {"handed out again in the new life's frame", Kept::HandedThisFrame},
+      {"kept by nothing", Kept::Nothing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatchWorld w(1, 1);
+    enemies::Enemy* e = w.Spawn(0, 50);
+    EnemyAdapter* old = w.targets.Wrap(e);
+    const int16_t oldId = old->EnemyID();
+    HeldTarget holder;
+    if (c.kept == Kept::Held) holder = old;
+    e->Destroy("x", 0, {});
+    w.Run(0.2f);  // back in its pool
+    // Asked about its ended life in this frame: the same adapter, dead.
+    if (c.kept == Kept::HandedThisFrame) EXPECT_EQ(w.targets.Wrap(e), old);
+    enemies::Enemy* again = w.Spawn(0, 50);
+    ASSERT_EQ(again, e);
+    ASSERT_NE(again->EnemyID(), oldId);
+    EnemyAdapter* now = w.targets.Wrap(again);
+    EXPECT_TRUE(now->IsAlive());
+    EXPECT_EQ(now->EnemyID(), static_cast<int16_t>(again->EnemyID()));
+    EXPECT_EQ(w.targets.Wrap(again), now);
+    if (c.kept == Kept::Nothing) {
+      EXPECT_EQ(now, old);
+      EXPECT_EQ(w.targets.AdapterCount(), 1u);
+      continue;
+    }
+    EXPECT_NE(now, old);
+    EXPECT_FALSE(old->IsAlive());
+    EXPECT_EQ(old->EnemyID(), oldId);
+    EXPECT_EQ(old->UpdateHealth(HitInfo{.damage = 10, .unitName = {}}), 0);
+    EXPECT_EQ(again->health, 50);
+    // Still out of reach for a later life while kept.
+    if (c.kept == Kept::Held) {
+      again->Destroy("x", 0, {});
+      w.Run(0.2f);
+      enemies::Enemy* third = w.Spawn(0, 50);
+      ASSERT_EQ(third, e);
+      EXPECT_NE(w.targets.Wrap(third), old);
+      EXPECT_FALSE(old->IsAlive());
+      EXPECT_EQ(old->EnemyID(), oldId);
+    }
+  }
+}
+
+// Lives that end with nothing holding their adapters leave the adapters as
+// many as the enemies in play, not as the lives.
+TEST(EnemyAdapters, AdaptersStayAsManyAsTheEnemiesInPlay) {
+  MatchWorld w(1, 1);
+  for (int life = 0; life < 40; ++life) {
+    enemies::Enemy* a = w.Spawn(0, 50);
+    enemies::Enemy* b = w.Spawn(0, 50);
+    ASSERT_TRUE(w.targets.Wrap(a)->IsAlive());
+    ASSERT_TRUE(w.targets.Wrap(b)->IsAlive());
+    a->Destroy("x", 0, {});
+    b->Destroy("x", 0, {});
+    w.Run(0.2f);
+  }
+  EXPECT_LE(w.targets.AdapterCount(), 2u);
+}
+
+// Reset drops the lists' adapters; one still kept stays valid, dead, and is
+// never handed out again.
+TEST(EnemyAdapters, AResetLeavesAKeptAdapterToItsHolder) {
+  MatchWorld w(1, 1);
+  enemies::Enemy* e = w.Spawn(0, 50);
+  auto holder = std::make_unique<HeldTarget>(w.targets.Wrap(e));
+  EnemyTarget* kept = holder->get();
+  e->Destroy("x", 0, {});
+  w.targets.Reset();
+  EXPECT_EQ(w.targets.AdapterCount(), 0u);
+  EXPECT_FALSE(kept->IsAlive());
+  w.Run(0.2f);
+  enemies::Enemy* again = w.Spawn(0, 50);
+  ASSERT_EQ(again, e);
+  EXPECT_NE(w.targets.Wrap(again), kept);
+  EXPECT_FALSE(kept->IsAlive());
+  holder.reset();  // the last hold frees it
 }
 
 // After a reset, and for other target lists over the same enemies, an
