@@ -150,6 +150,7 @@ GameObject* Runtime::Impl::Create(std::string name) {
   GameObject* go = owned.get();
   go->runtime_ = &rt;
   go->registryIndex_ = static_cast<uint32_t>(objects.size());
+  RoomForOne(objects);
   objects.push_back(std::move(owned));
   auto t = std::make_unique<Transform>();
   go->transform_ = t.get();
@@ -158,18 +159,22 @@ GameObject* Runtime::Impl::Create(std::string name) {
   go->components_.push_back(std::move(t));
   Register(go->transform_);
   go->sceneHandle_ = rt.scenes_->TargetSceneHandle();
-  roots[go->sceneHandle_].push_back(go->transform_);
+  auto& sceneRoots = roots[go->sceneHandle_];
+  RoomForOne(sceneRoots);
+  sceneRoots.push_back(go->transform_);
   return go;
 }
 
 void Runtime::Impl::Register(Component* c) {
   HierarchyChanged();
   c->registryIndex_ = static_cast<uint32_t>(components.size());
+  RoomForOne(components);
   components.push_back(c);
   if (auto* b = c->AsBehaviour()) {
     b->behaviourIndex_ = static_cast<uint32_t>(behaviours.size());
     b->order_ = rt.TakeOrder();
     b->ownPasses_ = OwnPasses(*b);
+    RoomForOne(behaviours);
     behaviours.push_back(b);
     if (enabledBits.size() * 64 < behaviours.size()) {
       enabledBits.push_back(0);

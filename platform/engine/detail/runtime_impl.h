@@ -18,6 +18,14 @@
 
 namespace platform::engine {
 
+// Room for one more in a registry: a quarter more than it holds where a
+// push would double it. The registries grow while a match is built and its
+// pools fill, and the room they have then stays until the match ends.
+template <class V>
+inline void RoomForOne(V& v) {
+  if (v.size() == v.capacity()) v.reserve(v.size() + v.size() / 4 + 16);
+}
+
 struct Runtime::Impl {
   explicit Impl(Runtime& runtime) : rt(runtime) {}
 
