@@ -183,13 +183,28 @@ PhysicsWorld& PhysicsWorld::Join(Collider& collider) {
 }
 
 namespace {
+// Room for one more in a list of the colliders: a quarter more than it
+// holds where a push would double it (the lists grow as the pools fill and
+// keep their room for the match).
+template <class V>
+void RoomForOne(V& v) {
+  if (v.size() == v.capacity()) v.reserve(v.size() + v.size() / 4 + 16);
+}
 bool EarlierJoined(const Collider* a, const Collider* b) { return a->sequence() < b->sequence(); }
 }  // namespace
 
 void PhysicsWorld::Enabled(Collider& collider) {
   auto at = std::lower_bound(enabled_.begin(), enabled_.end(), &collider, EarlierJoined);
-  if (at == enabled_.end() || *at != &collider) enabled_.insert(at, &collider);
+  if (at == enabled_.end() || *at != &collider) {
+    if (enabled_.size() == enabled_.capacity()) {
+      const auto place = at - enabled_.begin();
+      RoomForOne(enabled_);
+      at = enabled_.begin() + place;
+    }
+    enabled_.insert(at, &collider);
+  }
   if (collider.slot_ >= 0) return;
+  RoomForOne(slots_);
   // Placed at the end with no bounds yet: the next step takes its shape and
   // sorts it in.
   collider.slot_ = static_cast<int>(slots_.size());
@@ -603,14 +618,19 @@ uint32_t PhysicsWorld::BandOf(float z) const {
 
 void PhysicsWorld::BuildBands() {
   bodiesChanged_ = false;
-  bodies_.clear();
+  // The bodies are the slots of no trigger and no NaN shape; a first look
+  // takes their range and reach, a second places them.
+  auto isBody = [](const Slot& e) { return !e.trigger && !e.nanShape; };
   float zLow = std::numeric_limits<float>::infinity();
   float zHigh = -zLow;
   float reach = 0;
   bool finite = true;
+  size_t n = 0;
+  bodyZ_.clear();
   for (const Slot& e : slots_) {
-    if (e.trigger || e.nanShape) continue;
-    bodies_.push_back(e);
+    if (!isBody(e)) continue;
+    ++n;
+    bodyZ_.push_back(e.centre.z);
     finite = finite && std::isfinite(e.centre.z) && std::isfinite(e.reach);
     zLow = std::min(zLow, e.centre.z);
     zHigh = std::max(zHigh, e.centre.z);
@@ -622,9 +642,7 @@ void PhysicsWorld::BuildBands() {
   // The widest stretch of z between two bodies' centres with none inside
   // (the path between the two boards); none when a value is not finite.
   gapLowZ_ = gapHighZ_ = 0;
-  if (finite && bodies_.size() > 1) {
-    bodyZ_.clear();
-    for (const Slot& e : bodies_) bodyZ_.push_back(e.centre.z);
+  if (finite && n > 1) {
     std::sort(bodyZ_.begin(), bodyZ_.end());
     for (size_t i = 1; i < bodyZ_.size(); ++i)
       if (bodyZ_[i] - bodyZ_[i - 1] > gapHighZ_ - gapLowZ_) {
@@ -636,7 +654,7 @@ void PhysicsWorld::BuildBands() {
   lastBand_ = 0;
   bandZ0_ = 0;
   bandScale_ = 0;
-  if (!bodies_.empty() && finite) {
+  if (n != 0 && finite) {
     const float range = zHigh - zLow;
     const float height = std::max({2 * reach, range / (kMaxBands - 1), std::numeric_limits<float>::min()});
     if (std::isfinite(range) && std::isfinite(height)) {
@@ -645,17 +663,18 @@ void PhysicsWorld::BuildBands() {
       bandScale_ = 1 / height;
     }
   }
-  // Grouped by band with a counting sort; the order within a band does not
-  // matter (a trigger looks at every body of its bands).
-  const size_t n = bodies_.size();
-  bandOf_.resize(n);
+  // Grouped by band with a counting sort, straight from the slots (in their
+  // order within a band, which does not matter: a trigger looks at every
+  // body of its bands); the list is as long as the bodies.
   bandStart_.assign(lastBand_ + 2, 0);
-  for (size_t i = 0; i < n; ++i) ++bandStart_[(bandOf_[i] = BandOf(bodies_[i].centre.z)) + 1];
+  for (const Slot& e : slots_)
+    if (isBody(e)) ++bandStart_[BandOf(e.centre.z) + 1];
   for (uint32_t b = 0; b <= lastBand_; ++b) bandStart_[b + 1] += bandStart_[b];
   bandFill_.assign(bandStart_.begin(), bandStart_.end() - 1);
-  sweepBodies_.resize(n);
-  for (size_t i = 0; i < n; ++i) sweepBodies_[bandFill_[bandOf_[i]]++] = bodies_[i];
-  bodies_.swap(sweepBodies_);
+  bodies_.clear();
+  bodies_.resize(n);
+  for (const Slot& e : slots_)
+    if (isBody(e)) bodies_[bandFill_[BandOf(e.centre.z)]++] = e;
 }
 
 void PhysicsWorld::SweepBands() {
@@ -805,6 +824,9 @@ void PhysicsWorld::FixedStep() {
   exitsNow_.clear();
   exitsNow_.swap(pendingExits_);
   for (const Pair& p : exitsNow_) Deliver(EventKind::Exit, p, false);
+  // A collider that goes leaves all its pairs here at once; the room of
+  // such a burst is not kept for the steps after it.
+  if (exitsNow_.capacity() > kKeptExits) std::vector<Pair>().swap(exitsNow_);
 
   // Every collider between OnEnable and OnDisable is live here: disabling,
   // deactivating and destroying all pass through OnDisable first. When none

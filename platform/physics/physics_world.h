@@ -235,9 +235,7 @@ class PhysicsWorld {
   // has a trigger to look at them.
   std::vector<Slot> bodies_;
   std::vector<uint32_t> bandStart_;  // bandStart_[b]..bandStart_[b + 1] in bodies_
-  std::vector<uint32_t> bandOf_;     // scratch for building: each body's band,
-  std::vector<uint32_t> bandFill_;   // where each band fills next,
-  std::vector<Slot> sweepBodies_;    // and the bodies in band order
+  std::vector<uint32_t> bandFill_;   // scratch for building: where each band fills next
   uint32_t lastBand_ = 0;
   float bandZ0_ = 0;     // where band 0 starts,
   float bandScale_ = 0;  // and 1 / the height of one
@@ -251,6 +249,7 @@ class PhysicsWorld {
   std::vector<Event> events_;    // a step's exits,
   std::vector<Event> meetings_;  // then its entries and stays
   std::vector<Pair> exitsNow_;
+  static constexpr size_t kKeptExits = 8;  // the exits' room kept from step to step
   std::vector<std::pair<ITriggerListener*, engine::Behaviour*>> listeners_;
 };
 
