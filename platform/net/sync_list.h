@@ -118,7 +118,15 @@ class SyncList final : public SyncMember {
         detail::WriteSyncValue(w, c.item);
     }
   }
-  void ClearChanges() { changes_.clear(); }
+  // The changes have gone out (or had nobody to go to). Their room is kept
+  // up to a few changes' worth: a burst (a whole board's entries rewritten
+  // in one frame) keeps none of it for the frames after.
+  void ClearChanges() {
+    if (changes_.capacity() * sizeof(Change) > kKeptChangeRoom)
+      std::vector<Change>().swap(changes_);
+    else
+      changes_.clear();
+  }
   void Deferred() { mergeSets_ = true; }
 
   bool StageFull(NetworkReader& r) {
@@ -202,6 +210,7 @@ class SyncList final : public SyncMember {
     T old{};
   };
 
+  static constexpr size_t kKeptChangeRoom = 512;  // bytes
   // Records only: a number's patch is never shorter than the number.
   static constexpr bool kPatches = !std::is_arithmetic_v<T> && !std::is_enum_v<T>;
   // A float's patch is the step of its bits.
