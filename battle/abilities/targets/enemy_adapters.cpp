@@ -252,13 +252,18 @@ void ActiveTargetsAdapter::DropAdapters() {
 
 ActiveTargetsAdapter::~ActiveTargetsAdapter() { DropAdapters(); }
 
-void HeldTarget::Hold(EnemyTarget* target) {
-  if (target && typeid(*target) == typeid(EnemyAdapter)) ++static_cast<EnemyAdapter*>(target)->holds_;
+static_assert(alignof(EnemyTarget) > 1, "a HeldTarget tags the target's low bit");
+
+uintptr_t HeldTarget::Hold(EnemyTarget* target) {
+  const auto kept = reinterpret_cast<uintptr_t>(target);
+  if (!target || typeid(*target) != typeid(EnemyAdapter)) return kept;
+  ++static_cast<EnemyAdapter*>(target)->holds_;
+  return kept | kAdapter;
 }
 
-void HeldTarget::Release(EnemyTarget* target) {
-  if (!target || typeid(*target) != typeid(EnemyAdapter)) return;
-  auto* a = static_cast<EnemyAdapter*>(target);
+void HeldTarget::Release(uintptr_t kept) {
+  if (!(kept & kAdapter)) return;
+  auto* a = static_cast<EnemyAdapter*>(reinterpret_cast<EnemyTarget*>(kept & ~kAdapter));
   if (--a->holds_ == EnemyAdapter::kOrphan) delete a;
 }
 

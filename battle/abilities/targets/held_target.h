@@ -7,6 +7,7 @@
 // pointer.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 
 namespace battle::abilities {
@@ -16,25 +17,28 @@ class EnemyTarget;
 class HeldTarget {
  public:
   HeldTarget() = default;
-  HeldTarget(EnemyTarget* target) : target_(target) { Hold(target_); }
-  HeldTarget(const HeldTarget& other) : HeldTarget(other.target_) {}
-  HeldTarget& operator=(const HeldTarget& other) { return *this = other.target_; }
+  HeldTarget(EnemyTarget* target) : kept_(Hold(target)) {}
+  HeldTarget(const HeldTarget& other) : HeldTarget(other.get()) {}
+  HeldTarget& operator=(const HeldTarget& other) { return *this = other.get(); }
   HeldTarget& operator=(EnemyTarget* target) {
-    Hold(target);
-    Release(std::exchange(target_, target));
+    Release(std::exchange(kept_, Hold(target)));
     return *this;
   }
-  ~HeldTarget() { Release(target_); }
+  ~HeldTarget() { Release(kept_); }
 
-  EnemyTarget* get() const { return target_; }
-  operator EnemyTarget*() const { return target_; }
-  EnemyTarget* operator->() const { return target_; }
-  EnemyTarget& operator*() const { return *target_; }
+  EnemyTarget* get() const { return reinterpret_cast<EnemyTarget*>(kept_ & ~kAdapter); }
+  operator EnemyTarget*() const { return get(); }
+  EnemyTarget* operator->() const { return get(); }
+  EnemyTarget& operator*() const { return *get(); }
 
  private:
-  static void Hold(EnemyTarget* target);
-  static void Release(EnemyTarget* target);
-  EnemyTarget* target_ = nullptr;
+  // The target with its low bit set when it is an enemy adapter: a hold is
+  // let go of without a look at the target (another kind may be gone by
+  // then).
+  static constexpr uintptr_t kAdapter = 1;
+  static uintptr_t Hold(EnemyTarget* target);
+  static void Release(uintptr_t kept);
+  uintptr_t kept_ = 0;
 };
 
 }  // namespace battle::abilities

@@ -119,7 +119,9 @@ TEST(EnemyAdapters, AnEndedLifesAdapterGoesToANewLifeOnlyOnceNothingReachesIt) {
     e->Destroy("x", 0, {});
     w.Run(0.2f);  // back in its pool
     // Asked about its ended life in this frame: the same adapter, dead.
-    if (c.kept == Kept::HandedThisFrame) EXPECT_EQ(w.targets.Wrap(e), old);
+    if (c.kept == Kept::HandedThisFrame) {
+      EXPECT_EQ(w.targets.Wrap(e), old);
+    }
     enemies::Enemy* again = w.Spawn(0, 50);
     ASSERT_EQ(again, e);
     ASSERT_NE(again->EnemyID(), oldId);
