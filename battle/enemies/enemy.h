@@ -363,6 +363,7 @@ class Enemy : public platform::engine::Behaviour {
   bool IsAlive = false;
   bool isEnemyActive = false;
   bool isEnemyDisabled = false;
+  bool isFeared = false;
   int playerIndex = 0;
   int enemyID = 0;
   int health = 0;
@@ -379,47 +380,47 @@ class Enemy : public platform::engine::Behaviour {
   std::array<platform::Vector3, 2> rotationRightPath{};
   std::array<platform::Vector3, 2> rotationDownPath{};
   std::vector<uint8_t> isFirstShotTakenByList;
-  bool isFeared = false;
 
-  // Status state.
+  // Status state: the flags first and the numbers next, then the names, so
+  // that no field leaves a hole before the next.
   bool isPoisoned = false, isPoisonedHacked = false, isNextPoisonAttackCritical = false,
        isNextPoisonAttackPartialHacked = false;
-  int currentPoisonDamage = 0, poisonPlayerIndex = 0, poisonerTowerIndex = -1;
-  float poisonDamageInterval = 0, poisonDamageTimer = 0, poisonPartialHackValue = 0, poisonPartialHackChance = 0;
-  // The damage dealers' names here are few distinct texts (the units'): each
-  // holds the one stored copy of its text.
-  platform::engine::InternedText poisonUnitName;
   bool isCactivisted = false, isCactivistedHacked = false, isNextCactivistAttackCritical = false,
        isNextCactivistAttackPartialHacked = false;
-  int currentCactivistDamage = 0, cactivistPlayerIndex = 0, cactivistTowerIndex = -1;
-  float cactivistDamageInterval = 0, cactivistDamageTimer = 0, cactivistPartialHackValue = 0,
-        cactivistPartialHackChance = 0;
-  platform::engine::InternedText cactivistUnitName;
   bool isInfected = false, isInfectedHacked = false;
-  int currentPlagueCloudDamage = 0, plaguePlayerIndex = 0, infectedCloudTowerIndex = -1;
-  float currentPlagueCloudDuration = 0, currentPlagueCloudDamageInterval = 1, infectedPartialHackValue = 0,
-        infectedPartialHackChance = 0;
-  platform::engine::InternedText plagueUnitName;
   bool isBurning = false;
-  platform::engine::InternedText burningName;
-  int burnPlayerIndex = 0;
-  float burnDamageInterval = 0, burnDamageTimer = 0, currentBurnPercentage = 0, burningPartialHackValue = 0,
-        burningPartialHackChance = 0;
-  core::BlockSource lastBlockedBy = core::BlockSource::NOT_DEFINED;
-  int currentStunStack = 0;
-  platform::engine::GameObject* stunEffect = nullptr;
-  int stonePlayerIndex = 0;
   bool isMagneted = false;
-  float magnetSlowPercentage = 0;
-  float increasedDamageTakenPercentage = 0;
-  platform::engine::InternedText increasedDamageTakenUnitName;
-  int increasedDamageTakenPlayerIndex = 0;
   bool isManaStolen = false;
   bool isNextNukeDukeBombPartialHacked = false;
   // Client look state.
   bool isStunned = false;
   bool isStoned = false;
   float iceValue = 0;
+  int currentPoisonDamage = 0, poisonPlayerIndex = 0, poisonerTowerIndex = -1;
+  float poisonDamageInterval = 0, poisonDamageTimer = 0, poisonPartialHackValue = 0, poisonPartialHackChance = 0;
+  int currentCactivistDamage = 0, cactivistPlayerIndex = 0, cactivistTowerIndex = -1;
+  float cactivistDamageInterval = 0, cactivistDamageTimer = 0, cactivistPartialHackValue = 0,
+        cactivistPartialHackChance = 0;
+  int currentPlagueCloudDamage = 0, plaguePlayerIndex = 0, infectedCloudTowerIndex = -1;
+  float currentPlagueCloudDuration = 0, currentPlagueCloudDamageInterval = 1, infectedPartialHackValue = 0,
+        infectedPartialHackChance = 0;
+  int burnPlayerIndex = 0;
+  float burnDamageInterval = 0, burnDamageTimer = 0, currentBurnPercentage = 0, burningPartialHackValue = 0,
+        burningPartialHackChance = 0;
+  core::BlockSource lastBlockedBy = core::BlockSource::NOT_DEFINED;
+  int currentStunStack = 0;
+  int stonePlayerIndex = 0;
+  float magnetSlowPercentage = 0;
+  float increasedDamageTakenPercentage = 0;
+  int increasedDamageTakenPlayerIndex = 0;
+  // The damage dealers' names here are few distinct texts (the units'): each
+  // holds the one stored copy of its text.
+  platform::engine::InternedText poisonUnitName;
+  platform::engine::InternedText cactivistUnitName;
+  platform::engine::InternedText plagueUnitName;
+  platform::engine::InternedText burningName;
+  platform::engine::InternedText increasedDamageTakenUnitName;
+  platform::engine::GameObject* stunEffect = nullptr;
 
  protected:
   void Update() override;
@@ -489,15 +490,17 @@ class Enemy : public platform::engine::Behaviour {
   void StoneEffectOnClient(float duration);
   bool clientDeathRaised_ = false;
   bool syncedValuesChanged_ = true;
+  // Beside the flags above; see listedIn_.
+  bool listedCoop_ = false;
   uint32_t life_ = 0;
   platform::tween::Tween clientBlockTween;
 
   BattleContext* ctx_;
   // The target lists this enemy is on (ActiveTargets::SubscribeEnemy until
-  // UnsubscribeEnemy), and whether they listed it as a co-op match's.
+  // UnsubscribeEnemy); listedCoop_ (above) says whether they listed it as a
+  // co-op match's.
   friend class ActiveTargets;
   ActiveTargets* listedIn_ = nullptr;
-  bool listedCoop_ = false;
   // The path progress read by the sort pass numbered `sortPass_` of the
   // lists `sortBy_` (an enemy sits in several lists; no time passes within
   // one pass).

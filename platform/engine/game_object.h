@@ -151,6 +151,8 @@ class GameObject final : public Object {
   bool VisitHierarchy(bool includeInactive, F&& visit) const;
 
   Transform* transform_ = nullptr;
+  // Up to this many components the list is grown one entry at a time.
+  static constexpr size_t kExactComponentRoom = 16;
   std::vector<std::unique_ptr<Component>> components_;
   // The index and the version share one word (32 bits each: a version wraps
   // only after 4 G changes of one object's components).
