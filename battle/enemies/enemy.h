@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -396,31 +397,51 @@ class Enemy : public platform::engine::Behaviour {
   bool isStunned = false;
   bool isStoned = false;
   float iceValue = 0;
-  int currentPoisonDamage = 0, poisonPlayerIndex = 0, poisonerTowerIndex = -1;
-  float poisonDamageInterval = 0, poisonDamageTimer = 0, poisonPartialHackValue = 0, poisonPartialHackChance = 0;
-  int currentCactivistDamage = 0, cactivistPlayerIndex = 0, cactivistTowerIndex = -1;
-  float cactivistDamageInterval = 0, cactivistDamageTimer = 0, cactivistPartialHackValue = 0,
-        cactivistPartialHackChance = 0;
-  int currentPlagueCloudDamage = 0, plaguePlayerIndex = 0, infectedCloudTowerIndex = -1;
-  float currentPlagueCloudDuration = 0, currentPlagueCloudDamageInterval = 1, infectedPartialHackValue = 0,
-        infectedPartialHackChance = 0;
-  int burnPlayerIndex = 0;
-  float burnDamageInterval = 0, burnDamageTimer = 0, currentBurnPercentage = 0, burningPartialHackValue = 0,
-        burningPartialHackChance = 0;
+  // The values of the periodic statuses that travel to the clients (the
+  // others are in Statuses).
+  int currentPoisonDamage = 0;
+  float poisonDamageInterval = 0;
+  int currentCactivistDamage = 0;
+  float cactivistDamageInterval = 0;
   core::BlockSource lastBlockedBy = core::BlockSource::NOT_DEFINED;
   int currentStunStack = 0;
   int stonePlayerIndex = 0;
   float magnetSlowPercentage = 0;
   float increasedDamageTakenPercentage = 0;
   int increasedDamageTakenPlayerIndex = 0;
-  // The damage dealers' names here are few distinct texts (the units'): each
+  // The dealer's name here is one of few distinct texts (the units'): it
   // holds the one stored copy of its text.
-  platform::engine::InternedText poisonUnitName;
-  platform::engine::InternedText cactivistUnitName;
-  platform::engine::InternedText plagueUnitName;
-  platform::engine::InternedText burningName;
   platform::engine::InternedText increasedDamageTakenUnitName;
   platform::engine::GameObject* stunEffect = nullptr;
+
+  // The rest of the periodic statuses' state (poison, cactivist, plague,
+  // burn): who dealt each and from which tower, the timers, the hack values,
+  // the dealers' names. Most enemies never take one of them: the part is
+  // made at the first an enemy takes (or, on a client, when a timer of one
+  // runs) and kept with the object from then on, through its later lives;
+  // until then statuses() answers the values a fresh part holds.
+  struct Statuses {
+    int poisonPlayerIndex = 0, poisonerTowerIndex = -1;
+    float poisonDamageTimer = 0, poisonPartialHackValue = 0, poisonPartialHackChance = 0;
+    int cactivistPlayerIndex = 0, cactivistTowerIndex = -1;
+    float cactivistDamageTimer = 0, cactivistPartialHackValue = 0, cactivistPartialHackChance = 0;
+    int currentPlagueCloudDamage = 0, plaguePlayerIndex = 0, infectedCloudTowerIndex = -1;
+    float currentPlagueCloudDuration = 0, currentPlagueCloudDamageInterval = 1, infectedPartialHackValue = 0,
+          infectedPartialHackChance = 0;
+    int burnPlayerIndex = 0;
+    float burnDamageInterval = 0, burnDamageTimer = 0, currentBurnPercentage = 0, burningPartialHackValue = 0,
+          burningPartialHackChance = 0;
+    // The damage dealers' names (few distinct texts, each the one stored copy).
+    platform::engine::InternedText poisonUnitName;
+    platform::engine::InternedText cactivistUnitName;
+    platform::engine::InternedText plagueUnitName;
+    platform::engine::InternedText burningName;
+    // A spawn's reset: what a new life starts without (the dealers, their
+    // towers and names stay, as they did when every enemy held them).
+    void NewLife();
+  };
+  const Statuses& statuses() const;
+  Statuses& EditStatuses();
 
  protected:
   void Update() override;
@@ -518,6 +539,7 @@ class Enemy : public platform::engine::Behaviour {
   platform::tween::Tween slowDownTween;
   platform::tween::Tween scaleTween;
   TimescaleCalculator timescaleCalculator;
+  std::unique_ptr<Statuses> statuses_;
 };
 
 }  // namespace battle::enemies

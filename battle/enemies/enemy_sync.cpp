@@ -98,12 +98,12 @@ EnemySync::EnemySync() :
       })),
     isPoisoned(this, {}, CopyHook<bool>([](Enemy& e, bool was, bool v) {
         e.isPoisoned = v;
-        if (v && !was) e.poisonDamageTimer = 0;
+        if (v && !was) e.EditStatuses().poisonDamageTimer = 0;
         e.OnEnemyPoisonedClient(was, v);
       })),
     isCactivisted(this, {}, CopyHook<bool>([](Enemy& e, bool was, bool v) {
         e.isCactivisted = v;
-        if (v && !was) e.cactivistDamageTimer = e.cactivistDamageInterval;
+        if (v && !was) e.EditStatuses().cactivistDamageTimer = e.cactivistDamageInterval;
       })),
     isCactivistedHacked(this, {}, CopyHook<bool>([](Enemy& e, bool, bool v) { e.isCactivistedHacked = v; })),
     isInfectedHacked(this, {}, CopyHook<bool>([](Enemy& e, bool, bool v) { e.isInfectedHacked = v; })),
