@@ -296,7 +296,7 @@ void Boss::StoneEffect(int userIndex, const std::string&, float duration, float)
   if (Ghost()) return;
   const float half = duration / 2;
   GetStunnedForDuration(userIndex, half, false, "");
-  stonePlayerIndex = userIndex;
+  EditStatuses().stonePlayerIndex = userIndex;
   medusaStonedTween.Kill();
   medusaStonedTween = runtime().tweens().DelayedCall(half, [] {});
   medusaStonedTween.SetUnscaled(true);

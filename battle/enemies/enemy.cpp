@@ -114,6 +114,7 @@ void Enemy::Statuses::NewLife() {
   infectedPartialHackValue = infectedPartialHackChance = 0;
   burnDamageInterval = burnDamageTimer = currentBurnPercentage = 0;
   burningPartialHackValue = burningPartialHackChance = 0;
+  magnetSlowPercentage = 0;
 }
 
 const Enemy::Statuses& Enemy::statuses() const {
@@ -202,7 +203,6 @@ void Enemy::InitializeValues() {
   lastBlockedBy = core::BlockSource::NOT_DEFINED;
   if (ctx_->role.serverActive) currentStunStack = 0;
   isMagneted = false;
-  magnetSlowPercentage = 0;
   increasedDamageTakenPercentage = 0;
   isManaStolen = false;
   isFeared = false;
@@ -772,9 +772,10 @@ int Enemy::ServerUpdateHealth(int damage, int userIndex, bool isUnit, int towerI
   }
   if (a >= 1) {
     const int overkill = d.expectedDamage - d.enemyHealthChange;
-    match.AddUnitHeroExtraValue(increasedDamageTakenUnitName, increasedDamageTakenPlayerIndex,
+    const Statuses& s = statuses();
+    match.AddUnitHeroExtraValue(s.increasedDamageTakenUnitName, s.increasedDamageTakenPlayerIndex,
                                 core::UnitHeroExtraValue::FirstValue, static_cast<float>(std::max(0, a - overkill)));
-    match.AddUnitHeroExtraValue(increasedDamageTakenUnitName, increasedDamageTakenPlayerIndex,
+    match.AddUnitHeroExtraValue(s.increasedDamageTakenUnitName, s.increasedDamageTakenPlayerIndex,
                                 core::UnitHeroExtraValue::SecondValue, static_cast<float>(a));
   }
   if (sendDamageToClient)
@@ -1068,9 +1069,9 @@ void Enemy::SlowEffect(float percentage, int) {
 
 void Enemy::GetMagneted(float s) {
   if (!ServerOnly("Enemy::GetMagneted")) return;
-  if (isMagneted && s < magnetSlowPercentage) return;
+  if (isMagneted && s < statuses().magnetSlowPercentage) return;
   isMagneted = true;
-  magnetSlowPercentage = s;
+  EditStatuses().magnetSlowPercentage = s;
   timescaleCalculator.SetMagnetValue(s);
   SetTimeScale();
   CheckSlowEvents();
@@ -1170,7 +1171,7 @@ void Enemy::RecycleStunEffect() {
 void Enemy::StoneEffect(int userIndex, const std::string& heroName, float duration, float) {
   if (!ServerOnly("Enemy::StoneEffect")) return;
   GetStunnedForDuration(userIndex, ctx_->Match().IsTutorial() ? 1000.0f : duration, false, "");
-  stonePlayerIndex = userIndex;
+  EditStatuses().stonePlayerIndex = userIndex;
   medusaStonedTween.Kill();
   medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
   medusaStonedTween.SetUnscaled(true);
@@ -1190,8 +1191,9 @@ void Enemy::IncreasedDamageTakenPercentage(int userIndex, const std::string& uni
   if (!ServerOnly("Enemy::IncreasedDamageTakenPercentage")) return;
   if (increasedDamageTakenPercentage != 0) return;
   Send(EnemyRpc::ShieldBreakEffect);
-  increasedDamageTakenUnitName = unitName;
-  increasedDamageTakenPlayerIndex = userIndex;
+  Statuses& s = EditStatuses();
+  s.increasedDamageTakenUnitName = unitName;
+  s.increasedDamageTakenPlayerIndex = userIndex;
   increasedDamageTakenPercentage = p;
   SyncedValuesChanged();
 }

@@ -405,18 +405,13 @@ class Enemy : public platform::engine::Behaviour {
   float cactivistDamageInterval = 0;
   core::BlockSource lastBlockedBy = core::BlockSource::NOT_DEFINED;
   int currentStunStack = 0;
-  int stonePlayerIndex = 0;
-  float magnetSlowPercentage = 0;
   float increasedDamageTakenPercentage = 0;
-  int increasedDamageTakenPlayerIndex = 0;
-  // The dealer's name here is one of few distinct texts (the units'): it
-  // holds the one stored copy of its text.
-  platform::engine::InternedText increasedDamageTakenUnitName;
   platform::engine::GameObject* stunEffect = nullptr;
 
-  // The rest of the periodic statuses' state (poison, cactivist, plague,
-  // burn): who dealt each and from which tower, the timers, the hack values,
-  // the dealers' names. Most enemies never take one of them: the part is
+  // The rest of the statuses' state (poison, cactivist, plague, burn; the
+  // stone's, the magnet's and the shield break's): who dealt each and from
+  // which tower, the timers, the hack values, the dealers' names. Most
+  // enemies never take one of them: the part is
   // made at the first an enemy takes (or, on a client, when a timer of one
   // runs) and kept with the object from then on, through its later lives;
   // until then statuses() answers the values a fresh part holds.
@@ -431,11 +426,15 @@ class Enemy : public platform::engine::Behaviour {
     int burnPlayerIndex = 0;
     float burnDamageInterval = 0, burnDamageTimer = 0, currentBurnPercentage = 0, burningPartialHackValue = 0,
           burningPartialHackChance = 0;
+    int stonePlayerIndex = 0;
+    float magnetSlowPercentage = 0;
+    int increasedDamageTakenPlayerIndex = 0;
     // The damage dealers' names (few distinct texts, each the one stored copy).
     platform::engine::InternedText poisonUnitName;
     platform::engine::InternedText cactivistUnitName;
     platform::engine::InternedText plagueUnitName;
     platform::engine::InternedText burningName;
+    platform::engine::InternedText increasedDamageTakenUnitName;
     // A spawn's reset: what a new life starts without (the dealers, their
     // towers and names stay, as they did when every enemy held them).
     void NewLife();

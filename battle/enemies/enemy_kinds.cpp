@@ -322,7 +322,7 @@ void MiniBoss::IncreasedDamageTakenPercentage(int u, const std::string& n, float
 void MiniBoss::StoneEffect(int userIndex, const std::string&, float duration, float) {
   if (IsGraveyardMiniboss) return;
   Enemy::GetStunnedForDuration(userIndex, ctx_->Match().IsTutorial() ? 1000.0f : duration, false, "");
-  stonePlayerIndex = userIndex;
+  EditStatuses().stonePlayerIndex = userIndex;
   medusaStonedTween.Kill();
   medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
   medusaStonedTween.SetUnscaled(true);
