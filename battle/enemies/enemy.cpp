@@ -236,17 +236,17 @@ void Enemy::SetEnemyIsActive(bool active) {
 }
 
 void Enemy::StopMovement() {
-  vampirismTween.Kill();
+  KillStatusTimer(&Statuses::vampirismTween);
   pathTween.Kill();
 }
 
 void Enemy::EndLifeTimers() {
   blockTween.Kill();
   freezeGuardTween.Kill();
-  medusaStonedTween.Kill();
+  KillStatusTimer(&Statuses::medusaStonedTween);
   speedUpTween.Kill();
   slowDownTween.Kill();
-  vampirismTween.Kill();
+  KillStatusTimer(&Statuses::vampirismTween);
 }
 
 namespace {
@@ -517,7 +517,7 @@ void Enemy::OnDestroy() {
   clientBlockTween.Kill();
   blockTween.Kill();
   freezeGuardTween.Kill();
-  medusaStonedTween.Kill();
+  KillStatusTimer(&Statuses::medusaStonedTween);
   speedUpTween.Kill();
   slowDownTween.Kill();
   scaleTween.Kill();
@@ -1172,9 +1172,9 @@ void Enemy::StoneEffect(int userIndex, const std::string& heroName, float durati
   if (!ServerOnly("Enemy::StoneEffect")) return;
   GetStunnedForDuration(userIndex, ctx_->Match().IsTutorial() ? 1000.0f : duration, false, "");
   EditStatuses().stonePlayerIndex = userIndex;
-  medusaStonedTween.Kill();
-  medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
-  medusaStonedTween.SetUnscaled(true);
+  KillStatusTimer(&Statuses::medusaStonedTween);
+  EditStatuses().medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
+  EditStatuses().medusaStonedTween.SetUnscaled(true);
   runtime().tweens().DelayedCall(0.04f, [this, duration] { Send(EnemyRpc::StoneEffect, {duration}); })
       .SetUnscaled(true)
       .SetTarget(this);
@@ -1204,7 +1204,7 @@ bool Enemy::VampirismEffect(float delay) {
   isManaStolen = true;
   Announce(EnemyNotice::ManaStolen);
   OnManaStolen.Raise(playerIndex, this);
-  vampirismTween = runtime().tweens().DelayedCall(delay, [this] {
+  EditStatuses().vampirismTween = runtime().tweens().DelayedCall(delay, [this] {
     isManaStolen = false;
     Announce(EnemyNotice::ManaStolenActivated);
     OnManaStolenActivated.Raise(playerIndex, entry_);
@@ -1388,8 +1388,8 @@ EnemyReconnectionData Enemy::GetReconnectionData() const {
   d.isCoop = isCoop;
   d.maxHealth = maxHealth;
   d.hasSlowEffect = timescaleCalculator.CurrentSlowPercentage() > 0;
-  d.stoneTimeLeft = medusaStonedTween.IsActive()
-                        ? std::max(0.0f, medusaStonedTween.Duration(true) - medusaStonedTween.Elapsed(true))
+  d.stoneTimeLeft = statuses().medusaStonedTween.IsActive()
+                        ? std::max(0.0f, statuses().medusaStonedTween.Duration(true) - statuses().medusaStonedTween.Elapsed(true))
                         : 0.0f;
   d.isFirstShotTakenByList = isFirstShotTakenByList;
   return d;
@@ -1433,13 +1433,13 @@ void Enemy::HandlePlayerReconnection(int playerIndex_) {
 }
 
 void Enemy::StoneEffectOnClient(float duration) {
-  medusaStonedTween.Kill();
+  KillStatusTimer(&Statuses::medusaStonedTween);
   isStoned = true;
-  medusaStonedTween = runtime().tweens().DelayedCall(duration, [this] {
+  EditStatuses().medusaStonedTween = runtime().tweens().DelayedCall(duration, [this] {
     isStoned = false;
     if (timescaleCalculator.CurrentSlowValue() > 0) iceValue = timescaleCalculator.CurrentSlowValue();
   });
-  medusaStonedTween.SetUnscaled(true);
+  EditStatuses().medusaStonedTween.SetUnscaled(true);
 }
 
 void Enemy::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) {

@@ -409,12 +409,12 @@ class Enemy : public platform::engine::Behaviour {
   platform::engine::GameObject* stunEffect = nullptr;
 
   // The rest of the statuses' state (poison, cactivist, plague, burn; the
-  // stone's, the magnet's and the shield break's): who dealt each and from
-  // which tower, the timers, the hack values, the dealers' names. Most
-  // enemies never take one of them: the part is
-  // made at the first an enemy takes (or, on a client, when a timer of one
-  // runs) and kept with the object from then on, through its later lives;
-  // until then statuses() answers the values a fresh part holds.
+  // stone's, the magnet's, the shield break's and the mana steal's): who
+  // dealt each and from which tower, the timers, the hack values, the
+  // dealers' names. Most enemies never take one of them: the part is made at
+  // the first an enemy takes (or, on a client, when a timer of one runs) and
+  // kept with the object from then on, through its later lives; until then
+  // statuses() answers the values a fresh part holds.
   struct Statuses {
     int poisonPlayerIndex = 0, poisonerTowerIndex = -1;
     float poisonDamageTimer = 0, poisonPartialHackValue = 0, poisonPartialHackChance = 0;
@@ -435,6 +435,9 @@ class Enemy : public platform::engine::Behaviour {
     platform::engine::InternedText plagueUnitName;
     platform::engine::InternedText burningName;
     platform::engine::InternedText increasedDamageTakenUnitName;
+    // The stone's and the mana steal's timers.
+    platform::tween::Tween medusaStonedTween;
+    platform::tween::Tween vampirismTween;
     // A spawn's reset: what a new life starts without (the dealers, their
     // towers and names stay, as they did when every enemy held them).
     void NewLife();
@@ -532,11 +535,13 @@ class Enemy : public platform::engine::Behaviour {
   platform::tween::Tween blockTween;
   // Runs from a freeze's start for twice its length: no freeze lands meanwhile.
   platform::tween::Tween freezeGuardTween;
-  platform::tween::Tween medusaStonedTween;
-  platform::tween::Tween vampirismTween;
   platform::tween::Tween speedUpTween;
   platform::tween::Tween slowDownTween;
   platform::tween::Tween scaleTween;
+  // Ends one of the statuses' timers (see Statuses), if the part is made.
+  void KillStatusTimer(platform::tween::Tween Statuses::*timer) {
+    if (statuses_) (statuses_.get()->*timer).Kill();
+  }
   TimescaleCalculator timescaleCalculator;
   std::unique_ptr<Statuses> statuses_;
 };

@@ -323,9 +323,9 @@ void MiniBoss::StoneEffect(int userIndex, const std::string&, float duration, fl
   if (IsGraveyardMiniboss) return;
   Enemy::GetStunnedForDuration(userIndex, ctx_->Match().IsTutorial() ? 1000.0f : duration, false, "");
   EditStatuses().stonePlayerIndex = userIndex;
-  medusaStonedTween.Kill();
-  medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
-  medusaStonedTween.SetUnscaled(true);
+  KillStatusTimer(&Statuses::medusaStonedTween);
+  EditStatuses().medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
+  EditStatuses().medusaStonedTween.SetUnscaled(true);
   runtime().tweens().DelayedCall(0.04f, [this, duration] { Send(EnemyRpc::StoneEffect, {duration}); }).SetUnscaled(true);
 }
 
