@@ -118,10 +118,6 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   }
   c->gameObject_ = this;
   c->runtime_ = runtime_;
-  // Most objects keep the few components they are made with for their whole
-  // life: a short list grows to its size, not to the next power of two.
-  if (components_.size() == components_.capacity() && components_.size() < kExactComponentRoom)
-    components_.reserve(components_.size() + 1);
   components_.push_back(std::move(component));
   ComponentsChanged();
   auto& impl = *runtime_->impl_;
