@@ -514,7 +514,7 @@ void Enemy::Recycle() {
 
 void Enemy::OnDestroy() {
   StopMovement();
-  clientBlockTween.Kill();
+  KillClientBlock();
   blockTween.Kill();
   freezeGuardTween.Kill();
   KillStatusTimer(&Statuses::medusaStonedTween);
@@ -547,15 +547,17 @@ void Enemy::UpdateClient() {
 }
 
 void Enemy::ServerPathRecord(float place, float rate) {
-  serverPathPosition = place;
-  serverPathRate = rate;
-  serverPathAt = runtime().time().time();
+  ClientPart& c = Client();
+  c.serverPathPosition = place;
+  c.serverPathRate = rate;
+  c.serverPathAt = runtime().time().time();
 }
 
 float Enemy::ServedPathPosition() const {
-  if (serverPathPosition <= 0) return 0;
-  const float since = static_cast<float>(std::max(0.0, runtime().time().time() - serverPathAt));
-  const float place = serverPathPosition + since * serverPathRate;
+  if (!client_ || client_->serverPathPosition <= 0) return 0;
+  const ClientPart& c = *client_;
+  const float since = static_cast<float>(std::max(0.0, runtime().time().time() - c.serverPathAt));
+  const float place = c.serverPathPosition + since * c.serverPathRate;
   return pathTween.IsActive() ? std::min(place, pathTween.Duration(false)) : place;
 }
 
@@ -568,9 +570,9 @@ bool Enemy::CheckIfPositionUpdateRequired() const {
 }
 
 void Enemy::FollowServerPathPosition() {
-  if (!pathTween.IsActive() || serverPathPosition <= 0) return;
+  if (!pathTween.IsActive() || ServerPathPosition() <= 0) return;
   const float served = ServedPathPosition();
-  if (isStunned || clientBlockTween.IsActive()) {
+  if (isStunned || client_->blockTween.IsActive()) {
     pausedForServer_ = false;
     return;
   }
@@ -1243,7 +1245,7 @@ void Enemy::SetEnemyValuesOnClient(bool isPlayer0, float start, float speed_, bo
   gameObject().SetActive(true);
   StopMovement();
   EndLifeTimers();
-  clientBlockTween.Kill();
+  KillClientBlock();
   const int side = isPlayer0 ? 0 : 1;
   SetPathVariables(side, isCoop_);
   playerIndex = side;
@@ -1262,7 +1264,7 @@ void Enemy::SetEnemyValuesOnClient(bool isPlayer0, float start, float speed_, bo
   iceValue = 0;
   if (statuses_) statuses_->poisonDamageTimer = statuses_->cactivistDamageTimer = 0;
   // The server's place of the previous life is not this one's.
-  serverPathPosition = serverPathRate = 0;
+  if (client_) client_->serverPathPosition = client_->serverPathRate = 0;
   pausedForServer_ = false;
   timescaleCalculator = TimescaleCalculator(5, 1);
   if (ctx_->targets) ctx_->targets->SubscribeEnemy(*this);
@@ -1322,7 +1324,7 @@ void Enemy::RecycleOnClient() {
   if (!ClientBodyRuns("Enemy::RecycleOnClient")) return;
   StopMovement();
   EndLifeTimers();
-  clientBlockTween.Kill();
+  KillClientBlock();
   isStunned = isStoned = false;
   iceValue = 0;
   ModelTransform().SetLocalScale(Vector3::zero());
@@ -1365,17 +1367,17 @@ void Enemy::BlockEnemyOnClient(float d, bool isStun, bool isFreeze, bool) {
     isStunned = true;
   }
   if (isFreeze) iceValue = 1;
-  clientBlockTween.Kill();
+  KillClientBlock();
   // The server's path stands still for the block; the copy's stands with it,
   // for the same unscaled time, so both stay at the same place.
   pathTween.Pause();
-  clientBlockTween = runtime().tweens().DelayedCall(d, [this] {
+  Client().blockTween = runtime().tweens().DelayedCall(d, [this] {
     isStunned = false;
     RecycleStunEffect();
     iceValue = 0;
     if (IsAlive && pathTween.IsActive()) pathTween.Play();
   });
-  clientBlockTween.SetUnscaled(true);
+  client_->blockTween.SetUnscaled(true);
 }
 
 EnemyReconnectionData Enemy::GetReconnectionData() const {
@@ -1404,7 +1406,7 @@ void Enemy::SetEnemyValuesOnClientReconnect(const EnemyReconnectionData& d) {
   }
   if (ctx_->targets) ctx_->targets->RemoveEnemy(playerIndex, this);
   StopMovement();
-  clientBlockTween.Kill();
+  KillClientBlock();
   gameObject().SetActive(true);
   if (isPoisoned) {
     Announce(EnemyNotice::Poisoned);
@@ -1477,7 +1479,9 @@ void Enemy::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) {
     case EnemyRpc::SetIceEffect: iceValue = arg(0); break;
     case EnemyRpc::StoneEffect: StoneEffectOnClient(arg(0)); break;
     case EnemyRpc::BlockEnemy: BlockEnemyOnClient(arg(0), arg(1) != 0, arg(2) != 0, arg(3) != 0); break;
-    case EnemyRpc::UnBlockEnemy: clientBlockTween.Complete(); break;
+    case EnemyRpc::UnBlockEnemy:
+      if (client_) client_->blockTween.Complete();
+      break;
     case EnemyRpc::ShieldBreakEffect:
       if (spawner) spawner->SpawnEffect(EffectTakers::BoneBreaker, at);
       break;

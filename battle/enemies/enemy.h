@@ -318,9 +318,8 @@ class Enemy : public platform::engine::Behaviour {
   // steps of 0.02 s) or has moved PATH_REFRESH since.
   static constexpr float PATH_DRIFT = 1.0f / 30;
   static constexpr float PATH_REFRESH = 1.0f;
-  float serverPathPosition = 0;
-  float serverPathRate = 0;
-  double serverPathAt = 0;
+  float ServerPathPosition() const { return client_ ? client_->serverPathPosition : 0.0f; }
+  float ServerPathRate() const { return client_ ? client_->serverPathRate : 0.0f; }
   void ServerPathRecord(float place, float rate);
   float ServedPathPosition() const;
   // Client: the copy lags the server's place by more than PATH_BEHIND_LIMIT
@@ -516,7 +515,6 @@ class Enemy : public platform::engine::Behaviour {
   // Beside the flags above; see listedIn_.
   bool listedCoop_ = false;
   uint32_t life_ = 0;
-  platform::tween::Tween clientBlockTween;
 
   BattleContext* ctx_;
   // The target lists this enemy is on (ActiveTargets::SubscribeEnemy until
@@ -544,6 +542,23 @@ class Enemy : public platform::engine::Behaviour {
   }
   TimescaleCalculator timescaleCalculator;
   std::unique_ptr<Statuses> statuses_;
+  // What only a client's copy keeps: the server's path record (see
+  // ServerPathRecord) and the copy's own block timer. Made at the first
+  // record or block, so a server's enemy holds none.
+  struct ClientPart {
+    float serverPathPosition = 0;
+    float serverPathRate = 0;
+    double serverPathAt = 0;
+    platform::tween::Tween blockTween;
+  };
+  std::unique_ptr<ClientPart> client_;
+  ClientPart& Client() {
+    if (!client_) client_ = std::make_unique<ClientPart>();
+    return *client_;
+  }
+  void KillClientBlock() {
+    if (client_) client_->blockTween.Kill();
+  }
 };
 
 }  // namespace battle::enemies
