@@ -296,10 +296,10 @@ void Boss::StoneEffect(int userIndex, const std::string&, float duration, float)
   if (Ghost()) return;
   const float half = duration / 2;
   GetStunnedForDuration(userIndex, half, false, "");
-  stonePlayerIndex = userIndex;
-  medusaStonedTween.Kill();
-  medusaStonedTween = runtime().tweens().DelayedCall(half, [] {});
-  medusaStonedTween.SetUnscaled(true);
+  EditStatuses().stonePlayerIndex = userIndex;
+  KillStatusTimer(&Statuses::medusaStonedTween);
+  EditStatuses().medusaStonedTween = runtime().tweens().DelayedCall(half, [] {});
+  EditStatuses().medusaStonedTween.SetUnscaled(true);
   runtime().tweens().DelayedCall(0.04f, [this, half] { Send(EnemyRpc::StoneEffectBoss, {half}); }).SetUnscaled(true);
 }
 

@@ -105,6 +105,28 @@ EnemyNetwork& BattleContext::FallbackNetwork() {
 
 Enemy::~Enemy() = default;
 
+void Enemy::Statuses::NewLife() {
+  poisonDamageTimer = poisonPartialHackValue = poisonPartialHackChance = 0;
+  cactivistDamageTimer = cactivistPartialHackValue = cactivistPartialHackChance = 0;
+  currentPlagueCloudDamage = 0;
+  currentPlagueCloudDuration = 0;
+  currentPlagueCloudDamageInterval = 1;
+  infectedPartialHackValue = infectedPartialHackChance = 0;
+  burnDamageInterval = burnDamageTimer = currentBurnPercentage = 0;
+  burningPartialHackValue = burningPartialHackChance = 0;
+  magnetSlowPercentage = 0;
+}
+
+const Enemy::Statuses& Enemy::statuses() const {
+  static const Statuses none;
+  return statuses_ ? *statuses_ : none;
+}
+
+Enemy::Statuses& Enemy::EditStatuses() {
+  if (!statuses_) statuses_ = std::make_unique<Statuses>();
+  return *statuses_;
+}
+
 bool Enemy::ServerOnly(const char* operation) const {
   if (ctx_->role.serverActive) return true;
   platform::log::Warn("{} called when the server was not active", operation);
@@ -171,22 +193,16 @@ void Enemy::InitializeValues() {
   IsAlive = true;
   isPoisoned = isPoisonedHacked = isNextPoisonAttackCritical = isNextPoisonAttackPartialHacked = false;
   currentPoisonDamage = 0;
-  poisonDamageInterval = poisonDamageTimer = poisonPartialHackValue = poisonPartialHackChance = 0;
+  poisonDamageInterval = 0;
   isCactivisted = isCactivistedHacked = isNextCactivistAttackCritical = isNextCactivistAttackPartialHacked = false;
   currentCactivistDamage = 0;
-  cactivistDamageInterval = cactivistDamageTimer = cactivistPartialHackValue = cactivistPartialHackChance = 0;
+  cactivistDamageInterval = 0;
   isInfected = isInfectedHacked = false;
-  currentPlagueCloudDamage = 0;
-  currentPlagueCloudDuration = 0;
-  currentPlagueCloudDamageInterval = 1;
-  infectedPartialHackValue = infectedPartialHackChance = 0;
   isBurning = false;
-  burnDamageInterval = burnDamageTimer = currentBurnPercentage = 0;
-  burningPartialHackValue = burningPartialHackChance = 0;
+  if (statuses_) statuses_->NewLife();
   lastBlockedBy = core::BlockSource::NOT_DEFINED;
   if (ctx_->role.serverActive) currentStunStack = 0;
   isMagneted = false;
-  magnetSlowPercentage = 0;
   increasedDamageTakenPercentage = 0;
   isManaStolen = false;
   isFeared = false;
@@ -220,17 +236,17 @@ void Enemy::SetEnemyIsActive(bool active) {
 }
 
 void Enemy::StopMovement() {
-  vampirismTween.Kill();
+  KillStatusTimer(&Statuses::vampirismTween);
   pathTween.Kill();
 }
 
 void Enemy::EndLifeTimers() {
   blockTween.Kill();
   freezeGuardTween.Kill();
-  medusaStonedTween.Kill();
+  KillStatusTimer(&Statuses::medusaStonedTween);
   speedUpTween.Kill();
   slowDownTween.Kill();
-  vampirismTween.Kill();
+  KillStatusTimer(&Statuses::vampirismTween);
 }
 
 namespace {
@@ -498,10 +514,10 @@ void Enemy::Recycle() {
 
 void Enemy::OnDestroy() {
   StopMovement();
-  clientBlockTween.Kill();
+  KillClientBlock();
   blockTween.Kill();
   freezeGuardTween.Kill();
-  medusaStonedTween.Kill();
+  KillStatusTimer(&Statuses::medusaStonedTween);
   speedUpTween.Kill();
   slowDownTween.Kill();
   scaleTween.Kill();
@@ -531,15 +547,17 @@ void Enemy::UpdateClient() {
 }
 
 void Enemy::ServerPathRecord(float place, float rate) {
-  serverPathPosition = place;
-  serverPathRate = rate;
-  serverPathAt = runtime().time().time();
+  ClientPart& c = Client();
+  c.serverPathPosition = place;
+  c.serverPathRate = rate;
+  c.serverPathAt = runtime().time().time();
 }
 
 float Enemy::ServedPathPosition() const {
-  if (serverPathPosition <= 0) return 0;
-  const float since = static_cast<float>(std::max(0.0, runtime().time().time() - serverPathAt));
-  const float place = serverPathPosition + since * serverPathRate;
+  if (!client_ || client_->serverPathPosition <= 0) return 0;
+  const ClientPart& c = *client_;
+  const float since = static_cast<float>(std::max(0.0, runtime().time().time() - c.serverPathAt));
+  const float place = c.serverPathPosition + since * c.serverPathRate;
   return pathTween.IsActive() ? std::min(place, pathTween.Duration(false)) : place;
 }
 
@@ -552,9 +570,9 @@ bool Enemy::CheckIfPositionUpdateRequired() const {
 }
 
 void Enemy::FollowServerPathPosition() {
-  if (!pathTween.IsActive() || serverPathPosition <= 0) return;
+  if (!pathTween.IsActive() || ServerPathPosition() <= 0) return;
   const float served = ServedPathPosition();
-  if (isStunned || clientBlockTween.IsActive()) {
+  if (isStunned || client_->blockTween.IsActive()) {
     pausedForServer_ = false;
     return;
   }
@@ -576,19 +594,21 @@ void Enemy::FollowServerPathPosition() {
 // The client runs the same poison and cactivist timers on the synchronised
 // values; its hits only show numbers.
 void Enemy::TickPeriodicDamageClient(float dt) {
+  if (!isPoisoned && !isCactivisted) return;
+  Statuses& s = EditStatuses();
   if (isPoisoned && poisonDamageInterval > 0) {
-    poisonDamageTimer += dt;
-    if (poisonDamageTimer >= poisonDamageInterval) {
-      poisonDamageTimer = 0;
-      UpdateHealth(currentPoisonDamage, poisonPlayerIndex, isNextPoisonAttackCritical, true, -1, "",
+    s.poisonDamageTimer += dt;
+    if (s.poisonDamageTimer >= poisonDamageInterval) {
+      s.poisonDamageTimer = 0;
+      UpdateHealth(currentPoisonDamage, s.poisonPlayerIndex, isNextPoisonAttackCritical, true, -1, "",
                    isPoisonedHacked, false, isNextPoisonAttackPartialHacked ? 1.0f : 0.0f, 80, -2, true);
     }
   }
   if (isCactivisted && cactivistDamageInterval > 0) {
-    cactivistDamageTimer += dt;
-    if (cactivistDamageTimer >= cactivistDamageInterval) {
-      cactivistDamageTimer = 0;
-      UpdateHealth(currentCactivistDamage, cactivistPlayerIndex, isNextCactivistAttackCritical, true, -1, "",
+    s.cactivistDamageTimer += dt;
+    if (s.cactivistDamageTimer >= cactivistDamageInterval) {
+      s.cactivistDamageTimer = 0;
+      UpdateHealth(currentCactivistDamage, s.cactivistPlayerIndex, isNextCactivistAttackCritical, true, -1, "",
                    isCactivistedHacked, false, isNextCactivistAttackPartialHacked ? 1.0f : 0.0f, 80, -3, true);
     }
   }
@@ -605,43 +625,44 @@ void Enemy::UpdateServer() {
 void Enemy::TickPeriodicDamage(float dt) {
   auto& random = ctx_->Random();
   auto& match = ctx_->Match();
+  Statuses& s = EditStatuses();
   if (isPoisoned) {
-    poisonDamageTimer += dt;
-    if (poisonDamageTimer >= poisonDamageInterval) {
-      poisonDamageTimer = 0;
-      const int r = UpdateHealth(currentPoisonDamage, poisonPlayerIndex, isNextPoisonAttackCritical, true,
-                                 poisonerTowerIndex, poisonUnitName, isPoisonedHacked, false,
-                                 poisonPartialHackValue, 80, -2, true);
-      isNextPoisonAttackCritical = random.CriticalChanceRandomNext(poisonPlayerIndex, match.CriticalRate());
+    s.poisonDamageTimer += dt;
+    if (s.poisonDamageTimer >= poisonDamageInterval) {
+      s.poisonDamageTimer = 0;
+      const int r = UpdateHealth(currentPoisonDamage, s.poisonPlayerIndex, isNextPoisonAttackCritical, true,
+                                 s.poisonerTowerIndex, s.poisonUnitName, isPoisonedHacked, false,
+                                 s.poisonPartialHackValue, 80, -2, true);
+      isNextPoisonAttackCritical = random.CriticalChanceRandomNext(s.poisonPlayerIndex, match.CriticalRate());
       isNextPoisonAttackPartialHacked =
-          poisonPartialHackValue != 0 && random.PartialHackRandomNext(poisonPlayerIndex, poisonPartialHackChance);
+          s.poisonPartialHackValue != 0 && random.PartialHackRandomNext(s.poisonPlayerIndex, s.poisonPartialHackChance);
       SyncedValuesChanged();
       if (!isPoisonedHacked)
-        match.AddUnitHeroExtraValue(poisonUnitName, playerIndex, core::UnitHeroExtraValue::FirstValue,
+        match.AddUnitHeroExtraValue(s.poisonUnitName, playerIndex, core::UnitHeroExtraValue::FirstValue,
                                     static_cast<float>(r));
     }
   }
   if (isCactivisted) {
-    cactivistDamageTimer += dt;
-    if (cactivistDamageTimer >= cactivistDamageInterval) {
-      cactivistDamageTimer = 0;
-      UpdateHealth(currentCactivistDamage, cactivistPlayerIndex, isNextCactivistAttackCritical, true,
-                   cactivistTowerIndex, cactivistUnitName, isCactivistedHacked, false, cactivistPartialHackValue,
+    s.cactivistDamageTimer += dt;
+    if (s.cactivistDamageTimer >= cactivistDamageInterval) {
+      s.cactivistDamageTimer = 0;
+      UpdateHealth(currentCactivistDamage, s.cactivistPlayerIndex, isNextCactivistAttackCritical, true,
+                   s.cactivistTowerIndex, s.cactivistUnitName, isCactivistedHacked, false, s.cactivistPartialHackValue,
                    80, -3, true);
-      isNextCactivistAttackCritical = random.CriticalChanceRandomNext(cactivistPlayerIndex, match.CriticalRate());
-      isNextCactivistAttackPartialHacked = cactivistPartialHackValue != 0 &&
-                                           random.PartialHackRandomNext(cactivistPlayerIndex,
-                                                                        cactivistPartialHackChance);
+      isNextCactivistAttackCritical = random.CriticalChanceRandomNext(s.cactivistPlayerIndex, match.CriticalRate());
+      isNextCactivistAttackPartialHacked = s.cactivistPartialHackValue != 0 &&
+                                           random.PartialHackRandomNext(s.cactivistPlayerIndex,
+                                                                        s.cactivistPartialHackChance);
       SyncedValuesChanged();
     }
   }
   if (isBurning) {
-    burnDamageTimer += dt;
-    if (burnDamageTimer >= burnDamageInterval) {
-      burnDamageTimer = 0;
-      if (currentBurnPercentage != 0)
-        UpdateHealth(SaturatingTruncate(currentBurnPercentage), burnPlayerIndex, false, false, -1, "", false,
-                     false, burningPartialHackValue, 80, 0, false);
+    s.burnDamageTimer += dt;
+    if (s.burnDamageTimer >= s.burnDamageInterval) {
+      s.burnDamageTimer = 0;
+      if (s.currentBurnPercentage != 0)
+        UpdateHealth(SaturatingTruncate(s.currentBurnPercentage), s.burnPlayerIndex, false, false, -1, "", false,
+                     false, s.burningPartialHackValue, 80, 0, false);
     }
   }
 }
@@ -753,9 +774,10 @@ int Enemy::ServerUpdateHealth(int damage, int userIndex, bool isUnit, int towerI
   }
   if (a >= 1) {
     const int overkill = d.expectedDamage - d.enemyHealthChange;
-    match.AddUnitHeroExtraValue(increasedDamageTakenUnitName, increasedDamageTakenPlayerIndex,
+    const Statuses& s = statuses();
+    match.AddUnitHeroExtraValue(s.increasedDamageTakenUnitName, s.increasedDamageTakenPlayerIndex,
                                 core::UnitHeroExtraValue::FirstValue, static_cast<float>(std::max(0, a - overkill)));
-    match.AddUnitHeroExtraValue(increasedDamageTakenUnitName, increasedDamageTakenPlayerIndex,
+    match.AddUnitHeroExtraValue(s.increasedDamageTakenUnitName, s.increasedDamageTakenPlayerIndex,
                                 core::UnitHeroExtraValue::SecondValue, static_cast<float>(a));
   }
   if (sendDamageToClient)
@@ -903,6 +925,7 @@ void Enemy::PoisonEffect(int damage, int userIndex, bool isHacked, int towerInde
                          float interval, float partialHackValue, float hackHitChance) {
   if (!ServerOnly("Enemy::PoisonEffect")) return;
   if (isPoisoned) return;
+  Statuses& s = EditStatuses();
   Announce(EnemyNotice::Poisoned);
   OnPoisoned.Raise(playerIndex, this);
   currentPoisonDamage = damage;
@@ -914,16 +937,16 @@ void Enemy::PoisonEffect(int damage, int userIndex, bool isHacked, int towerInde
              ctx_->arenaModifier->Is(ModifierType::EmpoweringTiles))
       currentPoisonDamage = ApplyDamageTileModifiers(damage, userIndex, towerIndex);
   }
-  poisonPlayerIndex = userIndex;
+  s.poisonPlayerIndex = userIndex;
   isPoisonedHacked = isHacked;
-  poisonPartialHackValue = partialHackValue;
-  poisonPartialHackChance = hackHitChance;
-  poisonUnitName = unitName;
+  s.poisonPartialHackValue = partialHackValue;
+  s.poisonPartialHackChance = hackHitChance;
+  s.poisonUnitName = unitName;
   poisonDamageInterval = interval;
   isPoisoned = true;
   SetInPass(Pass::Update, true);
-  poisonerTowerIndex = towerIndex;
-  isNextPoisonAttackCritical = ctx_->Random().CriticalChanceRandomNext(poisonPlayerIndex, ctx_->Match().CriticalRate());
+  s.poisonerTowerIndex = towerIndex;
+  isNextPoisonAttackCritical = ctx_->Random().CriticalChanceRandomNext(s.poisonPlayerIndex, ctx_->Match().CriticalRate());
   isNextPoisonAttackPartialHacked =
       partialHackValue != 0 && ctx_->Random().PartialHackRandomNext(userIndex, hackHitChance);
   SyncedValuesChanged();
@@ -932,15 +955,16 @@ void Enemy::PoisonEffect(int damage, int userIndex, bool isHacked, int towerInde
 void Enemy::CactivistEffect(int damage, int userIndex, bool isHacked, int towerIndex, const std::string& unitName,
                             float interval, float partialHackValue, float hackHitChance) {
   if (isCactivisted) return;
+  Statuses& s = EditStatuses();
   currentCactivistDamage = damage;
-  cactivistPlayerIndex = userIndex;
+  s.cactivistPlayerIndex = userIndex;
   isCactivistedHacked = isHacked;
-  cactivistPartialHackValue = partialHackValue;
-  cactivistPartialHackChance = hackHitChance;
-  cactivistUnitName = unitName;
+  s.cactivistPartialHackValue = partialHackValue;
+  s.cactivistPartialHackChance = hackHitChance;
+  s.cactivistUnitName = unitName;
   cactivistDamageInterval = interval;
-  cactivistDamageTimer = interval;  // first tick on the next frame
-  cactivistTowerIndex = towerIndex;
+  s.cactivistDamageTimer = interval;  // first tick on the next frame
+  s.cactivistTowerIndex = towerIndex;
   isCactivisted = true;
   SetInPass(Pass::Update, true);
   isNextCactivistAttackCritical = ctx_->Random().CriticalChanceRandomNext(userIndex, ctx_->Match().CriticalRate());
@@ -953,42 +977,45 @@ bool Enemy::GetInfected(int damage, float duration, float damageInterval, int us
                         bool isHacked, int towerIndex, float partialHackValue, float hackHitChance) {
   if (!IsAlive) return false;
   if (!ctx_->role.serverActive || isInfected) return true;
+  Statuses& s = EditStatuses();
   Announce(EnemyNotice::Infected);
   OnInfected.Raise(playerIndex, this);
-  currentPlagueCloudDamage = damage;
-  currentPlagueCloudDuration = duration;
-  currentPlagueCloudDamageInterval = damageInterval;
-  plaguePlayerIndex = userIndex;
-  plagueUnitName = unitName;
+  s.currentPlagueCloudDamage = damage;
+  s.currentPlagueCloudDuration = duration;
+  s.currentPlagueCloudDamageInterval = damageInterval;
+  s.plaguePlayerIndex = userIndex;
+  s.plagueUnitName = unitName;
   isInfectedHacked = isHacked;
-  infectedPartialHackValue = partialHackValue;
-  infectedPartialHackChance = hackHitChance;
+  s.infectedPartialHackValue = partialHackValue;
+  s.infectedPartialHackChance = hackHitChance;
   isInfected = true;
   SyncedValuesChanged();
-  infectedCloudTowerIndex = towerIndex;
+  s.infectedCloudTowerIndex = towerIndex;
   return true;
 }
 
 void Enemy::CheckIfInstantiatePlagueCloudOnDestroy() {
   if (!isInfected) return;
+  const Statuses& s = statuses();
   const Vector3 p = transform().position();
   if (ctx_->spawner) {
     auto* cloud = ctx_->spawner->SpawnPlagueCloud({p.x, 1, p.z}, platform::Quaternion::Euler({0, 90, 0}));
-    ArmPlagueCloud(cloud, currentPlagueCloudDamage, currentPlagueCloudDamageInterval, currentPlagueCloudDuration,
-                   infectedCloudTowerIndex);
+    ArmPlagueCloud(cloud, s.currentPlagueCloudDamage, s.currentPlagueCloudDamageInterval, s.currentPlagueCloudDuration,
+                   s.infectedCloudTowerIndex);
   }
   Send(EnemyRpc::PlagueCloudInstantiateOnClient,
-       {static_cast<float>(currentPlagueCloudDamage), currentPlagueCloudDamageInterval, currentPlagueCloudDuration,
-        static_cast<float>(static_cast<int16_t>(infectedCloudTowerIndex))});
+       {static_cast<float>(s.currentPlagueCloudDamage), s.currentPlagueCloudDamageInterval, s.currentPlagueCloudDuration,
+        static_cast<float>(static_cast<int16_t>(s.infectedCloudTowerIndex))});
 }
 
 void Enemy::ArmPlagueCloud(platform::engine::GameObject* cloud, int damage, float interval, float duration,
                            int towerIndex) const {
+  const Statuses& s = statuses();
   if (!cloud) return;
   // Owner, unit and hack state come from this copy of the enemy (not synchronised).
   if (auto* c = cloud->GetComponentInChildren<IPooledPlagueCloud>(true))
-    c->SetDamageValue(damage, interval, duration, plaguePlayerIndex, plagueUnitName, isInfectedHacked,
-                      infectedPartialHackValue, towerIndex);
+    c->SetDamageValue(damage, interval, duration, s.plaguePlayerIndex, s.plagueUnitName, isInfectedHacked,
+                      s.infectedPartialHackValue, towerIndex);
 }
 
 int Enemy::PlagueEffectDamage(int damage, int userIndex, const std::string& plagueUnitName_, bool isHacked,
@@ -998,19 +1025,20 @@ int Enemy::PlagueEffectDamage(int damage, int userIndex, const std::string& plag
 }
 
 void Enemy::BurnEffect(float value, float interval, int playerIndex_, const std::string& name) {
+  Statuses& s = EditStatuses();
   isBurning = true;
   SetInPass(Pass::Update, true);
-  burningName = name;
-  burnPlayerIndex = playerIndex_;
-  if (value > currentBurnPercentage) {
-    currentBurnPercentage = value;
-    burnDamageInterval = interval;
+  s.burningName = name;
+  s.burnPlayerIndex = playerIndex_;
+  if (value > s.currentBurnPercentage) {
+    s.currentBurnPercentage = value;
+    s.burnDamageInterval = interval;
   }
 }
 
 void Enemy::StopBurnEffect() {
   isBurning = false;
-  currentBurnPercentage = 0;
+  if (statuses_) statuses_->currentBurnPercentage = 0;
 }
 
 void Enemy::SetTimeScale() {
@@ -1043,9 +1071,9 @@ void Enemy::SlowEffect(float percentage, int) {
 
 void Enemy::GetMagneted(float s) {
   if (!ServerOnly("Enemy::GetMagneted")) return;
-  if (isMagneted && s < magnetSlowPercentage) return;
+  if (isMagneted && s < statuses().magnetSlowPercentage) return;
   isMagneted = true;
-  magnetSlowPercentage = s;
+  EditStatuses().magnetSlowPercentage = s;
   timescaleCalculator.SetMagnetValue(s);
   SetTimeScale();
   CheckSlowEvents();
@@ -1145,10 +1173,10 @@ void Enemy::RecycleStunEffect() {
 void Enemy::StoneEffect(int userIndex, const std::string& heroName, float duration, float) {
   if (!ServerOnly("Enemy::StoneEffect")) return;
   GetStunnedForDuration(userIndex, ctx_->Match().IsTutorial() ? 1000.0f : duration, false, "");
-  stonePlayerIndex = userIndex;
-  medusaStonedTween.Kill();
-  medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
-  medusaStonedTween.SetUnscaled(true);
+  EditStatuses().stonePlayerIndex = userIndex;
+  KillStatusTimer(&Statuses::medusaStonedTween);
+  EditStatuses().medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
+  EditStatuses().medusaStonedTween.SetUnscaled(true);
   runtime().tweens().DelayedCall(0.04f, [this, duration] { Send(EnemyRpc::StoneEffect, {duration}); })
       .SetUnscaled(true)
       .SetTarget(this);
@@ -1165,8 +1193,9 @@ void Enemy::IncreasedDamageTakenPercentage(int userIndex, const std::string& uni
   if (!ServerOnly("Enemy::IncreasedDamageTakenPercentage")) return;
   if (increasedDamageTakenPercentage != 0) return;
   Send(EnemyRpc::ShieldBreakEffect);
-  increasedDamageTakenUnitName = unitName;
-  increasedDamageTakenPlayerIndex = userIndex;
+  Statuses& s = EditStatuses();
+  s.increasedDamageTakenUnitName = unitName;
+  s.increasedDamageTakenPlayerIndex = userIndex;
   increasedDamageTakenPercentage = p;
   SyncedValuesChanged();
 }
@@ -1177,7 +1206,7 @@ bool Enemy::VampirismEffect(float delay) {
   isManaStolen = true;
   Announce(EnemyNotice::ManaStolen);
   OnManaStolen.Raise(playerIndex, this);
-  vampirismTween = runtime().tweens().DelayedCall(delay, [this] {
+  EditStatuses().vampirismTween = runtime().tweens().DelayedCall(delay, [this] {
     isManaStolen = false;
     Announce(EnemyNotice::ManaStolenActivated);
     OnManaStolenActivated.Raise(playerIndex, entry_);
@@ -1216,7 +1245,7 @@ void Enemy::SetEnemyValuesOnClient(bool isPlayer0, float start, float speed_, bo
   gameObject().SetActive(true);
   StopMovement();
   EndLifeTimers();
-  clientBlockTween.Kill();
+  KillClientBlock();
   const int side = isPlayer0 ? 0 : 1;
   SetPathVariables(side, isCoop_);
   playerIndex = side;
@@ -1233,9 +1262,9 @@ void Enemy::SetEnemyValuesOnClient(bool isPlayer0, float start, float speed_, bo
   clientDeathRaised_ = false;
   isStunned = isStoned = false;
   iceValue = 0;
-  poisonDamageTimer = cactivistDamageTimer = 0;
+  if (statuses_) statuses_->poisonDamageTimer = statuses_->cactivistDamageTimer = 0;
   // The server's place of the previous life is not this one's.
-  serverPathPosition = serverPathRate = 0;
+  if (client_) client_->serverPathPosition = client_->serverPathRate = 0;
   pausedForServer_ = false;
   timescaleCalculator = TimescaleCalculator(5, 1);
   if (ctx_->targets) ctx_->targets->SubscribeEnemy(*this);
@@ -1295,7 +1324,7 @@ void Enemy::RecycleOnClient() {
   if (!ClientBodyRuns("Enemy::RecycleOnClient")) return;
   StopMovement();
   EndLifeTimers();
-  clientBlockTween.Kill();
+  KillClientBlock();
   isStunned = isStoned = false;
   iceValue = 0;
   ModelTransform().SetLocalScale(Vector3::zero());
@@ -1338,17 +1367,17 @@ void Enemy::BlockEnemyOnClient(float d, bool isStun, bool isFreeze, bool) {
     isStunned = true;
   }
   if (isFreeze) iceValue = 1;
-  clientBlockTween.Kill();
+  KillClientBlock();
   // The server's path stands still for the block; the copy's stands with it,
   // for the same unscaled time, so both stay at the same place.
   pathTween.Pause();
-  clientBlockTween = runtime().tweens().DelayedCall(d, [this] {
+  Client().blockTween = runtime().tweens().DelayedCall(d, [this] {
     isStunned = false;
     RecycleStunEffect();
     iceValue = 0;
     if (IsAlive && pathTween.IsActive()) pathTween.Play();
   });
-  clientBlockTween.SetUnscaled(true);
+  client_->blockTween.SetUnscaled(true);
 }
 
 EnemyReconnectionData Enemy::GetReconnectionData() const {
@@ -1361,8 +1390,8 @@ EnemyReconnectionData Enemy::GetReconnectionData() const {
   d.isCoop = isCoop;
   d.maxHealth = maxHealth;
   d.hasSlowEffect = timescaleCalculator.CurrentSlowPercentage() > 0;
-  d.stoneTimeLeft = medusaStonedTween.IsActive()
-                        ? std::max(0.0f, medusaStonedTween.Duration(true) - medusaStonedTween.Elapsed(true))
+  d.stoneTimeLeft = statuses().medusaStonedTween.IsActive()
+                        ? std::max(0.0f, statuses().medusaStonedTween.Duration(true) - statuses().medusaStonedTween.Elapsed(true))
                         : 0.0f;
   d.isFirstShotTakenByList = isFirstShotTakenByList;
   return d;
@@ -1377,7 +1406,7 @@ void Enemy::SetEnemyValuesOnClientReconnect(const EnemyReconnectionData& d) {
   }
   if (ctx_->targets) ctx_->targets->RemoveEnemy(playerIndex, this);
   StopMovement();
-  clientBlockTween.Kill();
+  KillClientBlock();
   gameObject().SetActive(true);
   if (isPoisoned) {
     Announce(EnemyNotice::Poisoned);
@@ -1406,13 +1435,13 @@ void Enemy::HandlePlayerReconnection(int playerIndex_) {
 }
 
 void Enemy::StoneEffectOnClient(float duration) {
-  medusaStonedTween.Kill();
+  KillStatusTimer(&Statuses::medusaStonedTween);
   isStoned = true;
-  medusaStonedTween = runtime().tweens().DelayedCall(duration, [this] {
+  EditStatuses().medusaStonedTween = runtime().tweens().DelayedCall(duration, [this] {
     isStoned = false;
     if (timescaleCalculator.CurrentSlowValue() > 0) iceValue = timescaleCalculator.CurrentSlowValue();
   });
-  medusaStonedTween.SetUnscaled(true);
+  EditStatuses().medusaStonedTween.SetUnscaled(true);
 }
 
 void Enemy::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) {
@@ -1450,7 +1479,9 @@ void Enemy::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) {
     case EnemyRpc::SetIceEffect: iceValue = arg(0); break;
     case EnemyRpc::StoneEffect: StoneEffectOnClient(arg(0)); break;
     case EnemyRpc::BlockEnemy: BlockEnemyOnClient(arg(0), arg(1) != 0, arg(2) != 0, arg(3) != 0); break;
-    case EnemyRpc::UnBlockEnemy: clientBlockTween.Complete(); break;
+    case EnemyRpc::UnBlockEnemy:
+      if (client_) client_->blockTween.Complete();
+      break;
     case EnemyRpc::ShieldBreakEffect:
       if (spawner) spawner->SpawnEffect(EffectTakers::BoneBreaker, at);
       break;

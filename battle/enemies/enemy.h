@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -317,9 +318,8 @@ class Enemy : public platform::engine::Behaviour {
   // steps of 0.02 s) or has moved PATH_REFRESH since.
   static constexpr float PATH_DRIFT = 1.0f / 30;
   static constexpr float PATH_REFRESH = 1.0f;
-  float serverPathPosition = 0;
-  float serverPathRate = 0;
-  double serverPathAt = 0;
+  float ServerPathPosition() const { return client_ ? client_->serverPathPosition : 0.0f; }
+  float ServerPathRate() const { return client_ ? client_->serverPathRate : 0.0f; }
   void ServerPathRecord(float place, float rate);
   float ServedPathPosition() const;
   // Client: the copy lags the server's place by more than PATH_BEHIND_LIMIT
@@ -363,6 +363,7 @@ class Enemy : public platform::engine::Behaviour {
   bool IsAlive = false;
   bool isEnemyActive = false;
   bool isEnemyDisabled = false;
+  bool isFeared = false;
   int playerIndex = 0;
   int enemyID = 0;
   int health = 0;
@@ -379,47 +380,69 @@ class Enemy : public platform::engine::Behaviour {
   std::array<platform::Vector3, 2> rotationRightPath{};
   std::array<platform::Vector3, 2> rotationDownPath{};
   std::vector<uint8_t> isFirstShotTakenByList;
-  bool isFeared = false;
 
-  // Status state.
+  // Status state: the flags first and the numbers next, then the names, so
+  // that no field leaves a hole before the next.
   bool isPoisoned = false, isPoisonedHacked = false, isNextPoisonAttackCritical = false,
        isNextPoisonAttackPartialHacked = false;
-  int currentPoisonDamage = 0, poisonPlayerIndex = 0, poisonerTowerIndex = -1;
-  float poisonDamageInterval = 0, poisonDamageTimer = 0, poisonPartialHackValue = 0, poisonPartialHackChance = 0;
-  // The damage dealers' names here are few distinct texts (the units'): each
-  // holds the one stored copy of its text.
-  platform::engine::InternedText poisonUnitName;
   bool isCactivisted = false, isCactivistedHacked = false, isNextCactivistAttackCritical = false,
        isNextCactivistAttackPartialHacked = false;
-  int currentCactivistDamage = 0, cactivistPlayerIndex = 0, cactivistTowerIndex = -1;
-  float cactivistDamageInterval = 0, cactivistDamageTimer = 0, cactivistPartialHackValue = 0,
-        cactivistPartialHackChance = 0;
-  platform::engine::InternedText cactivistUnitName;
   bool isInfected = false, isInfectedHacked = false;
-  int currentPlagueCloudDamage = 0, plaguePlayerIndex = 0, infectedCloudTowerIndex = -1;
-  float currentPlagueCloudDuration = 0, currentPlagueCloudDamageInterval = 1, infectedPartialHackValue = 0,
-        infectedPartialHackChance = 0;
-  platform::engine::InternedText plagueUnitName;
   bool isBurning = false;
-  platform::engine::InternedText burningName;
-  int burnPlayerIndex = 0;
-  float burnDamageInterval = 0, burnDamageTimer = 0, currentBurnPercentage = 0, burningPartialHackValue = 0,
-        burningPartialHackChance = 0;
-  core::BlockSource lastBlockedBy = core::BlockSource::NOT_DEFINED;
-  int currentStunStack = 0;
-  platform::engine::GameObject* stunEffect = nullptr;
-  int stonePlayerIndex = 0;
   bool isMagneted = false;
-  float magnetSlowPercentage = 0;
-  float increasedDamageTakenPercentage = 0;
-  platform::engine::InternedText increasedDamageTakenUnitName;
-  int increasedDamageTakenPlayerIndex = 0;
   bool isManaStolen = false;
   bool isNextNukeDukeBombPartialHacked = false;
   // Client look state.
   bool isStunned = false;
   bool isStoned = false;
   float iceValue = 0;
+  // The values of the periodic statuses that travel to the clients (the
+  // others are in Statuses).
+  int currentPoisonDamage = 0;
+  float poisonDamageInterval = 0;
+  int currentCactivistDamage = 0;
+  float cactivistDamageInterval = 0;
+  core::BlockSource lastBlockedBy = core::BlockSource::NOT_DEFINED;
+  int currentStunStack = 0;
+  float increasedDamageTakenPercentage = 0;
+  platform::engine::GameObject* stunEffect = nullptr;
+
+  // The rest of the statuses' state (poison, cactivist, plague, burn; the
+  // stone's, the magnet's, the shield break's and the mana steal's): who
+  // dealt each and from which tower, the timers, the hack values, the
+  // dealers' names. Most enemies never take one of them: the part is made at
+  // the first an enemy takes (or, on a client, when a timer of one runs) and
+  // kept with the object from then on, through its later lives; until then
+  // statuses() answers the values a fresh part holds.
+  struct Statuses {
+    int poisonPlayerIndex = 0, poisonerTowerIndex = -1;
+    float poisonDamageTimer = 0, poisonPartialHackValue = 0, poisonPartialHackChance = 0;
+    int cactivistPlayerIndex = 0, cactivistTowerIndex = -1;
+    float cactivistDamageTimer = 0, cactivistPartialHackValue = 0, cactivistPartialHackChance = 0;
+    int currentPlagueCloudDamage = 0, plaguePlayerIndex = 0, infectedCloudTowerIndex = -1;
+    float currentPlagueCloudDuration = 0, currentPlagueCloudDamageInterval = 1, infectedPartialHackValue = 0,
+          infectedPartialHackChance = 0;
+    int burnPlayerIndex = 0;
+    float burnDamageInterval = 0, burnDamageTimer = 0, currentBurnPercentage = 0, burningPartialHackValue = 0,
+          burningPartialHackChance = 0;
+    int stonePlayerIndex = 0;
+    float magnetSlowPercentage = 0;
+    int increasedDamageTakenPlayerIndex = 0;
+    // The damage dealers' names (few distinct texts, each the one stored copy).
+    platform::engine::InternedText poisonUnitName;
+    platform::engine::InternedText cactivistUnitName;
+    platform::engine::InternedText plagueUnitName;
+    platform::engine::InternedText burningName;
+    platform::engine::InternedText increasedDamageTakenUnitName;
+    // The stone's and the mana steal's timers.
+    platform::tween::Tween medusaStonedTween;
+    platform::tween::Tween vampirismTween;
+    // A spawn's reset: what a new life starts without (the dealers, their
+    // towers and names stay, as they did when every enemy held them).
+    void NewLife();
+  };
+  const Statuses& statuses() const;
+  Statuses& EditStatuses();
 
  protected:
   void Update() override;
@@ -489,15 +512,16 @@ class Enemy : public platform::engine::Behaviour {
   void StoneEffectOnClient(float duration);
   bool clientDeathRaised_ = false;
   bool syncedValuesChanged_ = true;
+  // Beside the flags above; see listedIn_.
+  bool listedCoop_ = false;
   uint32_t life_ = 0;
-  platform::tween::Tween clientBlockTween;
 
   BattleContext* ctx_;
   // The target lists this enemy is on (ActiveTargets::SubscribeEnemy until
-  // UnsubscribeEnemy), and whether they listed it as a co-op match's.
+  // UnsubscribeEnemy); listedCoop_ (above) says whether they listed it as a
+  // co-op match's.
   friend class ActiveTargets;
   ActiveTargets* listedIn_ = nullptr;
-  bool listedCoop_ = false;
   // The path progress read by the sort pass numbered `sortPass_` of the
   // lists `sortBy_` (an enemy sits in several lists; no time passes within
   // one pass).
@@ -509,12 +533,32 @@ class Enemy : public platform::engine::Behaviour {
   platform::tween::Tween blockTween;
   // Runs from a freeze's start for twice its length: no freeze lands meanwhile.
   platform::tween::Tween freezeGuardTween;
-  platform::tween::Tween medusaStonedTween;
-  platform::tween::Tween vampirismTween;
   platform::tween::Tween speedUpTween;
   platform::tween::Tween slowDownTween;
   platform::tween::Tween scaleTween;
+  // Ends one of the statuses' timers (see Statuses), if the part is made.
+  void KillStatusTimer(platform::tween::Tween Statuses::*timer) {
+    if (statuses_) (statuses_.get()->*timer).Kill();
+  }
   TimescaleCalculator timescaleCalculator;
+  std::unique_ptr<Statuses> statuses_;
+  // What only a client's copy keeps: the server's path record (see
+  // ServerPathRecord) and the copy's own block timer. Made at the first
+  // record or block, so a server's enemy holds none.
+  struct ClientPart {
+    float serverPathPosition = 0;
+    float serverPathRate = 0;
+    double serverPathAt = 0;
+    platform::tween::Tween blockTween;
+  };
+  std::unique_ptr<ClientPart> client_;
+  ClientPart& Client() {
+    if (!client_) client_ = std::make_unique<ClientPart>();
+    return *client_;
+  }
+  void KillClientBlock() {
+    if (client_) client_->blockTween.Kill();
+  }
 };
 
 }  // namespace battle::enemies

@@ -124,9 +124,11 @@ void MiniBoss::FollowPath() {
 
 void MiniBoss::SetTrojanMiniBoss(bool isTrojan, bool coop, float spawnPos) {
   if ((coop && spawnPos < COOP_HALFWAY_POSITION) || (!coop && spawnPos < PVP_FIRST_CORNER_POSITION)) {
-    if (transform().childCount() > 1)
-      transform().GetChild(1)->SetEulerAngles(playerIndex == 0 ? platform::Vector3{35, 0, 0}
-                                                               : platform::Vector3{-35, 180, 0});
+    // The second model (a look; made only where a client shows the match),
+    // never the freeze aura's object that follows the first where it is not.
+    platform::engine::Transform* look = transform().childCount() > 1 ? transform().GetChild(1) : nullptr;
+    if (look && !(freezeAuraCollider_ && look == &freezeAuraCollider_->transform()))
+      look->SetEulerAngles(playerIndex == 0 ? platform::Vector3{35, 0, 0} : platform::Vector3{-35, 180, 0});
   }
   isTrojanEnemy = isTrojan;
   if (ctx_->role.serverActive)
@@ -320,10 +322,10 @@ void MiniBoss::IncreasedDamageTakenPercentage(int u, const std::string& n, float
 void MiniBoss::StoneEffect(int userIndex, const std::string&, float duration, float) {
   if (IsGraveyardMiniboss) return;
   Enemy::GetStunnedForDuration(userIndex, ctx_->Match().IsTutorial() ? 1000.0f : duration, false, "");
-  stonePlayerIndex = userIndex;
-  medusaStonedTween.Kill();
-  medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
-  medusaStonedTween.SetUnscaled(true);
+  EditStatuses().stonePlayerIndex = userIndex;
+  KillStatusTimer(&Statuses::medusaStonedTween);
+  EditStatuses().medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
+  EditStatuses().medusaStonedTween.SetUnscaled(true);
   runtime().tweens().DelayedCall(0.04f, [this, duration] { Send(EnemyRpc::StoneEffect, {duration}); }).SetUnscaled(true);
 }
 

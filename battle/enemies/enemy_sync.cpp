@@ -98,12 +98,12 @@ EnemySync::EnemySync() :
       })),
     isPoisoned(this, {}, CopyHook<bool>([](Enemy& e, bool was, bool v) {
         e.isPoisoned = v;
-        if (v && !was) e.poisonDamageTimer = 0;
+        if (v && !was) e.EditStatuses().poisonDamageTimer = 0;
         e.OnEnemyPoisonedClient(was, v);
       })),
     isCactivisted(this, {}, CopyHook<bool>([](Enemy& e, bool was, bool v) {
         e.isCactivisted = v;
-        if (v && !was) e.cactivistDamageTimer = e.cactivistDamageInterval;
+        if (v && !was) e.EditStatuses().cactivistDamageTimer = e.cactivistDamageInterval;
       })),
     isCactivistedHacked(this, {}, CopyHook<bool>([](Enemy& e, bool, bool v) { e.isCactivistedHacked = v; })),
     isInfectedHacked(this, {}, CopyHook<bool>([](Enemy& e, bool, bool v) { e.isInfectedHacked = v; })),
@@ -127,9 +127,9 @@ EnemySync::EnemySync() :
         [](Enemy& e, bool, bool v) { e.isNextNukeDukeBombPartialHacked = v; })),
     tweenTimeScale(this, 1.0f, CopyHook<float>([](Enemy& e, float was, float v) { e.TimeScaleChanged(was, v); })),
     pathPosition(this, 0.0f, CopyHook<float>(
-        [](Enemy& e, float, float v) { e.ServerPathRecord(v, e.serverPathRate); })),
+        [](Enemy& e, float, float v) { e.ServerPathRecord(v, e.ServerPathRate()); })),
     pathRate(this, 0.0f, CopyHook<float>(
-        [](Enemy& e, float, float v) { e.ServerPathRecord(e.serverPathPosition, v); })) {
+        [](Enemy& e, float, float v) { e.ServerPathRecord(e.ServerPathPosition(), v); })) {
   callSlots_.fill(-1);
   const auto slot = [](int s) { return static_cast<int8_t>(s); };
   // The calls with their own argument types first, in this order (their

@@ -101,16 +101,16 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   template <class T, class Body>
   static auto CopyHook(Body);
 
-  Enemy* enemy_ = nullptr;
-  // Server: the time the pair was last written.
-  double pathSentAt_ = 0;
   // Every call is held by its slot alone (the handlers are the class's): one
   // byte each, for the calls of the enemy's kind and the four reconnection
-  // calls.
+  // calls. The four first, in the room the members above leave.
   int8_t cmdGetReconnectionData_ = -1;
   int8_t rpcReconnectionData_ = -1;
   int8_t cmdActivateBoss_ = -1;
   int8_t rpcActivateBoss_ = -1;
+  Enemy* enemy_ = nullptr;
+  // Server: the time the pair was last written.
+  double pathSentAt_ = 0;
   std::array<int8_t, kEnemyRpcCount> callSlots_;
 };
 

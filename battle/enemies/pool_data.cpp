@@ -1,5 +1,6 @@
 #include "battle/enemies/pool_data.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -113,7 +114,11 @@ PoolTemplate MakePoolTemplate(const EnemyTemplates& templates, const EnemyTempla
     const EnemyTemplate& t = values->t;
     const std::shared_ptr<const BossModels>& models = values->models;
     GameObject* obj = GameObject::Create(t.name);
-    for (int i = 0; i < t.modelChildren; ++i) {
+    // The first model child is the one the path turns and scales; the others
+    // are looks only a client's copy shows (the trojan's turned second
+    // model): where no client shows the match they are not made.
+    const int made = ctx.role.clientActive ? t.modelChildren : std::min(t.modelChildren, 1);
+    for (int i = 0; i < made; ++i) {
       GameObject* model = GameObject::Create(t.name + " model " + std::to_string(i));
       model->transform().SetParent(&obj->transform(), false);
     }

@@ -28,7 +28,8 @@ struct EnemyTemplate {
   bool isGraveyardMiniboss = false;
   float pathDuration = 14.118f;
   float coopPathDuration = 20.0f;
-  // Model children under the object (the first is the one the path turns).
+  // Model children under the object (the first is the one the path turns;
+  // the others are looks, made only where a client shows the match).
   int modelChildren = 1;
   // Above 0: the object plays a particle effect of this many seconds when
   // shown (the signal effect objects wait for before going back).

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +24,61 @@
 namespace platform::engine {
 
 namespace detail {
+// A game object's components in the order added: a pointer and two 32-bit
+// counts (16 bytes where a std::vector takes 24). Most objects keep the few
+// components they are made with for their whole life: up to kExactRoom
+// entries the list grows to its size, past it by doubling. Elements go in
+// the order they sit, as a vector's do.
+class ComponentList {
+ public:
+  using Item = std::unique_ptr<Component>;
+  static constexpr uint32_t kExactRoom = 16;
+
+  ComponentList() = default;
+  ComponentList(const ComponentList&) = delete;
+  ComponentList& operator=(const ComponentList&) = delete;
+  ~ComponentList() {
+    for (uint32_t i = 0; i < size_; ++i) items_[i].reset();
+    for (uint32_t i = 0; i < size_; ++i) items_[i].~Item();
+    ::operator delete(items_);
+  }
+
+  size_t size() const { return size_; }
+  Item& operator[](size_t i) { return items_[i]; }
+  const Item& operator[](size_t i) const { return items_[i]; }
+  Item* begin() { return items_; }
+  Item* end() { return items_ + size_; }
+  const Item* begin() const { return items_; }
+  const Item* end() const { return items_ + size_; }
+
+  void push_back(Item item) {
+    if (size_ == room_) Grow(size_ < kExactRoom ? size_ + 1 : 2 * size_);
+    ::new (static_cast<void*>(items_ + size_)) Item(std::move(item));
+    ++size_;
+  }
+  void erase(Item* at) {
+    for (Item* i = at; i + 1 < end(); ++i) *i = std::move(*(i + 1));
+    items_[--size_].~Item();
+  }
+
+ private:
+  // Raw room (an array new would keep its count beside the entries).
+  void Grow(uint32_t room) {
+    Item* grown = static_cast<Item*>(::operator new(room * sizeof(Item)));
+    for (uint32_t i = 0; i < size_; ++i) {
+      ::new (static_cast<void*>(grown + i)) Item(std::move(items_[i]));
+      items_[i].~Item();
+    }
+    ::operator delete(items_);
+    items_ = grown;
+    room_ = room;
+  }
+
+  Item* items_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t room_ = 0;
+};
+
 // The component as a T, or null: what dynamic_cast answers. A component of a
 // final type T is a T only when T is its own type, so comparing the types
 // answers without walking the class hierarchy.
@@ -151,7 +207,7 @@ class GameObject final : public Object {
   bool VisitHierarchy(bool includeInactive, F&& visit) const;
 
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  detail::ComponentList components_;
   // The index and the version share one word (32 bits each: a version wraps
   // only after 4 G changes of one object's components).
   uint32_t registryIndex_ = 0;

@@ -16,32 +16,38 @@ class NetEvent {
  public:
   using Handler = std::function<void(Args...)>;
 
-  // Returns an id for Remove.
   int Add(Handler handler) {
-    int id = nextId_++;
-    handlers_.push_back({id, std::make_shared<Handler>(std::move(handler))});
+    if (!state_) state_ = std::make_unique<State>();
+    int id = state_->nextId++;
+    state_->handlers.push_back({id, std::make_shared<Handler>(std::move(handler))});
     return id;
   }
   void Remove(int id) {
-    std::erase_if(handlers_, [id](const Entry& e) { return e.id == id; });
+    if (state_) std::erase_if(state_->handlers, [id](const Entry& e) { return e.id == id; });
   }
   void Raise(Args... args) const {
-    auto snapshot = handlers_;
+    if (!state_) return;
+    auto snapshot = state_->handlers;
     for (const Entry& e : snapshot) {
       bool present = false;
-      for (const Entry& now : handlers_) present = present || now.id == e.id;
+      for (const Entry& now : state_->handlers) present = present || now.id == e.id;
       if (present && *e.handler) (*e.handler)(args...);
     }
   }
-  size_t size() const { return handlers_.size(); }
+  size_t size() const { return state_ ? state_->handlers.size() : 0; }
 
  private:
   struct Entry {
     int id;
     std::shared_ptr<Handler> handler;
   };
-  std::vector<Entry> handlers_;
-  int nextId_ = 1;
+  // Made with the first handler: most events (an object's destruction) are
+  // never listened to.
+  struct State {
+    std::vector<Entry> handlers;
+    int nextId = 1;
+  };
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace platform::net

@@ -182,6 +182,28 @@ bool InvokeSharedFrom(const RemoteCallClosure*, NetworkBehaviour& owner, intptr_
 
 template <class... Args>
 class RemoteCall;
+
+// A behaviour's own handlers' bytes, by the index its slots hold. Most
+// behaviours have none (their calls' and members' handlers are their
+// class's): the list is made with the first.
+class ClosureList {
+ public:
+  size_t size() const { return list_ ? list_->size() : 0; }
+  void reserve(size_t count) {
+    if (count > 0) Made().reserve(count);
+  }
+  RemoteCallClosure& emplace_back() { return Made().emplace_back(); }
+  void push_back(const RemoteCallClosure& closure) { Made().push_back(closure); }
+  RemoteCallClosure& operator[](size_t i) { return (*list_)[i]; }
+  const RemoteCallClosure& operator[](size_t i) const { return (*list_)[i]; }
+
+ private:
+  std::vector<RemoteCallClosure>& Made() {
+    if (!list_) list_ = std::make_unique<std::vector<RemoteCallClosure>>();
+    return *list_;
+  }
+  std::unique_ptr<std::vector<RemoteCallClosure>> list_;
+};
 }  // namespace detail
 
 class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
@@ -369,7 +391,7 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   const detail::RemoteCallTable* calls_ = nullptr;
   // The handlers that are this object's own (calls' and hooks'), in the
   // order registered.
-  std::vector<detail::RemoteCallClosure> closures_;
+  detail::ClosureList closures_;
   NetworkIdentity* identity_ = nullptr;
   int componentIndex_ = -1;
 };

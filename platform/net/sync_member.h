@@ -6,7 +6,9 @@
 //
 // Reading from the wire is staged: a whole state message is parsed into the
 // members' staging areas first and applied (hooks included) only when all of
-// it parsed, so a malformed message changes nothing.
+// it parsed, so a malformed message changes nothing. (A SyncVar's staged
+// value waits in a list of its type kept by the thread, not in the member:
+// only clients stage, one object at a time.)
 #pragma once
 
 #include <array>

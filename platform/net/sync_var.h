@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/net/sync_member.h"
 
@@ -56,6 +57,9 @@ class SyncVar final : public SyncMember {
  public:
   explicit SyncVar(SyncOwner* owner, T initial = T{})
       : SyncMember(owner, kSyncMemberOps<SyncVar>), value_(std::move(initial)) {}
+  ~SyncVar() {
+    if (flags_ & kStaged) TakeStaged();
+  }
   // With its hook: an object's own (see SetHook) or its class's (ClassHook).
   template <class F>
   SyncVar(SyncOwner* owner, T initial, F hook)
@@ -127,15 +131,13 @@ class SyncVar final : public SyncMember {
   }
   void ApplyStaged(bool initial) {
     if (!(flags_ & kStaged)) return;
-    flags_ &= static_cast<uint8_t>(~kStaged);
-    bool changed = !(value_ == staged_);
-    T old = std::exchange(value_, std::move(staged_));
-    staged_ = T{};
+    T staged = TakeStaged();
+    bool changed = !(value_ == staged);
+    T old = std::exchange(value_, std::move(staged));
     if (!initial && changed) RunHook(old);
   }
   void DiscardStaged() {
-    flags_ &= static_cast<uint8_t>(~kStaged);
-    staged_ = T{};
+    if (flags_ & kStaged) TakeStaged();
   }
 
  private:
@@ -180,26 +182,62 @@ class SyncVar final : public SyncMember {
   bool Stage(NetworkReader& r) {
     T v = detail::ReadSyncValue<T>(r);
     if (!r.ok()) return false;
-    staged_ = std::move(v);
-    flags_ |= kStaged;
+    PutStaged(std::move(v));
     return true;
   }
   bool StageStep(NetworkReader& r) {
     // A step between two values of 32 bits fits 33: its zigzag form 34.
     const int64_t step = ZigZagDecode(r.ReadVarUIntAtMost((uint64_t{1} << 34) - 1));
     if (!r.ok()) return false;
-    const int64_t v = int64_t{(flags_ & kStaged) ? staged_ : value_} + step;
+    const int64_t v = int64_t{(flags_ & kStaged) ? *FindStaged() : value_} + step;
     if (v < int64_t{std::numeric_limits<T>::min()} || v > int64_t{std::numeric_limits<T>::max()}) {
       r.Fail("a step past the value's type");
       return false;
     }
-    staged_ = static_cast<T>(v);
-    flags_ |= kStaged;
+    PutStaged(static_cast<T>(v));
     return true;
   }
 
-  // 32 bits: the value the clients hold then fits the padding after the
-  // staged one (a shorter one's would take another word).
+  // A value read from the wire waits here, with its member, until the whole
+  // message has parsed (ApplyStaged or DiscardStaged, with the message): only
+  // a client stages, and one object's members at a time, so no member keeps
+  // room of its own for it. One list for each type and thread.
+  struct Staged {
+    const SyncVar* member;
+    T value;
+  };
+  static std::vector<Staged>& StagedValues() {
+    static thread_local std::vector<Staged> staged;
+    return staged;
+  }
+  T* FindStaged() {
+    for (Staged& e : StagedValues())
+      if (e.member == this) return &e.value;
+    return nullptr;
+  }
+  void PutStaged(T v) {
+    if (T* at = (flags_ & kStaged) ? FindStaged() : nullptr) {
+      *at = std::move(v);
+      return;
+    }
+    StagedValues().push_back(Staged{this, std::move(v)});
+    flags_ |= kStaged;
+  }
+  T TakeStaged() {
+    flags_ &= static_cast<uint8_t>(~kStaged);
+    auto& list = StagedValues();
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].member != this) continue;
+      T v = std::move(list[i].value);
+      if (i + 1 != list.size()) list[i] = std::move(list.back());
+      list.pop_back();
+      return v;
+    }
+    return T{};
+  }
+
+  // 32 bits: the value the clients hold then fits beside the value (a
+  // shorter one's would take another word).
   static constexpr bool kSteps = detail::kCompactInteger<T> && sizeof(T) == 4;
   struct NoValue {};
 
@@ -208,7 +246,6 @@ class SyncVar final : public SyncMember {
   // too).
   uint8_t flags_ = 0;
   T value_;
-  T staged_{};
   // Server: the value the clients hold (the last sent), where changes may
   // travel as steps.
   [[no_unique_address]] mutable std::conditional_t<kSteps, T, NoValue> held_{};

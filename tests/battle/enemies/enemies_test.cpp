@@ -594,6 +594,57 @@ TEST(Statuses, AStatusStartedOnAnIdleEnemyTicksAsOnAFreshOne) {
   EXPECT_EQ(again->health, 10000 - 1);
 }
 
+// The statuses' timers, burn values and hack chances live in a part made at
+// an enemy's first status and kept by the pooled object: a life after one
+// that took every status ticks as an enemy's that never took any.
+TEST(Statuses, ALifeAfterAStatusedOneTicksAsANeverStatusedEnemy) {
+  struct Case {
+    const char* name;
+    std::function<void(Enemy&)> start;
+    float seconds;
+  };
+  const auto everything = [](Enemy& e) {
+    e.PoisonEffect(7, 0, false, 3, "p0", 0.3f, 0.5f, 100);
+    e.CactivistEffect(3, 0, false, 4, "c0", 0.2f, 0.5f, 100);
+    e.BurnEffect(40, 0.1f, 0, "b0");
+    e.GetInfected(9, 3, 0.4f, 0, "g0", false, 5, 0.5f, 100);
+  };
+  const Case cases[] = {
+      {"poison", [](Enemy& e) { e.PoisonEffect(10, 0, false, -1, "p", 1.0f, 0, 0); }, 1.9f},
+      {"cactivist", [](Enemy& e) { e.CactivistEffect(1, 0, false, -1, "c", 0.5f, 0, 0); }, 1.2f},
+      {"burn", [](Enemy& e) { e.BurnEffect(5, 0.5f, 0, "b"); }, 1.2f},
+  };
+  // The health the status leaves after its time, on a pool of one's second
+  // life; the first took every status first, or none.
+  const auto healthAfter = [&](const Case& c, bool statusedBefore) {
+    BattleWorld w(1);
+    Enemy* e = w.Spawn("Monster", 0, 100000);
+    if (!e) return -1;
+    if (statusedBefore) everything(*e);
+    w.Run(0.5f);
+    if (statusedBefore) {
+      EXPECT_LT(e->health, 100000);
+    }
+    EXPECT_TRUE(e->Destroy("x", 1, {}));
+    w.Run(0.2f);
+    Enemy* again = w.Spawn("Monster", 0, 10000);
+    EXPECT_EQ(again, e) << "a pool of one gives the same object back";
+    if (again != e) return -1;
+    EXPECT_FALSE(again->isPoisoned || again->isCactivisted || again->isBurning || again->isInfected);
+    w.Run(0.5f);
+    c.start(*again);
+    w.Run(c.seconds);
+    return again->health;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fresh = healthAfter(c, false);
+    EXPECT_LT(fresh, 10000);
+    EXPECT_GT(fresh, 0);
+    EXPECT_EQ(healthAfter(c, true), fresh);
+  }
+}
+
 TEST(Kinds, GraveyardMiniBossIgnoresStatusesAndTargetingPassesOver) {
   BattleWorld w;
   auto* m = static_cast<MiniBoss*>(w.Spawn("MiniBoss", 0, 1000));

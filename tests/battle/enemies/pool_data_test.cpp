@@ -76,8 +76,9 @@ TEST(PoolData, MakersCopiedIntoAPoolerOutliveTheirProfilesAndGiveEachInstanceIts
   for (platform::engine::GameObject* o : {first, second}) {
     EXPECT_EQ(o->name, "MiniBoss");
     EXPECT_EQ(o->tag, "Enemy");
-    // Two model children and the freeze aura's child.
-    EXPECT_EQ(o->transform().childCount(), 3);
+    // The first model child and the freeze aura's child (no client shows
+    // this world's match: the second model is not made).
+    EXPECT_EQ(o->transform().childCount(), 2);
     auto* body = o->GetComponent<platform::physics::SphereCollider>();
     ASSERT_NE(body, nullptr);
     EXPECT_FLOAT_EQ(body->radius(), 0.9f);
@@ -89,6 +90,45 @@ TEST(PoolData, MakersCopiedIntoAPoolerOutliveTheirProfilesAndGiveEachInstanceIts
   auto* boss = pooler->GetObjectFromDictionary("Boss")->GetComponent<Boss>();
   ASSERT_NE(boss, nullptr);
   EXPECT_EQ(boss->healthDamage, 3);
+}
+
+// The first model child (the path's) is made everywhere, the other models
+// (looks) only where a client shows the match; the trojan's turn of its
+// second model never turns the freeze aura's object where that model is not.
+TEST(PoolData, LookModelsAreMadeOnlyWhereAClientShowsTheMatch) {
+  struct Case {
+    const char* tag;
+    bool client;
+    int children;
+  };
+  const Case cases[] = {
+      {"MiniBoss", false, 2},         {"MiniBoss", true, 3},       {"TrojanMiniBoss", false, 1},
+      {"TrojanMiniBoss", true, 2},    {"PuppeteerMonster", false, 1}, {"PuppeteerMonster", true, 2},
+      {"Monster", false, 1},          {"Monster", true, 1},
+  };
+  auto profiles = LoadPoolProfiles(ReadData("pool_profiles.json"), ProjectTemplates());
+  ASSERT_TRUE(profiles.ok()) << profiles.error().message;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + (c.client ? " on a client" : " on a server"));
+    testing::BattleWorld w;
+    w.context.role = Role{!c.client, c.client};
+    const Pool* pool = profiles.value().basic.Find(c.tag);
+    ASSERT_NE(pool, nullptr);
+    platform::engine::GameObject* o = pool->objectPrefab(w.context);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->transform().childCount(), c.children);
+    auto* mini = o->GetComponent<MiniBoss>();
+    if (!mini) continue;
+    std::vector<platform::Quaternion> before;
+    for (int i = 0; i < o->transform().childCount(); ++i) before.push_back(o->transform().GetChild(i)->rotation());
+    mini->SetTrojanMiniBoss(true, false, 0);
+    for (int i = 0; i < o->transform().childCount(); ++i) {
+      const platform::engine::Transform* child = o->transform().GetChild(i);
+      const bool turned = child->rotation() != before[static_cast<size_t>(i)];
+      // Only the second model turns.
+      EXPECT_EQ(turned, c.client && i == 1) << "child " << i;
+    }
+  }
 }
 
 TEST(PoolData, BadEntriesAreReportedByName) {

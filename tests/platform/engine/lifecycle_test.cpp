@@ -333,6 +333,27 @@ TEST_F(LifecycleTest, DestroyingAComponentKeepsTheObject) {
                                "A:OnDestroy"));
 }
 
+// An object's components stay in the order added through growth past the
+// room a short list takes entry by entry and through destructions anywhere
+// in the list.
+TEST_F(LifecycleTest, ComponentsKeepTheirOrderThroughGrowthAndDestruction) {
+  GameObject* go = GameObject::Create("a");
+  std::vector<Recorder*> made;
+  for (int i = 0; i < 40; ++i) made.push_back(go->AddComponent<Recorder>(log, std::to_string(i)));
+  EXPECT_EQ(go->componentCount(), 41u);  // and the Transform
+  const std::vector<size_t> gone{0, 17, 39, 5, 16};
+  for (size_t i : gone) Object::Destroy(made[i]);
+  runtime.Step(0.1f);
+  std::vector<Recorder*> expected;
+  for (size_t i = 0; i < made.size(); ++i)
+    if (std::find(gone.begin(), gone.end(), i) == gone.end()) expected.push_back(made[i]);
+  EXPECT_EQ(go->GetComponents<Recorder>(), expected);
+  EXPECT_EQ(go->componentCount(), 36u);
+  EXPECT_EQ(go->GetComponent<Recorder>(), made[1]);
+  Recorder* last = go->AddComponent<Recorder>(log, "last");
+  EXPECT_EQ(go->GetComponents<Recorder>().back(), last);
+}
+
 TEST_F(LifecycleTest, DestroyRequestedInOnDestroyRunsInSameFrame) {
   Ref<GameObject> first = GameObject::Create("first");
   Ref<GameObject> second = GameObject::Create("second");

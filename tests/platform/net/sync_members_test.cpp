@@ -214,6 +214,67 @@ TEST(SyncMembersTest, FullStateReplacesWithoutHooks) {
   EXPECT_TRUE(client.log.empty());
 }
 
+// A staged value waits outside its member (in the thread's list of its type)
+// until applied or discarded: members of one type staged together keep their
+// own, in whatever order they are applied or discarded; a second step of one
+// member starts from its first; and a member gone while staged leaves
+// nothing to one made later in its place.
+TEST(SyncMembersTest, StagedValuesStayTheirMembersUntilAppliedOrDiscarded) {
+  FakeOwner from, to;
+  from.travels = true;
+  SyncVar<float> sentA{&from}, sentB{&from}, sentC{&from};
+  SyncVar<float> a{&to, 1}, b{&to, 2}, c{&to, 3};
+  sentA = 10;
+  sentB = 20;
+  sentC = 30;
+  NetworkWriter w;
+  for (const SyncVar<float>* m : {&sentA, &sentB, &sentC}) m->WriteDelta(w);
+  NetworkReader r(w.span());
+  for (SyncVar<float>* m : {&a, &b, &c}) ASSERT_TRUE(m->StageDelta(r));
+  EXPECT_EQ(a.Get(), 1);  // nothing shows before the apply
+  b.ApplyStaged(false);
+  a.DiscardStaged();
+  c.ApplyStaged(false);
+  a.ApplyStaged(false);  // its value was discarded: nothing to apply
+  EXPECT_EQ(a.Get(), 1);
+  EXPECT_EQ(b.Get(), 20);
+  EXPECT_EQ(c.Get(), 30);
+
+  SyncVar<int32_t> sentSteps{&from, 100}, steps{&to, 100};
+  sentSteps.TravelAsSteps();
+  steps.TravelAsSteps();
+  NetworkWriter full, twice;
+  sentSteps.WriteFull(full);  // the clients hold 100
+  sentSteps = 130;
+  sentSteps.WriteDelta(twice);
+  sentSteps.ClearChanges();
+  sentSteps = 150;
+  sentSteps.WriteDelta(twice);
+  NetworkReader rs(twice.span());
+  ASSERT_TRUE(steps.StageDelta(rs));
+  ASSERT_TRUE(steps.StageDelta(rs));
+  steps.ApplyStaged(false);
+  EXPECT_EQ(steps.Get(), 150);
+
+  alignas(SyncVar<float>) unsigned char room[sizeof(SyncVar<float>)];
+  auto* gone = new (room) SyncVar<float>(&to, 5);
+  NetworkWriter one;
+  sentA.WriteDelta(one);
+  NetworkReader ro(one.span());
+  ASSERT_TRUE(gone->StageDelta(ro));
+  gone->~SyncVar<float>();
+  auto* later = new (room) SyncVar<float>(&to, 6);
+  later->ApplyStaged(false);
+  EXPECT_EQ(later->Get(), 6);
+  NetworkWriter other;
+  sentB.WriteDelta(other);
+  NetworkReader rb(other.span());
+  ASSERT_TRUE(later->StageDelta(rb));
+  later->ApplyStaged(false);
+  EXPECT_EQ(later->Get(), 20);
+  later->~SyncVar<float>();
+}
+
 // Whole numbers travel as variable-length integers, alone or in lists: each
 // type's ends come back whole, small values take one byte, and a value past
 // the type's range is refused.
