@@ -310,7 +310,14 @@ units::UnitModel MatchScene::ModelOf(int kind, bool isCoop) const {
     platform::log::Error("MatchScene: no unit record of kind {}", kind);
     return units::MakeEmptyUnitModel();
   }
-  return builder_.BuildUnitModel(*record, isCoop);
+  units::UnitModel model = builder_.BuildUnitModel(*record, isCoop);
+  // A board unit never shows its kind's texts (the unit panels read them
+  // from the record): its copy of the model goes without them.
+  model.description = {};
+  model.battleDescription = {};
+  model.targeting_info = {};
+  model.localized_name = {};
+  return model;
 }
 
 void MatchScene::BuildUnits(int b) {
