@@ -317,6 +317,8 @@ units::UnitModel MatchScene::ModelOf(int kind, bool isCoop) const {
   model.battleDescription = {};
   model.targeting_info = {};
   model.localized_name = {};
+  model.awakeningOne.description = {};
+  model.awakeningTwo.description = {};
   return model;
 }
 
