@@ -311,11 +311,13 @@ void BuffsAndEffectsManager::RemoveDebuffs() {
   if (unit) {
     // The unit holds the running Siren pair; its end would take the buffs
     // off again after the slot has moved on, and so would a recast.
-    for (const auto& b : {unit->sirenDamageBuff, unit->sirenSpeedBuff})
+    for (const auto& b : {unit->timers().sirenDamageBuff, unit->timers().sirenSpeedBuff})
       if (b) currentBuffs.erase(b->ApplierID());
     unit->KillSirenTween();
-    unit->sirenDamageBuff.reset();
-    unit->sirenSpeedBuff.reset();
+    if (auto* t = unit->TimersIfMade()) {
+      t->sirenDamageBuff.reset();
+      t->sirenSpeedBuff.reset();
+    }
   }
   if (h) {
     for (const auto& [id, t] : h->totemSpeedBuffs) currentBuffs.erase(id);

@@ -171,11 +171,11 @@ TEST_F(ManagerTest, RemovingDebuffsStopsTheSirenTimerBeforeItsEnd) {
   m.AddBuff(totem);
   int ended = 0;
   unit.sirenEffectShown = true;
-  unit.sirenTween = platform::tween::TweenRunner::Current().DelayedCall(2, [&] { ++ended; });
+  unit.EditTimers().sirenTween = platform::tween::TweenRunner::Current().DelayedCall(2, [&] { ++ended; });
   m.RemoveDebuffs();
   world.Step(3);
   EXPECT_EQ(ended, 0);
-  EXPECT_FALSE(unit.sirenTween.IsActive());
+  EXPECT_FALSE(unit.timers().sirenTween.IsActive());
   EXPECT_FALSE(unit.sirenEffectShown);
   EXPECT_TRUE(m.currentBuffs.empty());
   EXPECT_FALSE(m.Held().sirenDamageBuff || m.Held().sirenSpeedBuff);

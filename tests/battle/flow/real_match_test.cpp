@@ -263,8 +263,8 @@ TEST(RealMatchTest, ASlotsNextUnitStartsWithNoneOfTheOldUnitsBuffs) {
   m.h.OnServer([&] {
     EXPECT_EQ(buffsOf(merged)->Held().mentorBuff, nullptr);
     EXPECT_FALSE(buffsOf(merged)->markers.mentor);
-    EXPECT_EQ(merged.sirenDamageBuff, nullptr);
-    EXPECT_FALSE(merged.sirenTween.IsActive());
+    EXPECT_EQ(merged.timers().sirenDamageBuff, nullptr);
+    EXPECT_FALSE(merged.timers().sirenTween.IsActive());
   });
   EXPECT_EQ(values(kept), (std::array<float, 2>{150, 140}));
   m.h.StepFor(6.0);  // the Siren's time runs out on the units that got it only
