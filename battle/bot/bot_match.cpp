@@ -356,11 +356,11 @@ std::unique_ptr<ManagerBotPort> MakeBotPort(flow::BaseGameManager& manager, flow
   auto buffsOf = [](const units::Unit& u) { return u.GetComponent<abilities::BuffsAndEffectsManager>(); };
   sources.hasChameleonBuff = [buffsOf](const units::Unit& u) {
     const auto* b = buffsOf(u);
-    return b && b->chameleonBuff != nullptr;
+    return b && b->Held().chameleonBuff != nullptr;
   };
   sources.hasNurseBuff = [buffsOf](const units::Unit& u) {
     const auto* b = buffsOf(u);
-    return b && b->NurseBuff != nullptr;
+    return b && b->Held().NurseBuff != nullptr;
   };
   sources.hasClockDebuff = [buffsOf](const units::Unit& u) {
     const auto* b = buffsOf(u);

@@ -310,7 +310,16 @@ units::UnitModel MatchScene::ModelOf(int kind, bool isCoop) const {
     platform::log::Error("MatchScene: no unit record of kind {}", kind);
     return units::MakeEmptyUnitModel();
   }
-  return builder_.BuildUnitModel(*record, isCoop);
+  units::UnitModel model = builder_.BuildUnitModel(*record, isCoop);
+  // A board unit never shows its kind's texts (the unit panels read them
+  // from the record): its copy of the model goes without them.
+  model.description = {};
+  model.battleDescription = {};
+  model.targeting_info = {};
+  model.localized_name = {};
+  model.awakeningOne.description = {};
+  model.awakeningTwo.description = {};
+  return model;
 }
 
 void MatchScene::BuildUnits(int b) {
@@ -333,17 +342,16 @@ void MatchScene::BuildUnits(int b) {
       auto* attack = go->AddComponent<abilities::UnitAttack>();
       attack->SetContext(&abilityContext_);
       attack->Bind(u, targeter, buffs);
-      auto* model = GameObject::Create("Model");
-      model->transform().SetParent(&go->transform(), false);
-      auto* animator = model->AddComponent<platform::anim::Animator>(UnitController());
-      auto* gfx = model->AddComponent<abilities::GFXObject>();
+      // The shown model and the body stand where the unit stands, with its
+      // scale: they are the unit's own components, not objects of their own.
+      auto* animator = go->AddComponent<platform::anim::Animator>(UnitController());
+      auto* gfx = go->AddComponent<abilities::GFXObject>();
       gfx->Bind(animator, [attack] { attack->Attack(); }, false);
       attack->SetGraphics(gfx);
-      // The body the mini boss's freeze aura touches, on the board's unit layer.
-      auto* body = GameObject::Create("Body");
-      body->layer = b == 0 ? core::Constants::USER_UNIT_LAYER_INDEX : core::Constants::OPPONENT_UNIT_LAYER_INDEX;
-      body->transform().SetParent(&go->transform(), false);
-      body->AddComponent<platform::physics::SphereCollider>()->SetRadius(kUnitBodyRadius);
+      // The body the mini boss's freeze aura touches, on the board's unit
+      // layer (no other collider is on the unit's object).
+      go->layer = b == 0 ? core::Constants::USER_UNIT_LAYER_INDEX : core::Constants::OPPONENT_UNIT_LAYER_INDEX;
+      go->AddComponent<platform::physics::SphereCollider>()->SetRadius(kUnitBodyRadius);
       go->AddComponent<UnitFreezeContact>(u);
     }
     units_[static_cast<size_t>(b)][static_cast<size_t>(i)] = u;

@@ -1647,7 +1647,8 @@ void BattleUIManager::SyncUnits() {
     std::array<platform::tween::Tween, kSlots> timers{};
     for (int t = 0; t < kSlots; ++t) {
       const units::Unit& u = match_->clientScene().unit(side, t);
-      if (u.IsActive() && !u.IsEmptyUnit() && u.sirenEffectShown) timers[static_cast<size_t>(t)] = u.sirenTween;
+      if (u.IsActive() && !u.IsEmptyUnit() && u.sirenEffectShown)
+        timers[static_cast<size_t>(t)] = u.timers().sirenTween;
     }
     if (SirenCastReached(timers, sirenTimers_[static_cast<size_t>(side)]) && heroParticles_[side])
       heroParticles_[side]->ActivateSirenParticle();

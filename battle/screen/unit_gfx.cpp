@@ -551,9 +551,9 @@ void GFXManager::Sync(const units::Unit& u) {
   SetJokerEffect(u.isJokerBuffed);
   SetMentorEffectActive(u.isMentorBuffed);
   // Every cast starts a new Siren timer on the unit, a recast included.
-  if (u.sirenEffectShown && u.sirenTween.IsActive() && !(u.sirenTween == sirenCastSeen_)) {
-    sirenCastSeen_ = u.sirenTween;
-    SetSirenEffect(true, u.sirenTween.Duration());
+  if (u.sirenEffectShown && u.timers().sirenTween.IsActive() && !(u.timers().sirenTween == sirenCastSeen_)) {
+    sirenCastSeen_ = u.timers().sirenTween;
+    SetSirenEffect(true, u.timers().sirenTween.Duration());
   } else if (!u.sirenEffectShown) {
     SetSirenEffect(false, 0);
   }

@@ -846,8 +846,8 @@ void NetworkedUnitManager::SyncUnitStateOnReconnect(int b, int t, const SyncUnit
   if (now < e.unitArenaData.snowyPeaksBuffEndTime) {
     u.isArenaDamageBuffed = true;
     const float shown = std::min(static_cast<float>(e.unitArenaData.snowyPeaksBuffEndTime - now), kArenaBuffShownAtMost);
-    u.arenaDamageBuffTween.Kill();
-    u.arenaDamageBuffTween = platform::tween::TweenRunner::Current()
+    u.EditTimers().arenaDamageBuffTween.Kill();
+    u.EditTimers().arenaDamageBuffTween = platform::tween::TweenRunner::Current()
                                  .DelayedCall(shown,
                                               [unit] {
                                                 if (Unit* v = unit.get()) v->isArenaDamageBuffed = false;

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/tween/tween.h"
@@ -41,7 +43,9 @@ struct SpellFlight {
   platform::tween::Tween flight;
 };
 
-// The record arrays of one board, by target slot index.
+// The records of one board, by family and target slot index. A family's
+// list is made when its first record is written: most matches throw few
+// families, and the lists are 40 bytes a slot.
 struct SpellRecords {
   static constexpr float RK_HB_BB_ATTACK_DELAY_TIMER = 2.5f;
   static constexpr float HB_ATTACK_DELAY_TIMER = 2.0f;
@@ -49,19 +53,24 @@ struct SpellRecords {
   static constexpr float SPREAD_FLIGHT = 1.0f;
   static constexpr float ROCKETEER_MARKER = 5.0f;
 
-  std::array<std::optional<SpellFlight>, 15> heartBreakerSpell;
-  std::array<std::optional<SpellFlight>, 15> rocketeerSpells;
-  std::array<std::optional<SpellFlight>, 25> snowballSpells;
-  std::array<std::optional<SpellFlight>, 25> artilleryStrikeSpells;
-  // Hearts, Voodoo witch curses and spreads, and mana blockers.
-  std::array<std::optional<SpellFlight>, 25> valentinesSpells;
+  // The lists' lengths: Heartbreaker, Rocketeer, snowball, artillery strike,
+  // and the one for hearts, Voodoo witch curses and spreads, and mana blockers.
+  static constexpr std::array<int, 5> kListSizes{15, 15, 25, 25, 25};
 
+  // The record of the family's slot (null past its list's end); the writable
+  // one makes the family's list, the other reads a list not made as empty.
   std::optional<SpellFlight>* Slot(SpellFamily family, int slotIndex);
   const std::optional<SpellFlight>* Slot(SpellFamily family, int slotIndex) const;
+  // Whether the family's list was made.
+  bool HasList(SpellFamily family) const { return lists_[ListOf(family)] != nullptr; }
   // Stops every flight without its landing (scene end).
   void KillAll();
   // Holds every flight in the air while play stops, and lets them go on.
   void SetPaused(bool paused);
+
+ private:
+  static size_t ListOf(SpellFamily family);
+  std::array<std::unique_ptr<std::optional<SpellFlight>[]>, kListSizes.size()> lists_;
 };
 
 }  // namespace battle::units

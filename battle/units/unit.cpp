@@ -319,19 +319,23 @@ bool Unit::UnitThatCanTarget(const UnitModel& m) {
 
 // ---- timers, flags, protection ----
 
+const Unit::Timers Unit::kNoTimers{};
+
 void Unit::KillSirenTween() {
-  sirenTween.Kill();
+  if (timers_) timers_->sirenTween.Kill();
   sirenEffectShown = false;
 }
 
 void Unit::KillTimer(bool isAttackTimerReset, bool isMentored) {
   if (ShowMergeableUnitsOnChangeEvent) ShowMergeableUnitsOnChangeEvent(*this);
-  arenaDamageBuffTween.Kill();
-  switcheroSleepTween.Kill();
-  switcheroShieldTween.Kill();
-  babaYagaCoOpBuffTween.Kill();
-  if (!isMentored) chameleonSpeedBuffTween.Kill(true);
-  transformerTween.Kill();
+  if (Timers* t = timers_.get()) {
+    t->arenaDamageBuffTween.Kill();
+    t->switcheroSleepTween.Kill();
+    t->switcheroShieldTween.Kill();
+    t->babaYagaCoOpBuffTween.Kill();
+    if (!isMentored) t->chameleonSpeedBuffTween.Kill(true);
+    t->transformerTween.Kill();
+  }
   SwitcheroMoveBlocked = false;
   IsSwitcheroSleeping = false;
   switcheroShield = false;
@@ -340,10 +344,10 @@ void Unit::KillTimer(bool isAttackTimerReset, bool isMentored) {
   const int mode = context().Match().GameModeEventModifier();
   if (mode == EventModifierTypes::VALENTINES) {
     if (context().role.serverActive && !isSleptByBoss && !isBabaYagaStunned) IsSleeping = false;
-    valentinesStunTween.Kill(true);
+    if (timers_) timers_->valentinesStunTween.Kill(true);
   } else if (mode == EventModifierTypes::SNOWBALL_FIGHT) {
     if (context().role.serverActive) SetUnitFrozenServer(false, true);
-    snowBallStunTween.Kill(true);
+    if (timers_) timers_->snowBallStunTween.Kill(true);
   }
 }
 
@@ -397,8 +401,8 @@ void Unit::SetHacked(bool hacked, float partialHackVal, bool isCurse, bool isBos
   if (!isBossHack && OnUnitHackStateChanged) OnUnitHackStateChanged();
   if (hacked) {
     isJustTargeted = true;
-    justTargetedTween.Kill();
-    justTargetedTween = platform::tween::TweenRunner::Current()
+    EditTimers().justTargetedTween.Kill();
+    EditTimers().justTargetedTween = platform::tween::TweenRunner::Current()
                             .DelayedCall(3.0f, [this] { isJustTargeted = false; })
                             .SetUnscaled();
     if (partialHackVal != 0) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -394,16 +395,28 @@ class Unit : public platform::engine::Behaviour {
   bool mergeableHighlight = false;
   int platformSortingOrder = 0;
 
-  // Timer handles of the generic timed effects.
-  platform::tween::Tween arenaDamageBuffTween, switcheroSleepTween, switcheroShieldTween,
-      babaYagaCoOpBuffTween, chameleonSpeedBuffTween, transformerTween, valentinesStunTween,
-      snowBallStunTween, justTargetedTween, babaYagaStunTween, artilleryStrikeStunTween,
-      unitSummonSleepTween;
-  // The running Siren hero timer: counts the cast's duration down, then the
-  // Siren buffs end.
-  platform::tween::Tween sirenTween;
-  // The Siren buffs the unit carries (null when none).
-  std::shared_ptr<Buff> sirenDamageBuff, sirenSpeedBuff;
+  // Timer handles of the generic timed effects and the Siren pair. Most
+  // units never run one, so they live in a part made when the first is set
+  // and kept as long as the unit.
+  struct Timers {
+    platform::tween::Tween arenaDamageBuffTween, switcheroSleepTween, switcheroShieldTween,
+        babaYagaCoOpBuffTween, chameleonSpeedBuffTween, transformerTween, valentinesStunTween,
+        snowBallStunTween, justTargetedTween, babaYagaStunTween, artilleryStrikeStunTween,
+        unitSummonSleepTween;
+    // The running Siren hero timer: counts the cast's duration down, then the
+    // Siren buffs end.
+    platform::tween::Tween sirenTween;
+    // The Siren buffs the unit carries (null when none).
+    std::shared_ptr<Buff> sirenDamageBuff, sirenSpeedBuff;
+  };
+  // The timers; all dead and empty while the part is not made.
+  const Timers& timers() const { return timers_ ? *timers_ : kNoTimers; }
+  // The timers to set, the part made if it was not.
+  Timers& EditTimers() {
+    if (!timers_) timers_ = std::make_unique<Timers>();
+    return *timers_;
+  }
+  Timers* TimersIfMade() { return timers_.get(); }
   // Server: gives the Siren pair for `time` seconds, ending a running pair
   // first; and takes the pair off.
   void GiveSirenBuff(std::shared_ptr<Buff> damageBuff, std::shared_ptr<Buff> speedBuff, float time);
@@ -434,6 +447,8 @@ class Unit : public platform::engine::Behaviour {
   bool playStopped = false;
   std::vector<platform::engine::GameObject*> buffImages;
   platform::engine::Behaviour* parkedLoop_ = nullptr;
+  std::unique_ptr<Timers> timers_;
+  static const Timers kNoTimers;
 };
 
 // The empty model: index -1, idle, no targeting, nothing else.

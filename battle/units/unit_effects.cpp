@@ -24,28 +24,29 @@ void FreezeFor(Unit& u, platform::tween::Tween& timer, int seconds) {
 }  // namespace
 
 void Unit::SnowballEffect(int seconds) {
-  if (Server(*this, "SnowballEffect")) FreezeFor(*this, snowBallStunTween, seconds);
+  if (Server(*this, "SnowballEffect")) FreezeFor(*this, EditTimers().snowBallStunTween, seconds);
 }
 
 void Unit::ArtilleryStrikeEffect(int seconds) {
-  if (Server(*this, "ArtilleryStrikeEffect")) FreezeFor(*this, artilleryStrikeStunTween, seconds);
+  if (Server(*this, "ArtilleryStrikeEffect")) FreezeFor(*this, EditTimers().artilleryStrikeStunTween, seconds);
 }
 
 void Unit::ValentinesEffect(int seconds) {
   if (!Server(*this, "ValentinesEffect") || isSleptByBoss) return;
   context().Network().SetUnitSleeping(userIndex, towerIndex, true);
   SetUnitSleeping(true, false);
-  valentinesStunTween.Kill();
-  valentinesStunTween = platform::tween::TweenRunner::Current()
-                            .DelayedCall(static_cast<float>(seconds),
-                                         [this] {
-                                           if (isSleptByBoss) return;
-                                           context().Network().SetUnitSleeping(userIndex, towerIndex, false);
-                                           if (isBabaYagaStunned) return;
-                                           IsSleeping = false;
-                                           SetSleep(false, false);
-                                         })
-                            .SetUnscaled();
+  platform::tween::Tween& timer = EditTimers().valentinesStunTween;
+  timer.Kill();
+  timer = platform::tween::TweenRunner::Current()
+              .DelayedCall(static_cast<float>(seconds),
+                          [this] {
+                            if (isSleptByBoss) return;
+                            context().Network().SetUnitSleeping(userIndex, towerIndex, false);
+                            if (isBabaYagaStunned) return;
+                            IsSleeping = false;
+                            SetSleep(false, false);
+                          })
+              .SetUnscaled();
 }
 
 void Unit::UnitSummonSleepEffect(int seconds) {
@@ -54,21 +55,22 @@ void Unit::UnitSummonSleepEffect(int seconds) {
   net.SetUnitSleptByArena(userIndex, towerIndex, true);
   net.SetUnitSleeping(userIndex, towerIndex, true);
   SetUnitSleeping(true, true);
-  unitSummonSleepTween.Kill();
-  unitSummonSleepTween = platform::tween::TweenRunner::Current()
-                             .DelayedCall(static_cast<float>(seconds),
-                                          [this] {
-                                            if (isSleptByBoss) return;
-                                            UnitNetwork& n = context().Network();
-                                            // The flag is written again so the clients
-                                            // take the arena-sleep look off.
-                                            n.SetUnitSleptByArena(userIndex, towerIndex, true);
-                                            n.SetUnitSleeping(userIndex, towerIndex, false);
-                                            if (isBabaYagaStunned) return;
-                                            IsSleeping = false;
-                                            SetSleep(false, true);
-                                          })
-                             .SetUnscaled();
+  platform::tween::Tween& timer = EditTimers().unitSummonSleepTween;
+  timer.Kill();
+  timer = platform::tween::TweenRunner::Current()
+              .DelayedCall(static_cast<float>(seconds),
+                          [this] {
+                            if (isSleptByBoss) return;
+                            UnitNetwork& n = context().Network();
+                            // The flag is written again so the clients
+                            // take the arena-sleep look off.
+                            n.SetUnitSleptByArena(userIndex, towerIndex, true);
+                            n.SetUnitSleeping(userIndex, towerIndex, false);
+                            if (isBabaYagaStunned) return;
+                            IsSleeping = false;
+                            SetSleep(false, true);
+                          })
+              .SetUnscaled();
 }
 
 }  // namespace battle::units

@@ -19,7 +19,7 @@ constexpr int kSirenApplierTower = 16;
 
 void Unit::GiveSirenBuff(std::shared_ptr<Buff> damageBuff, std::shared_ptr<Buff> speedBuff, float time) {
   // A recast ends the running pair, so no pair is left without a timer.
-  if (sirenDamageBuff || sirenSpeedBuff) SirenBuffEnd();
+  if (timers().sirenDamageBuff || timers().sirenSpeedBuff) SirenBuffEnd();
   UnitBuffPort& buffs = context().Buffs();
   for (const auto& b : {damageBuff, speedBuff}) {
     if (!b) continue;
@@ -27,20 +27,23 @@ void Unit::GiveSirenBuff(std::shared_ptr<Buff> damageBuff, std::shared_ptr<Buff>
     b->SetBuff(0, 0, 0);
     buffs.AddBuff(*this, b);
   }
-  sirenDamageBuff = std::move(damageBuff);
-  sirenSpeedBuff = std::move(speedBuff);
+  Timers& t = EditTimers();
+  t.sirenDamageBuff = std::move(damageBuff);
+  t.sirenSpeedBuff = std::move(speedBuff);
   sirenEffectShown = true;
-  sirenTween.Kill();
-  sirenTween = platform::tween::TweenRunner::Current().DelayedCall(time, [this] { SirenBuffEnd(); });
+  t.sirenTween.Kill();
+  t.sirenTween = platform::tween::TweenRunner::Current().DelayedCall(time, [this] { SirenBuffEnd(); });
 }
 
 void Unit::SirenBuffEnd() {
   KillSirenTween();
   UnitBuffPort& buffs = context().Buffs();
-  for (const auto& b : {sirenDamageBuff, sirenSpeedBuff})
+  Timers* t = timers_.get();
+  if (!t) return;
+  for (const auto& b : {t->sirenDamageBuff, t->sirenSpeedBuff})
     if (b) buffs.RemoveBuff(*this, b, true);
-  sirenDamageBuff.reset();
-  sirenSpeedBuff.reset();
+  t->sirenDamageBuff.reset();
+  t->sirenSpeedBuff.reset();
 }
 
 void UnitManager::SirenEffect(float damagePercent, float speedPercent, float time) {

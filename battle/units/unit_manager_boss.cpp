@@ -288,8 +288,8 @@ void UnitManager::ShuffleUnit(Unit& unit, bool isBabaYaga, bool awakened, float 
     ShuffledUnitActions(*u, true);
     if (!awakened || context_.Match().IsCoop()) return;
     SetBabaYagaStun(*u, true);
-    u->babaYagaStunTween.Kill();
-    u->babaYagaStunTween = platform::tween::TweenRunner::Current().DelayedCall(
+    u->EditTimers().babaYagaStunTween.Kill();
+    u->EditTimers().babaYagaStunTween = platform::tween::TweenRunner::Current().DelayedCall(
         stunDuration, [this, u] { SetBabaYagaStun(*u, false); });
   });
 }

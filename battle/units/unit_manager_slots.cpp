@@ -278,15 +278,15 @@ ReconnectionDetailedUnitState UnitManager::GetDetailedUnitStateOnReconnection(Un
     if (kind == K(UnitName::PALADIN) && timer.IsActive()) state.tweenDuration = timer.Duration();
   }
   if (kind == K(UnitName::TRANSFORMER)) {
-    const bool running = unit.transformerTween.IsActive();
-    state.tweenPosition = running ? unit.transformerTween.Elapsed() : 0.0f;
+    const bool running = unit.timers().transformerTween.IsActive();
+    state.tweenPosition = running ? unit.timers().transformerTween.Elapsed() : 0.0f;
     unit.isTransformerCooldown = running;
   }
   Rules().FillReconnectionState(*this, unit, state);
   // The record has one timer slot: a running Chameleon speed buff wins it.
-  if (unit.chameleonSpeedBuffTween.IsActive()) {
-    state.tweenPosition = unit.chameleonSpeedBuffTween.Elapsed();
-    state.tweenDuration = unit.chameleonSpeedBuffTween.Duration();
+  if (unit.timers().chameleonSpeedBuffTween.IsActive()) {
+    state.tweenPosition = unit.timers().chameleonSpeedBuffTween.Elapsed();
+    state.tweenDuration = unit.timers().chameleonSpeedBuffTween.Duration();
   }
   return state;
 }
@@ -313,10 +313,10 @@ void UnitManager::ApplyReconnectionDataOnClient(Unit& unit, const ReconnectionDe
   }
   if (kind == K(UnitName::TRANSFORMER) && state.tweenPosition) {
     if (*state.tweenPosition == 0) {
-      unit.transformerTween.Complete();
+      unit.EditTimers().transformerTween.Complete();
       unit.isTransformerCooldown = false;
-    } else if (unit.transformerTween.IsActive()) {
-      unit.transformerTween.Goto(*state.tweenPosition, true);
+    } else if (unit.timers().transformerTween.IsActive()) {
+      unit.EditTimers().transformerTween.Goto(*state.tweenPosition, true);
     }
   }
   Rules().ApplyReconnectionState(*this, unit, state);

@@ -16,27 +16,37 @@ constexpr int kEventStunSeconds = 2;
 constexpr int kRocketeerFailLevel = 3;
 }  // namespace
 
-std::optional<SpellFlight>* SpellRecords::Slot(SpellFamily family, int slotIndex) {
-  return const_cast<std::optional<SpellFlight>*>(std::as_const(*this).Slot(family, slotIndex));
-}
-
-const std::optional<SpellFlight>* SpellRecords::Slot(SpellFamily family, int slotIndex) const {
-  if (slotIndex < 0) return nullptr;
-  auto pick = [slotIndex](const auto& list) -> const std::optional<SpellFlight>* {
-    return slotIndex < static_cast<int>(list.size()) ? &list[static_cast<size_t>(slotIndex)] : nullptr;
-  };
+size_t SpellRecords::ListOf(SpellFamily family) {
   switch (family) {
-    case SpellFamily::HeartBreaker: return pick(heartBreakerSpell);
-    case SpellFamily::Rocketeer: return pick(rocketeerSpells);
-    case SpellFamily::Snowball: return pick(snowballSpells);
-    case SpellFamily::ArtilleryStrike: return pick(artilleryStrikeSpells);
-    default: return pick(valentinesSpells);
+    case SpellFamily::HeartBreaker: return 0;
+    case SpellFamily::Rocketeer: return 1;
+    case SpellFamily::Snowball: return 2;
+    case SpellFamily::ArtilleryStrike: return 3;
+    default: return 4;
   }
 }
 
+std::optional<SpellFlight>* SpellRecords::Slot(SpellFamily family, int slotIndex) {
+  const size_t list = ListOf(family);
+  if (slotIndex < 0 || slotIndex >= kListSizes[list]) return nullptr;
+  auto& records = lists_[list];
+  if (!records) records = std::make_unique<std::optional<SpellFlight>[]>(static_cast<size_t>(kListSizes[list]));
+  return &records[static_cast<size_t>(slotIndex)];
+}
+
+const std::optional<SpellFlight>* SpellRecords::Slot(SpellFamily family, int slotIndex) const {
+  static const std::optional<SpellFlight> kNoFlight;
+  const size_t list = ListOf(family);
+  if (slotIndex < 0 || slotIndex >= kListSizes[list]) return nullptr;
+  const auto& records = lists_[list];
+  return records ? &records[static_cast<size_t>(slotIndex)] : &kNoFlight;
+}
+
 void SpellRecords::SetPaused(bool paused) {
-  auto each = [paused](auto& list) {
-    for (auto& r : list) {
+  for (size_t list = 0; list < lists_.size(); ++list) {
+    if (!lists_[list]) continue;
+    for (int i = 0; i < kListSizes[list]; ++i) {
+      auto& r = lists_[list][static_cast<size_t>(i)];
       if (!r || !r->flight.IsActive()) continue;
       if (paused) {
         r->flight.Pause();
@@ -44,26 +54,18 @@ void SpellRecords::SetPaused(bool paused) {
         r->flight.Play();
       }
     }
-  };
-  each(heartBreakerSpell);
-  each(rocketeerSpells);
-  each(snowballSpells);
-  each(artilleryStrikeSpells);
-  each(valentinesSpells);
+  }
 }
 
 void SpellRecords::KillAll() {
-  auto kill = [](auto& list) {
-    for (auto& r : list) {
+  for (size_t list = 0; list < lists_.size(); ++list) {
+    if (!lists_[list]) continue;
+    for (int i = 0; i < kListSizes[list]; ++i) {
+      auto& r = lists_[list][static_cast<size_t>(i)];
       if (r) r->flight.Kill();
       r.reset();
     }
-  };
-  kill(heartBreakerSpell);
-  kill(rocketeerSpells);
-  kill(snowballSpells);
-  kill(artilleryStrikeSpells);
-  kill(valentinesSpells);
+  }
 }
 
 // ---- the throw and the landing ----

@@ -129,11 +129,11 @@ bool BaseAttack::Damage(EnemyTarget& enemy, bool isCritical, int towerIndex, boo
 }
 
 void BaseAttack::SirenDamageDataCalculation(int g) {
-  if (g < 1 || !buffsAndEffectsManager || !buffsAndEffectsManager->sirenDamageBuff) return;
+  if (g < 1 || !buffsAndEffectsManager || !buffsAndEffectsManager->Held().sirenDamageBuff) return;
   const float pct = buffsAndEffectsManager->DamageBuff();
   if (pct == 0) return;
   const float value =
-      buffsAndEffectsManager->sirenDamageBuff->currentDamageBuff * static_cast<float>(g) / pct;
+      buffsAndEffectsManager->Held().sirenDamageBuff->currentDamageBuff * static_cast<float>(g) / pct;
   context().Statistics().AddUnitHeroExtraValue(context().Match().SirenHeroName(), userIndex,
                                                core::UnitHeroExtraValue::SecondValue, value);
 }

@@ -19,7 +19,7 @@ CyborcAura* CyborcOf(const Unit* u) {
 void SendTotem(Unit& applying, Unit& neighbour, BuffsAndEffectsManager& m) {
   if (!m.context().role.serverActive) return;
   m.context().Network().SetTotemBuff(applying.UserIndex(), neighbour.TowerIndex(),
-                                     !m.totemSpeedBuffs.empty());
+                                     !m.Held().totemSpeedBuffs.empty());
 }
 }  // namespace
 
@@ -36,7 +36,7 @@ void AdjacentAura::ApplyAura(Unit& applying, Board& board, const AuraData& data)
     auto* m = ManagerOf(*n);
     auto speed = std::dynamic_pointer_cast<SpeedBuff>(data.buff);
     if (!m || !speed) continue;
-    m->totemSpeedBuffs.emplace(speed->ApplierID(), speed);
+    m->EditHeld().totemSpeedBuffs.emplace(speed->ApplierID(), speed);
     SendTotem(applying, *n, *m);
   }
 }
@@ -52,7 +52,7 @@ void AdjacentAura::RemoveAura(Unit& removing, Board& board, const AuraData& data
     if (held == m->currentBuffs.end()) continue;
     RemoveBuff(*n, data.buff, false);
     if (removing.Index() != TOTEM) continue;
-    m->totemSpeedBuffs.erase(data.buff->ApplierID());
+    if (auto* made = m->HeldIfMade()) made->totemSpeedBuffs.erase(data.buff->ApplierID());
     SendTotem(removing, *n, *m);
   }
 }

@@ -22,16 +22,20 @@ static std::shared_ptr<T> As(const std::shared_ptr<units::Buff>& b) {
   return std::dynamic_pointer_cast<T>(b);
 }
 
+const BuffsAndEffectsManager::HeldBuffs BuffsAndEffectsManager::kNoneHeld{};
+
 void BuffsAndEffectsManager::Awake() {
   currentEffects.clear();
   currentBuffs.clear();
-  chameleonBuff.reset();
-  mentorBuff.reset();
-  sirenDamageBuff.reset();
-  sirenSpeedBuff.reset();
-  NurseBuff.reset();
-  VoodooWitchCoOpBuff.reset();
-  babaYagaCoOpBuff.reset();
+  if (HeldBuffs* h = held_.get()) {
+    h->chameleonBuff.reset();
+    h->mentorBuff.reset();
+    h->sirenDamageBuff.reset();
+    h->sirenSpeedBuff.reset();
+    h->NurseBuff.reset();
+    h->VoodooWitchCoOpBuff.reset();
+    h->babaYagaCoOpBuff.reset();
+  }
   if (!unit) unit = GetComponent<units::Unit>();
 }
 
@@ -114,30 +118,32 @@ void BuffsAndEffectsManager::AddBuff(const std::shared_ptr<units::Buff>& buff) {
     RemovePresentClockBuffs();
   } else if (auto c = As<ChameleonBuff>(buff)) {
     // One share per applier: a second add from the same applier changes nothing.
-    if (chameleonByApplier.emplace(c->ApplierID(), c).second) SetDamageBuff(DamageBuff() + c->Percentage());
-    chameleonBuff = c;
+    HeldBuffs& h = EditHeld();
+    if (h.chameleonByApplier.emplace(c->ApplierID(), c).second) SetDamageBuff(DamageBuff() + c->Percentage());
+    h.chameleonBuff = c;
     markers.chameleon = true;
   } else if (auto mb = As<MentorBuff>(buff)) {
-    if (mentorByApplier.emplace(mb->ApplierID(), mb).second) SetDamageBuff(DamageBuff() + mb->Percentage());
-    mentorBuff = mb;
+    HeldBuffs& h = EditHeld();
+    if (h.mentorByApplier.emplace(mb->ApplierID(), mb).second) SetDamageBuff(DamageBuff() + mb->Percentage());
+    h.mentorBuff = mb;
     markers.mentor = true;
   } else if (auto v = As<abilities::VoodooWitchCoOpBuff>(buff)) {
-    if (VoodooWitchCoOpBuff) RemoveBuff(VoodooWitchCoOpBuff);
+    if (auto old = Held().VoodooWitchCoOpBuff) RemoveBuff(old);
     currentBuffs.emplace(v->ApplierID(), v);
     SetDamageBuff(DamageBuff() + v->Percentage());
-    VoodooWitchCoOpBuff = v;
+    EditHeld().VoodooWitchCoOpBuff = v;
     markers.voodooCoop = true;
   } else if (auto by = As<abilities::BabaYagaCoOpBuff>(buff)) {
-    if (babaYagaCoOpBuff) RemoveBuff(babaYagaCoOpBuff);
+    if (auto old = Held().babaYagaCoOpBuff) RemoveBuff(old);
     currentBuffs.emplace(by->ApplierID(), by);
     AddSpeed(by->Percentage());
-    babaYagaCoOpBuff = by;
+    EditHeld().babaYagaCoOpBuff = by;
     markers.speedBuff = true;
   } else if (auto n = As<abilities::NurseBuff>(buff)) {
-    if (NurseBuff) RemoveBuff(NurseBuff);
+    if (auto old = Held().NurseBuff) RemoveBuff(old);
     currentBuffs.emplace(n->ApplierID(), n);
     AddNurse(*n, 1);
-    NurseBuff = n;
+    EditHeld().NurseBuff = n;
     markers.nurse = true;
     markers.nurseBoth = n->isBoth;
     markers.nurseDamage = n->isDamage;
@@ -155,7 +161,7 @@ void BuffsAndEffectsManager::RemoveBuff(const std::shared_ptr<units::Buff>& buff
   auto it = currentBuffs.find(buff->ApplierID());
   if (it != currentBuffs.end() && it->second == buff) currentBuffs.erase(it);
   if (UnitEmpty()) return;
-  if (currentBuffs.empty() && totemSpeedBuffs.empty() && !unit->isPeacemakerShieldActive &&
+  if (currentBuffs.empty() && Held().totemSpeedBuffs.empty() && !unit->isPeacemakerShieldActive &&
       !unit->isJokerBuffed)
     markers.HideBuffs();
   if (As<ProtectionBuff>(buff)) {
@@ -164,37 +170,41 @@ void BuffsAndEffectsManager::RemoveBuff(const std::shared_ptr<units::Buff>& buff
       ApplyPresentClockBuffs();
     }
   } else if (auto c = As<ChameleonBuff>(buff)) {
-    auto held = chameleonByApplier.find(c->ApplierID());
-    if (held != chameleonByApplier.end()) {
-      SetDamageBuff(DamageBuff() - held->second->Percentage());
-      chameleonByApplier.erase(held);
+    if (HeldBuffs* h = HeldIfMade()) {
+      auto held = h->chameleonByApplier.find(c->ApplierID());
+      if (held != h->chameleonByApplier.end()) {
+        SetDamageBuff(DamageBuff() - held->second->Percentage());
+        h->chameleonByApplier.erase(held);
+      }
+      h->chameleonBuff = h->chameleonByApplier.empty() ? nullptr : h->chameleonByApplier.rbegin()->second;
     }
-    chameleonBuff = chameleonByApplier.empty() ? nullptr : chameleonByApplier.rbegin()->second;
-    markers.chameleon = chameleonBuff != nullptr;
+    markers.chameleon = Held().chameleonBuff != nullptr;
   } else if (auto mb = As<MentorBuff>(buff)) {
-    auto held = mentorByApplier.find(mb->ApplierID());
-    if (held != mentorByApplier.end()) {
-      SetDamageBuff(DamageBuff() - held->second->Percentage());
-      mentorByApplier.erase(held);
+    if (HeldBuffs* h = HeldIfMade()) {
+      auto held = h->mentorByApplier.find(mb->ApplierID());
+      if (held != h->mentorByApplier.end()) {
+        SetDamageBuff(DamageBuff() - held->second->Percentage());
+        h->mentorByApplier.erase(held);
+      }
+      h->mentorBuff = h->mentorByApplier.empty() ? nullptr : h->mentorByApplier.rbegin()->second;
     }
-    mentorBuff = mentorByApplier.empty() ? nullptr : mentorByApplier.rbegin()->second;
-    markers.mentor = mentorBuff != nullptr;
+    markers.mentor = Held().mentorBuff != nullptr;
   } else if (auto v = As<abilities::VoodooWitchCoOpBuff>(buff)) {
-    if (VoodooWitchCoOpBuff == v) {
+    if (HeldBuffs* h = HeldIfMade(); h && h->VoodooWitchCoOpBuff == v) {
       SetDamageBuff(DamageBuff() - v->Percentage());
-      VoodooWitchCoOpBuff.reset();
+      h->VoodooWitchCoOpBuff.reset();
     }
-    markers.voodooCoop = VoodooWitchCoOpBuff != nullptr;
+    markers.voodooCoop = Held().VoodooWitchCoOpBuff != nullptr;
   } else if (auto by = As<abilities::BabaYagaCoOpBuff>(buff)) {
-    if (babaYagaCoOpBuff == by) {
+    if (HeldBuffs* h = HeldIfMade(); h && h->babaYagaCoOpBuff == by) {
       AddSpeed(-by->Percentage());
-      babaYagaCoOpBuff.reset();
+      h->babaYagaCoOpBuff.reset();
     }
-    markers.speedBuff = babaYagaCoOpBuff != nullptr;
+    markers.speedBuff = Held().babaYagaCoOpBuff != nullptr;
   } else if (auto n = As<abilities::NurseBuff>(buff)) {
-    if (NurseBuff == n) {
+    if (HeldBuffs* h = HeldIfMade(); h && h->NurseBuff == n) {
       AddNurse(*n, -1);
-      NurseBuff.reset();
+      h->NurseBuff.reset();
     }
     markers.nurse = false;
   } else if (auto cb = As<ClockBuff>(buff)) {
@@ -204,7 +214,7 @@ void BuffsAndEffectsManager::RemoveBuff(const std::shared_ptr<units::Buff>& buff
 }
 
 void BuffsAndEffectsManager::EraseMentorBuff() {
-  if (mentorBuff) RemoveBuff(mentorBuff);
+  if (auto mentor = Held().mentorBuff) RemoveBuff(mentor);
 }
 
 // ---- effects ----
@@ -265,54 +275,55 @@ void BuffsAndEffectsManager::ApplyPresentClockBuffs() {
 // ---- resets and swaps ----
 
 void BuffsAndEffectsManager::RemoveDebuffs() {
-  for (auto& [id, c] : chameleonByApplier) {
-    SetDamageBuff(DamageBuff() - c->Percentage());
-    currentBuffs.erase(id);
+  HeldBuffs* h = HeldIfMade();
+  if (h) {
+    for (auto& [id, c] : h->chameleonByApplier) {
+      SetDamageBuff(DamageBuff() - c->Percentage());
+      currentBuffs.erase(id);
+    }
   }
-  chameleonByApplier.clear();
-  chameleonBuff.reset();
   markers.chameleon = false;
-  for (auto& [id, m] : mentorByApplier) {
-    SetDamageBuff(DamageBuff() - m->Percentage());
-    currentBuffs.erase(id);
+  if (h) {
+    for (auto& [id, m] : h->mentorByApplier) {
+      SetDamageBuff(DamageBuff() - m->Percentage());
+      currentBuffs.erase(id);
+    }
   }
-  mentorByApplier.clear();
-  mentorBuff.reset();
   markers.mentor = false;
-  if (NurseBuff) {
-    AddNurse(*NurseBuff, -1);
-    currentBuffs.erase(NurseBuff->ApplierID());
-    NurseBuff.reset();
+  if (h && h->NurseBuff) {
+    AddNurse(*h->NurseBuff, -1);
+    currentBuffs.erase(h->NurseBuff->ApplierID());
     markers.nurse = false;
   }
-  if (VoodooWitchCoOpBuff) {
-    SetDamageBuff(DamageBuff() - VoodooWitchCoOpBuff->Percentage());
-    currentBuffs.erase(VoodooWitchCoOpBuff->ApplierID());
-    VoodooWitchCoOpBuff.reset();
+  if (h && h->VoodooWitchCoOpBuff) {
+    SetDamageBuff(DamageBuff() - h->VoodooWitchCoOpBuff->Percentage());
+    currentBuffs.erase(h->VoodooWitchCoOpBuff->ApplierID());
     markers.voodooCoop = false;
   }
-  if (babaYagaCoOpBuff) {
-    AddSpeed(-babaYagaCoOpBuff->Percentage());
-    currentBuffs.erase(babaYagaCoOpBuff->ApplierID());
-    babaYagaCoOpBuff.reset();
+  if (h && h->babaYagaCoOpBuff) {
+    AddSpeed(-h->babaYagaCoOpBuff->Percentage());
+    currentBuffs.erase(h->babaYagaCoOpBuff->ApplierID());
     markers.speedBuff = false;
   }
   // Siren and Totem percentages are reset by the caller next.
-  if (sirenDamageBuff) currentBuffs.erase(sirenDamageBuff->ApplierID());
-  if (sirenSpeedBuff) currentBuffs.erase(sirenSpeedBuff->ApplierID());
+  if (h && h->sirenDamageBuff) currentBuffs.erase(h->sirenDamageBuff->ApplierID());
+  if (h && h->sirenSpeedBuff) currentBuffs.erase(h->sirenSpeedBuff->ApplierID());
   if (unit) {
     // The unit holds the running Siren pair; its end would take the buffs
     // off again after the slot has moved on, and so would a recast.
-    for (const auto& b : {unit->sirenDamageBuff, unit->sirenSpeedBuff})
+    for (const auto& b : {unit->timers().sirenDamageBuff, unit->timers().sirenSpeedBuff})
       if (b) currentBuffs.erase(b->ApplierID());
     unit->KillSirenTween();
-    unit->sirenDamageBuff.reset();
-    unit->sirenSpeedBuff.reset();
+    if (auto* t = unit->TimersIfMade()) {
+      t->sirenDamageBuff.reset();
+      t->sirenSpeedBuff.reset();
+    }
   }
-  for (const auto& [id, t] : totemSpeedBuffs) currentBuffs.erase(id);
-  sirenDamageBuff.reset();
-  sirenSpeedBuff.reset();
-  totemSpeedBuffs.clear();
+  if (h) {
+    for (const auto& [id, t] : h->totemSpeedBuffs) currentBuffs.erase(id);
+  }
+  // Nothing is held now: the part goes.
+  held_.reset();
 }
 
 void BuffsAndEffectsManager::ResetDamageAndSpeedValues() {
@@ -337,8 +348,10 @@ std::vector<std::shared_ptr<units::Buff>> BuffsAndEffectsManager::RemoveSwapBuff
     if (As<ProtectionBuff>(b)) protection.push_back(b);
   if (protection.empty()) return {};
   for (const auto& b : protection) RemoveBuff(b);
-  for (const auto& [id, t] : totemSpeedBuffs) RemoveBuff(t);
-  totemSpeedBuffs.clear();
+  if (HeldBuffs* h = HeldIfMade()) {
+    for (const auto& [id, t] : h->totemSpeedBuffs) RemoveBuff(t);
+    h->totemSpeedBuffs.clear();
+  }
   return protection;
 }
 
@@ -357,7 +370,7 @@ void BuffsAndEffectsManager::SetVFXOnSlotActive(bool activeEffects, bool activeB
                                                               e.second) != nullptr;
                                                  });
   const bool show = activeBuffs || (unit && (unit->isPeacemakerShieldActive || unit->isJokerBuffed)) ||
-                    !totemSpeedBuffs.empty();
+                    !Held().totemSpeedBuffs.empty();
   if (!show) {
     markers.HideBuffs();
     return;

@@ -95,14 +95,33 @@ class BuffsAndEffectsManager : public platform::engine::Behaviour {
 
   std::map<int, std::shared_ptr<units::Effect>> currentEffects;
   std::map<int, std::shared_ptr<units::Buff>> currentBuffs;
-  std::shared_ptr<ChameleonBuff> chameleonBuff;
-  std::shared_ptr<MentorBuff> mentorBuff;
-  std::shared_ptr<abilities::DamageBuff> sirenDamageBuff;
-  std::shared_ptr<abilities::SpeedBuff> sirenSpeedBuff;
-  std::shared_ptr<abilities::NurseBuff> NurseBuff;
-  std::shared_ptr<abilities::VoodooWitchCoOpBuff> VoodooWitchCoOpBuff;
-  std::shared_ptr<abilities::BabaYagaCoOpBuff> babaYagaCoOpBuff;
-  std::map<int, std::shared_ptr<abilities::SpeedBuff>> totemSpeedBuffs;
+
+  // The buffs of the few kinds that give them, and the Totems' speed buffs:
+  // most units never hold one, so they live in a part made when the first
+  // is written and let go when the debuffs are taken off.
+  struct HeldBuffs {
+    std::shared_ptr<ChameleonBuff> chameleonBuff;
+    std::shared_ptr<MentorBuff> mentorBuff;
+    std::shared_ptr<abilities::DamageBuff> sirenDamageBuff;
+    std::shared_ptr<abilities::SpeedBuff> sirenSpeedBuff;
+    std::shared_ptr<abilities::NurseBuff> NurseBuff;
+    std::shared_ptr<abilities::VoodooWitchCoOpBuff> VoodooWitchCoOpBuff;
+    std::shared_ptr<abilities::BabaYagaCoOpBuff> babaYagaCoOpBuff;
+    std::map<int, std::shared_ptr<abilities::SpeedBuff>> totemSpeedBuffs;
+    // Every Chameleon and Mentor buff held, by applier, so each removal takes
+    // back exactly the share its add gave.
+    std::map<int, std::shared_ptr<ChameleonBuff>> chameleonByApplier;
+    std::map<int, std::shared_ptr<MentorBuff>> mentorByApplier;
+  };
+  // What is held; all empty while the part is not made.
+  const HeldBuffs& Held() const { return held_ ? *held_ : kNoneHeld; }
+  // The part to write, made if it was not.
+  HeldBuffs& EditHeld() {
+    if (!held_) held_ = std::make_unique<HeldBuffs>();
+    return *held_;
+  }
+  // The part if made (null: nothing was ever written since the last let-go).
+  HeldBuffs* HeldIfMade() { return held_.get(); }
   BuffMarkers markers;
 
   // The attack loop on the manager's object, kept once found (buff changes
@@ -125,10 +144,8 @@ class BuffsAndEffectsManager : public platform::engine::Behaviour {
   float _damageBuff = 100;
   float _speedBuff = 100;
   float factionSpeedBuff = 0;
-  // Every Chameleon and Mentor buff held, by applier, so each removal takes
-  // back exactly the share its add gave.
-  std::map<int, std::shared_ptr<ChameleonBuff>> chameleonByApplier;
-  std::map<int, std::shared_ptr<MentorBuff>> mentorByApplier;
+  std::unique_ptr<HeldBuffs> held_;
+  static const HeldBuffs kNoneHeld;
 };
 
 }  // namespace battle::abilities

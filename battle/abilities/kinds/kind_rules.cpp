@@ -92,9 +92,9 @@ void KindRules::ProcessTotem(UnitManager& manager, Unit& unit) {
   }
   BuffsAndEffectsManager* buffs = ManagerOf(unit);
   if (!buffs) return;
-  const auto held = buffs->totemSpeedBuffs;
+  const auto held = buffs->Held().totemSpeedBuffs;
   for (const auto& [id, buff] : held) RemoveBuff(unit, buff, false);
-  buffs->totemSpeedBuffs.clear();
+  if (auto* made = buffs->HeldIfMade()) made->totemSpeedBuffs.clear();
   std::vector<Unit*> neighbours;
   manager.board().GetUnitNeighbours(manager.board().GetGridSlot(unit), neighbours);
   for (Unit* n : neighbours) {
@@ -102,7 +102,7 @@ void KindRules::ProcessTotem(UnitManager& manager, Unit& unit) {
     auto speed = std::dynamic_pointer_cast<SpeedBuff>(n->GetAuraData().buff);
     if (!speed) continue;
     AddBuff(unit, speed);
-    buffs->totemSpeedBuffs[speed->ApplierID()] = speed;
+    buffs->EditHeld().totemSpeedBuffs[speed->ApplierID()] = speed;
     if (Server(manager)) manager.context().Network().SetTotemBuff(manager.userIndex(), unit.TowerIndex(), true);
   }
 }

@@ -88,9 +88,9 @@ void KindRules::CopyPasteActionClient(UnitManager& manager, Unit& D, int kind, i
     d->chameleonBuffShown = true;
     if (first) {
       // Only the look: the speed itself is in the server's record.
-      d->chameleonSpeedBuffTween.Kill();
+      d->EditTimers().chameleonSpeedBuffTween.Kill();
       d->chameleonSpeedBuffShown = true;
-      d->chameleonSpeedBuffTween = platform::tween::TweenRunner::Current().DelayedCall(
+      d->EditTimers().chameleonSpeedBuffTween = platform::tween::TweenRunner::Current().DelayedCall(
           duration, [d] { d->chameleonSpeedBuffShown = false; });
     }
     if (buff) AddBuff(*d, buff);
@@ -152,8 +152,9 @@ bool KindRules::CopyPasteAction(UnitManager& manager, Unit& D, Unit& T) {
     if (first) {
       if (BuffsAndEffectsManager* buffs = ManagerOf(*d)) {
         buffs->AddSpeed(speed);
-        d->chameleonSpeedBuffTween.Kill();
-        d->chameleonSpeedBuffTween = platform::tween::TweenRunner::Current().DelayedCall(duration, [d, speed] {
+        platform::tween::Tween& timer = d->EditTimers().chameleonSpeedBuffTween;
+        timer.Kill();
+        timer = platform::tween::TweenRunner::Current().DelayedCall(duration, [d, speed] {
           if (BuffsAndEffectsManager* b = ManagerOf(*d)) b->AddSpeed(-speed);
         });
       }
@@ -190,7 +191,7 @@ bool KindRules::TransformerAction(UnitManager& manager, Unit& D, Unit& T) {
 
 void KindRules::TransformerEffect(UnitManager& manager, Unit& transformer) {
   auto* attack = dynamic_cast<TransformerAttack*>(transformer.model.attack.get());
-  if (!attack || transformer.transformerTween.IsActive()) return;
+  if (!attack || transformer.timers().transformerTween.IsActive()) return;
   const bool server = manager.context().role.serverActive;
   if (server && manager.isFirstAwakenActive(transformer.model))
     transformer.isTransformableAnyRank = manager.context().random->AwakeningChanceRandomNext(
@@ -204,7 +205,7 @@ void KindRules::TransformerEffect(UnitManager& manager, Unit& transformer) {
 void KindRules::TransformerEventClient(UnitManager& manager, Unit& transformer, bool anyRank) {
   auto* attack = dynamic_cast<TransformerAttack*>(transformer.model.attack.get());
   if (!attack) return;
-  transformer.transformerTween.Kill();
+  transformer.EditTimers().transformerTween.Kill();
   transformer.isTransformableAnyRank = anyRank;
   StartTransformerCooldown(transformer, *attack);
 }
@@ -213,10 +214,10 @@ void KindRules::StartTransformerCooldown(Unit& transformer, TransformerAttack& a
   attack.SetDamage(transformer.RankLevel(), transformer.MergeLevel(), transformer.PowerUpLevel(), &transformer);
   transformer.isTransformerCooldown = true;
   Unit* u = &transformer;
-  transformer.transformerTween = platform::tween::TweenRunner::Current().DelayedCall(
+  transformer.EditTimers().transformerTween = platform::tween::TweenRunner::Current().DelayedCall(
       attack.CurrentCooldown(), [u] { u->isTransformerCooldown = false; });
   // The countdown waits while the unit is paused, as the kind timer does.
-  transformer.SetKindTimer(transformer.transformerTween);
+  transformer.SetKindTimer(transformer.EditTimers().transformerTween);
   if (transformer.IsAnimatorPaused) transformer.PauseTimer();
 }
 

@@ -46,20 +46,20 @@ void KindRules::SwitcheroEffect(UnitManager& manager, Unit& switchero, Unit& oth
   UnitManager* m = &manager;
 
   Unit* s = &switchero;
-  switchero.switcheroSleepTween.Kill();
+  switchero.EditTimers().switcheroSleepTween.Kill();
   switchero.SwitcheroMoveBlocked = true;
   switchero.SetSwitcheroSleep(true);
-  switchero.switcheroSleepTween = Runner().DelayedCall(sleepTime, [m, s] {
+  switchero.EditTimers().switcheroSleepTween = Runner().DelayedCall(sleepTime, [m, s] {
     s->SetSwitcheroSleep(false);
     s->SwitcheroMoveBlocked = false;
     if (Server(*m)) m->context().Network().SetSwitcheroSleeping(m->userIndex(), s->TowerIndex(), false);
   });
 
   Unit* o = &other;
-  other.switcheroShieldTween.Kill();
+  other.EditTimers().switcheroShieldTween.Kill();
   manager.context().Buffs().RemoveClockBuffs(other);
   other.switcheroShield = true;
-  other.switcheroShieldTween = Runner().DelayedCall(shieldTime, [m, o] {
+  other.EditTimers().switcheroShieldTween = Runner().DelayedCall(shieldTime, [m, o] {
     o->switcheroShield = false;
     m->context().Buffs().ApplyClockBuffs(*o);
     m->ProcessOnSummonGridBuffs(*o);

@@ -39,12 +39,12 @@ TEST(Auras, TotemGivesNoSpeedToANeighbourWithoutTargeting) {
   AdjacentAura aura;
   aura.ApplyAura(totem, *w.board, {nullptr, speed});
   EXPECT_FLOAT_EQ(w.Buffs(1, 0).SpeedBuff(), 100);
-  EXPECT_TRUE(w.Buffs(1, 0).totemSpeedBuffs.empty());
+  EXPECT_TRUE(w.Buffs(1, 0).Held().totemSpeedBuffs.empty());
   EXPECT_FLOAT_EQ(w.Buffs(2, 1).SpeedBuff(), 125);
-  EXPECT_EQ(w.Buffs(2, 1).totemSpeedBuffs.size(), 1u);
+  EXPECT_EQ(w.Buffs(2, 1).Held().totemSpeedBuffs.size(), 1u);
   aura.RemoveAura(totem, *w.board, {nullptr, speed});
   EXPECT_FLOAT_EQ(w.Buffs(2, 1).SpeedBuff(), 100);
-  EXPECT_TRUE(w.Buffs(2, 1).totemSpeedBuffs.empty());
+  EXPECT_TRUE(w.Buffs(2, 1).Held().totemSpeedBuffs.empty());
 }
 
 TEST(Auras, FullCyborcRowGivesEachTheDamagePartOnce) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/effects/unit_buff_ops.h"
 #include "platform/tween/runner.h"
@@ -46,11 +48,60 @@ TEST_F(ManagerTest, EachChameleonBuffIsTakenBackByItsOwnApplier) {
   EXPECT_FLOAT_EQ(m.DamageBuff(), 150);
   m.RemoveBuff(second);
   EXPECT_FLOAT_EQ(m.DamageBuff(), 120);
-  EXPECT_EQ(m.chameleonBuff, first);
+  EXPECT_EQ(m.Held().chameleonBuff, first);
   m.RemoveBuff(first);
   EXPECT_FLOAT_EQ(m.DamageBuff(), 100);
   EXPECT_FALSE(m.markers.chameleon);
   EXPECT_FLOAT_EQ(world.network.damage[unit.TowerIndex()], 100);
+}
+
+// The part holding the few kinds' buffs: read as empty before it is made,
+// made by the first add, gone with the debuffs (a slot emptied), and made
+// again, reading the same, when the slot is filled again.
+TEST_F(ManagerTest, HeldBuffsAreMadeOnFirstAddAndGoWithTheDebuffs) {
+  using Field = bool (*)(const BuffsAndEffectsManager::HeldBuffs&, const units::Buff*);
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<units::Buff>()> make;
+    Field holds;
+  };
+  const Case cases[] = {
+      {"chameleon", [] { return Part<ChameleonBuff>(20, 0, 3); },
+       [](const auto& h, const units::Buff* b) { return h.chameleonBuff.get() == b && h.chameleonByApplier.size() == 1; }},
+      {"mentor", [] { return Part<MentorBuff>(30, 1, 4); },
+       [](const auto& h, const units::Buff* b) { return h.mentorBuff.get() == b && h.mentorByApplier.size() == 1; }},
+      {"voodoo", [] {
+         auto v = std::make_shared<VoodooWitchCoOpBuff>(25);
+         v->SetBuff(1, 1, 1);
+         v->SetApplierId(1, 5);
+         return std::shared_ptr<units::Buff>(v);
+       },
+       [](const auto& h, const units::Buff* b) { return h.VoodooWitchCoOpBuff.get() == b; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto buff = c.make();
+    const float share = static_cast<const DamagePartBuff&>(*buff).Percentage();
+    ASSERT_GT(share, 0);
+    // Not made: reads as empty, and a removal neither makes it nor moves a value.
+    EXPECT_EQ(m.HeldIfMade(), nullptr);
+    EXPECT_FALSE(c.holds(m.Held(), buff.get()));
+    m.RemoveBuff(buff);
+    m.EraseMentorBuff();
+    EXPECT_EQ(m.HeldIfMade(), nullptr);
+    EXPECT_FLOAT_EQ(m.DamageBuff(), 100);
+    for (int round = 0; round < 2; ++round) {
+      m.AddBuff(buff);
+      ASSERT_NE(m.HeldIfMade(), nullptr);
+      EXPECT_TRUE(c.holds(m.Held(), buff.get()));
+      EXPECT_FLOAT_EQ(m.DamageBuff(), 100 + share);
+      m.RemoveDebuffs();
+      EXPECT_EQ(m.HeldIfMade(), nullptr);
+      EXPECT_FALSE(c.holds(m.Held(), buff.get()));
+      EXPECT_TRUE(m.currentBuffs.empty());
+      EXPECT_FLOAT_EQ(m.DamageBuff(), 100);
+    }
+  }
 }
 
 TEST_F(ManagerTest, NewNurseBuffReplacesTheOldShare) {
@@ -111,24 +162,25 @@ TEST_F(ManagerTest, ClientsStoreOnlyWhatTheServerSends) {
 
 TEST_F(ManagerTest, RemovingDebuffsStopsTheSirenTimerBeforeItsEnd) {
   // The hero's pair on this unit and the timer whose end takes them off.
-  m.sirenDamageBuff = Damage(20, 0, 16);
-  m.sirenSpeedBuff = Speed(30, 0, 16);
-  AddBuff(unit, m.sirenDamageBuff);
-  AddBuff(unit, m.sirenSpeedBuff);
+  m.EditHeld().sirenDamageBuff = Damage(20, 0, 16);
+  m.EditHeld().sirenSpeedBuff = Speed(30, 0, 16);
+  AddBuff(unit, m.Held().sirenDamageBuff);
+  AddBuff(unit, m.Held().sirenSpeedBuff);
   auto totem = Speed(10, 0, 9);
-  m.totemSpeedBuffs[totem->ApplierID()] = totem;
+  m.EditHeld().totemSpeedBuffs[totem->ApplierID()] = totem;
   m.AddBuff(totem);
   int ended = 0;
   unit.sirenEffectShown = true;
-  unit.sirenTween = platform::tween::TweenRunner::Current().DelayedCall(2, [&] { ++ended; });
+  unit.EditTimers().sirenTween = platform::tween::TweenRunner::Current().DelayedCall(2, [&] { ++ended; });
   m.RemoveDebuffs();
   world.Step(3);
   EXPECT_EQ(ended, 0);
-  EXPECT_FALSE(unit.sirenTween.IsActive());
+  EXPECT_FALSE(unit.timers().sirenTween.IsActive());
   EXPECT_FALSE(unit.sirenEffectShown);
   EXPECT_TRUE(m.currentBuffs.empty());
-  EXPECT_FALSE(m.sirenDamageBuff || m.sirenSpeedBuff);
-  EXPECT_TRUE(m.totemSpeedBuffs.empty());
+  EXPECT_FALSE(m.Held().sirenDamageBuff || m.Held().sirenSpeedBuff);
+  EXPECT_TRUE(m.Held().totemSpeedBuffs.empty());
+  EXPECT_EQ(m.HeldIfMade(), nullptr);
   // The percentages are the caller's to reset.
   EXPECT_FLOAT_EQ(m.DamageBuff(), 120);
   m.ResetDamageAndSpeedValues();

@@ -181,7 +181,8 @@ TEST(HeroSpellMatch, EachHeroCastsItsSpellThroughThePlayersCommand) {
            auto check = [&] {
              const auto units = scene.unitManager(0).board().GetActiveUnits();
              ASSERT_FALSE(units.empty());
-             for (units::Unit* u : units) EXPECT_NE(u->sirenDamageBuff, nullptr) << (view == 0 ? "server" : "phone");
+             for (units::Unit* u : units)
+               EXPECT_NE(u->timers().sirenDamageBuff, nullptr) << (view == 0 ? "server" : "phone");
            };
            if (view == 0) m.h.OnServer(check);
            else m.h.OnClient(0, check);

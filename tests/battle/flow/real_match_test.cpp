@@ -261,10 +261,10 @@ TEST(RealMatchTest, ASlotsNextUnitStartsWithNoneOfTheOldUnitsBuffs) {
   EXPECT_EQ(values(merged), base);
   EXPECT_EQ(values(destroyed), base);
   m.h.OnServer([&] {
-    EXPECT_EQ(buffsOf(merged)->mentorBuff, nullptr);
+    EXPECT_EQ(buffsOf(merged)->Held().mentorBuff, nullptr);
     EXPECT_FALSE(buffsOf(merged)->markers.mentor);
-    EXPECT_EQ(merged.sirenDamageBuff, nullptr);
-    EXPECT_FALSE(merged.sirenTween.IsActive());
+    EXPECT_EQ(merged.timers().sirenDamageBuff, nullptr);
+    EXPECT_FALSE(merged.timers().sirenTween.IsActive());
   });
   EXPECT_EQ(values(kept), (std::array<float, 2>{150, 140}));
   m.h.StepFor(6.0);  // the Siren's time runs out on the units that got it only
@@ -279,7 +279,7 @@ TEST(RealMatchTest, ASlotsNextUnitStartsWithNoneOfTheOldUnitsBuffs) {
     buffsOf(kept)->SetDamageBuff(190);
     ASSERT_TRUE(buffsOf(kept)->markers.mentor);
     board.ReconnectionClear();
-    EXPECT_EQ(buffsOf(kept)->mentorBuff, nullptr);
+    EXPECT_EQ(buffsOf(kept)->Held().mentorBuff, nullptr);
     EXPECT_FALSE(buffsOf(kept)->markers.mentor);
     EXPECT_EQ(buffsOf(kept)->currentBuffs.count(mentor->ApplierID()), 0u);
   });

@@ -273,4 +273,50 @@ TEST_F(SpellFlightsTest, CoopVoodooWithoutCurseAddsNoCursedSlot) {
 }
 
 }  // namespace
+// A family's records are made by their first write: before it every slot of
+// the list reads as no flight (past the end as none at all), and writing one
+// family's record makes no other family's list.
+TEST(SpellRecordsTest, AFamilysListIsMadeByItsFirstWrite) {
+  struct Case {
+    SpellFamily family;
+    int length;
+    std::vector<SpellFamily> sharing;  // families kept in the same list
+  };
+  const Case cases[] = {
+      {SpellFamily::HeartBreaker, 15, {}},
+      {SpellFamily::Rocketeer, 15, {}},
+      {SpellFamily::Snowball, 25, {}},
+      {SpellFamily::ArtilleryStrike, 25, {}},
+      {SpellFamily::Valentines, 25, {SpellFamily::VoodooWitch, SpellFamily::VoodooSpread, SpellFamily::ManaBlocker}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.family));
+    SpellRecords records;
+    const SpellRecords& read = records;
+    for (int slot : {0, c.length - 1}) {
+      ASSERT_NE(read.Slot(c.family, slot), nullptr);
+      EXPECT_FALSE(read.Slot(c.family, slot)->has_value());
+    }
+    EXPECT_EQ(read.Slot(c.family, c.length), nullptr);
+    EXPECT_EQ(read.Slot(c.family, -1), nullptr);
+    EXPECT_EQ(records.Slot(c.family, c.length), nullptr);
+    EXPECT_FALSE(records.HasList(c.family));
+
+    records.Slot(c.family, c.length - 1)->emplace().targetSlot = 7;
+    EXPECT_TRUE(records.HasList(c.family));
+    for (SpellFamily f : c.sharing) {
+      EXPECT_TRUE(records.HasList(f));
+      EXPECT_EQ(read.Slot(f, c.length - 1)->value().targetSlot, 7);
+    }
+    int made = 0;
+    for (int f = 0; f <= static_cast<int>(SpellFamily::ManaBlocker); ++f) made += records.HasList(static_cast<SpellFamily>(f));
+    EXPECT_EQ(made, 1 + static_cast<int>(c.sharing.size()));
+    EXPECT_EQ(read.Slot(c.family, c.length - 1)->value().targetSlot, 7);
+    EXPECT_FALSE(read.Slot(c.family, 0)->has_value());
+
+    records.KillAll();
+    EXPECT_FALSE(read.Slot(c.family, c.length - 1)->has_value());
+  }
+}
+
 }  // namespace battle::units

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/units/board.h"
+#include "platform/tween/tween.h"
 #include "tests/support/units/board_fixture.h"
 
 namespace battle::units {
@@ -152,6 +153,49 @@ TEST_F(UnitTest, FreezeAndProtection) {
   EXPECT_TRUE(p.isJustTargeted);
   Advance(3.1);
   EXPECT_FALSE(p.isJustTargeted);
+}
+
+// The timed effects' timers live in a part made when the first is set: a
+// unit reads them as dead before, the kills of a kind change make nothing,
+// and a slot emptied and filled again runs them from the same part.
+TEST_F(UnitTest, TimedEffectsRunFromAPartMadeByTheFirst) {
+  struct Case {
+    const char* name;
+    void (Unit::*start)(int);
+    platform::tween::Tween Unit::Timers::*timer;
+    bool Unit::*flag;
+  };
+  const Case cases[] = {
+      {"snowball", &Unit::SnowballEffect, &Unit::Timers::snowBallStunTween, &Unit::IsFrozen},
+      {"artillery", &Unit::ArtilleryStrikeEffect, &Unit::Timers::artilleryStrikeStunTween, &Unit::IsFrozen},
+      {"heart", &Unit::ValentinesEffect, &Unit::Timers::valentinesStunTween, &Unit::IsSleeping},
+      {"summon sleep", &Unit::UnitSummonSleepEffect, &Unit::Timers::unitSummonSleepTween, &Unit::IsSleeping},
+  };
+  int x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unit& u = Place(x++, 0, K(UnitName::ARCHER), 2);
+    EXPECT_EQ(u.TimersIfMade(), nullptr);
+    EXPECT_FALSE((u.timers().*c.timer).IsActive());
+    u.KillTimer(true, false);
+    u.KillSirenTween();
+    EXPECT_EQ(u.TimersIfMade(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+      (u.*c.start)(2);
+      ASSERT_NE(u.TimersIfMade(), nullptr);
+      EXPECT_TRUE((u.timers().*c.timer).IsActive());
+      EXPECT_TRUE(u.*c.flag);
+      Advance(2.1);
+      EXPECT_FALSE((u.timers().*c.timer).IsActive());
+      EXPECT_FALSE(u.*c.flag);
+      // The slot emptied and filled again.
+      const int tower = u.TowerIndex();
+      u.NewUnit(ModelOfKind(K(UnitName::ARCHER)), 1, 0, 1, true, false, UnitAction::SUMMON);
+      ASSERT_TRUE(u.IsEmptyUnit());
+      EXPECT_NE(u.TimersIfMade(), nullptr);
+      EXPECT_EQ(&Place(x - 1, 0, K(UnitName::ARCHER), 3), &u) << tower;
+    }
+  }
 }
 
 }  // namespace
