@@ -118,9 +118,6 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   }
   c->gameObject_ = this;
   c->runtime_ = runtime_;
-  // An object gets its few components once, as it is made: its list is as
-  // long as they are.
-  components_.reserve(components_.size() + 1);
   components_.push_back(std::move(component));
   ComponentsChanged();
   auto& impl = *runtime_->impl_;
