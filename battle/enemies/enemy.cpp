@@ -547,7 +547,7 @@ void Enemy::UpdateClient() {
 }
 
 void Enemy::ServerPathRecord(float place, float rate) {
-  ClientPart& c = Client();
+  ClientCopyState& c = Client();
   c.serverPathPosition = place;
   c.serverPathRate = rate;
   c.serverPathAt = runtime().time().time();
@@ -555,7 +555,7 @@ void Enemy::ServerPathRecord(float place, float rate) {
 
 float Enemy::ServedPathPosition() const {
   if (!client_ || client_->serverPathPosition <= 0) return 0;
-  const ClientPart& c = *client_;
+  const ClientCopyState& c = *client_;
   const float since = static_cast<float>(std::max(0.0, runtime().time().time() - c.serverPathAt));
   const float place = c.serverPathPosition + since * c.serverPathRate;
   return pathTween.IsActive() ? std::min(place, pathTween.Duration(false)) : place;

@@ -545,15 +545,15 @@ class Enemy : public platform::engine::Behaviour {
   // What only a client's copy keeps: the server's path record (see
   // ServerPathRecord) and the copy's own block timer. Made at the first
   // record or block, so a server's enemy holds none.
-  struct ClientPart {
+  struct ClientCopyState {
     float serverPathPosition = 0;
     float serverPathRate = 0;
     double serverPathAt = 0;
     platform::tween::Tween blockTween;
   };
-  std::unique_ptr<ClientPart> client_;
-  ClientPart& Client() {
-    if (!client_) client_ = std::make_unique<ClientPart>();
+  std::unique_ptr<ClientCopyState> client_;
+  ClientCopyState& Client() {
+    if (!client_) client_ = std::make_unique<ClientCopyState>();
     return *client_;
   }
   void KillClientBlock() {
