@@ -156,6 +156,23 @@ void BuffsAndEffectsManager::AddBuff(const std::shared_ptr<units::Buff>& buff) {
   }
 }
 
+// Takes `applier`'s buff of a kind kept by applier off the damage buff; the
+// kind's shown buff becomes the last applier's left. True while one is left.
+template <class Buff>
+bool BuffsAndEffectsManager::DropApplierBuff(std::map<int, std::shared_ptr<Buff>> HeldBuffs::*byApplier,
+                                             std::shared_ptr<Buff> HeldBuffs::*shown, int applier) {
+  if (HeldBuffs* h = HeldIfMade()) {
+    auto& kept = h->*byApplier;
+    auto held = kept.find(applier);
+    if (held != kept.end()) {
+      SetDamageBuff(DamageBuff() - held->second->Percentage());
+      kept.erase(held);
+    }
+    h->*shown = kept.empty() ? nullptr : kept.rbegin()->second;
+  }
+  return Held().*shown != nullptr;
+}
+
 void BuffsAndEffectsManager::RemoveBuff(const std::shared_ptr<units::Buff>& buff) {
   if (!buff) return;
   auto it = currentBuffs.find(buff->ApplierID());
@@ -170,25 +187,9 @@ void BuffsAndEffectsManager::RemoveBuff(const std::shared_ptr<units::Buff>& buff
       ApplyPresentClockBuffs();
     }
   } else if (auto c = As<ChameleonBuff>(buff)) {
-    if (HeldBuffs* h = HeldIfMade()) {
-      auto held = h->chameleonByApplier.find(c->ApplierID());
-      if (held != h->chameleonByApplier.end()) {
-        SetDamageBuff(DamageBuff() - held->second->Percentage());
-        h->chameleonByApplier.erase(held);
-      }
-      h->chameleonBuff = h->chameleonByApplier.empty() ? nullptr : h->chameleonByApplier.rbegin()->second;
-    }
-    markers.chameleon = Held().chameleonBuff != nullptr;
+    markers.chameleon = DropApplierBuff(&HeldBuffs::chameleonByApplier, &HeldBuffs::chameleonBuff, c->ApplierID());
   } else if (auto mb = As<MentorBuff>(buff)) {
-    if (HeldBuffs* h = HeldIfMade()) {
-      auto held = h->mentorByApplier.find(mb->ApplierID());
-      if (held != h->mentorByApplier.end()) {
-        SetDamageBuff(DamageBuff() - held->second->Percentage());
-        h->mentorByApplier.erase(held);
-      }
-      h->mentorBuff = h->mentorByApplier.empty() ? nullptr : h->mentorByApplier.rbegin()->second;
-    }
-    markers.mentor = Held().mentorBuff != nullptr;
+    markers.mentor = DropApplierBuff(&HeldBuffs::mentorByApplier, &HeldBuffs::mentorBuff, mb->ApplierID());
   } else if (auto v = As<abilities::VoodooWitchCoOpBuff>(buff)) {
     if (HeldBuffs* h = HeldIfMade(); h && h->VoodooWitchCoOpBuff == v) {
       SetDamageBuff(DamageBuff() - v->Percentage());

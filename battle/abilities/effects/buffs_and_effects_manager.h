@@ -132,6 +132,9 @@ class BuffsAndEffectsManager : public platform::engine::Behaviour {
   void Awake() override;
 
  private:
+  template <class Buff>
+  bool DropApplierBuff(std::map<int, std::shared_ptr<Buff>> HeldBuffs::*byApplier,
+                       std::shared_ptr<Buff> HeldBuffs::*shown, int applier);
   bool UnitEmpty() const;
   bool UnitProtected(bool destroyPeacemakerShield) const;
   int UnitMergeLevel() const;
